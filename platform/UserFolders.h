@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace zarvek::platform
+{
+/** The per-user folder for application data (the roaming profile's place on
+    other systems): $XDG_CONFIG_HOME when it is an absolute path, otherwise
+    ~/.config. Empty when no home folder can be found; callers must then refuse
+    to write rather than fall back to the working folder. */
+std::string userApplicationDataFolder();
+} // namespace zarvek::platform

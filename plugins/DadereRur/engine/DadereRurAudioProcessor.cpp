@@ -1,0 +1,184 @@
+#include "DadereRurAudioProcessor.h"
+
+#include "ParameterIds.h"
+#include "plugins/DadereRur/editor/DadereRurAudioProcessorEditor.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int timerIntervalMs = 33;
+constexpr double tailSeconds = 0.18;
+
+constexpr const char* stateType = "DADERERUR";
+constexpr const char* factoryKind = "factory";
+constexpr const char* initPresetName = "Init PRE";
+
+/** Round half to even, as the quality and preamp choices are read. */
+int roundHalfEven (float value)
+{
+    return static_cast<int> (std::nearbyint (value));
+}
+} // namespace
+
+DadereRurAudioProcessor::DadereRurAudioProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, stateType, createParameterLayout())
+{
+    connection.openConnectSegments();
+    connection.openToneSegment();
+    connection.switchConsole (0);
+
+    setPresetIdentity (parameters.state, factoryKind, initPresetName);
+
+    startTimer (timerIntervalMs);
+
+    for (auto& state : modelLoadState)
+        state.exchange (0);
+}
+
+DadereRurAudioProcessor::~DadereRurAudioProcessor()
+{
+    releaseResources();
+    stopTimer();
+}
+
+const juce::String DadereRurAudioProcessor::getName() const { return "PRE - VizediVavaz"; }
+
+void DadereRurAudioProcessor::prepareToPlay (double, int) {}
+
+void DadereRurAudioProcessor::releaseResources()
+{
+    if (auto* membership = connection.audioMembership)
+    {
+        membership->telemetry.markInactive();
+        membership->compare.acknowledge (0);
+    }
+}
+
+void DadereRurAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processAudioBlock (buffer, false);
+}
+
+void DadereRurAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processAudioBlock (buffer, true);
+}
+
+void DadereRurAudioProcessor::processAudioBlock (juce::AudioBuffer<float>& buffer, bool)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+}
+
+double DadereRurAudioProcessor::getTailLengthSeconds() const { return tailSeconds; }
+bool DadereRurAudioProcessor::acceptsMidi() const { return false; }
+bool DadereRurAudioProcessor::producesMidi() const { return false; }
+
+juce::AudioProcessorEditor* DadereRurAudioProcessor::createEditor() { return new DadereRurAudioProcessorEditor (*this); }
+bool DadereRurAudioProcessor::hasEditor() const { return true; }
+
+int DadereRurAudioProcessor::getNumPrograms() { return 1; }
+int DadereRurAudioProcessor::getCurrentProgram() { return 0; }
+void DadereRurAudioProcessor::setCurrentProgram (int) {}
+const juce::String DadereRurAudioProcessor::getProgramName (int) { return {}; }
+void DadereRurAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+void DadereRurAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (const auto xml = parameters.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void DadereRurAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (const auto xml = getXmlFromBinary (data, sizeInBytes); xml != nullptr && xml->hasTagName (parameters.state.getType()))
+        parameters.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+void DadereRurAudioProcessor::updateTrackProperties (const TrackProperties& properties)
+{
+    if (properties.name.isEmpty())
+        return;
+
+    const std::lock_guard<std::mutex> lock (connection.mutex);
+    connection.stripName = properties.name;
+    connection.publishEntry (connection.getCurrentGroup(), connection.stripName);
+}
+
+bool DadereRurAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto& input = layouts.getMainInputChannelSet();
+    const auto& output = layouts.getMainOutputChannelSet();
+    return input == output && (output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo());
+}
+
+void DadereRurAudioProcessor::setParameterValueWithGesture (const juce::String& parameterId, float plainValue)
+{
+    auto* parameter = parameters.getParameter (parameterId);
+    if (parameter == nullptr)
+        return;
+
+    const auto& range = parameter->getNormalisableRange();
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue (plainValue)));
+    parameter->endChangeGesture();
+}
+
+float DadereRurAudioProcessor::plainValue (const char* parameterId) const
+{
+    const auto* raw = parameters.getRawParameterValue (parameterId);
+    if (raw == nullptr)
+        return 0.0f;
+
+    const float value = raw->load();
+    return std::isfinite (value) ? value : 0.0f;
+}
+
+int DadereRurAudioProcessor::getRealtimeQuality() const
+{
+    constexpr float ecoThreshold = 0.5f;
+    if (plainValue (zarvek::pre::ids::eco) > ecoThreshold)
+        return 0;
+
+    return juce::jlimit (1, 2, roundHalfEven (plainValue (zarvek::pre::ids::realtimeQuality)) + 1);
+}
+
+int DadereRurAudioProcessor::getBounceQuality() const
+{
+    return juce::jlimit (0, 2, roundHalfEven (plainValue (zarvek::pre::ids::bounceQuality)));
+}
+
+int DadereRurAudioProcessor::getPreampIndex() const
+{
+    return juce::jlimit (0, numPreamps - 1, roundHalfEven (plainValue (zarvek::pre::ids::model)));
+}
+
+bool DadereRurAudioProcessor::isPreampModelReady (int index) const
+{
+    constexpr int ready = 2;
+    return index >= 0 && index < numPreamps && modelLoadState[static_cast<size_t> (index)].load() == ready;
+}
+
+float DadereRurAudioProcessor::finiteOrZero (float value) noexcept
+{
+    return std::isfinite (value) ? value : 0.0f;
+}
+
+void DadereRurAudioProcessor::setPresetIdentity (juce::ValueTree state, const juce::String& kind, const juce::String& name)
+{
+    state.setProperty ("dadereRursetKind", kind, nullptr);
+    state.setProperty ("dadereRursetName", name, nullptr);
+}
+
+void DadereRurAudioProcessor::timerCallback() {}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new DadereRurAudioProcessor();
+}

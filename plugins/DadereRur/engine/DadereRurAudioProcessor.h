@@ -1,0 +1,99 @@
+#pragma once
+
+#include "console/Connection.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+/** The audio processor of ZARVEK PRE. */
+class DadereRurAudioProcessor : public juce::AudioProcessor,
+                                private juce::Timer
+{
+public:
+    static constexpr int numPreamps = 8;
+
+    DadereRurAudioProcessor();
+    ~DadereRurAudioProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using AudioProcessor::processBlock;
+    using AudioProcessor::processBlockBypassed;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    void updateTrackProperties (const TrackProperties& properties) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    /** Sets the named parameter to a plain value as one user gesture; unknown ids do nothing. */
+    void setParameterValueWithGesture (const juce::String& parameterId, float plainValue);
+
+    /** 0 ECO, 1 NORMAL, 2 HIGH. Lock-free: safe on the audio thread. */
+    int getRealtimeQuality() const;
+    int getBounceQuality() const;
+    int getPreampIndex() const;
+
+    bool isPreampModelReady (int index) const;
+
+    static float finiteOrZero (float value) noexcept;
+    static void setPresetIdentity (juce::ValueTree state, const juce::String& kind, const juce::String& name);
+
+    std::atomic<int> matchResultCount { 0 };
+    std::atomic<bool> matchSucceeded { false };
+    std::atomic<bool> followHelp { false };
+    std::atomic<int> helpLanguage { 0 };
+
+    zarvek::console::Connection connection { zarvek::console::Role::pre };
+    juce::AudioProcessorValueTreeState parameters;
+
+    std::array<std::atomic<int>, numPreamps> modelLoadState {};
+
+    std::atomic<float> inputPeakMeter { 0.0f };
+    std::atomic<float> outputPeakMeter { 0.0f };
+    std::atomic<float> characterActivityMeter { 0.0f };
+    std::atomic<float> driveMeter { 0.0f };
+
+private:
+    void timerCallback() override;
+    void processAudioBlock (juce::AudioBuffer<float>& buffer, bool bypassed);
+    float plainValue (const char* parameterId) const;
+
+    int timerTicks = 0;
+    bool consoleActive = false;
+
+    double modelRate = 96000.0;
+    int modelBlockSize = 512;
+
+    int registrySlot = -1;
+    int registrySerial = 0;
+
+    float toneAlive = 1.0f;
+    float tonePreDriveDb = 0.0f;
+
+    zarvek::console::ConsoleMembership* blockMembership = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DadereRurAudioProcessor)
+};

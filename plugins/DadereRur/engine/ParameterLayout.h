@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <vector>
+
+namespace zarvek::pre
+{
+using ParameterList = std::vector<std::unique_ptr<juce::RangedAudioParameter>>;
+
+/** Appends "realtimeQuality" and then "bounceQuality". */
+void addQualityParameters (ParameterList& parameters);
+
+/** "mix" as a whole percentage; halves go to the even neighbour. */
+juce::String mixValueToText (float value, int maximumLength);
+float mixTextToValue (const juce::String& text);
+
+/** "lowcutfreq" with exactly one decimal. */
+juce::String frequencyValueToText (float value, int maximumLength);
+float frequencyTextToValue (const juce::String& text);
+
+/** Skew that puts 90 Hz at mid travel of the 20 to 400 Hz low-cut range. */
+float lowCutFrequencySkew();
+} // namespace zarvek::pre

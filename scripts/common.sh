@@ -1,0 +1,37 @@
+# Shared by the scripts: where things are and how to get the build tools.
+# shellcheck shell=bash
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${ZARVEK_BUILD_DIR:-$ROOT/build}"
+JOBS="${ZARVEK_JOBS:-$(nproc)}"
+# Lets clones in different folders share compiler-cache hits.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
+
+APT_PACKAGES=(
+    build-essential cmake ninja-build pkg-config ccache
+    juce-modules-source juce-modules-source-data juce-tools
+    libeigen3-dev nlohmann-json3-dev libgtest-dev
+)
+
+# Installs the Debian packages that are missing; needs root or sudo only then.
+install_packages() {
+    local missing=()
+    for package in "${APT_PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+configure() {
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
+}
+
+build() {
+    cmake --build "$BUILD" --parallel "$JOBS" "$@"
+}

@@ -1,0 +1,66 @@
+#include "platform/UserFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace
+{
+/** Sets or unsets an environment variable for one test and puts it back after. */
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment (const char* nameToSet, const char* value) : name (nameToSet)
+    {
+        if (const char* old = std::getenv (name))
+            previous = old;
+        value != nullptr ? ::setenv (name, value, 1) : ::unsetenv (name);
+    }
+
+    ~ScopedEnvironment() { previous ? ::setenv (name, previous->c_str(), 1) : ::unsetenv (name); }
+
+private:
+    const char* name;
+    std::optional<std::string> previous;
+};
+
+struct FolderCase
+{
+    const char* configHome;
+    const char* home;
+    const char* expected;
+};
+
+class UserApplicationDataFolder : public testing::TestWithParam<FolderCase> {};
+
+TEST_P (UserApplicationDataFolder, FollowsTheEnvironment)
+{
+    const auto& c = GetParam();
+    const ScopedEnvironment configHome ("XDG_CONFIG_HOME", c.configHome);
+    const ScopedEnvironment home ("HOME", c.home);
+
+    EXPECT_EQ (zarvek::platform::userApplicationDataFolder(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, UserApplicationDataFolder,
+                          testing::Values (FolderCase { nullptr, "/home/engineer", "/home/engineer/.config" },
+                                           FolderCase { "/srv/config", "/home/engineer", "/srv/config" },
+                                           // A relative setting would land in the host's working folder.
+                                           FolderCase { "relative/config", "/home/engineer", "/home/engineer/.config" },
+                                           FolderCase { "", "/home/engineer", "/home/engineer/.config" }));
+
+TEST (UserApplicationDataFolderWithoutHome, FallsBackToThePasswordDatabase)
+{
+    const ScopedEnvironment configHome ("XDG_CONFIG_HOME", nullptr);
+    const ScopedEnvironment home ("HOME", nullptr);
+
+    const auto folder = zarvek::platform::userApplicationDataFolder();
+    if (! folder.empty())
+    {
+        EXPECT_EQ (folder.front(), '/');
+        EXPECT_EQ (folder.substr (folder.size() - 8), "/.config");
+    }
+}
+} // namespace

@@ -1,0 +1,86 @@
+#include "support/Command.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace zarvek::test
+{
+namespace
+{
+    /** Drains both pipes until the child closes them, so neither can fill up and block it. */
+    void drain (int outFd, int errFd, std::string& out, std::string& err)
+    {
+        pollfd fds[] = { { outFd, POLLIN, 0 }, { errFd, POLLIN, 0 } };
+        std::string* sinks[] = { &out, &err };
+        int open = 2;
+        char chunk[4096];
+
+        while (open > 0)
+        {
+            if (::poll (fds, 2, -1) < 0)
+                break;
+
+            for (int i = 0; i < 2; ++i)
+            {
+                if (fds[i].fd < 0 || fds[i].revents == 0)
+                    continue;
+
+                const auto got = ::read (fds[i].fd, chunk, sizeof (chunk));
+                if (got > 0)
+                    sinks[i]->append (chunk, static_cast<size_t> (got));
+                else
+                {
+                    ::close (fds[i].fd);
+                    fds[i].fd = -1;
+                    --open;
+                }
+            }
+        }
+    }
+} // namespace
+
+CommandResult runCommand (const std::vector<std::string>& arguments)
+{
+    CommandResult result;
+    int outPipe[2], errPipe[2];
+    if (::pipe2 (outPipe, O_CLOEXEC) != 0 || ::pipe2 (errPipe, O_CLOEXEC) != 0)
+        return result;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_adddup2 (&actions, outPipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2 (&actions, errPipe[1], STDERR_FILENO);
+
+    std::vector<char*> argv;
+    for (const auto& argument : arguments)
+        argv.push_back (const_cast<char*> (argument.c_str()));
+    argv.push_back (nullptr);
+
+    pid_t child = 0;
+    const int spawned = ::posix_spawn (&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy (&actions);
+    ::close (outPipe[1]);
+    ::close (errPipe[1]);
+
+    if (spawned != 0)
+    {
+        ::close (outPipe[0]);
+        ::close (errPipe[0]);
+        result.err = "cannot start " + arguments.front();
+        return result;
+    }
+
+    drain (outPipe[0], errPipe[0], result.out, result.err);
+
+    int status = 0;
+    ::waitpid (child, &status, 0);
+    result.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+    return result;
+}
+} // namespace zarvek::test

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Parameters.h"
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace zarvek::host
+{
+struct Options
+{
+    double sampleRate = 48000.0;
+    bool rateWasGiven = false;
+    int blockSize = 512;
+    bool bypass = false;
+    bool offline = false;
+    juce::String stateIn, stateOut;
+    std::vector<ParameterSetting> settings;
+};
+
+/** Each command prints its result to standard output and returns the exit code. */
+int runInfo (const juce::String& bundle, const Options& options);
+int runRender (const juce::String& bundle, const juce::String& input, const juce::String& output, const Options& options);
+int runState (const juce::String& bundle, const Options& options);
+} // namespace zarvek::host

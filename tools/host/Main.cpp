@@ -1,0 +1,119 @@
+#include "Commands.h"
+#include "HostError.h"
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+
+namespace
+{
+using namespace zarvek::host;
+
+constexpr const char* usage =
+    "usage:\n"
+    "  zarvek-host info BUNDLE [--rate R] [--block N]\n"
+    "  zarvek-host render BUNDLE IN OUT.wav [--rate R] [--block N] [--param NAME=VALUE]...\n"
+    "                     [--bypass] [--offline] [--state-in F] [--state-out F]\n"
+    "  zarvek-host state BUNDLE [--param NAME=VALUE]...\n"
+    "IN is a WAV file or sine:FREQ:DBFS:SECONDS, noise:DBFS:SECONDS, silence:SECONDS.\n";
+
+constexpr double lowestRate = 8000.0;
+constexpr double highestRate = 768000.0;
+constexpr int largestBlock = 1 << 16;
+
+struct UsageError : HostError
+{
+    using HostError::HostError;
+};
+
+juce::String valueAfter (const juce::StringArray& args, int& index)
+{
+    if (index + 1 >= args.size())
+        throw UsageError (args[index].toStdString() + " needs a value");
+    return args[++index];
+}
+
+int parseInteger (const juce::String& text, const char* what)
+{
+    if (text.isEmpty() || ! text.containsOnly ("0123456789"))
+        throw UsageError (std::string (what) + " must be a whole number, got \"" + text.toStdString() + "\"");
+    return text.getIntValue();
+}
+
+Options parseOptions (const juce::StringArray& args, int first)
+{
+    Options options;
+    for (int i = first; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+        if (arg == "--rate")
+        {
+            options.sampleRate = parseInteger (valueAfter (args, i), "--rate");
+            options.rateWasGiven = true;
+            if (options.sampleRate < lowestRate || options.sampleRate > highestRate)
+                throw UsageError ("--rate must lie between 8000 and 768000");
+        }
+        else if (arg == "--block")
+        {
+            options.blockSize = parseInteger (valueAfter (args, i), "--block");
+            if (options.blockSize < 1 || options.blockSize > largestBlock)
+                throw UsageError ("--block must lie between 1 and 65536");
+        }
+        else if (arg == "--param")
+            options.settings.push_back (parseParameterSetting (valueAfter (args, i)));
+        else if (arg == "--bypass")
+            options.bypass = true;
+        else if (arg == "--offline")
+            options.offline = true;
+        else if (arg == "--state-in")
+            options.stateIn = valueAfter (args, i);
+        else if (arg == "--state-out")
+            options.stateOut = valueAfter (args, i);
+        else
+            throw UsageError ("unknown option \"" + arg.toStdString() + "\"");
+    }
+    return options;
+}
+
+int run (const juce::StringArray& args)
+{
+    const auto command = args[0];
+    if (command == "info" && args.size() >= 2)
+        return runInfo (args[1], parseOptions (args, 2));
+    if (command == "render" && args.size() >= 4)
+        return runRender (args[1], args[2], args[3], parseOptions (args, 4));
+    if (command == "state" && args.size() >= 2)
+        return runState (args[1], parseOptions (args, 2));
+
+    throw UsageError (args.isEmpty() ? "no command given" : "bad command line");
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::CharPointer_UTF8 (argv[i]));
+
+    if (args.isEmpty() || args[0] == "--help")
+    {
+        std::cout << usage;
+        return args.isEmpty() ? 2 : 0;
+    }
+
+    const juce::ScopedJuceInitialiser_GUI juce;
+    try
+    {
+        return run (args);
+    }
+    catch (const UsageError& error)
+    {
+        std::cerr << "zarvek-host: " << error.what() << "\n" << usage;
+        return 2;
+    }
+    catch (const std::exception& error)
+    {
+        std::cerr << "zarvek-host: " << error.what() << std::endl;
+        return 1;
+    }
+}

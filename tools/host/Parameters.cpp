@@ -1,0 +1,83 @@
+#include "Parameters.h"
+
+#include "HostError.h"
+
+namespace zarvek::host
+{
+namespace
+{
+    juce::String parameterId (juce::AudioProcessorParameter& parameter)
+    {
+        if (auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (&parameter))
+            return withId->getParameterID();
+        return juce::String (parameter.getParameterIndex());
+    }
+
+    juce::AudioProcessorParameter& findByName (juce::AudioPluginInstance& plugin, const juce::String& name)
+    {
+        for (auto* parameter : plugin.getParameters())
+            if (parameter->getName (1024) == name)
+                return *parameter;
+
+        throw HostError ("the plug-in has no parameter named \"" + name.toStdString() + "\"");
+    }
+
+    bool isNumber (const juce::String& text)
+    {
+        const auto trimmed = text.trim();
+        return trimmed.isNotEmpty() && trimmed.containsOnly ("0123456789.-+eE")
+               && trimmed.containsAnyOf ("0123456789");
+    }
+} // namespace
+
+ParameterSetting parseParameterSetting (const juce::String& argument)
+{
+    const int equals = argument.indexOfChar ('=');
+    if (equals <= 0 || equals == argument.length() - 1)
+        throw HostError ("--param needs NAME=VALUE, got \"" + argument.toStdString() + "\"");
+
+    return { argument.substring (0, equals), argument.substring (equals + 1) };
+}
+
+void applyParameterSetting (juce::AudioPluginInstance& plugin, const ParameterSetting& setting)
+{
+    auto& parameter = findByName (plugin, setting.name);
+    const float normalised = parameter.getValueForText (setting.value);
+
+    // Text values (choices, switches) must name what the parameter shows, so a
+    // typo does not silently select the first choice.
+    const bool understood = isNumber (setting.value)
+                            || parameter.getText (normalised, 1024).trim().equalsIgnoreCase (setting.value.trim());
+    if (! understood || ! std::isfinite (normalised))
+        throw HostError ("\"" + setting.value.toStdString() + "\" is not a value of \"" + setting.name.toStdString() + "\"");
+
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
+    parameter.endChangeGesture();
+}
+
+nlohmann::json describeParameters (juce::AudioPluginInstance& plugin)
+{
+    constexpr int fullLength = 1024;
+    auto list = nlohmann::json::array();
+
+    for (auto* parameter : plugin.getParameters())
+    {
+        const float defaultValue = parameter->getDefaultValue();
+        list.push_back ({
+            { "index", parameter->getParameterIndex() },
+            { "id", parameterId (*parameter).toStdString() },
+            { "name", parameter->getName (fullLength).toStdString() },
+            { "label", parameter->getLabel().toStdString() },
+            { "default", defaultValue },
+            { "steps", parameter->getNumSteps() },
+            { "defaultText", parameter->getText (defaultValue, fullLength).toStdString() },
+            { "texts", { parameter->getText (0.0f, fullLength).toStdString(),
+                         parameter->getText (0.5f, fullLength).toStdString(),
+                         parameter->getText (1.0f, fullLength).toStdString() } },
+        });
+    }
+
+    return list;
+}
+} // namespace zarvek::host
