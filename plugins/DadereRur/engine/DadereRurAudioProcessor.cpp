@@ -1,5 +1,6 @@
 #include "DadereRurAudioProcessor.h"
 
+#include "InstanceRegistry.h"
 #include "ParameterIds.h"
 #include "plugins/DadereRur/editor/DadereRurAudioProcessorEditor.h"
 
@@ -37,12 +38,17 @@ DadereRurAudioProcessor::DadereRurAudioProcessor()
 
     for (auto& state : modelLoadState)
         state.exchange (0);
+
+    const auto claim = zarvek::pre::instanceRegistry().claim (*this);
+    registrySlot = claim.slot;
+    registrySerial = claim.serial;
 }
 
 DadereRurAudioProcessor::~DadereRurAudioProcessor()
 {
     releaseResources();
     stopTimer();
+    zarvek::pre::instanceRegistry().release (*this, registrySlot, registrySerial);
 }
 
 const juce::String DadereRurAudioProcessor::getName() const { return "PRE - VizediVavaz"; }
@@ -176,7 +182,42 @@ void DadereRurAudioProcessor::setPresetIdentity (juce::ValueTree state, const ju
     state.setProperty ("dadereRursetName", name, nullptr);
 }
 
-void DadereRurAudioProcessor::timerCallback() {}
+bool DadereRurAudioProcessor::setConsoleGroup (std::uint64_t group)
+{
+    const bool ready = connection.switchConsole (group);
+    zarvek::pre::instanceRegistry().setSlotGroup (registrySlot, registrySerial, connection.getCurrentGroup());
+    return ready;
+}
+
+void DadereRurAudioProcessor::setMixLink (bool state)
+{
+    zarvek::pre::instanceRegistry().setLinkForGroup (state, connection.getCurrentGroup());
+}
+
+bool DadereRurAudioProcessor::isMixLinkActive() const
+{
+    return zarvek::pre::instanceRegistry().anyLinked (connection.getCurrentGroup());
+}
+
+bool DadereRurAudioProcessor::publishMixLinkForBlock (std::uint64_t blockGroup) noexcept
+{
+    constexpr float onThreshold = 0.5f;
+    auto& registry = zarvek::pre::instanceRegistry();
+    registry.publishSlot (registrySlot, registrySerial, plainValue (zarvek::pre::ids::mixLink) > onThreshold, blockGroup);
+    return registry.anyLinked (blockGroup);
+}
+
+void DadereRurAudioProcessor::applyPendingMixLink()
+{
+    const auto pending = zarvek::pre::instanceRegistry().takePending (*this);
+    if (pending == 0 || pending == 1)
+        setParameterValueWithGesture (zarvek::pre::ids::mixLink, static_cast<float> (pending));
+}
+
+void DadereRurAudioProcessor::timerCallback()
+{
+    applyPendingMixLink();
+}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

@@ -58,6 +58,17 @@ public:
 
     bool isPreampModelReady (int index) const;
 
+    /** Joins a console (0 leaves it); true when the new membership is ready. */
+    bool setConsoleGroup (std::uint64_t group);
+
+    /** Switches mix link for every PRE of this instance's console; nothing outside a console. */
+    void setMixLink (bool state);
+    bool isMixLinkActive() const;
+
+    /** Audio thread, once per block: publishes this instance's mix link for the
+        block's console and answers whether any PRE of that console links. */
+    bool publishMixLinkForBlock (std::uint64_t blockGroup) noexcept;
+
     static float finiteOrZero (float value) noexcept;
     static void setPresetIdentity (juce::ValueTree state, const juce::String& kind, const juce::String& name);
 
@@ -76,8 +87,12 @@ public:
     std::atomic<float> characterActivityMeter { 0.0f };
     std::atomic<float> driveMeter { 0.0f };
 
-private:
+    /** The 33 ms tick on the message thread: requests left by other instances
+        and by the audio thread are carried out here. */
     void timerCallback() override;
+
+private:
+    void applyPendingMixLink();
     void processAudioBlock (juce::AudioBuffer<float>& buffer, bool bypassed);
     float plainValue (const char* parameterId) const;
 
