@@ -1,0 +1,389 @@
+#include "CharacterKernels.h"
+
+#include "CharacterShaping.h"
+
+#include <cmath>
+
+namespace zarvek::pre
+{
+namespace
+{
+    constexpr float twoPi = 6.2831853f;
+
+    float timeConstantPole (float rate, float seconds) noexcept { return std::exp (-1.0f / (rate * seconds)); }
+    float frequencyPole (float rate, float hertz) noexcept { return std::exp (-twoPi * hertz / rate); }
+
+    float cleaned (float value) noexcept { return std::isfinite (value) ? value : 0.0f; }
+
+    float chebyshev2 (float t) noexcept { return 2.0f * t * t - 1.0f; }
+    float chebyshev3 (float t) noexcept { return (4.0f * t * t - 3.0f) * t; }
+    float chebyshev5 (float t) noexcept
+    {
+        const float t2 = t * t;
+        return ((16.0f * t2 - 20.0f) * t2 + 5.0f) * t;
+    }
+    float chebyshev7 (float t) noexcept
+    {
+        const float t2 = t * t;
+        return (((64.0f * t2 - 112.0f) * t2 + 56.0f) * t2 - 7.0f) * t;
+    }
+
+    /** Attack/release follower. */
+    float follow (const KernelCoefficients& c, float state, float value) noexcept
+    {
+        return (state - value) * (state < value ? c.attack : c.release) + value;
+    }
+
+    /** The envelopes and band filters every kernel keeps running. */
+    void updateFollowers (const KernelCoefficients& c, float x, CharacterKernelState& s) noexcept
+    {
+        const float magnitude = std::abs (x);
+        s.envelope = follow (c, s.envelope, magnitude);
+        s.peak = std::max (s.peak * c.peakDecay, magnitude);
+        s.slowEnvelope = (s.slowEnvelope - s.envelope) * c.slowCoef + s.envelope;
+        s.smoothed = (s.smoothed - x) * c.smoothCoef + x;
+        s.low1 = (s.low1 - x) * c.pole28 + x;
+        s.low2 = (s.low2 - s.low1) * c.pole28 + s.low1;
+        s.mid = (s.mid - x) * c.pole1800 + x;
+        s.lowEnvelope = follow (c, s.lowEnvelope, std::abs (s.low1));
+        s.midEnvelope = follow (c, s.midEnvelope, std::abs (s.mid));
+    }
+
+    constexpr float envelopeFloorDb = -120.0f;
+    constexpr float heatOffsetDb = 12.0f - 27.0f;
+    constexpr float heatRangeDb = 36.0f;
+
+    /** How a kernel compresses and saturates: steps of the common prelude. */
+    struct KernelTuning
+    {
+        float compressionHot, compressionBase, saturationLowShare, saturationThreshold;
+    };
+
+    /** What the common prelude leaves for a kernel's own part. */
+    struct Prelude
+    {
+        float pk, t, envDb, lowShare, midShare, heat, hot, lowPass;
+    };
+
+    Prelude runPrelude (const KernelCoefficients& c, float x, CharacterKernelState& s, const KernelBlockValues& b) noexcept
+    {
+        constexpr float smallestPeak = 0.0001f;
+        constexpr float smallestEnvelope = 0.00001f;
+
+        updateFollowers (c, x, s);
+
+        Prelude p {};
+        p.pk = std::max (s.peak, smallestPeak);
+        p.t = std::clamp (x / p.pk, -1.0f, 1.0f);
+        p.envDb = fastGainToDb (s.envelope, envelopeFloorDb);
+
+        const float e = std::max (s.envelope, smallestEnvelope);
+        const float r = clamp01 (s.lowEnvelope / e * 1.23f);
+        const float r2 = r * r;
+        p.lowShare = clamp01 ((0.45f * r * (1.0f - r) + r2 * (0.6f * r2 * r2 + 0.4f) - 0.0154f) / 0.9846f);
+        p.midShare = clamp01 (s.midEnvelope / e / 0.875f);
+
+        p.heat = clamp01 ((p.envDb + heatOffsetDb) / heatRangeDb + b.headroomNorm + b.inputHeat);
+        p.hot = smoothStep01 ((p.heat - 0.75f) * 4.0f);
+        p.lowPass = (s.smoothed - x) * (p.hot * 0.012f + 0.0012f);
+        return p;
+    }
+
+    /** A kernel's own contribution to the common output step. */
+    struct KernelPart
+    {
+        float input, harmonics, extra = 0.0f, gain = 1.0f;
+    };
+
+    template <int k, bool writesSide>
+    float finishKernel (const Prelude& p, const KernelTuning& tuning, const CharacterKernelState& s,
+                        const KernelBlockValues& b, const KernelPart& part, float* side) noexcept
+    {
+        const float compression = fastDbToGain (-(p.hot * tuning.compressionHot + tuning.compressionBase) * clamp01 (s.slowEnvelope));
+        const float amount = ((std::sqrt (p.lowShare) * 0.68f + 0.32f - 1.0f) * tuning.saturationLowShare + 1.0f)
+                             * smoothStep01 ((p.heat - tuning.saturationThreshold) / (1.0f - tuning.saturationThreshold));
+
+        const float textureScale = b.texture * 0.01f;
+        const float y = characterSaturate (part.input, k, amount) + textureScale * (part.harmonics + p.lowPass + part.extra);
+
+        if constexpr (writesSide)
+            if (side != nullptr)
+                *side = cleaned (textureScale * part.harmonics * compression * part.gain);
+
+        return y * compression * part.gain;
+    }
+
+    float blendedShapers (const ChebyshevShaperTable& a, const ChebyshevShaperTable& b, float t, float weight) noexcept
+    {
+        const float valueA = lookupChebyshevShaper (a, t);
+        return (lookupChebyshevShaper (b, t) - valueA) * weight + valueA;
+    }
+
+    // Per-kernel constants of the compression and saturation steps.
+    constexpr KernelTuning tuning0 { 1.763f, 0.07f, 0.3f, 0.91f };
+    constexpr KernelTuning tuning1 { 0.883f, 0.049f, 0.72f, 0.86f };
+    constexpr KernelTuning tuning2 { 0.384f, 0.066f, 0.58f, 0.88f };
+    constexpr KernelTuning tuning3 { 1.03f, 0.14f, 0.44f, 0.87f };
+    constexpr KernelTuning tuning4 { 0.266f, 0.09f, 0.68f, 0.83f };
+    constexpr KernelTuning tuning6 { 0.18f, 0.1995f, 0.76f, 0.95f };
+    constexpr KernelTuning tuning7 { 0.72f, 0.2796f, 0.08f, 0.89f };
+
+    // "12": third harmonic that follows the mid and low shares, tanh pre-shaping when hot.
+    inline float kernel0 (const KernelCoefficients& c, float x, CharacterKernelState& s, int, const KernelBlockValues& b, float* side) noexcept
+    {
+        // Cancels the table's own third-harmonic coefficient so the third follows the shares.
+        constexpr float tableThird = 0.0000690317f;
+
+        const auto p = runPrelude (c, x, s, b);
+        float input = x;
+        if (p.hot > 0.000001f)
+        {
+            const float shape = 2.8f * p.hot * p.hot + 0.35f;
+            input = std::tanh (x * shape) / shape;
+        }
+
+        const float t2 = chebyshev2 (p.t), t3 = chebyshev3 (p.t);
+        const float m2 = p.midShare * p.midShare;
+        const float third = m2 * m2 * 0.0000448f + 0.0000242f - tableThird
+                            + (1.0f - 0.35f * smoothStep01 ((p.lowShare - 0.25f) / 0.35f)) * p.lowShare * 0.001936f;
+        const float series = lookupChebyshevShaper (shaper12, p.t) + std::sqrt (p.lowShare) * p.lowShare * 0.001192f * t2 + third * t3;
+        const float harmonics = series * p.pk * (smoothStep01 ((p.envDb + 62.0f) / 22.0f) * 0.5f + 0.5f)
+                                + ((p.hot * 0.07f + 0.006f) * p.hot * t3 + p.hot * 0.018f * t2) * p.pk;
+
+        return finishKernel<0, true> (p, tuning0, s, b, { input, harmonics }, side);
+    }
+
+    // "73"
+    inline float kernel1 (const KernelCoefficients& c, float x, CharacterKernelState& s, int, const KernelBlockValues& b, float*) noexcept
+    {
+        const auto p = runPrelude (c, x, s, b);
+        const float drive = lookupPowerCurve (powerCurve73, p.heat) * 4.0f + 12.0f;
+        const float e = smoothStep01 (drive - 15.0f);
+        const float harmonics = interpolateTable16 (harmonicLevel73, drive) * 0.01f
+                                * (p.midShare * 0.08f + 0.92f + p.lowShare * 0.04f) * blendedShapers (shaper73a, shaper73b, p.t, e) * p.pk;
+        return finishKernel<1, false> (p, tuning1, s, b, { x, harmonics, 0.0f, fastDbToGain (e * -0.118f) }, nullptr);
+    }
+
+    // "P1"
+    inline float kernel2 (const KernelCoefficients& c, float x, CharacterKernelState& s, int, const KernelBlockValues& b, float*) noexcept
+    {
+        const auto p = runPrelude (c, x, s, b);
+        const float drive = lookupPowerCurve (powerCurveP1, p.heat) * 14.0f + 2.0f;
+        const float e = smoothStep01 ((drive - 8.0f) * 0.125f);
+        const float harmonics = blendedShapers (shaperP1a, shaperP1b, p.t, e)
+                                * (interpolateTable16 (harmonicLevelP1, drive) * 0.01f * (p.midShare * 0.04f + 0.96f)) * p.pk;
+        return finishKernel<2, false> (p, tuning2, s, b, { x, harmonics }, nullptr);
+    }
+
+    // "25"
+    inline float kernel3 (const KernelCoefficients& c, float x, CharacterKernelState& s, int, const KernelBlockValues& b, float*) noexcept
+    {
+        const auto p = runPrelude (c, x, s, b);
+        const float drive = lookupPowerCurve (powerCurve25, p.heat) * 8.0f + 8.0f;
+        const float e = smoothStep01 (drive - 14.0f);
+        const float harmonics = blendedShapers (shaper25a, shaper25b, p.t, e)
+                                * (interpolateTable16 (harmonicLevel25, drive) * 0.01f * (p.midShare * 0.06f + 0.94f + p.lowShare * 0.03f))
+                                * p.pk;
+        const float extra = ((x - s.mid) * 0.01f + s.low2 * 0.012f) * p.hot;
+        return finishKernel<3, false> (p, tuning3, s, b,
+                                       { x, harmonics, extra, fastDbToGain (interpolateTable16 (gainReduction25, drive)) }, nullptr);
+    }
+
+    // "GR"
+    inline float kernel4 (const KernelCoefficients& c, float x, CharacterKernelState& s, int, const KernelBlockValues& b, float* side) noexcept
+    {
+        const auto p = runPrelude (c, x, s, b);
+        const float drive = lookupPowerCurve (powerCurveGRa, p.heat) * 36.0f + 12.0f;
+        const float blend = clamp01 (lookupPowerCurve (powerCurveGRb, clamp01 ((drive - 39.0f) / 9.0f)));
+        const float e = smoothStep01 (blend);
+        const float harmonics = (p.midShare * 0.05f + 0.95f + p.lowShare * 0.05f) * (interpolateTable48 (harmonicLevelGR, drive) * 0.01f)
+                                * blendedShapers (shaperGRa, shaperGRb, p.t, e) * p.pk;
+        const float extra = ((x - s.mid) * 0.055f + s.low2 * 0.02f) * p.hot;
+        return finishKernel<4, true> (p, tuning4, s, b,
+                                      { x, harmonics, extra, fastDbToGain (interpolateTable48 (gainReductionGR, drive)) }, side);
+    }
+
+    // "TR": works on the signal raised by up to 24 dB and brings it back down.
+    inline float kernel5 (const KernelCoefficients& c, float x, CharacterKernelState& s, int channel, const KernelBlockValues& b, float* side) noexcept
+    {
+        constexpr float levelFloorDb = -100.0f;
+        constexpr float smallestMagnitude = 0.001f;
+        constexpr float smallestPeak = 0.025f;
+        constexpr float rightChannelTrim = 0.99083194f; // 10^-0.004: the right side sits 0.08 dB lower
+        constexpr float outputLimit = 8.0f;
+
+        updateFollowers (c, x, s);
+
+        const float xg = x * b.gain;
+        const float a = std::abs (xg);
+        const float levelCoef = a > s.trLevel ? c.trAttack : c.release;
+        s.trLevel = (1.0f - levelCoef) * a + levelCoef * s.trLevel;
+        s.trPeak = std::max (s.trPeak * c.peakDecay, a);
+        s.trLow1 = (1.0f - c.pole180) * xg + c.pole180 * s.trLow1;
+        s.trLow2 = (1.0f - c.pole180) * s.trLow1 + c.pole180 * s.trLow2;
+
+        const float heat = smoothStep01 ((fastGainToDb (s.trLevel, levelFloorDb) - 12.0f + 30.0f) / 24.0f);
+        const float lowShare = clamp01 (std::abs (s.trLow2) / std::max (a, smallestMagnitude) * 1.3f);
+        const float tp = std::max (s.trPeak, smallestPeak);
+        const float t = std::clamp (xg / tp, -1.0f, 1.0f);
+
+        const float series = transformerHarmonics (t, heat, lowShare, b.gainDrive);
+        const float compression = fastDbToGain (heat * -0.05f * std::clamp (b.gainDrive, 0.35f, 4.0f));
+        const float harmonics = b.texture * 0.01f * (series * tp);
+        if (side != nullptr)
+            *side = cleaned (harmonics * b.gainInverse * compression);
+
+        const float level = clamp01 ((fastGainToDb (s.envelope, envelopeFloorDb) + heatOffsetDb) / heatRangeDb + b.headroomNorm + b.inputHeat);
+        const float amount = (smoothStep01 (lowShare) * 0.72f + 0.28f) * ((level - 0.84f) / 0.16f);
+
+        float y = characterSaturate ((harmonics + xg) * b.gainInverse * compression, 5, amount);
+        if (channel == 1)
+            y *= rightChannelTrim;
+        return std::isfinite (y) ? std::clamp (y, -outputLimit, outputLimit) : 0.0f;
+    }
+
+    // "RED"
+    inline float kernel6 (const KernelCoefficients& c, float x, CharacterKernelState& s, int, const KernelBlockValues& b, float*) noexcept
+    {
+        const auto p = runPrelude (c, x, s, b);
+        const float harmonics = (chebyshev3 (p.t) * 0.88f + chebyshev2 (p.t) * 0.36f) * ((p.hot * 0.002f + 0.0025f) * p.pk * 0.01f);
+        return finishKernel<6, false> (p, tuning6, s, b, { x, harmonics }, nullptr);
+    }
+
+    // "4K"
+    inline float kernel7 (const KernelCoefficients& c, float x, CharacterKernelState& s, int, const KernelBlockValues& b, float* side) noexcept
+    {
+        const auto p = runPrelude (c, x, s, b);
+        const float base = smoothStep01 ((p.heat - 0.3f) / 0.7f);
+        const float curve = lookupPowerCurve (powerCurve4K, base);
+        const float harmonics = (curve * 1.98f + 0.02f) * p.pk * 0.01f
+                                * (chebyshev7 (p.t) * 0.16f + (chebyshev5 (p.t) * 0.36f + chebyshev3 (p.t) * 0.91f));
+        const float extra = ((x - s.mid) * 0.018f + s.low2 * 0.008f) * p.hot;
+        return finishKernel<7, true> (p, tuning7, s, b, { x, harmonics, extra, fastDbToGain (base * -0.93f) }, side);
+    }
+
+    template <float (*kernel) (const KernelCoefficients&, float, CharacterKernelState&, int, const KernelBlockValues&, float*) noexcept>
+    float runPass (const KernelCoefficients& c, float dcCoefficient, float* samples, float* sides, int count,
+                   CharacterKernelState& s, int channel, const KernelBlockValues& b) noexcept
+    {
+        float activity = 0.0f;
+        for (int i = 0; i < count; ++i)
+        {
+            const float x = cleaned (samples[i]);
+            float* side = nullptr;
+            if (sides != nullptr)
+            {
+                side = sides + i;
+                *side = 0.0f;
+            }
+
+            const float y = kernel (c, x, s, channel, b, side);
+            activity = std::max (activity, std::abs (y - x));
+
+            const float z = y - s.dcIn + dcCoefficient * s.dcOut;
+            s.dcIn = y;
+            s.dcOut = z;
+            samples[i] = cleaned (z);
+        }
+        return activity;
+    }
+} // namespace
+
+KernelCoefficients KernelCoefficients::forRate (double oversampledRate) noexcept
+{
+    const auto rate = static_cast<float> (oversampledRate);
+    KernelCoefficients c;
+    c.attack = timeConstantPole (rate, 0.0015f);
+    c.release = timeConstantPole (rate, 0.18f);
+    c.peakDecay = timeConstantPole (rate, 0.08f);
+    c.slowCoef = timeConstantPole (rate, 0.18f);
+    c.smoothCoef = timeConstantPole (rate, 0.0065f);
+    c.pole28 = frequencyPole (rate, 28.0f);
+    c.pole1800 = frequencyPole (rate, 1800.0f);
+    c.pole180 = frequencyPole (rate, 180.0f);
+    c.trAttack = timeConstantPole (rate, 0.01f);
+    return c;
+}
+
+KernelBlockValues makeKernelBlockValues (int k, float headroomNorm, float inputHeat, float texture) noexcept
+{
+    constexpr int transformerKernel = 5;
+    constexpr float headroomDecades = 1.2f; // 24 dB of headroom as a power of ten
+    constexpr float smallestGain = 0.001f;
+    constexpr float driveExponent = 0.55f;
+
+    KernelBlockValues values { headroomNorm, inputHeat, texture };
+    if (k == transformerKernel)
+    {
+        const float gain = std::pow (10.0f, headroomDecades * headroomNorm);
+        values.gain = gain;
+        values.gainInverse = 1.0f / std::max (gain, smallestGain);
+        values.gainDrive = std::pow (gain, driveExponent);
+    }
+    return values;
+}
+
+float characterKernel0 (const KernelCoefficients& c, float x, CharacterKernelState& s, int ch, const KernelBlockValues& b, float* side) noexcept
+{
+    if (side != nullptr) *side = 0.0f;
+    return kernel0 (c, x, s, ch, b, side);
+}
+
+float characterKernel1 (const KernelCoefficients& c, float x, CharacterKernelState& s, int ch, const KernelBlockValues& b, float* side) noexcept
+{
+    if (side != nullptr) *side = 0.0f;
+    return kernel1 (c, x, s, ch, b, side);
+}
+
+float characterKernel2 (const KernelCoefficients& c, float x, CharacterKernelState& s, int ch, const KernelBlockValues& b, float* side) noexcept
+{
+    if (side != nullptr) *side = 0.0f;
+    return kernel2 (c, x, s, ch, b, side);
+}
+
+float characterKernel3 (const KernelCoefficients& c, float x, CharacterKernelState& s, int ch, const KernelBlockValues& b, float* side) noexcept
+{
+    if (side != nullptr) *side = 0.0f;
+    return kernel3 (c, x, s, ch, b, side);
+}
+
+float characterKernel4 (const KernelCoefficients& c, float x, CharacterKernelState& s, int ch, const KernelBlockValues& b, float* side) noexcept
+{
+    if (side != nullptr) *side = 0.0f;
+    return kernel4 (c, x, s, ch, b, side);
+}
+
+float characterKernel5 (const KernelCoefficients& c, float x, CharacterKernelState& s, int ch, const KernelBlockValues& b, float* side) noexcept
+{
+    if (side != nullptr) *side = 0.0f;
+    return kernel5 (c, x, s, ch, b, side);
+}
+
+float characterKernel6 (const KernelCoefficients& c, float x, CharacterKernelState& s, int ch, const KernelBlockValues& b, float* side) noexcept
+{
+    if (side != nullptr) *side = 0.0f;
+    return kernel6 (c, x, s, ch, b, side);
+}
+
+float characterKernel7 (const KernelCoefficients& c, float x, CharacterKernelState& s, int ch, const KernelBlockValues& b, float* side) noexcept
+{
+    if (side != nullptr) *side = 0.0f;
+    return kernel7 (c, x, s, ch, b, side);
+}
+
+float processKernelPass (int k, const KernelCoefficients& c, float dcCoefficient, float* samples, float* sides, int count,
+                         CharacterKernelState& s, int channel, const KernelBlockValues& b) noexcept
+{
+    switch (k)
+    {
+        case 0: return runPass<kernel0> (c, dcCoefficient, samples, sides, count, s, channel, b);
+        case 1: return runPass<kernel1> (c, dcCoefficient, samples, sides, count, s, channel, b);
+        case 2: return runPass<kernel2> (c, dcCoefficient, samples, sides, count, s, channel, b);
+        case 3: return runPass<kernel3> (c, dcCoefficient, samples, sides, count, s, channel, b);
+        case 4: return runPass<kernel4> (c, dcCoefficient, samples, sides, count, s, channel, b);
+        case 5: return runPass<kernel5> (c, dcCoefficient, samples, sides, count, s, channel, b);
+        case 6: return runPass<kernel6> (c, dcCoefficient, samples, sides, count, s, channel, b);
+        default: return runPass<kernel7> (c, dcCoefficient, samples, sides, count, s, channel, b);
+    }
+}
+} // namespace zarvek::pre

@@ -1,0 +1,148 @@
+#include "plugins/DadereRur/engine/CharacterEqualiser.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstring>
+
+namespace
+{
+using zarvek::pre::CharacterEqualiser;
+
+/** Magnitude in dB of one biquad at a frequency. */
+double responseDb (const CharacterEqualiser::Coefficients& c, double sampleRate, double frequency)
+{
+    return 20.0 * std::log10 (c.getMagnitudeForFrequency (frequency, sampleRate));
+}
+
+/** The largest pole radius of a normalised biquad 1 + a1 z^-1 + a2 z^-2. */
+double largestPoleRadius (const CharacterEqualiser::Coefficients& c)
+{
+    const auto* raw = c.getRawCoefficients(); // b0 b1 b2 a1 a2, normalised
+    const std::complex<double> a1 (raw[3]), a2 (raw[4]);
+    const auto root = std::sqrt (a1 * a1 - 4.0 * a2);
+    return std::max (std::abs ((-a1 + root) * 0.5), std::abs ((-a1 - root) * 0.5));
+}
+
+juce::AudioBuffer<float> noiseBuffer (int channels, int samples)
+{
+    juce::AudioBuffer<float> buffer (channels, samples);
+    juce::Random random (3);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (c, i, random.nextFloat() - 0.5f);
+    return buffer;
+}
+
+TEST (CharacterEqualiser, RowsRunTheirStagesAndTwelvePassesUnchanged)
+{
+    CharacterEqualiser eq;
+    eq.design (48000.0);
+
+    const int expectedStages[] = { 0, 2, 1, 2, 2, 2, 2, 2 };
+    for (int k = 0; k < 8; ++k)
+    {
+        eq.select (k);
+        EXPECT_EQ (eq.getActiveStages(), expectedStages[k]) << k;
+    }
+
+    auto buffer = noiseBuffer (2, 512);
+    const auto original = buffer;
+    eq.apply (buffer, 2, 0);
+    for (int c = 0; c < 2; ++c)
+        EXPECT_EQ (std::memcmp (buffer.getReadPointer (c), original.getReadPointer (c), 512 * sizeof (float)), 0);
+}
+
+struct ShelfCase
+{
+    int row, stage;
+    double frequency, expectedDb, toleranceDb;
+};
+
+TEST (CharacterEqualiser, ShelvesGiveTheirGainsAtTheBandEdges)
+{
+    constexpr double rate = 96000.0;
+    CharacterEqualiser eq;
+    eq.design (rate);
+
+    const ShelfCase cases[] = {
+        { 1, 0, 2.0, 0.6232, 0.01 },    { 1, 1, 40000.0, -1.3157, 0.05 }, { 2, 0, 2.0, -0.15, 0.01 },
+        { 3, 1, 45000.0, 0.24, 0.02 },  { 4, 1, 45000.0, 0.95, 0.05 },    { 6, 0, 45000.0, 0.07, 0.01 },
+        { 7, 0, 2.0, 1.18, 0.02 },      { 7, 1, 45000.0, 2.18, 0.1 },      { 5, 0, 2.0, -0.14, 0.01 },
+        // Each shelf's far side stays flat.
+        { 7, 0, 10000.0, 0.0, 0.01 },   { 7, 1, 50.0, 0.0, 0.01 },
+        // RED's second stage is the flat design.
+        { 6, 1, 1000.0, 0.0, 1.0e-9 },  { 6, 1, 20000.0, 0.0, 1.0e-9 },
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (responseDb (eq.getCoefficients (c.row, c.stage), rate, c.frequency), c.expectedDb, c.toleranceDb)
+            << "row " << c.row << " stage " << c.stage << " at " << c.frequency;
+}
+
+TEST (CharacterEqualiser, TransformerHighShelfFollowsLowHostRates)
+{
+    // At 32 kHz the shelf sits at 0.31 x 32000 = 9920 Hz: half its gain there.
+    CharacterEqualiser eq;
+    eq.design (32000.0);
+    EXPECT_NEAR (responseDb (eq.getCoefficients (5, 1), 32000.0, 9920.0), -0.07, 0.01);
+
+    eq.design (44100.0);
+    EXPECT_NEAR (responseDb (eq.getCoefficients (5, 1), 44100.0, 12000.0), -0.07, 0.01);
+}
+
+TEST (CharacterEqualiser, ShelvesAboveNyquistAtLowHostRatesStayStable)
+{
+    for (const double rate : { 8000.0, 11025.0, 16000.0, 22050.0, 24000.0, 32000.0, 44100.0, 768000.0 })
+    {
+        CharacterEqualiser eq;
+        eq.design (rate);
+        for (int row = 0; row < 8; ++row)
+            for (int stage = 0; stage < CharacterEqualiser::numStages; ++stage)
+                EXPECT_LT (largestPoleRadius (eq.getCoefficients (row, stage)), 1.0) << rate << " row " << row << " stage " << stage;
+
+        // And nothing grows over two seconds of loud noise.
+        for (int k = 0; k < 8; ++k)
+        {
+            float largest = 0.0f;
+            for (int block = 0; block < static_cast<int> (rate) * 2 / 512; ++block)
+            {
+                auto buffer = noiseBuffer (2, 512);
+                eq.apply (buffer, 2, k);
+                largest = std::max (largest, buffer.getMagnitude (0, 512));
+            }
+            EXPECT_LT (largest, 2.0f) << rate << " kernel " << k;
+        }
+    }
+}
+
+TEST (CharacterEqualiser, ChangingRowRestartsFromClearedState)
+{
+    CharacterEqualiser eq;
+    eq.design (48000.0);
+
+    auto loud = noiseBuffer (2, 256);
+    eq.apply (loud, 2, 1);
+
+    // After a change to row 7 and back to row 1, the response to silence is silence.
+    juce::AudioBuffer<float> silence (2, 256);
+    silence.clear();
+    eq.apply (silence, 2, 7);
+    eq.apply (silence, 2, 1);
+    EXPECT_EQ (eq.getSelectedRow(), 1);
+    EXPECT_EQ (silence.getMagnitude (0, 256), 0.0f);
+}
+
+TEST (CharacterEqualiser, NonFiniteOutputBecomesZero)
+{
+    CharacterEqualiser eq;
+    eq.design (48000.0);
+    juce::AudioBuffer<float> buffer (1, 4);
+    buffer.clear();
+    buffer.setSample (0, 1, std::numeric_limits<float>::infinity());
+    eq.apply (buffer, 1, 7);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE (std::isfinite (buffer.getSample (0, i)));
+    EXPECT_EQ (buffer.getSample (0, 1), 0.0f);
+}
+} // namespace
