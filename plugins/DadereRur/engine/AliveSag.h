@@ -1,0 +1,41 @@
+#pragma once
+
+#include "AliveEngine.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+namespace zarvek::pre
+{
+/** The alive engine's per-sample passes over a chain pass: the sag, which
+    raises the signal into kernel and model by 1 / e and keeps 1 - e for the
+    post-gain, delayed by the chain latency so both meet the same sample; or,
+    with "alive" off and settled, only the level detector. */
+class AliveSag
+{
+public:
+    static constexpr int numChannels = 2;
+
+    /** Allocates. chainLatency may be fractional; any supported rate fits. */
+    void prepare (double sampleRate, int blockSize, float chainLatency);
+
+    /** Runs the sag pass while "alive" is on, fading, or within its tail,
+        else the detector pass. Returns whether the sag ran: then the
+        post-gain must follow behind the model. driveScale is
+        1 + 1.5 x headroomNorm + input heat. */
+    bool process (AliveEngine& engine, juce::AudioBuffer<float>& buffer, int channels, bool aliveOn, double driveScale) noexcept;
+
+    void aliveSagPass (AliveEngine& engine, juce::AudioBuffer<float>& buffer, int channels, bool aliveOn, double driveScale) noexcept;
+    void aliveDetectorPass (AliveEngine& engine, juce::AudioBuffer<float>& buffer, int channels, bool aliveOn, double driveScale) noexcept;
+
+    /** Takes the sag of the last sag pass back off the blended signal. */
+    void applyPostGain (juce::AudioBuffer<float>& buffer, int channels) const noexcept;
+
+    float getDelay() const noexcept { return aliveGainDelay.getDelay(); }
+    int getTailSamples() const noexcept { return aliveTailSamples; }
+
+private:
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> aliveGainDelay;
+    juce::AudioBuffer<float> aliveGainBuffer;
+    int aliveTailSamples = 0;
+};
+} // namespace zarvek::pre

@@ -1,0 +1,69 @@
+#include "AliveWidth.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zarvek::pre
+{
+namespace
+{
+constexpr double amountSlewSeconds = 0.05;
+constexpr double twoPi = 6.283185307179586;
+constexpr double bandCornerHz = 700.0;
+/** At the largest factor (4) the band moves by 7.5 % per side. */
+constexpr double widthPerExcess = 0.075 / 3.0;
+} // namespace
+
+void AliveWidth::prepare (double sampleRate) noexcept
+{
+    maxStep = 1.0 / (sampleRate * amountSlewSeconds);
+    current = target = neutral;
+    coefficient = 1.0 - std::exp (-twoPi * bandCornerHz / sampleRate);
+    clearStates();
+}
+
+void AliveWidth::configure (float toneAlive, bool aliveOn, int kernelIndex) noexcept
+{
+    setTarget (aliveOn ? std::max (toneAlive, 1.0f) : 1.0f);
+    sign = kernelIndex % 2 == 0 ? 1.0 : -1.0;
+}
+
+void AliveWidth::clearStates() noexcept
+{
+    leftFirst = rightFirst = leftSecond = rightSecond = 0.0;
+    active = false;
+}
+
+void AliveWidth::process (float* left, float* right, int numSamples) noexcept
+{
+    if (current == neutral && target == neutral)
+    {
+        if (active)
+            clearStates();
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        advance();
+        const double e = (current - neutral) * widthPerExcess;
+        if (e == 0.0)
+        {
+            if (active)
+                clearStates();
+            continue;
+        }
+
+        active = true;
+        leftFirst += (left[i] - leftFirst) * coefficient;
+        const double leftHigh = left[i] - leftFirst;
+        leftSecond += (leftHigh - leftSecond) * coefficient;
+        left[i] = static_cast<float> (left[i] + (leftHigh - leftSecond) * e * sign);
+
+        rightFirst += (right[i] - rightFirst) * coefficient;
+        const double rightHigh = right[i] - rightFirst;
+        rightSecond += (rightHigh - rightSecond) * coefficient;
+        right[i] = static_cast<float> (right[i] - (rightHigh - rightSecond) * e * sign);
+    }
+}
+} // namespace zarvek::pre

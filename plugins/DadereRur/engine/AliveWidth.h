@@ -1,0 +1,30 @@
+#pragma once
+
+#include "AliveEngine.h"
+
+namespace zarvek::pre
+{
+/** With a console alive factor above 1, a faint stereo difference above
+    700 Hz: one side's upper band is raised, the other's lowered. */
+class AliveWidth : public SlewedAmount
+{
+public:
+    void prepare (double sampleRate) noexcept;
+
+    /** Per pass: amount max(console factor, 1) while "alive" is on, else 1;
+        the side that is raised alternates with the kernel index. */
+    void configure (float toneAlive, bool aliveOn, int kernelIndex) noexcept;
+
+    void process (float* left, float* right, int numSamples) noexcept;
+
+    bool isActive() const noexcept { return active; }
+
+private:
+    void clearStates() noexcept;
+
+    double coefficient = 0.0;
+    double sign = 1.0;
+    double leftFirst = 0.0, rightFirst = 0.0, leftSecond = 0.0, rightSecond = 0.0;
+    bool active = false;
+};
+} // namespace zarvek::pre

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+namespace zarvek::pre
+{
+/** Maximum delay for a line that must hold `delay` samples with linear
+    interpolation: the usual size, or more when a high host rate makes the
+    chain latency longer, so that the delay is never silently shortened. */
+inline int delayCapacityFor (float delay, int usualMaximum) noexcept
+{
+    const int needed = static_cast<int> (std::ceil (std::max (0.0f, delay))) + 1;
+    return std::max (usualMaximum, needed);
+}
+} // namespace zarvek::pre

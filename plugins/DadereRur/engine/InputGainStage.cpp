@@ -1,0 +1,44 @@
+#include "InputGainStage.h"
+
+#include "Gain.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zarvek::pre
+{
+namespace
+{
+constexpr double rampSeconds = 0.03;
+} // namespace
+
+void InputGainStage::prepare (double sampleRate, float inputDb) noexcept
+{
+    input.reset (rampSteps (sampleRate, rampSeconds));
+    input.setCurrentAndTargetValue (inputDb);
+}
+
+float InputGainStage::process (juce::AudioBuffer<float>& buffer, int channels, PreDriveStage& preDrive, bool preDriveActive) noexcept
+{
+    channels = std::min (channels, buffer.getNumChannels());
+    const int passLength = buffer.getNumSamples();
+    const bool moving = input.isSmoothing();
+    const float steadyGain = gainFromDb (input.getCurrentValue());
+    float* const* samples = buffer.getArrayOfWritePointers();
+    float peak = 0.0f;
+
+    for (int i = 0; i < passLength; ++i)
+    {
+        float gain = moving ? gainFromDb (input.getNextValue()) : steadyGain;
+        if (preDriveActive)
+            gain *= preDrive.nextGain (i);
+
+        for (int c = 0; c < channels; ++c)
+        {
+            samples[c][i] *= gain;
+            peak = std::max (peak, std::abs (samples[c][i]));
+        }
+    }
+    return peak;
+}
+} // namespace zarvek::pre

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "PreDriveStage.h"
+
+namespace zarvek::pre
+{
+/** "input" in dB, smoothed per sample over 30 ms, together with the console
+    pre-drive: the signal that enters both the kernel and the model path. */
+class InputGainStage
+{
+public:
+    void prepare (double sampleRate, float inputDb) noexcept;
+
+    void setTargetDb (float dB) noexcept { input.setTargetValue (dB); }
+
+    /** Multiplies the first `channels` channels by input gain x pre-drive gain
+        (the pre-drive only when preDriveActive) and returns the largest
+        absolute result: the input peak of the pass. */
+    float process (juce::AudioBuffer<float>& buffer, int channels, PreDriveStage& preDrive, bool preDriveActive) noexcept;
+
+    /** The smoothed "input" in dB after the last pass. */
+    float getCurrentDb() const noexcept { return input.getCurrentValue(); }
+
+private:
+    juce::SmoothedValue<float> input;
+};
+} // namespace zarvek::pre

@@ -1,0 +1,54 @@
+#include "Meters.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zarvek::pre
+{
+namespace
+{
+constexpr int transformerKernel = 5;
+
+constexpr float envelopeFloorDb = -120.0f;
+constexpr float envelopeReferenceDb = 12.0f - 27.0f;
+constexpr float envelopeRangeDb = 36.0f;
+/** The meter starts to rise when the combined drive passes three quarters. */
+constexpr float driveKnee = 0.75f;
+constexpr float driveKneeSlope = 4.0f;
+
+constexpr float transformerFloorDb = -100.0f;
+constexpr float transformerReferenceDb = 12.0f - 30.0f;
+constexpr float transformerRangeDb = 24.0f;
+constexpr float transformerHeadroomWeight = 0.75f;
+
+float smoothStep (float x) noexcept
+{
+    const float s = std::clamp (x, 0.0f, 1.0f);
+    return s * s * (3.0f - 2.0f * s);
+}
+
+float levelDb (float level, float floorDb) noexcept
+{
+    return level > 0.0f ? std::max (20.0f * std::log10 (level), floorDb) : floorDb;
+}
+} // namespace
+
+void decayMeter (std::atomic<float>& meter, float decay, float value) noexcept
+{
+    meter.exchange (std::max (meter.load() * decay, value));
+}
+
+float driveMeterValue (int kernelIndex, float largestEnvelope, float transformerLevel, float headroomNorm, float inputHeat) noexcept
+{
+    if (kernelIndex == transformerKernel)
+    {
+        const float dB = levelDb (transformerLevel, transformerFloorDb);
+        return smoothStep ((dB - transformerReferenceDb) / transformerRangeDb)
+             * (transformerHeadroomWeight * headroomNorm + (1.0f - transformerHeadroomWeight));
+    }
+
+    const float dB = levelDb (largestEnvelope, envelopeFloorDb);
+    const float combined = std::clamp ((dB - envelopeReferenceDb) / envelopeRangeDb + headroomNorm + inputHeat, 0.0f, 1.0f);
+    return smoothStep ((combined - driveKnee) * driveKneeSlope);
+}
+} // namespace zarvek::pre

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <atomic>
+
+namespace zarvek::pre
+{
+/** Per-pass decay of the meters the editor polls; their time constant
+    therefore follows the host's block size. */
+inline constexpr float peakMeterDecay = 0.88f;
+inline constexpr float activityMeterDecay = 0.9f;
+inline constexpr float driveMeterDecay = 0.92f;
+
+/** meter := max(meter x decay, value), as one atomic store. */
+void decayMeter (std::atomic<float>& meter, float decay, float value) noexcept;
+
+/** How hard the character is driven, 0..1, for the drive meter.
+    largestEnvelope: the largest kernel envelope of the pass's channels;
+    transformerLevel: kernel 5's larger level of its first and last channel. */
+float driveMeterValue (int kernelIndex, float largestEnvelope, float transformerLevel, float headroomNorm, float inputHeat) noexcept;
+} // namespace zarvek::pre

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace zarvek::pre
+{
+/** "headroom", "texture" and "mix" (as 0..1): smoothed once per pass, their
+    values then hold for the whole pass. */
+struct PassSmoothers
+{
+    void prepare (double sampleRate, float headroomDb, float texturePercent, float mixFraction) noexcept;
+
+    /** Sets the targets and moves each smoother on by the pass length. */
+    void advance (float headroomDb, float texturePercent, float mixFraction, int passLength) noexcept;
+
+    juce::SmoothedValue<float> headroom, texture, mix;
+};
+} // namespace zarvek::pre

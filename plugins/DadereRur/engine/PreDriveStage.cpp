@@ -1,0 +1,86 @@
+#include "PreDriveStage.h"
+
+#include "DelaySizing.h"
+#include "Gain.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zarvek::pre
+{
+namespace
+{
+constexpr int defaultMaximumDelay = 8192;
+constexpr double rampSeconds = 0.03;
+/** The tail outlasts the latency by two samples so the interpolated read has caught up. */
+constexpr int tailMargin = 2;
+} // namespace
+
+void PreDriveStage::prepare (double sampleRate, int blockSize, float chainLatency)
+{
+    const int samples = std::max (1, blockSize);
+    compensation.setSize (2, samples);
+    compensation.clear();
+
+    compensationDelay.setMaximumDelayInSamples (delayCapacityFor (chainLatency, defaultMaximumDelay));
+    compensationDelay.prepare ({ sampleRate, static_cast<juce::uint32> (samples), 1 });
+    compensationDelay.reset();
+    compensationDelay.setDelay (std::max (0.0f, chainLatency));
+
+    driveGain.reset (rampSteps (sampleRate, rampSeconds));
+    driveGain.setCurrentAndTargetValue (1.0f);
+
+    tailLength = static_cast<int> (std::ceil (std::max (0.0f, chainLatency))) + tailMargin;
+    tailRemaining = 0;
+    active = smoothing = false;
+    constantGain = constantInverse = 1.0f;
+}
+
+bool PreDriveStage::setTargetDb (float dB, int passLength) noexcept
+{
+    // A console value that is not a number must not reach the audio: no drive.
+    const float target = std::isfinite (dB) && dB >= 0.0f ? gainFromDb (std::min (dB, maximumDb)) : 1.0f;
+    driveGain.setTargetValue (target);
+
+    smoothing = driveGain.isSmoothing();
+    constantGain = driveGain.getCurrentValue();
+    constantInverse = 1.0f / constantGain;
+
+    if (smoothing || constantGain != 1.0f)
+    {
+        tailRemaining = tailLength;
+        active = true;
+    }
+    else if (tailRemaining > 0)
+    {
+        active = true;
+        tailRemaining = std::max (0, tailRemaining - passLength);
+    }
+    else
+    {
+        active = false;
+    }
+    return active;
+}
+
+float PreDriveStage::nextGain (int i) noexcept
+{
+    const float gain = smoothing ? driveGain.getNextValue() : constantGain;
+    const float inverse = smoothing ? 1.0f / gain : constantInverse;
+
+    compensation.setSample (0, i, inverse);
+    // 1 - inverse is stored so that a freshly reset line reads unity gain.
+    compensationDelay.pushSample (0, 1.0f - inverse);
+    compensation.setSample (1, i, 1.0f - compensationDelay.popSample (0));
+    return gain;
+}
+
+void PreDriveStage::applyCompensation (juce::AudioBuffer<float>& buffer, int channels) const noexcept
+{
+    const int passLength = std::min (buffer.getNumSamples(), compensation.getNumSamples());
+    const float* delayedInverse = compensation.getReadPointer (1);
+
+    for (int c = 0; c < std::min (channels, buffer.getNumChannels()); ++c)
+        juce::FloatVectorOperations::multiply (buffer.getWritePointer (c), delayedInverse, passLength);
+}
+} // namespace zarvek::pre

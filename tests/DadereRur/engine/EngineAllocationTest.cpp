@@ -1,0 +1,119 @@
+#include "plugins/DadereRur/engine/AliveSag.h"
+#include "plugins/DadereRur/engine/AliveWidth.h"
+#include "plugins/DadereRur/engine/Fir256.h"
+#include "plugins/DadereRur/engine/InputGainStage.h"
+#include "plugins/DadereRur/engine/KernelOversampling.h"
+#include "plugins/DadereRur/engine/LevelMatchState.h"
+#include "plugins/DadereRur/engine/LowCutFilter.h"
+#include "plugins/DadereRur/engine/OutputGainStage.h"
+#include "plugins/DadereRur/engine/PassSmoothers.h"
+#include "support/AllocationCounter.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+using namespace zarvek::pre;
+using zarvek::test::ScopedAllocationCount;
+
+void* volatile escape = nullptr;
+
+TEST (AllocationCounter, CountsOnlyTheCallingThread)
+{
+    std::atomic<bool> go { false };
+    std::int64_t theirs = -1;
+    std::thread other ([&]
+                       {
+                           while (! go.load())
+                               std::this_thread::yield();
+                           ScopedAllocationCount count;
+                           for (int i = 0; i < 10; ++i)
+                           {
+                               escape = new int (i); // kept from being optimised away
+                               delete static_cast<int*> (escape);
+                           }
+                           theirs = count.count();
+                       });
+
+    ScopedAllocationCount count;
+    auto mine = std::make_unique<int> (1);
+    go = true;
+    other.join();
+
+    EXPECT_EQ (count.count(), 1);
+    EXPECT_EQ (theirs, 10);
+}
+
+/** Every stage, once prepared, processes full and partial blocks without
+    touching the heap. */
+TEST (EngineStages, ProcessWithoutAllocating)
+{
+    constexpr double rate = 44100.0;
+    constexpr int blockSize = 512;
+    constexpr float latency = 1234.5f;
+
+    const int stages = oversamplingStagesFor (rate);
+    auto oversampler = makeKernelOversampler (2, stages, blockSize);
+    Fir256 fir;
+    fir.design (2, blockSize, stages);
+    LowCutFilter lowCut;
+    lowCut.prepare (rate, 2);
+    AliveEngine alive;
+    alive.prepare (rate, 2);
+    AliveSag sag;
+    sag.prepare (rate, blockSize, latency);
+    AliveWidth width;
+    width.prepare (rate);
+    PreDriveStage preDrive;
+    preDrive.prepare (rate, blockSize, latency);
+    InputGainStage input;
+    input.prepare (rate, 0.0f);
+    OutputGainStage output;
+    output.prepare (0.0f);
+    PassSmoothers smoothers;
+    smoothers.prepare (rate, 20.4f, 100.0f, 1.0f);
+    LevelMatchState levelMatch;
+    std::atomic<int> results { 0 };
+    std::atomic<bool> succeeded { false };
+    juce::AudioBuffer<float> host (2, blockSize), dry (2, blockSize);
+
+    ScopedAllocationCount count;
+    for (int block = 0; block < 40; ++block)
+    {
+        const int length = block % 3 == 0 ? blockSize : 100 + block;
+        juce::AudioBuffer<float> pass (host.getArrayOfWritePointers(), 2, length);
+        zarvek::test::fillSine (pass, 220.0, rate, 0.5f, block * blockSize);
+        dry.makeCopyOf (pass, true);
+
+        input.setTargetDb (block < 20 ? 6.0f : 0.0f);
+        smoothers.advance (10.0f, 120.0f, 0.5f, length);
+        const bool driving = preDrive.setTargetDb (block < 20 ? 12.0f : 0.0f, length);
+        input.process (pass, 2, preDrive, driving);
+        alive.setCharacter (block % 8);
+        const bool sagRan = sag.process (alive, pass, 2, block < 30, 1.5);
+        levelMatch.setSwitch (block > 2);
+
+        juce::dsp::AudioBlock<float> audio (pass);
+        auto up = oversampler->processSamplesUp (audio);
+        up.multiplyBy (0.9f);
+        oversampler->processSamplesDown (audio);
+        fir.process (pass);
+
+        if (sagRan)
+            sag.applyPostGain (pass, 2);
+        if (driving)
+            preDrive.applyCompensation (pass, 2);
+        width.configure (4.0f, block < 30, block % 8);
+        width.process (pass.getWritePointer (0), pass.getWritePointer (1), length);
+        lowCut.setParameters (block % 10 < 7, block < 15 ? 80.0f : 300.0f, block / 12);
+        lowCut.process (pass);
+        output.process (pass, 2, block < 25 ? -3.0f : 2.0f);
+        scanPassOutput (pass, dry, 2, levelMatch);
+        levelMatch.evaluate (rate, 0.0f, results, succeeded);
+    }
+    EXPECT_EQ (count.count(), 0);
+}
+} // namespace

@@ -1,0 +1,52 @@
+#include "plugins/DadereRur/engine/Meters.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using namespace zarvek::pre;
+
+TEST (Meters, DecayPerPassOrRiseToTheNewValue)
+{
+    std::atomic<float> meter { 1.0f };
+    decayMeter (meter, peakMeterDecay, 0.5f);
+    EXPECT_FLOAT_EQ (meter.load(), 0.88f);
+    decayMeter (meter, peakMeterDecay, 0.95f);
+    EXPECT_FLOAT_EQ (meter.load(), 0.95f);
+    decayMeter (meter, activityMeterDecay, 0.0f);
+    EXPECT_FLOAT_EQ (meter.load(), 0.855f);
+}
+
+struct DriveCase
+{
+    int kernel;
+    float envelope, transformerLevel, headroomNorm, inputHeat;
+    float expected;
+};
+
+TEST (Meters, DriveFollowsEnvelopeHeadroomAndHeat)
+{
+    const float twelveDb = std::pow (10.0f, 0.6f);
+    const DriveCase cases[] = {
+        // Silence: the envelope floor of -120 dB keeps the meter at rest.
+        { 0, 0.0f, 0.0f, 1.0f, 0.2f, 0.0f },
+        // 12 dB envelope at default headroom: c = 27/36 + 0.15 = 0.9, S(0.6) = 0.648.
+        { 0, twelveDb, 0.0f, 0.15f, 0.0f, 0.648f },
+        { 7, twelveDb, 0.0f, 0.15f, 0.0f, 0.648f },
+        // Combined drive clamped to 1: S(1) = 1.
+        { 3, twelveDb, 0.0f, 1.0f, 0.2f, 1.0f },
+        // A 0 dB envelope at default headroom stays below the knee.
+        { 1, 1.0f, 0.0f, 0.15f, 0.0f, 0.0f },
+        // Kernel 5 reads its transformer level: 0 dB gives S(18/24) = 0.84375, scaled by 0.75 h + 0.25.
+        { 5, 0.0f, 1.0f, 1.0f, 0.0f, 0.84375f },
+        { 5, twelveDb, 1.0f, 0.0f, 0.2f, 0.84375f * 0.25f },
+        { 5, twelveDb, 0.0f, 1.0f, 0.2f, 0.0f },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (driveMeterValue (c.kernel, c.envelope, c.transformerLevel, c.headroomNorm, c.inputHeat), c.expected, 1.0e-4f)
+            << "kernel " << c.kernel << " envelope " << c.envelope;
+}
+} // namespace
