@@ -1,5 +1,7 @@
 #include "Meters.h"
 
+#include "CharacterShaping.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -21,12 +23,6 @@ constexpr float transformerReferenceDb = 12.0f - 30.0f;
 constexpr float transformerRangeDb = 24.0f;
 constexpr float transformerHeadroomWeight = 0.75f;
 
-float smoothStep (float x) noexcept
-{
-    const float s = std::clamp (x, 0.0f, 1.0f);
-    return s * s * (3.0f - 2.0f * s);
-}
-
 float levelDb (float level, float floorDb) noexcept
 {
     return level > 0.0f ? std::max (20.0f * std::log10 (level), floorDb) : floorDb;
@@ -43,12 +39,27 @@ float driveMeterValue (int kernelIndex, float largestEnvelope, float transformer
     if (kernelIndex == transformerKernel)
     {
         const float dB = levelDb (transformerLevel, transformerFloorDb);
-        return smoothStep ((dB - transformerReferenceDb) / transformerRangeDb)
+        return smoothStep01 ((dB - transformerReferenceDb) / transformerRangeDb)
              * (transformerHeadroomWeight * headroomNorm + (1.0f - transformerHeadroomWeight));
     }
 
     const float dB = levelDb (largestEnvelope, envelopeFloorDb);
     const float combined = std::clamp ((dB - envelopeReferenceDb) / envelopeRangeDb + headroomNorm + inputHeat, 0.0f, 1.0f);
-    return smoothStep ((combined - driveKnee) * driveKneeSlope);
+    return smoothStep01 ((combined - driveKnee) * driveKneeSlope);
+}
+} // namespace zarvek::pre
+
+namespace zarvek::pre
+{
+float driveMeterValue (int kernelIndex, const CharacterKernelState* states, int channels, float headroomNorm, float inputHeat) noexcept
+{
+    if (channels <= 0)
+        return driveMeterValue (kernelIndex, 0.0f, 0.0f, headroomNorm, inputHeat);
+
+    float largestEnvelope = 0.0f;
+    for (int c = 0; c < channels; ++c)
+        largestEnvelope = std::max (largestEnvelope, states[c].envelope);
+    const float transformerLevel = std::max (states[channels - 1].trLevel, states[0].trLevel);
+    return driveMeterValue (kernelIndex, largestEnvelope, transformerLevel, headroomNorm, inputHeat);
 }
 } // namespace zarvek::pre

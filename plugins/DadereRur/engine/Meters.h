@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CharacterKernels.h"
+
 #include <atomic>
 
 namespace zarvek::pre
@@ -17,4 +19,7 @@ void decayMeter (std::atomic<float>& meter, float decay, float value) noexcept;
     largestEnvelope: the largest kernel envelope of the pass's channels;
     transformerLevel: kernel 5's larger level of its first and last channel. */
 float driveMeterValue (int kernelIndex, float largestEnvelope, float transformerLevel, float headroomNorm, float inputHeat) noexcept;
+
+/** The same, read from the kernel states of the pass's channels (1 or 2). */
+float driveMeterValue (int kernelIndex, const CharacterKernelState* states, int channels, float headroomNorm, float inputHeat) noexcept;
 } // namespace zarvek::pre

@@ -49,4 +49,18 @@ TEST (Meters, DriveFollowsEnvelopeHeadroomAndHeat)
         EXPECT_NEAR (driveMeterValue (c.kernel, c.envelope, c.transformerLevel, c.headroomNorm, c.inputHeat), c.expected, 1.0e-4f)
             << "kernel " << c.kernel << " envelope " << c.envelope;
 }
+/** From the kernel states: the largest envelope of the channels; for kernel 5
+    the larger transformer level of the first and the last channel. */
+TEST (Meters, DriveReadsTheKernelStatesOfThePass)
+{
+    const float twelveDb = std::pow (10.0f, 0.6f);
+    CharacterKernelState states[2];
+    states[1].envelope = twelveDb;
+    states[1].trLevel = 1.0f;
+
+    EXPECT_NEAR (driveMeterValue (0, states, 2, 0.15f, 0.0f), 0.648f, 1.0e-4f);
+    EXPECT_EQ (driveMeterValue (0, states, 1, 0.15f, 0.0f), 0.0f);
+    EXPECT_NEAR (driveMeterValue (5, states, 2, 1.0f, 0.0f), 0.84375f, 1.0e-4f);
+    EXPECT_EQ (driveMeterValue (5, states, 1, 1.0f, 0.0f), 0.0f);
+}
 } // namespace
