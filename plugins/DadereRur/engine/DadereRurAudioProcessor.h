@@ -1,11 +1,20 @@
 #pragma once
 
+#include "AliveEngine.h"
+#include "AliveSag.h"
+#include "AliveWidth.h"
+#include "Fir256.h"
+#include "LevelMatchState.h"
+#include "LowCutFilter.h"
+#include "PreDriveStage.h"
 #include "console/Connection.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <atomic>
+#include <memory>
 
 /** The audio processor of ZARVEK PRE. */
 class DadereRurAudioProcessor : public juce::AudioProcessor,
@@ -99,12 +108,23 @@ private:
     int timerTicks = 0;
     bool consoleActive = false;
 
+    std::unique_ptr<juce::dsp::Oversampling<float>> mainOversampler;
+    zarvek::pre::Fir256 modelPathFir;
+    std::unique_ptr<juce::dsp::Oversampling<float>> sideOversampler;
+
     double modelRate = 96000.0;
     int modelBlockSize = 512;
+
+    zarvek::pre::LowCutFilter lowCutFilter;
+    zarvek::pre::AliveEngine aliveEngine;
+    zarvek::pre::AliveWidth aliveWidth;
+    zarvek::pre::AliveSag aliveSag;
+    zarvek::pre::LevelMatchState levelMatch;
 
     int registrySlot = -1;
     int registrySerial = 0;
 
+    zarvek::pre::PreDriveStage preDrive;
     float toneAlive = 1.0f;
     float tonePreDriveDb = 0.0f;
 
