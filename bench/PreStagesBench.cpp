@@ -1,0 +1,110 @@
+// Real-time factor of the PRE's filtering and gain stages on their own, at
+// 48 kHz, stereo, blocks of 512: audio seconds processed per CPU second on one
+// thread. Everything around the neural model must stay cheap beside it.
+
+#include "plugins/DadereRur/engine/AliveSag.h"
+#include "plugins/DadereRur/engine/AliveWidth.h"
+#include "plugins/DadereRur/engine/Fir256.h"
+#include "plugins/DadereRur/engine/InputGainStage.h"
+#include "plugins/DadereRur/engine/KernelOversampling.h"
+#include "plugins/DadereRur/engine/LevelMatchState.h"
+#include "plugins/DadereRur/engine/LowCutFilter.h"
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+namespace
+{
+using namespace zarvek::pre;
+
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+constexpr int channels = 2;
+constexpr double audioSeconds = 20.0;
+
+void report (const char* stage, const std::function<void (juce::AudioBuffer<float>&)>& process)
+{
+    juce::Random random (1);
+    juce::AudioBuffer<float> source (channels, blockSize), block (channels, blockSize);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < blockSize; ++i)
+            source.setSample (c, i, random.nextFloat() - 0.5f);
+
+    const int blocks = static_cast<int> (audioSeconds * rate / blockSize);
+    const auto start = std::chrono::steady_clock::now();
+    for (int b = 0; b < blocks; ++b)
+    {
+        block.makeCopyOf (source, true);
+        process (block);
+    }
+    const std::chrono::duration<double> cpu = std::chrono::steady_clock::now() - start;
+    std::printf ("%-34s %10.0fx real time %8.2f ns/sample\n", stage, audioSeconds / cpu.count(),
+                 cpu.count() * 1.0e9 / (audioSeconds * rate));
+}
+} // namespace
+
+int main()
+{
+    std::printf ("PRE stages, %.0f Hz, %d channels, blocks of %d\n", rate, channels, blockSize);
+
+    const int stages = oversamplingStagesFor (rate);
+    auto oversampler = makeKernelOversampler (channels, stages, blockSize);
+    report ("kernel oversampler 8x up + down", [&] (auto& block)
+            {
+                juce::dsp::AudioBlock<float> audio (block);
+                oversampler->processSamplesUp (audio);
+                oversampler->processSamplesDown (audio);
+            });
+
+    Fir256 fir;
+    fir.design (channels, blockSize, stages);
+    report ("256-tap FIR", [&] (auto& block) { fir.process (block); });
+
+    LowCutFilter lowCut;
+    lowCut.prepare (rate, channels);
+    int pass = 0;
+    report ("low cut, gliding 20 <-> 400 Hz", [&] (auto& block)
+            {
+                lowCut.setParameters (true, (++pass / 50) % 2 == 0 ? 20.0f : 400.0f, 1);
+                lowCut.process (block);
+            });
+
+    AliveEngine engine;
+    engine.prepare (rate, channels);
+    AliveSag sag;
+    sag.prepare (rate, blockSize, 300.0f);
+    report ("alive sag and post-gain", [&] (auto& block)
+            {
+                if (sag.process (engine, block, channels, true, 1.5))
+                    sag.applyPostGain (block, channels);
+            });
+
+    AliveWidth width;
+    width.prepare (rate);
+    report ("alive width at factor 4", [&] (auto& block)
+            {
+                width.configure (4.0f, true, 0);
+                width.process (block.getWritePointer (0), block.getWritePointer (1), block.getNumSamples());
+            });
+
+    InputGainStage input;
+    PreDriveStage preDrive;
+    input.prepare (rate, 0.0f);
+    preDrive.prepare (rate, blockSize, 300.0f);
+    report ("input gain with moving pre-drive", [&] (auto& block)
+            {
+                input.setTargetDb ((++pass / 20) % 2 == 0 ? 6.0f : 0.0f);
+                const bool driving = preDrive.setTargetDb ((pass / 20) % 2 == 0 ? 12.0f : 0.0f, block.getNumSamples());
+                input.process (block, channels, preDrive, driving);
+                if (driving)
+                    preDrive.applyCompensation (block, channels);
+            });
+
+    LevelMatchState levelMatch;
+    juce::AudioBuffer<float> dry (channels, blockSize);
+    dry.clear();
+    levelMatch.setSwitch (true);
+    report ("output scan while matching", [&] (auto& block) { scanPassOutput (block, dry, channels, levelMatch); });
+    return 0;
+}
