@@ -11,7 +11,8 @@ class PreDriveStage
 public:
     static constexpr float maximumDb = 24.0f;
 
-    /** Allocates. Gain 1, no ramp; the delay holds the chain latency at any rate. */
+    /** Allocates. Gain 1, no ramp; the delay holds the chain latency at any
+        rate. Passes must then be at most blockSize samples long. */
     void prepare (double sampleRate, int blockSize, float chainLatency);
 
     /** Once per pass with the console's pre-drive in dB (below 0 is 0, above
