@@ -1,30 +1,13 @@
 #include "platform/UserFolders.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 namespace
 {
-/** Sets or unsets an environment variable for one test and puts it back after. */
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment (const char* nameToSet, const char* value) : name (nameToSet)
-    {
-        if (const char* old = std::getenv (name))
-            previous = old;
-        value != nullptr ? ::setenv (name, value, 1) : ::unsetenv (name);
-    }
-
-    ~ScopedEnvironment() { previous ? ::setenv (name, previous->c_str(), 1) : ::unsetenv (name); }
-
-private:
-    const char* name;
-    std::optional<std::string> previous;
-};
+using zarvek::test::ScopedEnvironment;
 
 struct FolderCase
 {

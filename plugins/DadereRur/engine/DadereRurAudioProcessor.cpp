@@ -1,7 +1,9 @@
 #include "DadereRurAudioProcessor.h"
 
+#include "FactoryPresets.h"
 #include "InstanceRegistry.h"
 #include "ParameterIds.h"
+#include "StateProperties.h"
 #include "plugins/DadereRur/editor/DadereRurAudioProcessorEditor.h"
 
 #include <cmath>
@@ -10,10 +12,6 @@ namespace
 {
 constexpr int timerIntervalMs = 33;
 constexpr double tailSeconds = 0.18;
-
-constexpr const char* stateType = "DADERERUR";
-constexpr const char* factoryKind = "factory";
-constexpr const char* initPresetName = "Init PRE";
 
 /** Round half to even, as the quality and preamp choices are read. */
 int roundHalfEven (float value)
@@ -26,13 +24,13 @@ DadereRurAudioProcessor::DadereRurAudioProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, stateType, createParameterLayout())
+      parameters (*this, nullptr, zarvek::pre::state::type, createParameterLayout())
 {
     connection.openConnectSegments();
     connection.openToneSegment();
     connection.switchConsole (0);
 
-    setPresetIdentity (parameters.state, factoryKind, initPresetName);
+    setPresetIdentity (parameters.state, zarvek::pre::state::factoryKind, zarvek::pre::factoryPresets[0].name);
 
     startTimer (timerIntervalMs);
 
@@ -94,18 +92,6 @@ int DadereRurAudioProcessor::getCurrentProgram() { return 0; }
 void DadereRurAudioProcessor::setCurrentProgram (int) {}
 const juce::String DadereRurAudioProcessor::getProgramName (int) { return {}; }
 void DadereRurAudioProcessor::changeProgramName (int, const juce::String&) {}
-
-void DadereRurAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (const auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void DadereRurAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    if (const auto xml = getXmlFromBinary (data, sizeInBytes); xml != nullptr && xml->hasTagName (parameters.state.getType()))
-        parameters.replaceState (juce::ValueTree::fromXml (*xml));
-}
 
 void DadereRurAudioProcessor::updateTrackProperties (const TrackProperties& properties)
 {
@@ -178,45 +164,8 @@ float DadereRurAudioProcessor::finiteOrZero (float value) noexcept
 
 void DadereRurAudioProcessor::setPresetIdentity (juce::ValueTree state, const juce::String& kind, const juce::String& name)
 {
-    state.setProperty ("dadereRursetKind", kind, nullptr);
-    state.setProperty ("dadereRursetName", name, nullptr);
-}
-
-bool DadereRurAudioProcessor::setConsoleGroup (std::uint64_t group)
-{
-    const bool ready = connection.switchConsole (group);
-    zarvek::pre::instanceRegistry().setSlotGroup (registrySlot, registrySerial, connection.getCurrentGroup());
-    return ready;
-}
-
-void DadereRurAudioProcessor::setMixLink (bool state)
-{
-    zarvek::pre::instanceRegistry().setLinkForGroup (state, connection.getCurrentGroup());
-}
-
-bool DadereRurAudioProcessor::isMixLinkActive() const
-{
-    return zarvek::pre::instanceRegistry().anyLinked (connection.getCurrentGroup());
-}
-
-bool DadereRurAudioProcessor::publishMixLinkForBlock (std::uint64_t blockGroup) noexcept
-{
-    constexpr float onThreshold = 0.5f;
-    auto& registry = zarvek::pre::instanceRegistry();
-    registry.publishSlot (registrySlot, registrySerial, plainValue (zarvek::pre::ids::mixLink) > onThreshold, blockGroup);
-    return registry.anyLinked (blockGroup);
-}
-
-void DadereRurAudioProcessor::applyPendingMixLink()
-{
-    const auto pending = zarvek::pre::instanceRegistry().takePending (*this);
-    if (pending == 0 || pending == 1)
-        setParameterValueWithGesture (zarvek::pre::ids::mixLink, static_cast<float> (pending));
-}
-
-void DadereRurAudioProcessor::timerCallback()
-{
-    applyPendingMixLink();
+    state.setProperty (zarvek::pre::state::presetKind, kind, nullptr);
+    state.setProperty (zarvek::pre::state::presetName, name, nullptr);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -78,6 +78,9 @@ public:
         block's console and answers whether any PRE of that console links. */
     bool publishMixLinkForBlock (std::uint64_t blockGroup) noexcept;
 
+    /** Sets the parameters of factory preset 0..10 as host gestures; other indices do nothing. */
+    void applyFactoryPreset (int index);
+
     static float finiteOrZero (float value) noexcept;
     static void setPresetIdentity (juce::ValueTree state, const juce::String& kind, const juce::String& name);
 

@@ -1,0 +1,39 @@
+#include "ParameterStateTree.h"
+
+namespace zarvek
+{
+namespace
+{
+    const juce::Identifier parameterType { "PARAM" };
+    const juce::Identifier idProperty { "id" };
+    const juce::Identifier valueProperty { "value" };
+} // namespace
+
+juce::ValueTree findParameterState (const juce::ValueTree& state, const juce::String& parameterId)
+{
+    return state.getChildWithProperty (idProperty, parameterId);
+}
+
+void addParameterStateIfMissing (juce::ValueTree state, const juce::String& parameterId, float value)
+{
+    if (findParameterState (state, parameterId).isValid())
+        return;
+
+    juce::ValueTree parameter (parameterType);
+    parameter.setProperty (idProperty, parameterId, nullptr);
+    parameter.setProperty (valueProperty, static_cast<double> (value), nullptr);
+    state.appendChild (parameter, nullptr);
+}
+
+void zeroParameterInState (juce::ValueTree state, const juce::String& parameterId)
+{
+    if (state[idProperty].toString() == parameterId)
+        state.setProperty (valueProperty, 0.0, nullptr);
+
+    if (state.hasProperty (parameterId))
+        state.setProperty (parameterId, 0.0, nullptr);
+
+    for (auto child : state)
+        zeroParameterInState (child, parameterId);
+}
+} // namespace zarvek

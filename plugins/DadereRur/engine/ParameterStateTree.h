@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+/** Helpers on a saved parameter tree (a root with one "PARAM" child per
+    parameter), used by host state and preset files of both plug-ins. */
+namespace zarvek
+{
+/** The first child whose "id" is the parameter id; invalid when there is none. */
+juce::ValueTree findParameterState (const juce::ValueTree& state, const juce::String& parameterId);
+
+/** Appends a "PARAM" child with that id and value unless one exists. */
+void addParameterStateIfMissing (juce::ValueTree state, const juce::String& parameterId, float value);
+
+/** Sets the parameter to 0 wherever it appears in the tree: one-shot switches
+    are never stored or restored on. */
+void zeroParameterInState (juce::ValueTree state, const juce::String& parameterId);
+} // namespace zarvek

@@ -1,0 +1,71 @@
+#include "DadereRurAudioProcessor.h"
+
+#include "ParameterIds.h"
+#include "ParameterStateTree.h"
+#include "StateMigration.h"
+#include "StateProperties.h"
+
+namespace
+{
+namespace state = zarvek::pre::state;
+
+constexpr int lastHelpLanguage = 3;
+
+/** A tree of the live type with the loaded content: the host's block may spell
+    the type in another case, which must not become the type of the live state. */
+juce::ValueTree withType (const juce::ValueTree& tree, const juce::Identifier& type)
+{
+    if (tree.getType() == type)
+        return tree;
+
+    juce::ValueTree renamed (type);
+    renamed.copyPropertiesAndChildrenFrom (tree, nullptr);
+    return renamed;
+}
+
+/** Removes a property and gives its value. */
+juce::var takeProperty (juce::ValueTree& tree, const juce::Identifier& name)
+{
+    const auto value = tree[name];
+    tree.removeProperty (name, nullptr);
+    return value;
+}
+} // namespace
+
+void DadereRurAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto saved = parameters.copyState();
+    saved.setProperty (state::followHelp, followHelp.load(), nullptr);
+    saved.setProperty (state::helpLanguage, helpLanguage.load(), nullptr);
+    if (const auto group = connection.getCurrentGroup(); group != 0)
+        saved.setProperty (state::consoleGroup, juce::String::toHexString (static_cast<juce::int64> (group)), nullptr);
+    saved.setProperty (state::modelHold, connection.modelHold.load(), nullptr);
+    zarvek::zeroParameterInState (saved, zarvek::pre::ids::levelMatch);
+
+    if (const auto xml = saved.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void DadereRurAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
+        return;
+
+    auto tree = withType (juce::ValueTree::fromXml (*xml), parameters.state.getType());
+
+    followHelp.exchange (static_cast<bool> (takeProperty (tree, state::followHelp)));
+    helpLanguage.exchange (juce::jlimit (0, lastHelpLanguage, static_cast<int> (takeProperty (tree, state::helpLanguage))));
+
+    setConsoleGroup (static_cast<std::uint64_t> (takeProperty (tree, state::consoleGroup).toString().getHexValue64()));
+
+    connection.modelHold.exchange (static_cast<bool> (takeProperty (tree, state::modelHold)));
+
+    zarvek::zeroParameterInState (tree, zarvek::pre::ids::levelMatch);
+    zarvek::pre::migrateLowCutState (tree);
+    zarvek::pre::migrateQualityState (tree);
+
+    parameters.replaceState (tree);
+
+    connection.modelIndex.exchange (getPreampIndex());
+}

@@ -1,0 +1,57 @@
+#include "DadereRurAudioProcessor.h"
+
+#include "InstanceRegistry.h"
+#include "ParameterIds.h"
+
+namespace
+{
+// At 33 ms a tick: console requests about every 200 ms, housekeeping about once a second.
+constexpr int requestTickInterval = 6;
+constexpr int housekeepingTickInterval = 30;
+} // namespace
+
+void DadereRurAudioProcessor::timerCallback()
+{
+    const int tick = timerTicks;
+
+    applyPendingMixLink();
+
+    timerTicks = tick + 1;
+    if (timerTicks == housekeepingTickInterval)
+    {
+        timerTicks = 0;
+        connection.maintain();
+    }
+}
+
+bool DadereRurAudioProcessor::setConsoleGroup (std::uint64_t group)
+{
+    const bool ready = connection.switchConsole (group);
+    zarvek::pre::instanceRegistry().setSlotGroup (registrySlot, registrySerial, connection.getCurrentGroup());
+    return ready;
+}
+
+void DadereRurAudioProcessor::setMixLink (bool state)
+{
+    zarvek::pre::instanceRegistry().setLinkForGroup (state, connection.getCurrentGroup());
+}
+
+bool DadereRurAudioProcessor::isMixLinkActive() const
+{
+    return zarvek::pre::instanceRegistry().anyLinked (connection.getCurrentGroup());
+}
+
+bool DadereRurAudioProcessor::publishMixLinkForBlock (std::uint64_t blockGroup) noexcept
+{
+    constexpr float onThreshold = 0.5f;
+    auto& registry = zarvek::pre::instanceRegistry();
+    registry.publishSlot (registrySlot, registrySerial, plainValue (zarvek::pre::ids::mixLink) > onThreshold, blockGroup);
+    return registry.anyLinked (blockGroup);
+}
+
+void DadereRurAudioProcessor::applyPendingMixLink()
+{
+    const auto pending = zarvek::pre::instanceRegistry().takePending (*this);
+    if (pending == 0 || pending == 1)
+        setParameterValueWithGesture (zarvek::pre::ids::mixLink, static_cast<float> (pending));
+}

@@ -1,0 +1,205 @@
+#include "UserPresetFolder.h"
+
+#include "platform/Files.h"
+#include "platform/UserFolders.h"
+
+#include <filesystem>
+
+namespace zarvek
+{
+namespace
+{
+    constexpr const char* presetsFolderName = "Presets";
+    constexpr const char* fallbackName = "User Preset";
+    constexpr const char* legacyMakers[] = { "Viririvarar", "Vizedi Vavaz" };
+
+    // Characters that Windows forbids in file names; kept out on every system so
+    // preset files travel between machines unchanged.
+    constexpr const char* forbiddenCharacters = "<>:\"/\\|?*";
+    constexpr juce::juce_wchar replacement = '-';
+
+    bool isControlCharacter (juce::juce_wchar c) { return c < 0x20 || c == 0x7f; }
+
+    bool isValid (const juce::File& file) { return file != juce::File(); }
+
+    /** Makes the folder and its parents. Unlike the framework's call, another
+        instance making the same folders at the same moment is no failure. */
+    bool makeFolder (const juce::File& folder)
+    {
+        if (! isValid (folder))
+            return false;
+
+        const std::filesystem::path path (folder.getFullPathName().toStdString());
+        std::error_code error;
+        std::filesystem::create_directories (path, error);
+        return std::filesystem::is_directory (path, error);
+    }
+
+    /** Writes the whole text with CR LF line ends and makes sure it reached the disk. */
+    bool writeText (const juce::File& file, const juce::String& text)
+    {
+        juce::FileOutputStream out (file);
+        if (out.failedToOpen() || out.truncate().failed())
+            return false;
+
+        const bool written = out.writeText (text, false, false, "\r\n");
+        out.flush();
+        return written && out.getStatus().wasOk();
+    }
+
+    platform::InstallResult install (const juce::File& temporary, const juce::File& target)
+    {
+        return platform::installWithoutReplacing (temporary.getFullPathName().toStdString(),
+                                                  target.getFullPathName().toStdString());
+    }
+} // namespace
+
+juce::File UserPresetFolder::findApplicationDataFolder()
+{
+    const auto path = platform::userApplicationDataFolder();
+    return path.empty() ? juce::File() : juce::File (juce::String (juce::CharPointer_UTF8 (path.c_str())));
+}
+
+UserPresetFolder::UserPresetFolder (juce::String productFolderNameToUse, juce::String fileExtension,
+                                    juce::File applicationDataFolder)
+    : productFolderName (std::move (productFolderNameToUse)),
+      extension (std::move (fileExtension)),
+      applicationData (std::move (applicationDataFolder))
+{
+}
+
+juce::File UserPresetFolder::getProductFolder (const juce::String& maker) const
+{
+    // Without the user's folder nothing is placed anywhere: an empty base would
+    // put the presets into the host's working folder.
+    return isValid (applicationData) ? applicationData.getChildFile (maker).getChildFile (productFolderName) : juce::File();
+}
+
+juce::File UserPresetFolder::getPresetFolder (const juce::String& maker) const
+{
+    const auto product = getProductFolder (maker);
+    return isValid (product) ? product.getChildFile (presetsFolderName) : juce::File();
+}
+
+juce::String UserPresetFolder::sanitisePresetName (const juce::String& name)
+{
+    juce::String cleaned;
+    for (const auto c : name.trim().substring (0, maximumNameLength))
+    {
+        const bool forbidden = isControlCharacter (c) || juce::CharPointer_ASCII (forbiddenCharacters).indexOf (c) >= 0;
+        cleaned += forbidden ? replacement : c;
+    }
+
+    while (cleaned.endsWithChar ('.') || cleaned.endsWithChar (' '))
+        cleaned = cleaned.dropLastCharacters (1);
+
+    // A leading dot would hide the file here.
+    while (cleaned.startsWithChar ('.') || cleaned.startsWithChar (' '))
+        cleaned = cleaned.substring (1);
+
+    return cleaned.isEmpty() ? juce::String (fallbackName) : cleaned;
+}
+
+juce::File UserPresetFolder::getPresetFile (const juce::String& name) const
+{
+    const auto folder = getPresetFolder();
+    return isValid (folder) ? folder.getChildFile (sanitisePresetName (name) + extension) : juce::File();
+}
+
+juce::File UserPresetFolder::getListedPresetFile (const juce::String& listedName) const
+{
+    const auto folder = getPresetFolder();
+    return isValid (folder) && isPlainFileName (listedName) ? folder.getChildFile (listedName + extension) : juce::File();
+}
+
+juce::StringArray UserPresetFolder::getUserPresetNames() const
+{
+    juce::StringArray names;
+    const auto folder = getPresetFolder();
+    if (! isValid (folder) || ! folder.isDirectory())
+        return names;
+
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*" + extension))
+        if (const auto name = file.getFileNameWithoutExtension(); isPlainFileName (name))
+            names.add (name);
+
+    names.sort (true);
+    return names;
+}
+
+void UserPresetFolder::migrateLegacyPresets() const
+{
+    for (const auto* maker : legacyMakers)
+        copyLegacyPresets (getPresetFolder (maker), getPresetFolder());
+}
+
+void UserPresetFolder::copyLegacyPresets (const juce::File& legacyFolder, const juce::File& presetFolder) const
+{
+    if (! isValid (legacyFolder) || ! legacyFolder.isDirectory())
+        return;
+    if (! makeFolder (presetFolder))
+        return;
+
+    for (const auto& legacy : legacyFolder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*" + extension))
+    {
+        const auto target = presetFolder.getChildFile (legacy.getFileName());
+        if (target.exists())
+            continue;
+
+        // Copied beside the target first, so a half-copied file never shows as a preset.
+        const juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+        if (legacy.copyFileTo (temporary.getFile()))
+            install (temporary.getFile(), target);
+    }
+}
+
+UserPresetFolder::SaveResult UserPresetFolder::save (const juce::String& name, const PresetText& textFor,
+                                                     juce::String& finalName) const
+{
+    const auto folder = getPresetFolder();
+    if (! makeFolder (folder))
+        return SaveResult::folderNotCreated;
+
+    const auto cleanName = sanitisePresetName (name);
+    for (int number = 1;; ++number)
+    {
+        finalName = number == 1 ? cleanName : numberedName (cleanName, number);
+        const auto target = folder.getChildFile (finalName + extension);
+        if (target.exists())
+            continue;
+
+        const auto text = textFor (finalName);
+        if (text.isEmpty())
+            return SaveResult::invalidState;
+
+        const juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+        if (! writeText (temporary.getFile(), text))
+            return SaveResult::notWritten;
+
+        switch (install (temporary.getFile(), target))
+        {
+            case platform::InstallResult::installed: return SaveResult::saved;
+            case platform::InstallResult::targetExists: continue; // another save took the name meanwhile
+            case platform::InstallResult::failed: return SaveResult::notInstalled;
+        }
+    }
+}
+
+bool UserPresetFolder::isPlainFileName (const juce::String& name)
+{
+    if (name.isEmpty() || name.startsWithChar ('.') || name.containsChar ('/'))
+        return false;
+
+    for (const auto c : name)
+        if (isControlCharacter (c))
+            return false;
+
+    return true;
+}
+
+juce::String UserPresetFolder::numberedName (const juce::String& cleanName, int number)
+{
+    const auto suffix = " " + juce::String (number);
+    return cleanName.substring (0, maximumNameLength - suffix.length()) + suffix;
+}
+} // namespace zarvek

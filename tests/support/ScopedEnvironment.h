@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace zarvek::test
+{
+/** Sets (or, with a null value, unsets) an environment variable for one scope
+    and puts the previous value back after. */
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment (const char* nameToSet, const char* value) : name (nameToSet)
+    {
+        if (const char* old = std::getenv (name))
+            previous = old;
+        value != nullptr ? ::setenv (name, value, 1) : ::unsetenv (name);
+    }
+
+    ~ScopedEnvironment() { previous ? ::setenv (name, previous->c_str(), 1) : ::unsetenv (name); }
+
+    ScopedEnvironment (const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator= (const ScopedEnvironment&) = delete;
+
+private:
+    const char* name;
+    std::optional<std::string> previous;
+};
+} // namespace zarvek::test
