@@ -1,3 +1,4 @@
+#include "plugins/DadereRur/engine/FactoryPresets.h"
 #include "support/Command.h"
 #include "support/Wav.h"
 
@@ -162,6 +163,47 @@ TEST_F (PreBundle, StateSurvivesARoundTrip)
     EXPECT_TRUE (hostJson ({ "state", preBundle })["equal"]);
     EXPECT_TRUE (hostJson ({ "state", preBundle, "--param", "Preamp=73", "--param", "Input=-3.5",
                              "--param", "Low Cut Frequency=120", "--param", "Bounce Quality=ECO" })["equal"]);
+}
+
+/** The host sees one program only, so a factory preset is reached by setting
+    the parameters its row sets, by their shown texts. */
+std::vector<std::string> factoryPresetSettings (const zarvek::pre::FactoryPreset& row)
+{
+    const char* const preamps[] = { "12", "TR", "GR", "P1", "73", "25", "RED", "4K" };
+    const char* const slopes[] = { "6 dB/oct", "12 dB/oct", "Bessel 12 dB/oct" };
+    const bool lowCutOn = row.lowCutHz > 0.0f;
+    const auto number = [] (float value) { return std::to_string (value); };
+
+    std::vector<std::string> arguments;
+    for (const auto& setting : { "Preamp=" + std::string (preamps[row.model]),
+                                 "Input=" + number (row.input),
+                                 "Headroom=" + number (row.headroom),
+                                 "Texture=" + number (row.texture),
+                                 "Mix=" + number (row.mix),
+                                 "Output=" + number (row.output),
+                                 std::string ("Low Cut=OFF"),
+                                 "Low Cut Frequency=" + number (lowCutOn ? row.lowCutHz : 50.0f),
+                                 std::string ("Low Cut Enabled=") + (lowCutOn ? "On" : "Off"),
+                                 "Low Cut Slope=" + std::string (slopes[row.lowCutSlope]),
+                                 std::string ("Gain Match=Off"),
+                                 std::string ("Alive=") + (row.alive != 0 ? "On" : "Off") })
+    {
+        arguments.push_back ("--param");
+        arguments.push_back (setting);
+    }
+    return arguments;
+}
+
+TEST_F (PreBundle, StateSurvivesARoundTripAfterEveryFactoryPreset)
+{
+    for (const auto& row : zarvek::pre::factoryPresets)
+    {
+        SCOPED_TRACE (row.name);
+        std::vector<std::string> arguments { "state", preBundle };
+        const auto settings = factoryPresetSettings (row);
+        arguments.insert (arguments.end(), settings.begin(), settings.end());
+        EXPECT_TRUE (hostJson (arguments)["equal"]);
+    }
 }
 
 TEST_F (PreBundle, StateFilesCarrySettingsIntoALaterRender)

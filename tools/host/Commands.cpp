@@ -4,6 +4,8 @@
 #include "PluginLoader.h"
 #include "SignalSource.h"
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 
 namespace zarvek::host
@@ -50,6 +52,17 @@ namespace
         for (auto* parameter : plugin.getParameters())
             values.push_back (parameter->getValue());
         return values;
+    }
+
+    /** The host keeps the normalised value it set; the restored plug-in reports
+        its own plain value normalised again, which a skewed range may move by a
+        rounding step of the last bits. Far below any step a user can make. */
+    bool sameParameterValues (const std::vector<float>& set, const std::vector<float>& restored)
+    {
+        constexpr float roundingTolerance = 1.0e-6f;
+        return set.size() == restored.size()
+               && std::equal (set.begin(), set.end(), restored.begin(),
+                              [] (float a, float b) { return std::abs (a - b) <= roundingTolerance; });
     }
 
     void useChannels (juce::AudioPluginInstance& plugin, int channels)
@@ -171,7 +184,7 @@ int runState (const juce::String& bundle, const Options& options)
     const auto secondState = saveState (*restored);
 
     const bool blobsEqual = firstState == secondState;
-    const bool parametersEqual = parameterValues (*original) == parameterValues (*restored);
+    const bool parametersEqual = sameParameterValues (parameterValues (*original), parameterValues (*restored));
 
     std::cout << nlohmann::json { { "equal", blobsEqual && parametersEqual },
                                   { "blobsEqual", blobsEqual },
