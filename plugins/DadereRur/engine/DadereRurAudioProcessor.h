@@ -99,12 +99,32 @@ public:
     std::atomic<float> characterActivityMeter { 0.0f };
     std::atomic<float> driveMeter { 0.0f };
 
+    /** The gain match: measured by the chain, applied by the processor timer. */
+    zarvek::pre::LevelMatchState levelMatch;
+
     /** The 33 ms tick on the message thread: requests left by other instances
         and by the audio thread are carried out here. */
     void timerCallback() override;
 
 private:
+    /** Every replacement of the live state, by host state or by a user preset,
+        drops a gain-match result from before it: it must not overwrite the
+        loaded "output". */
+    class LiveStateWatch : private juce::ValueTree::Listener
+    {
+    public:
+        LiveStateWatch (juce::ValueTree& liveState, zarvek::pre::LevelMatchState& levelMatch);
+        ~LiveStateWatch() override;
+
+    private:
+        void valueTreeRedirected (juce::ValueTree&) override;
+
+        juce::ValueTree& state;
+        zarvek::pre::LevelMatchState& match;
+    };
+
     void applyPendingMixLink();
+    void applyGainMatchResult();
     void processAudioBlock (juce::AudioBuffer<float>& buffer, bool bypassed);
     float plainValue (const char* parameterId) const;
 
@@ -122,7 +142,6 @@ private:
     zarvek::pre::AliveEngine aliveEngine;
     zarvek::pre::AliveWidth aliveWidth;
     zarvek::pre::AliveSag aliveSag;
-    zarvek::pre::LevelMatchState levelMatch;
 
     int registrySlot = -1;
     int registrySerial = 0;
@@ -132,6 +151,8 @@ private:
     float tonePreDriveDb = 0.0f;
 
     zarvek::console::ConsoleMembership* blockMembership = nullptr;
+
+    LiveStateWatch liveStateWatch { parameters.state, levelMatch };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DadereRurAudioProcessor)
 };

@@ -33,6 +33,9 @@ void DadereRurAudioProcessor::applyFactoryPreset (int index)
     setParameterValueWithGesture (ids::levelMatch, 0.0f);
     setParameterValueWithGesture (ids::alive, static_cast<float> (preset.alive));
 
+    // A gain-match result from before the preset must not overwrite its "output".
+    levelMatch.requestReset();
+
     setPresetIdentity (parameters.state, state::factoryKind, preset.name);
     updateHostDisplay (ChangeDetails {}.withNonParameterStateChanged (true));
 }

@@ -69,3 +69,19 @@ void DadereRurAudioProcessor::setStateInformation (const void* data, int sizeInB
 
     connection.modelIndex.exchange (getPreampIndex());
 }
+
+DadereRurAudioProcessor::LiveStateWatch::LiveStateWatch (juce::ValueTree& liveState, zarvek::pre::LevelMatchState& levelMatch)
+    : state (liveState), match (levelMatch)
+{
+    state.addListener (this);
+}
+
+DadereRurAudioProcessor::LiveStateWatch::~LiveStateWatch()
+{
+    state.removeListener (this);
+}
+
+void DadereRurAudioProcessor::LiveStateWatch::valueTreeRedirected (juce::ValueTree&)
+{
+    match.requestReset();
+}

@@ -22,6 +22,8 @@ void DadereRurAudioProcessor::timerCallback()
         timerTicks = 0;
         connection.maintain();
     }
+
+    applyGainMatchResult();
 }
 
 bool DadereRurAudioProcessor::setConsoleGroup (std::uint64_t group)
@@ -54,4 +56,20 @@ void DadereRurAudioProcessor::applyPendingMixLink()
     const auto pending = zarvek::pre::instanceRegistry().takePending (*this);
     if (pending == 0 || pending == 1)
         setParameterValueWithGesture (zarvek::pre::ids::mixLink, static_cast<float> (pending));
+}
+
+void DadereRurAudioProcessor::applyGainMatchResult()
+{
+    // After a state or preset load the next block drops any result; one that a
+    // block running during the load still handed over is from before it.
+    if (levelMatch.resetRequested.load())
+        return;
+
+    const auto result = levelMatch.takeResult();
+    if (! result.finished)
+        return;
+
+    if (result.outputDb.has_value())
+        setParameterValueWithGesture (zarvek::pre::ids::output, *result.outputDb);
+    setParameterValueWithGesture (zarvek::pre::ids::levelMatch, 0.0f);
 }
