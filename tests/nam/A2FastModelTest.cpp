@@ -1,0 +1,200 @@
+#include "nam/a2_fast.h"
+#include "nam/a2_fast_kernels.h"
+#include "nam/get_dsp.h"
+
+#include "support/nam/ModelFiles.h"
+#include "support/nam/Render.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+using namespace zarvek::test;
+using nam::wavenet::a2_fast::fast_model_channels;
+
+std::unique_ptr<nam::DSP> loadPrepared (const json& file, int maxBlock)
+{
+    auto model = nam::load_dsp (file, false);
+    model->reset (model->get_expected_sample_rate(), maxBlock);
+    return model;
+}
+
+TEST (A2FastModel, WeightCountsAndStreamErrors)
+{
+    EXPECT_EQ (a2WeightCount (3), 1871u);
+    EXPECT_EQ (a2WeightCount (8), 12146u);
+
+    struct Case
+    {
+        int channels;
+        long extraWeights;
+        std::string error;
+    };
+    const std::vector<Case> cases {
+        { 3, 0, "" },
+        { 8, 0, "" },
+        { 3, -1, "A2FastModel: weight stream exhausted" },
+        { 3, 1, "A2FastModel: weight stream has 1 trailing bytes" },
+        { 8, 5, "A2FastModel: weight stream has 5 trailing bytes" },
+    };
+    for (const auto& c : cases)
+    {
+        auto file = a2ModelFile (c.channels, 48000.0, 7);
+        auto weights = file["weights"].get<std::vector<float>>();
+        weights.resize (static_cast<size_t> (static_cast<long> (weights.size()) + c.extraWeights), 0.5f);
+        file["weights"] = weights;
+        try
+        {
+            const auto model = nam::load_dsp (file);
+            EXPECT_EQ (c.error, "");
+            EXPECT_EQ (fast_model_channels (*model), c.channels);
+        }
+        catch (const std::runtime_error& error)
+        {
+            EXPECT_EQ (error.what(), c.error);
+        }
+    }
+}
+
+TEST (A2FastModel, PrewarmCoversTheReceptiveField)
+{
+    EXPECT_EQ (nam::load_dsp (a2ModelFile (8, 48000.0, 1))->prewarm_samples(), 6346);
+    EXPECT_EQ (nam::load_dsp (a2ModelFile (3, 96000.0, 1, true))->prewarm_samples(), 12648);
+    // The general WaveNet counts one frame more for the same file.
+    EXPECT_EQ (loadAsGeneralWaveNet (a2ModelFile (8, 48000.0, 1))->prewarm_samples(), 6347);
+}
+
+struct EquivalenceCase
+{
+    int channels;
+    bool doubled;
+    int block;
+};
+
+TEST (A2FastModel, MatchesTheGeneralWaveNetOnTheSameFile)
+{
+    const std::vector<EquivalenceCase> cases { { 3, false, 512 }, { 8, false, 512 }, { 8, true, 256 }, { 8, false, 37 }, { 3, true, 5 } };
+    const auto input = noise (16000, 3, 0.5f);
+    for (const auto& c : cases)
+    {
+        const auto file = a2ModelFile (c.channels, c.doubled ? 96000.0 : 48000.0, 11, c.doubled);
+        const auto fast = loadPrepared (file, c.block);
+        ASSERT_EQ (fast_model_channels (*fast), c.channels);
+        auto general = loadAsGeneralWaveNet (file);
+        general->set_prewarm_on_reset (false);
+        general->reset (48000.0, c.block);
+
+        const auto expected = render (*general, input, c.block);
+        EXPECT_LT (relativeDifference (render (*fast, input, c.block), expected), 1e-5) << c.channels << " channels, block " << c.block;
+        EXPECT_GT (relativeDifference (expected, std::vector<float> (expected.size(), 0.0f)), 1e-3) << "the model should not be silent";
+    }
+}
+
+TEST (A2FastModel, SteadyInputGivesTheNetworksOutput)
+{
+    // Constant runs long enough to reach the short cut, a change of constant, a
+    // non-finite block and a sign change of zero: the fast model must keep answering
+    // what the full network computes.
+    constexpr int block = 2048;
+    std::vector<float> input;
+    auto append = [&] (float value, int blocks) { input.insert (input.end(), static_cast<size_t> (blocks * block), value); };
+    append (0.25f, 5);
+    append (-0.5f, 5);
+    append (std::numeric_limits<float>::infinity(), 1);
+    append (0.0f, 8);
+    append (-0.0f, 1);
+    auto tail = noise (block, 5, 0.3f);
+    input.insert (input.end(), tail.begin(), tail.end());
+
+    const auto file = a2ModelFile (8, 48000.0, 21);
+    const auto fast = loadPrepared (file, block);
+    auto general = loadAsGeneralWaveNet (file);
+    general->set_prewarm_on_reset (false);
+    general->reset (48000.0, block);
+    const auto expected = render (*general, input, block);
+    const auto actual = render (*fast, input, block);
+
+    const auto firstNonFinite = static_cast<size_t> (10 * block);
+    const auto finiteAgain = firstNonFinite + static_cast<size_t> (block + 6346);
+    for (size_t i = 0; i < input.size(); ++i)
+    {
+        if (i >= firstNonFinite && i < finiteAgain)
+            EXPECT_FALSE (std::isfinite (actual[i])) << i;
+        else
+            ASSERT_NEAR (actual[i], expected[i], 1e-5f * std::max (1.0f, std::fabs (expected[i]))) << i;
+    }
+    EXPECT_NE (actual[static_cast<size_t> (5 * block)], actual[static_cast<size_t> (5 * block - 1)]) << "a new constant must restart the count";
+}
+
+TEST (A2FastModel, ZeroFramesWriteNothingAndLongBlocksRestartFromSilence)
+{
+    const auto file = a2ModelFile (3, 48000.0, 4);
+    const auto model = loadPrepared (file, 64);
+    float in = 1.0f, out = 42.0f;
+    float* inPointer = &in;
+    float* outPointer = &out;
+    model->process (&inPointer, &outPointer, 0);
+    EXPECT_EQ (out, 42.0f);
+
+    render (*model, noise (1000, 1, 0.5f), 64);
+    const auto longBlock = noise (300, 2, 0.5f);
+    const auto afterHistory = render (*model, longBlock, 300);
+    const auto fresh = loadPrepared (file, 300);
+    EXPECT_EQ (afterHistory, render (*fresh, longBlock, 300));
+}
+
+TEST (A2FastModel, VectorAndPortableKernelsAgree)
+{
+    namespace a2 = nam::wavenet::a2_fast;
+    if (! a2::cpu_has_avx2_fma())
+        GTEST_SKIP() << "this CPU runs only the portable kernels";
+
+    constexpr int frames = 37;
+    for (const int channels : { 3, 8 })
+        for (const int kernelSize : { 6, 15 })
+        {
+            const auto c = static_cast<size_t> (channels);
+            const auto conv = noise (static_cast<size_t> (kernelSize) * c * c, 1, 0.4f);
+            const auto vectors = noise (4 * c, 2, 0.4f);
+            const auto layer1x1 = noise (c * c, 3, 0.4f);
+            const a2::LayerWeights weights { conv.data(), vectors.data(), vectors.data() + c, layer1x1.data(), vectors.data() + 2 * c };
+            const auto history = noise (static_cast<size_t> (frames + kernelSize) * c, 4, 1.0f);
+            std::vector<const float*> taps;
+            for (int k = 0; k < kernelSize; ++k)
+                taps.push_back (history.data() + static_cast<size_t> (k) * c);
+            const auto condition = noise (frames, 5, 1.0f);
+
+            auto run = [&] (const a2::Kernels& kernels)
+            {
+                auto residual = noise (frames * c, 6, 1.0f);
+                auto skip = noise (frames * c, 7, 1.0f);
+                const auto kernel = channels == 3 ? (kernelSize == 6 ? kernels.layer3_k6 : kernels.layer3_k15)
+                                                  : (kernelSize == 6 ? kernels.layer8_k6 : kernels.layer8_k15);
+                kernel (weights, { taps.data(), condition.data(), residual.data(), skip.data(), frames });
+                residual.insert (residual.end(), skip.begin(), skip.end());
+                return residual;
+            };
+            EXPECT_LT (relativeDifference (run (a2::avx2_kernels()), run (a2::portable_kernels())), 1e-5) << channels << " x " << kernelSize;
+        }
+
+    for (const int channels : { 3, 8 })
+    {
+        const auto c = static_cast<size_t> (channels);
+        const auto headWeights = noise (16 * c, 8, 0.4f);
+        const auto history = noise ((frames + 16) * c, 9, 1.0f);
+        std::vector<const float*> taps;
+        for (size_t t = 0; t < 16; ++t)
+            taps.push_back (history.data() + t * c);
+        auto run = [&] (const a2::Kernels& kernels)
+        {
+            std::vector<float> output (frames);
+            (channels == 3 ? kernels.head3 : kernels.head8) ({ taps.data(), headWeights.data(), 0.1f, 0.7f, output.data(), frames });
+            return output;
+        };
+        EXPECT_LT (relativeDifference (run (a2::avx2_kernels()), run (a2::portable_kernels())), 1e-5) << "head " << channels;
+    }
+}
+} // namespace

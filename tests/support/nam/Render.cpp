@@ -1,0 +1,46 @@
+#include "support/nam/Render.h"
+
+#include "support/nam/ModelFiles.h"
+
+#include "nam/get_dsp.h"
+#include "nam/wavenet_config_reader.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zarvek::test
+{
+std::vector<float> render (nam::DSP& model, const std::vector<float>& input, int blockSize)
+{
+    std::vector<float> output (input.size());
+    for (size_t start = 0; start < input.size(); start += static_cast<size_t> (blockSize))
+    {
+        const int frames = static_cast<int> (std::min (input.size() - start, static_cast<size_t> (blockSize)));
+        std::vector<float> in (input.begin() + static_cast<long> (start), input.begin() + static_cast<long> (start) + frames);
+        float* inPointer = in.data();
+        float* outPointer = output.data() + start;
+        model.process (&inPointer, &outPointer, frames);
+    }
+    return output;
+}
+
+std::unique_ptr<nam::DSP> loadAsGeneralWaveNet (const nlohmann::json& file)
+{
+    const double rate = nam::read_sample_rate (file);
+    auto config = nam::wavenet::parse_wavenet_params (file.at ("config"), rate);
+    return config.create (nam::read_weights (file), rate);
+}
+
+std::vector<float> noise (size_t samples, unsigned seed, float amplitude) { return randomWeights (samples, seed, amplitude); }
+
+double relativeDifference (const std::vector<float>& actual, const std::vector<float>& expected)
+{
+    double largest = 1.0, difference = 0.0;
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        largest = std::max (largest, static_cast<double> (std::fabs (expected[i])));
+        difference = std::max (difference, static_cast<double> (std::fabs (actual[i] - expected[i])));
+    }
+    return difference / largest;
+}
+} // namespace zarvek::test
