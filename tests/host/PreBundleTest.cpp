@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <unistd.h>
 
@@ -57,9 +58,9 @@ protected:
     std::filesystem::path folder;
 };
 
-Audio noise (int channels, int sampleRate, int samples)
+Audio noise (int channels, int sampleRate, int samples, unsigned seed = 7)
 {
-    std::mt19937 generator (7);
+    std::mt19937 generator (seed);
     std::uniform_real_distribution<float> level (-0.5f, 0.5f);
     Audio audio;
     audio.sampleRate = sampleRate;
@@ -156,6 +157,84 @@ TEST_F (PreBundle, MonoTrackStaysMono)
     const auto result = hostJson ({ "render", preBundle, file ("mono.wav"), file ("out.wav"), "--param", "Mix=0" });
 
     expectDelayedCopy (input, zarvek::test::readWav (file ("out.wav")), result["latency"].get<int>());
+}
+
+struct LatencyCase
+{
+    int sampleRate, expected;
+};
+
+TEST_F (PreBundle, ReportsTheChainLatencyAtCommonRates)
+{
+    // The kernel oversampler's whole-sample latency: 6 samples for its three
+    // stages at 44.1 and 48 kHz and its two at 96 kHz, plus the longest
+    // latency of the characters' models, none of which is loaded yet.
+    const LatencyCase cases[] = { { 44100, 6 }, { 48000, 6 }, { 96000, 6 }, { 192000, 4 } };
+    for (const auto& c : cases)
+        EXPECT_EQ (hostJson ({ "info", preBundle, "--rate", std::to_string (c.sampleRate) })["latency"], c.expected) << c.sampleRate;
+}
+
+TEST_F (PreBundle, HostBypassSettlesOnTheInputDelayedByTheLatency)
+{
+    const auto input = noise (2, 48000, 24000);
+    zarvek::test::writeWav (file ("in.wav"), input);
+
+    const auto result = hostJson ({ "render", preBundle, file ("in.wav"), file ("out.wav"), "--block", "256", "--bypass" });
+
+    // The fader takes 20 ms (960 samples) to reach the dry signal.
+    const int latency = result["latency"].get<int>();
+    const auto output = zarvek::test::readWav (file ("out.wav"));
+    for (size_t c = 0; c < input.channels.size(); ++c)
+        for (int n = 960; n + latency < input.numSamples(); ++n)
+            ASSERT_EQ (output.channels[c][static_cast<size_t> (n + latency)], input.channels[c][static_cast<size_t> (n)]) << n;
+}
+
+TEST_F (PreBundle, NonFiniteSamplesComeOutAsSilenceAndLeaveLaterAudioAlone)
+{
+    auto input = noise (2, 48000, 48000);
+    for (int n = 1000; n < 1100; ++n)
+    {
+        input.channels[0][static_cast<size_t> (n)] = std::numeric_limits<float>::quiet_NaN();
+        input.channels[1][static_cast<size_t> (n)] = n % 2 == 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    }
+    zarvek::test::writeWav (file ("in.wav"), input);
+
+    const auto result = hostJson ({ "render", preBundle, file ("in.wav"), file ("out.wav"), "--param", "Mix=0" });
+
+    const int latency = result["latency"].get<int>();
+    const auto output = zarvek::test::readWav (file ("out.wav"));
+    for (size_t c = 0; c < 2; ++c)
+        for (int n = 0; n + latency < output.numSamples(); ++n)
+        {
+            const float out = output.channels[c][static_cast<size_t> (n + latency)];
+            if (n >= 1000 && n < 1100)
+                ASSERT_EQ (out, 0.0f) << n;
+            else
+                ASSERT_EQ (out, input.channels[c][static_cast<size_t> (n)]) << n;
+        }
+}
+
+TEST_F (PreBundle, ProcessesAtTheLowestAndHighestSupportedRates)
+{
+    for (const char* rate : { "8000", "768000" })
+    {
+        SCOPED_TRACE (rate);
+        const auto result = hostJson ({ "render", preBundle, "sine:1000:-12:0.25", file ("out.wav"), "--rate", rate, "--param", "Preamp=4K" });
+        const auto output = zarvek::test::readWav (file ("out.wav"));
+        ASSERT_EQ (output.sampleRate, std::stoi (rate));
+
+        double sum = 0.0;
+        const int half = output.numSamples() / 2;
+        for (int n = half; n < output.numSamples(); ++n)
+        {
+            const float sample = output.channels[0][static_cast<size_t> (n)];
+            ASSERT_TRUE (std::isfinite (sample));
+            sum += static_cast<double> (sample) * sample;
+        }
+        // A -12 dBFS sine has an RMS of about -15 dBFS; the character keeps it near that.
+        const double rmsDb = 10.0 * std::log10 (sum / (output.numSamples() - half));
+        EXPECT_NEAR (rmsDb, -15.05, 1.5);
+    }
 }
 
 TEST_F (PreBundle, StateSurvivesARoundTrip)

@@ -101,6 +101,20 @@ namespace
         return output;
     }
 
+    /** Prepares the plug-in and lets the message loop deliver what it tells the
+        host from prepareToPlay (a latency change travels from the plug-in's own
+        message thread to ours), as a DAW's running message loop would. */
+    void prepare (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize)
+    {
+        constexpr int sliceMs = 5;
+        constexpr int patienceMs = 250;
+
+        const int before = plugin.getLatencySamples();
+        plugin.prepareToPlay (sampleRate, blockSize);
+        for (int waited = 0; waited < patienceMs && plugin.getLatencySamples() == before; waited += sliceMs)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (sliceMs);
+    }
+
     void readStateFile (juce::AudioPluginInstance& plugin, const juce::String& path)
     {
         juce::MemoryBlock state;
@@ -124,7 +138,7 @@ int runInfo (const juce::String& bundle, const Options& options)
     auto plugin = loader.load (bundle, options.sampleRate, options.blockSize);
 
     const auto layouts = supportedLayouts (*plugin);
-    plugin->prepareToPlay (options.sampleRate, options.blockSize);
+    prepare (*plugin, options.sampleRate, options.blockSize);
 
     const nlohmann::json info {
         { "name", description.name.toStdString() },
@@ -155,7 +169,7 @@ int runRender (const juce::String& bundle, const juce::String& input, const juce
     applySettings (*plugin, options);
 
     plugin->setNonRealtime (options.offline);
-    plugin->prepareToPlay (signal.sampleRate, options.blockSize);
+    prepare (*plugin, signal.sampleRate, options.blockSize);
     const auto rendered = process (*plugin, signal.audio, options.blockSize, options.bypass);
     const int latency = plugin->getLatencySamples();
     plugin->releaseResources();

@@ -24,7 +24,8 @@ DadereRurAudioProcessor::DadereRurAudioProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, zarvek::pre::state::type, createParameterLayout())
+      parameters (*this, nullptr, zarvek::pre::state::type, createParameterLayout()),
+      chain (parameters, { inputPeakMeter, outputPeakMeter, characterActivityMeter, driveMeter, matchResultCount, matchSucceeded, levelMatch })
 {
     connection.openConnectSegments();
     connection.openToneSegment();
@@ -50,35 +51,6 @@ DadereRurAudioProcessor::~DadereRurAudioProcessor()
 }
 
 const juce::String DadereRurAudioProcessor::getName() const { return "PRE - VizediVavaz"; }
-
-void DadereRurAudioProcessor::prepareToPlay (double, int) {}
-
-void DadereRurAudioProcessor::releaseResources()
-{
-    if (auto* membership = connection.audioMembership)
-    {
-        membership->telemetry.markInactive();
-        membership->compare.acknowledge (0);
-    }
-}
-
-void DadereRurAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    processAudioBlock (buffer, false);
-}
-
-void DadereRurAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    processAudioBlock (buffer, true);
-}
-
-void DadereRurAudioProcessor::processAudioBlock (juce::AudioBuffer<float>& buffer, bool)
-{
-    const juce::ScopedNoDenormals noDenormals;
-
-    for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
-        buffer.clear (channel, 0, buffer.getNumSamples());
-}
 
 double DadereRurAudioProcessor::getTailLengthSeconds() const { return tailSeconds; }
 bool DadereRurAudioProcessor::acceptsMidi() const { return false; }

@@ -1,20 +1,14 @@
 #pragma once
 
-#include "AliveEngine.h"
-#include "AliveSag.h"
-#include "AliveWidth.h"
-#include "Fir256.h"
+#include "BypassFader.h"
 #include "LevelMatchState.h"
-#include "LowCutFilter.h"
-#include "PreDriveStage.h"
+#include "PreampChain.h"
 #include "console/Connection.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <atomic>
-#include <memory>
 
 /** The audio processor of ZARVEK PRE. */
 class DadereRurAudioProcessor : public juce::AudioProcessor,
@@ -126,27 +120,29 @@ private:
     void applyPendingMixLink();
     void applyGainMatchResult();
     void processAudioBlock (juce::AudioBuffer<float>& buffer, bool bypassed);
+    void runChainPass (juce::AudioBuffer<float>& pass, bool publishTelemetry) noexcept;
+    void meterDryPass (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& delayedDry, int numSamples) noexcept;
+    void acknowledgeCompare (bool processWet, bool originalRequested) noexcept;
+    void withdrawConsoleMarks() noexcept;
+    bool consoleRequestsOriginal();
     float plainValue (const char* parameterId) const;
 
     int timerTicks = 0;
     bool consoleActive = false;
 
-    std::unique_ptr<juce::dsp::Oversampling<float>> mainOversampler;
-    zarvek::pre::Fir256 modelPathFir;
-    std::unique_ptr<juce::dsp::Oversampling<float>> sideOversampler;
+    zarvek::pre::BypassFader bypassFader;
 
     double modelRate = 96000.0;
     int modelBlockSize = 512;
 
-    zarvek::pre::LowCutFilter lowCutFilter;
-    zarvek::pre::AliveEngine aliveEngine;
-    zarvek::pre::AliveWidth aliveWidth;
-    zarvek::pre::AliveSag aliveSag;
+    double sampleRate = 96000.0;
+
+    /** Everything between the fader's passes: kernel and model paths and the output stages. */
+    zarvek::pre::PreampChain chain;
 
     int registrySlot = -1;
     int registrySerial = 0;
 
-    zarvek::pre::PreDriveStage preDrive;
     float toneAlive = 1.0f;
     float tonePreDriveDb = 0.0f;
 

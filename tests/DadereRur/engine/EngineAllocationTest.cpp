@@ -47,6 +47,17 @@ TEST (AllocationCounter, CountsOnlyTheCallingThread)
     EXPECT_EQ (theirs, 10);
 }
 
+TEST (AllocationCounter, CountsMallocAsWellAsNew)
+{
+    ScopedAllocationCount count;
+    juce::HeapBlock<float> heap (16); // JUCE allocates with malloc
+    escape = heap.get();
+    void* raw = std::malloc (8);
+    escape = raw;
+    std::free (raw);
+    EXPECT_EQ (count.count(), 2);
+}
+
 /** Every stage, once prepared, processes full and partial blocks without
     touching the heap. */
 TEST (EngineStages, ProcessWithoutAllocating)
@@ -78,7 +89,11 @@ TEST (EngineStages, ProcessWithoutAllocating)
     LevelMatchState levelMatch;
     std::atomic<int> results { 0 };
     std::atomic<bool> succeeded { false };
-    juce::AudioBuffer<float> host (2, blockSize), dry (2, blockSize);
+    juce::AudioBuffer<float> host (2, blockSize), dry;
+    // Sized the way the chain sizes its buffers: JUCE's constructor books a few
+    // bytes less than setSize asks for the same size, so growing back to the
+    // full block after a short one would reallocate.
+    dry.setSize (2, blockSize);
 
     ScopedAllocationCount count;
     for (int block = 0; block < 40; ++block)

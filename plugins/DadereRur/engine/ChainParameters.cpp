@@ -1,0 +1,56 @@
+#include "ChainParameters.h"
+
+#include "ParameterIds.h"
+
+#include <cmath>
+
+namespace zarvek::pre
+{
+namespace
+{
+    constexpr int lastPreamp = 7;
+    constexpr int lastLegacyLowCut = 12;
+    constexpr int lastSlope = 2;
+
+    int roundHalfEven (float value) noexcept { return static_cast<int> (std::nearbyint (value)); }
+} // namespace
+
+ChainParameters::ChainParameters (juce::AudioProcessorValueTreeState& state)
+    : input (state.getRawParameterValue (ids::input)),
+      model (state.getRawParameterValue (ids::model)),
+      headroom (state.getRawParameterValue (ids::headroom)),
+      texture (state.getRawParameterValue (ids::texture)),
+      mix (state.getRawParameterValue (ids::mix)),
+      output (state.getRawParameterValue (ids::output)),
+      alive (state.getRawParameterValue (ids::alive)),
+      levelMatch (state.getRawParameterValue (ids::levelMatch)),
+      lowCut (state.getRawParameterValue (ids::lowCut)),
+      lowCutSlopeChoice (state.getRawParameterValue (ids::lowCutSlope)),
+      lowCutFreq (state.getRawParameterValue (ids::lowCutFreq)),
+      lowCutEnabledSwitch (state.getRawParameterValue (ids::lowCutEnabled))
+{
+}
+
+float ChainParameters::read (const std::atomic<float>* value) noexcept
+{
+    if (value == nullptr)
+        return 0.0f;
+    const float v = value->load (std::memory_order_relaxed);
+    return std::isfinite (v) ? v : 0.0f;
+}
+
+int ChainParameters::preampIndex() const noexcept
+{
+    return juce::jlimit (0, lastPreamp, roundHalfEven (read (model)));
+}
+
+int ChainParameters::legacyLowCutIndex() const noexcept
+{
+    return juce::jlimit (0, lastLegacyLowCut, roundHalfEven (read (lowCut)));
+}
+
+int ChainParameters::lowCutSlope() const noexcept
+{
+    return juce::jlimit (0, lastSlope, roundHalfEven (read (lowCutSlopeChoice)));
+}
+} // namespace zarvek::pre

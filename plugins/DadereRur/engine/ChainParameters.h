@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+namespace zarvek::pre
+{
+/** The parameter values the chain reads every pass, straight from the
+    parameter state's atomics: lock-free, non-finite values read as 0. */
+class ChainParameters
+{
+public:
+    explicit ChainParameters (juce::AudioProcessorValueTreeState& state);
+
+    float inputDb() const noexcept { return read (input); }
+    /** Round half to even, limited to 0..7. */
+    int preampIndex() const noexcept;
+    float headroomDb() const noexcept { return read (headroom); }
+    float texturePercent() const noexcept { return read (texture); }
+    float mixPercent() const noexcept { return read (mix); }
+    float outputDb() const noexcept { return read (output); }
+    bool aliveOn() const noexcept { return isOn (alive); }
+    bool levelMatchOn() const noexcept { return isOn (levelMatch); }
+    int legacyLowCutIndex() const noexcept;
+    int lowCutSlope() const noexcept;
+    float lowCutFrequency() const noexcept { return read (lowCutFreq); }
+    bool lowCutEnabled() const noexcept { return isOn (lowCutEnabledSwitch); }
+
+private:
+    static float read (const std::atomic<float>* value) noexcept;
+    static bool isOn (const std::atomic<float>* value) noexcept { return read (value) > 0.5f; }
+
+    const std::atomic<float>* input;
+    const std::atomic<float>* model;
+    const std::atomic<float>* headroom;
+    const std::atomic<float>* texture;
+    const std::atomic<float>* mix;
+    const std::atomic<float>* output;
+    const std::atomic<float>* alive;
+    const std::atomic<float>* levelMatch;
+    const std::atomic<float>* lowCut;
+    const std::atomic<float>* lowCutSlopeChoice;
+    const std::atomic<float>* lowCutFreq;
+    const std::atomic<float>* lowCutEnabledSwitch;
+};
+} // namespace zarvek::pre

@@ -1,0 +1,115 @@
+#include "KernelPath.h"
+
+#include "DelaySizing.h"
+#include "KernelOversampling.h"
+
+#include <cmath>
+
+namespace zarvek::pre
+{
+namespace
+{
+    constexpr int usualPathDelay = 2048;
+    constexpr float dcBlockerHertz = 7.0f;
+
+    float cleaned (float value) noexcept { return std::isfinite (value) ? value : 0.0f; }
+
+    void preparePathDelay (juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>& delay,
+                           double sampleRate, int blockSize, int numChannels, int latency)
+    {
+        delay.setMaximumDelayInSamples (delayCapacityFor (static_cast<float> (latency), usualPathDelay));
+        delay.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), static_cast<juce::uint32> (numChannels) });
+        delay.reset();
+        delay.setDelay (static_cast<float> (latency));
+    }
+} // namespace
+
+void KernelPath::prepare (double sampleRate, int blockSize, int numChannels)
+{
+    const int channels = std::max (1, numChannels);
+    numStages = oversamplingStagesFor (sampleRate);
+    mainOversampler = makeKernelOversampler (channels, numStages, blockSize);
+    sideOversampler = makeKernelOversampler (channels, numStages, blockSize);
+    oversampledRate = sampleRate * getFactor();
+
+    sideBuffer.setSize (channels, blockSize);
+    sideBuffer.clear();
+    // The side oversampler is only used to down-sample: the kernel writes its
+    // side samples straight into the oversampler's own up-sampled block.
+    sideUpsampled = sideOversampler->processSamplesUp (juce::dsp::AudioBlock<const float> (sideBuffer));
+    sideOversampler->reset();
+
+    states.fill ({});
+    coefficients = KernelCoefficients::forRate (oversampledRate);
+    kernelDcCoefficient = std::exp (-juce::MathConstants<float>::twoPi * dcBlockerHertz / static_cast<float> (oversampledRate));
+    sidePathActive = false;
+}
+
+void KernelPath::setModelLatency (double sampleRate, int blockSize, int numChannels, int modelLatency)
+{
+    const int channels = std::max (1, numChannels);
+    preparePathDelay (kernelPathDelay, sampleRate, blockSize, channels, modelLatency);
+    preparePathDelay (sidePathDelay, sampleRate, blockSize, channels, modelLatency);
+}
+
+bool KernelPath::kernelHasSide (int k) noexcept
+{
+    return k == 0 || k == 4 || k == 5 || k == 7;
+}
+
+void KernelPath::useSide (bool shouldUse) noexcept
+{
+    if (shouldUse && ! sidePathActive)
+    {
+        sideOversampler->reset();
+        sidePathDelay.reset();
+    }
+    sidePathActive = shouldUse;
+}
+
+float KernelPath::getOversamplerLatency() const noexcept
+{
+    return mainOversampler != nullptr ? mainOversampler->getLatencyInSamples() : 0.0f;
+}
+
+float KernelPath::process (juce::AudioBuffer<float>& buffer, int numChannels, int k, const KernelBlockValues& values) noexcept
+{
+    const int passLength = buffer.getNumSamples();
+    juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) numChannels, (size_t) passLength);
+
+    auto up = mainOversampler->processSamplesUp (block);
+    sideBuffer.setSize (numChannels, passLength, false, false, true);
+
+    float activity = 0.0f;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        float* sides = sidePathActive ? sideUpsampled.getChannelPointer ((size_t) c) : nullptr;
+        activity = std::max (activity, processKernelPass (k, coefficients, kernelDcCoefficient, up.getChannelPointer ((size_t) c), sides,
+                                                          (int) up.getNumSamples(), states[(size_t) c], c, values));
+    }
+
+    mainOversampler->processSamplesDown (block);
+    if (sidePathActive)
+    {
+        juce::dsp::AudioBlock<float> side (sideBuffer.getArrayOfWritePointers(), (size_t) numChannels, (size_t) passLength);
+        sideOversampler->processSamplesDown (side);
+    }
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        float* samples = buffer.getWritePointer (c);
+        float* sides = sideBuffer.getWritePointer (c);
+        for (int i = 0; i < passLength; ++i)
+        {
+            kernelPathDelay.pushSample (c, samples[i]);
+            samples[i] = cleaned (kernelPathDelay.popSample (c));
+            if (sidePathActive)
+            {
+                sidePathDelay.pushSample (c, sides[i]);
+                sides[i] = cleaned (sidePathDelay.popSample (c));
+            }
+        }
+    }
+    return activity;
+}
+} // namespace zarvek::pre

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "AliveEngine.h"
+#include "AliveSag.h"
+#include "AliveWidth.h"
+#include "ChainParameters.h"
+#include "CharacterEqualiser.h"
+#include "CharacterSwitch.h"
+#include "Fir256.h"
+#include "InputGainStage.h"
+#include "KernelPath.h"
+#include "LevelMatchState.h"
+#include "LowCutFilter.h"
+#include "ModelPath.h"
+#include "OutputGainStage.h"
+#include "PassSmoothers.h"
+#include "PreDriveStage.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace zarvek::console
+{
+struct PsuTelemetryChannel;
+}
+
+namespace zarvek::pre
+{
+/** Runs a character's neural model for the chain. */
+class ModelRunner
+{
+public:
+    virtual ~ModelRunner() = default;
+
+    /** The preamp's model is loaded and prepared. */
+    virtual bool isModelReady (int preampIndex) const noexcept = 0;
+
+    /** Runs it over the buffer in place; false when it could not. */
+    virtual bool runModel (int preampIndex, juce::AudioBuffer<float>& buffer, int numChannels, int quality, bool offline) noexcept = 0;
+};
+
+/** The PRE's processed sound for one pass of at most the prepared block size:
+    the kernel path and the model path side by side, blended by character,
+    then alive, pre-drive compensation, width, dry/wet mix, the preamp-change
+    crossfade, low cut and output gain, with gain match and meters. */
+class PreampChain
+{
+public:
+    /** Where the chain reports to the processor's atomics. */
+    struct Outputs
+    {
+        std::atomic<float>& inputPeakMeter;
+        std::atomic<float>& outputPeakMeter;
+        std::atomic<float>& characterActivityMeter;
+        std::atomic<float>& driveMeter;
+        std::atomic<int>& matchResultCount;
+        std::atomic<bool>& matchSucceeded;
+        LevelMatchState& levelMatch;
+    };
+
+    struct Preparation
+    {
+        double sampleRate = 48000.0;
+        int blockSize = 512;
+        int numChannels = 2;
+        int modelLatency = 0;
+        bool modelReady = false; ///< the current preamp's model plays at once
+    };
+
+    /** Per pass, from the block routine. */
+    struct PassContext
+    {
+        ModelRunner* models = nullptr;
+        int quality = 1; ///< 0 ECO (no model), 1 NORMAL, 2 HIGH
+        bool offline = false;
+        bool mixLinked = false;
+        bool consoleActive = false;
+        bool publishTelemetry = false;
+        float tonePreDriveDb = 0.0f;
+        float toneAlive = 1.0f;
+        console::PsuTelemetryChannel* telemetry = nullptr;
+        const void* telemetrySegment = nullptr; ///< the console's telemetry, read for the console load
+        int telemetrySlot = -1;
+    };
+
+    static constexpr int maxChannels = 2;
+
+    PreampChain (juce::AudioProcessorValueTreeState& state, Outputs outputs);
+
+    /** Allocates: oversamplers and FIR for the rate, before the models load. */
+    void prepareOversampling (double sampleRate, int blockSize, int numChannels);
+
+    /** Allocates: everything else, once the model latency is known. */
+    void prepare (const Preparation& preparation);
+
+    /** Model latency plus the oversampler's, in samples. */
+    float getChainLatency() const noexcept { return chainLatency; }
+    /** The chain latency rounded, halves away from zero: what the host is told. */
+    int getReportedLatency() const noexcept { return reportedLatency; }
+
+    /** The console's alive factor for the coming block. */
+    void setAliveTarget (float factor) noexcept { aliveEngine.setTarget (factor); }
+
+    void process (juce::AudioBuffer<float>& buffer, const PassContext& context) noexcept;
+
+    const CharacterSwitch& getCharacterSwitch() const noexcept { return characterSwitch; }
+    const ModelPath& getModelPath() const noexcept { return modelPath; }
+    const LowCutFilter& getLowCut() const noexcept { return lowCut; }
+
+    static int kernelOfPreamp (int preampIndex) noexcept;
+
+private:
+    void fillTransparent (const juce::AudioBuffer<float>& buffer, int numChannels, float mix, bool preDriveActive) noexcept;
+    void configureLowCut() noexcept;
+    void updateMeters (int k, int numChannels, float inputPeak, float outputPeak, float activity, float headroomNorm, float inputHeat) noexcept;
+
+    using FractionalDelay = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>;
+
+    ChainParameters parameters;
+    Outputs outputs;
+
+    KernelPath kernelPath;
+    Fir256 fir;
+    ModelPath modelPath;
+    CharacterEqualiser characterEq;
+    CharacterSwitch characterSwitch;
+    InputGainStage inputGain;
+    PassSmoothers smoothers;
+    PreDriveStage preDrive;
+    AliveEngine aliveEngine;
+    AliveSag aliveSag;
+    AliveWidth aliveWidth;
+    LowCutFilter lowCut;
+    OutputGainStage outputGain;
+    std::unique_ptr<juce::dsp::DryWetMixer<float>> dryWetMixer;
+    FractionalDelay transparentDelay;
+    juce::AudioBuffer<float> dryCopy, transparentBuffer;
+
+    double sampleRate = 96000.0;
+    int blockSize = 512;
+    float chainLatency = 0.0f;
+    int reportedLatency = 0;
+};
+} // namespace zarvek::pre

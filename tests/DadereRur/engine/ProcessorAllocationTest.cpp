@@ -1,0 +1,84 @@
+#include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
+#include "support/AllocationCounter.h"
+#include "support/JuceEnvironment.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using zarvek::test::ScopedAllocationCount;
+
+struct Settings
+{
+    const char* what;
+    std::vector<std::pair<const char*, float>> parameters;
+    bool bypassed = false;
+};
+
+void setPlain (DadereRurAudioProcessor& processor, const char* id, float plain)
+{
+    auto* p = processor.parameters.getParameter (id);
+    p->setValueNotifyingHost (p->convertTo0to1 (plain));
+}
+
+/** The whole block routine, with every stage in use and changes of every kind
+    between blocks, never touches the heap once prepared: blocks of the
+    prepared size, shorter ones and longer ones the fader splits. */
+TEST (ProcessorAudioPath, ProcessesWithoutAllocating)
+{
+    const Settings changes[] = {
+        { "defaults", {} },
+        { "each character", { { "model", 1.0f } } },
+        { "GR hot", { { "model", 2.0f }, { "input", 24.0f }, { "headroom", 0.0f }, { "texture", 150.0f } } },
+        { "P1", { { "model", 3.0f } } },
+        { "73", { { "model", 4.0f } } },
+        { "25", { { "model", 5.0f } } },
+        { "RED", { { "model", 6.0f } } },
+        { "4K, alive off", { { "model", 7.0f }, { "alive", 0.0f } } },
+        { "low cut on, glide, slopes", { { "lowcutenabled", 1.0f }, { "lowcutfreq", 400.0f }, { "lowcutslope", 0.0f } } },
+        { "low cut slope change", { { "lowcutslope", 2.0f }, { "lowcutfreq", 20.0f } } },
+        { "mix, output, gain match", { { "mix", 40.0f }, { "output", -12.0f }, { "levelmatch", 1.0f } } },
+        { "mix link, eco", { { "mixlink", 1.0f }, { "eco", 1.0f } } },
+        { "HIGH quality", { { "eco", 0.0f }, { "realtimeQuality", 1.0f } } },
+        { "bypassed", {}, true },
+        { "back from bypass", {} },
+    };
+
+    for (const int channels : { 2, 1 })
+    {
+        DadereRurAudioProcessor processor;
+        juce::AudioProcessor::BusesLayout layout;
+        const auto set = juce::AudioChannelSet::canonicalChannelSet (channels);
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        ASSERT_TRUE (processor.setBusesLayout (layout));
+
+        constexpr int prepared = 256;
+        processor.prepareToPlay (44100.0, prepared);
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> storage (channels, 4 * prepared);
+
+        for (const auto& change : changes)
+        {
+            SCOPED_TRACE (change.what);
+            for (const auto& [id, value] : change.parameters)
+                setPlain (processor, id, value);
+
+            for (const int length : { prepared, 100, 3 * prepared + 17, prepared })
+                for (int repeat = 0; repeat < 8; ++repeat)
+                {
+                    juce::AudioBuffer<float> block (storage.getArrayOfWritePointers(), channels, 0, length);
+                    zarvek::test::fillSine (block, 110.0 * (repeat + 1), 44100.0, 0.7f);
+
+                    ScopedAllocationCount count;
+                    if (change.bypassed)
+                        processor.processBlockBypassed (block, midi);
+                    else
+                        processor.processBlock (block, midi);
+                    ASSERT_EQ (count.count(), 0) << length << " samples, " << channels << " channels";
+                }
+        }
+    }
+}
+} // namespace
