@@ -1,4 +1,5 @@
 #include "modelhost/ResamplingContainer.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +203,21 @@ TEST (ResamplingContainer, ModelNeverSeesMoreThanTheModelBlock)
         EXPECT_FALSE (container.hasOverflowed());
         EXPECT_LE (largest, container.getMaxModelBlock()) << c.hostRate << " -> " << c.nativeRate;
     }
+}
+
+TEST (ResamplingContainer, ProcessingDoesNotAllocate)
+{
+    ResamplingContainer container (96000);
+    container.prepare (44100, 256);
+    const std::vector<float> input (256, 0.25f);
+    std::vector<float> output (256);
+    const float* in[] = { input.data() };
+    float* out[] = { output.data() };
+
+    const zarvek::test::ScopedAllocationCount count;
+    for (int block = 0; block < 200; ++block)
+        container.process (in, out, block % 2 == 0 ? 256 : 17, identity);
+    EXPECT_EQ (count.count(), 0);
 }
 
 TEST (ResamplingContainer, PreparingAgainStartsFromSilence)

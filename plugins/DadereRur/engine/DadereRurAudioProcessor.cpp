@@ -3,6 +3,9 @@
 #include "FactoryPresets.h"
 #include "InstanceRegistry.h"
 #include "ParameterIds.h"
+#include "PreampCharacters.h"
+#include "PreampModelData.h"
+#include "PreampModelLoading.h"
 #include "StateProperties.h"
 #include "plugins/DadereRur/editor/DadereRurAudioProcessorEditor.h"
 
@@ -125,8 +128,22 @@ int DadereRurAudioProcessor::getPreampIndex() const
 
 bool DadereRurAudioProcessor::isPreampModelReady (int index) const
 {
-    constexpr int ready = 2;
-    return index >= 0 && index < numPreamps && modelLoadState[static_cast<size_t> (index)].load() == ready;
+    return index >= 0 && index < numPreamps && modelLoadState[static_cast<size_t> (index)].load() == zarvek::pre::modelLoad::ready;
+}
+
+NeuralModelBank* DadereRurAudioProcessor::getModelBank (int index) noexcept
+{
+    return index >= 0 && index < numPreamps ? &modelBanks[static_cast<size_t> (index)] : nullptr;
+}
+
+bool DadereRurAudioProcessor::loadPreampModel (int index)
+{
+    if (index < 0 || index >= numPreamps)
+        return false;
+
+    const auto slot = static_cast<size_t> (index);
+    return zarvek::pre::loadModelBankOnce (modelLoadState[slot], modelBanks[slot], zarvek::pre::embeddedPreampModelFiles (index),
+                                           modelRate, modelBlockSize, zarvek::pre::preampCharacters[slot].displayName);
 }
 
 float DadereRurAudioProcessor::finiteOrZero (float value) noexcept

@@ -2,6 +2,7 @@
 
 #include "BypassFader.h"
 #include "LevelMatchState.h"
+#include "NeuralModelBank.h"
 #include "PreampChain.h"
 #include "console/Connection.h"
 
@@ -60,6 +61,13 @@ public:
     int getPreampIndex() const;
 
     bool isPreampModelReady (int index) const;
+
+    /** The bank of a character 0 to 7; null for any other index. */
+    NeuralModelBank* getModelBank (int index) noexcept;
+
+    /** Prepares one character's bank from its embedded files, once per preparation for
+        playback; true when that character is ready. */
+    bool loadPreampModel (int index);
 
     /** Joins a console (0 leaves it); true when the new membership is ready. */
     bool setConsoleGroup (std::uint64_t group);
@@ -131,6 +139,8 @@ private:
     bool consoleActive = false;
 
     zarvek::pre::BypassFader bypassFader;
+
+    std::array<NeuralModelBank, numPreamps> modelBanks;
 
     double modelRate = 96000.0;
     int modelBlockSize = 512;
