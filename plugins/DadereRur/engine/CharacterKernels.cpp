@@ -4,6 +4,13 @@
 
 #include <cmath>
 
+// The kernels run per oversampled sample: their shared steps must inline into each loop.
+#if defined(__GNUC__)
+ #define ZARVEK_KERNEL_INLINE inline __attribute__ ((always_inline))
+#else
+ #define ZARVEK_KERNEL_INLINE inline
+#endif
+
 namespace zarvek::pre
 {
 namespace
@@ -29,13 +36,13 @@ namespace
     }
 
     /** Attack/release follower. */
-    float follow (const KernelCoefficients& c, float state, float value) noexcept
+    ZARVEK_KERNEL_INLINE float follow (const KernelCoefficients& c, float state, float value) noexcept
     {
         return (state - value) * (state < value ? c.attack : c.release) + value;
     }
 
     /** The envelopes and band filters every kernel keeps running. */
-    void updateFollowers (const KernelCoefficients& c, float x, CharacterKernelState& s) noexcept
+    ZARVEK_KERNEL_INLINE void updateFollowers (const KernelCoefficients& c, float x, CharacterKernelState& s) noexcept
     {
         const float magnitude = std::abs (x);
         s.envelope = follow (c, s.envelope, magnitude);
@@ -57,6 +64,7 @@ namespace
     struct KernelTuning
     {
         float compressionHot, compressionBase, saturationLowShare, saturationThreshold;
+        float inverseSaturationSpan = 1.0f / (1.0f - saturationThreshold);
     };
 
     /** What the common prelude leaves for a kernel's own part. */
@@ -65,7 +73,7 @@ namespace
         float pk, t, envDb, lowShare, midShare, heat, hot, lowPass;
     };
 
-    Prelude runPrelude (const KernelCoefficients& c, float x, CharacterKernelState& s, const KernelBlockValues& b) noexcept
+    ZARVEK_KERNEL_INLINE Prelude runPrelude (const KernelCoefficients& c, float x, CharacterKernelState& s, const KernelBlockValues& b) noexcept
     {
         constexpr float smallestPeak = 0.0001f;
         constexpr float smallestEnvelope = 0.00001f;
@@ -78,12 +86,13 @@ namespace
         p.envDb = fastGainToDb (s.envelope, envelopeFloorDb);
 
         const float e = std::max (s.envelope, smallestEnvelope);
-        const float r = clamp01 (s.lowEnvelope / e * 1.23f);
+        const float inverseEnvelope = 1.0f / e;
+        const float r = clamp01 (s.lowEnvelope * inverseEnvelope * 1.23f);
         const float r2 = r * r;
-        p.lowShare = clamp01 ((0.45f * r * (1.0f - r) + r2 * (0.6f * r2 * r2 + 0.4f) - 0.0154f) / 0.9846f);
-        p.midShare = clamp01 (s.midEnvelope / e / 0.875f);
+        p.lowShare = clamp01 ((0.45f * r * (1.0f - r) + r2 * (0.6f * r2 * r2 + 0.4f) - 0.0154f) * (1.0f / 0.9846f));
+        p.midShare = clamp01 (s.midEnvelope * inverseEnvelope * (1.0f / 0.875f));
 
-        p.heat = clamp01 ((p.envDb + heatOffsetDb) / heatRangeDb + b.headroomNorm + b.inputHeat);
+        p.heat = clamp01 ((p.envDb + heatOffsetDb) * (1.0f / heatRangeDb) + b.headroomNorm + b.inputHeat);
         p.hot = smoothStep01 ((p.heat - 0.75f) * 4.0f);
         p.lowPass = (s.smoothed - x) * (p.hot * 0.012f + 0.0012f);
         return p;
@@ -96,12 +105,12 @@ namespace
     };
 
     template <int k, bool writesSide>
-    float finishKernel (const Prelude& p, const KernelTuning& tuning, const CharacterKernelState& s,
+    ZARVEK_KERNEL_INLINE float finishKernel (const Prelude& p, const KernelTuning& tuning, const CharacterKernelState& s,
                         const KernelBlockValues& b, const KernelPart& part, float* side) noexcept
     {
         const float compression = fastDbToGain (-(p.hot * tuning.compressionHot + tuning.compressionBase) * clamp01 (s.slowEnvelope));
         const float amount = ((std::sqrt (p.lowShare) * 0.68f + 0.32f - 1.0f) * tuning.saturationLowShare + 1.0f)
-                             * smoothStep01 ((p.heat - tuning.saturationThreshold) / (1.0f - tuning.saturationThreshold));
+                             * smoothStep01 ((p.heat - tuning.saturationThreshold) * tuning.inverseSaturationSpan);
 
         const float textureScale = b.texture * 0.01f;
         const float y = characterSaturate (part.input, k, amount) + textureScale * (part.harmonics + p.lowPass + part.extra);
@@ -113,7 +122,7 @@ namespace
         return y * compression * part.gain;
     }
 
-    float blendedShapers (const ChebyshevShaperTable& a, const ChebyshevShaperTable& b, float t, float weight) noexcept
+    ZARVEK_KERNEL_INLINE float blendedShapers (const ChebyshevShaperTable& a, const ChebyshevShaperTable& b, float t, float weight) noexcept
     {
         const float valueA = lookupChebyshevShaper (a, t);
         return (lookupChebyshevShaper (b, t) - valueA) * weight + valueA;
@@ -129,7 +138,7 @@ namespace
     constexpr KernelTuning tuning7 { 0.72f, 0.2796f, 0.08f, 0.89f };
 
     // "12": third harmonic that follows the mid and low shares, tanh pre-shaping when hot.
-    inline float kernel0 (const KernelCoefficients& c, float x, CharacterKernelState& s, int, const KernelBlockValues& b, float* side) noexcept
+    ZARVEK_KERNEL_INLINE float kernel0 (const KernelCoefficients& c, float x, CharacterKernelState& s, int, const KernelBlockValues& b, float* side) noexcept
     {
         // Cancels the table's own third-harmonic coefficient so the third follows the shares.
         constexpr float tableThird = 0.0000690317f;
@@ -145,16 +154,16 @@ namespace
         const float t2 = chebyshev2 (p.t), t3 = chebyshev3 (p.t);
         const float m2 = p.midShare * p.midShare;
         const float third = m2 * m2 * 0.0000448f + 0.0000242f - tableThird
-                            + (1.0f - 0.35f * smoothStep01 ((p.lowShare - 0.25f) / 0.35f)) * p.lowShare * 0.001936f;
+                            + (1.0f - 0.35f * smoothStep01 ((p.lowShare - 0.25f) * (1.0f / 0.35f))) * p.lowShare * 0.001936f;
         const float series = lookupChebyshevShaper (shaper12, p.t) + std::sqrt (p.lowShare) * p.lowShare * 0.001192f * t2 + third * t3;
-        const float harmonics = series * p.pk * (smoothStep01 ((p.envDb + 62.0f) / 22.0f) * 0.5f + 0.5f)
+        const float harmonics = series * p.pk * (smoothStep01 ((p.envDb + 62.0f) * (1.0f / 22.0f)) * 0.5f + 0.5f)
                                 + ((p.hot * 0.07f + 0.006f) * p.hot * t3 + p.hot * 0.018f * t2) * p.pk;
 
         return finishKernel<0, true> (p, tuning0, s, b, { input, harmonics }, side);
     }
 
     // "73"
-    inline float kernel1 (const KernelCoefficients& c, float x, CharacterKernelState& s, int, const KernelBlockValues& b, float*) noexcept
+    ZARVEK_KERNEL_INLINE float kernel1 (const KernelCoefficients& c, float x, CharacterKernelState& s, int, const KernelBlockValues& b, float*) noexcept
     {
         const auto p = runPrelude (c, x, s, b);
         const float drive = lookupPowerCurve (powerCurve73, p.heat) * 4.0f + 12.0f;
@@ -165,7 +174,7 @@ namespace
     }
 
     // "P1"
-    inline float kernel2 (const KernelCoefficients& c, float x, CharacterKernelState& s, int, const KernelBlockValues& b, float*) noexcept
+    ZARVEK_KERNEL_INLINE float kernel2 (const KernelCoefficients& c, float x, CharacterKernelState& s, int, const KernelBlockValues& b, float*) noexcept
     {
         const auto p = runPrelude (c, x, s, b);
         const float drive = lookupPowerCurve (powerCurveP1, p.heat) * 14.0f + 2.0f;
@@ -176,7 +185,7 @@ namespace
     }
 
     // "25"
-    inline float kernel3 (const KernelCoefficients& c, float x, CharacterKernelState& s, int, const KernelBlockValues& b, float*) noexcept
+    ZARVEK_KERNEL_INLINE float kernel3 (const KernelCoefficients& c, float x, CharacterKernelState& s, int, const KernelBlockValues& b, float*) noexcept
     {
         const auto p = runPrelude (c, x, s, b);
         const float drive = lookupPowerCurve (powerCurve25, p.heat) * 8.0f + 8.0f;
@@ -190,11 +199,11 @@ namespace
     }
 
     // "GR"
-    inline float kernel4 (const KernelCoefficients& c, float x, CharacterKernelState& s, int, const KernelBlockValues& b, float* side) noexcept
+    ZARVEK_KERNEL_INLINE float kernel4 (const KernelCoefficients& c, float x, CharacterKernelState& s, int, const KernelBlockValues& b, float* side) noexcept
     {
         const auto p = runPrelude (c, x, s, b);
         const float drive = lookupPowerCurve (powerCurveGRa, p.heat) * 36.0f + 12.0f;
-        const float blend = clamp01 (lookupPowerCurve (powerCurveGRb, clamp01 ((drive - 39.0f) / 9.0f)));
+        const float blend = clamp01 (lookupPowerCurve (powerCurveGRb, clamp01 ((drive - 39.0f) * (1.0f / 9.0f))));
         const float e = smoothStep01 (blend);
         const float harmonics = (p.midShare * 0.05f + 0.95f + p.lowShare * 0.05f) * (interpolateTable48 (harmonicLevelGR, drive) * 0.01f)
                                 * blendedShapers (shaperGRa, shaperGRb, p.t, e) * p.pk;
@@ -204,7 +213,7 @@ namespace
     }
 
     // "TR": works on the signal raised by up to 24 dB and brings it back down.
-    inline float kernel5 (const KernelCoefficients& c, float x, CharacterKernelState& s, int channel, const KernelBlockValues& b, float* side) noexcept
+    ZARVEK_KERNEL_INLINE float kernel5 (const KernelCoefficients& c, float x, CharacterKernelState& s, int channel, const KernelBlockValues& b, float* side) noexcept
     {
         constexpr float levelFloorDb = -100.0f;
         constexpr float smallestMagnitude = 0.001f;
@@ -222,7 +231,7 @@ namespace
         s.trLow1 = (1.0f - c.pole180) * xg + c.pole180 * s.trLow1;
         s.trLow2 = (1.0f - c.pole180) * s.trLow1 + c.pole180 * s.trLow2;
 
-        const float heat = smoothStep01 ((fastGainToDb (s.trLevel, levelFloorDb) - 12.0f + 30.0f) / 24.0f);
+        const float heat = smoothStep01 ((fastGainToDb (s.trLevel, levelFloorDb) - 12.0f + 30.0f) * (1.0f / 24.0f));
         const float lowShare = clamp01 (std::abs (s.trLow2) / std::max (a, smallestMagnitude) * 1.3f);
         const float tp = std::max (s.trPeak, smallestPeak);
         const float t = std::clamp (xg / tp, -1.0f, 1.0f);
@@ -233,8 +242,8 @@ namespace
         if (side != nullptr)
             *side = cleaned (harmonics * b.gainInverse * compression);
 
-        const float level = clamp01 ((fastGainToDb (s.envelope, envelopeFloorDb) + heatOffsetDb) / heatRangeDb + b.headroomNorm + b.inputHeat);
-        const float amount = (smoothStep01 (lowShare) * 0.72f + 0.28f) * ((level - 0.84f) / 0.16f);
+        const float level = clamp01 ((fastGainToDb (s.envelope, envelopeFloorDb) + heatOffsetDb) * (1.0f / heatRangeDb) + b.headroomNorm + b.inputHeat);
+        const float amount = (smoothStep01 (lowShare) * 0.72f + 0.28f) * ((level - 0.84f) * (1.0f / 0.16f));
 
         float y = characterSaturate ((harmonics + xg) * b.gainInverse * compression, 5, amount);
         if (channel == 1)
@@ -243,7 +252,7 @@ namespace
     }
 
     // "RED"
-    inline float kernel6 (const KernelCoefficients& c, float x, CharacterKernelState& s, int, const KernelBlockValues& b, float*) noexcept
+    ZARVEK_KERNEL_INLINE float kernel6 (const KernelCoefficients& c, float x, CharacterKernelState& s, int, const KernelBlockValues& b, float*) noexcept
     {
         const auto p = runPrelude (c, x, s, b);
         const float harmonics = (chebyshev3 (p.t) * 0.88f + chebyshev2 (p.t) * 0.36f) * ((p.hot * 0.002f + 0.0025f) * p.pk * 0.01f);
@@ -251,10 +260,10 @@ namespace
     }
 
     // "4K"
-    inline float kernel7 (const KernelCoefficients& c, float x, CharacterKernelState& s, int, const KernelBlockValues& b, float* side) noexcept
+    ZARVEK_KERNEL_INLINE float kernel7 (const KernelCoefficients& c, float x, CharacterKernelState& s, int, const KernelBlockValues& b, float* side) noexcept
     {
         const auto p = runPrelude (c, x, s, b);
-        const float base = smoothStep01 ((p.heat - 0.3f) / 0.7f);
+        const float base = smoothStep01 ((p.heat - 0.3f) * (1.0f / 0.7f));
         const float curve = lookupPowerCurve (powerCurve4K, base);
         const float harmonics = (curve * 1.98f + 0.02f) * p.pk * 0.01f
                                 * (chebyshev7 (p.t) * 0.16f + (chebyshev5 (p.t) * 0.36f + chebyshev3 (p.t) * 0.91f));
