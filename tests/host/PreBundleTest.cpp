@@ -237,6 +237,33 @@ TEST_F (PreBundle, ProcessesAtTheLowestAndHighestSupportedRates)
     }
 }
 
+TEST_F (PreBundle, AnalysisShowsLevelDcAndClicks)
+{
+    Audio tone;
+    tone.sampleRate = 48000;
+    tone.channels.assign (1, std::vector<float> (48000));
+    for (size_t n = 0; n < tone.channels[0].size(); ++n)
+        tone.channels[0][n] = 0.5f * static_cast<float> (std::sin (6.283185307179586 * 100.0 * static_cast<double> (n) / 48000.0)) + 0.01f;
+    zarvek::test::writeWav (file ("tone.wav"), tone);
+    tone.channels[0][24000] += 0.4f;
+    zarvek::test::writeWav (file ("click.wav"), tone);
+
+    const auto clean = hostJson ({ "analyse", file ("tone.wav") });
+    EXPECT_NEAR (clean["peakDb"].get<double>(), 20.0 * std::log10 (0.51), 0.01);
+    EXPECT_NEAR (clean["rmsDb"].get<double>(), 10.0 * std::log10 (0.125 + 0.0001), 0.01);
+    EXPECT_NEAR (clean["dc"].get<double>(), 0.01, 1.0e-4);
+    EXPECT_LT (clean["stepRatio"].get<double>(), 1.1);
+    EXPECT_GT (hostJson ({ "analyse", file ("click.wav") })["stepRatio"].get<double>(), 10.0);
+}
+
+TEST_F (PreBundle, MusicSignalIsAStereoGrooveAtTheAskedPeak)
+{
+    hostJson ({ "render", preBundle, "music:-6:2", file ("out.wav"), "--param", "Mix=0" });
+    const auto figures = hostJson ({ "analyse", file ("out.wav") });
+    EXPECT_NEAR (figures["peakDb"].get<double>(), -6.0, 0.01);
+    EXPECT_LT (figures["rmsDb"].get<double>(), -12.0);
+}
+
 TEST_F (PreBundle, StateSurvivesARoundTrip)
 {
     EXPECT_TRUE (hostJson ({ "state", preBundle })["equal"]);

@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include "AudioAnalysis.h"
 #include "HostError.h"
 #include "PluginLoader.h"
 #include "SignalSource.h"
@@ -206,5 +207,18 @@ int runState (const juce::String& bundle, const Options& options)
                                   { "stateBytes", firstState.getSize() } }.dump()
               << std::endl;
     return blobsEqual && parametersEqual ? 0 : 1;
+}
+
+int runAnalyse (const juce::String& file)
+{
+    const auto signal = loadSignal (file, 0.0, false);
+    const auto figures = analyse (signal.audio);
+    std::cout << nlohmann::json { { "rmsDb", figures.rmsDb },
+                                  { "peakDb", figures.peakDb },
+                                  { "dc", figures.dc },
+                                  { "largestStep", figures.largestStep },
+                                  { "stepRatio", figures.stepRatio } }.dump()
+              << std::endl;
+    return 0;
 }
 } // namespace zarvek::host

@@ -23,4 +23,5 @@ struct Options
 int runInfo (const juce::String& bundle, const Options& options);
 int runRender (const juce::String& bundle, const juce::String& input, const juce::String& output, const Options& options);
 int runState (const juce::String& bundle, const Options& options);
+int runAnalyse (const juce::String& file);
 } // namespace zarvek::host

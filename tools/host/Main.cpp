@@ -15,7 +15,8 @@ constexpr const char* usage =
     "  zarvek-host render BUNDLE IN OUT.wav [--rate R] [--block N] [--param NAME=VALUE]...\n"
     "                     [--bypass] [--offline] [--state-in F] [--state-out F]\n"
     "  zarvek-host state BUNDLE [--param NAME=VALUE]...\n"
-    "IN is a WAV file or sine:FREQ:DBFS:SECONDS, noise:DBFS:SECONDS, silence:SECONDS.\n";
+    "  zarvek-host analyse FILE.wav\n"
+    "IN is a WAV file or sine:FREQ:DBFS:SECONDS, noise:DBFS:SECONDS, music:DBFS:SECONDS, silence:SECONDS.\n";
 
 constexpr double lowestRate = 8000.0;
 constexpr double highestRate = 768000.0;
@@ -84,6 +85,8 @@ int run (const juce::StringArray& args)
         return runRender (args[1], args[2], args[3], parseOptions (args, 4));
     if (command == "state" && args.size() >= 2)
         return runState (args[1], parseOptions (args, 2));
+    if (command == "analyse" && args.size() == 2)
+        return runAnalyse (args[1]);
 
     throw UsageError (args.isEmpty() ? "no command given" : "bad command line");
 }

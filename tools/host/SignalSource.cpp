@@ -1,6 +1,7 @@
 #include "SignalSource.h"
 
 #include "HostError.h"
+#include "MusicSignal.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -71,6 +72,14 @@ namespace
             return signal;
         }
 
+        if (kind == "music" && fields.size() == 3)
+        {
+            const float gain = peakGain (parseNumber (fields[1], spec), spec);
+            signal.audio.setSize (generatedChannels, lengthInSamples (parseNumber (fields[2], spec), sampleRate, spec));
+            fillMusic (signal.audio, sampleRate, gain);
+            return signal;
+        }
+
         if (kind == "silence" && fields.size() == 2)
         {
             signal.audio.setSize (generatedChannels, lengthInSamples (parseNumber (fields[1], spec), sampleRate, spec));
@@ -79,7 +88,7 @@ namespace
         }
 
         throw HostError ("bad signal \"" + spec.toStdString()
-                         + "\": use sine:FREQ:DBFS:SECONDS, noise:DBFS:SECONDS, silence:SECONDS or a WAV file");
+                         + "\": use sine:FREQ:DBFS:SECONDS, noise:DBFS:SECONDS, music:DBFS:SECONDS, silence:SECONDS or a WAV file");
     }
 
     Signal readWav (const juce::File& file, double requestedRate, bool rateWasGiven)

@@ -11,7 +11,8 @@ struct Signal
     double sampleRate = 0.0;
 };
 
-/** Reads a WAV file, or generates "sine:FREQ:DBFS:SECONDS", "noise:DBFS:SECONDS"
+/** Reads a WAV file, or generates "sine:FREQ:DBFS:SECONDS", "noise:DBFS:SECONDS",
+    "music:DBFS:SECONDS" (a groove for listening)
     or "silence:SECONDS" (stereo, peak level in dBFS) at the given rate. A WAV
     file keeps its own rate; asking for another one is an error, as nothing here
     resamples. */
