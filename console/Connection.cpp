@@ -1,71 +1,157 @@
 #include "console/Connection.h"
 
-#include "platform/Process.h"
+#include "console/DirectoryLock.h"
+
+#include <algorithm>
 
 namespace zarvek::console
 {
-void PsuTelemetryChannel::publishLevel (std::uint32_t, float) noexcept {}
-void PsuTelemetryChannel::markInactive() noexcept {}
-
-CompareState CompareChannel::readCompareState() const noexcept { return {}; }
-void CompareChannel::heartbeat() noexcept {}
-void CompareChannel::acknowledge (std::int32_t) noexcept {}
-
-Connection::Connection (Role r) : role (r) {}
-
-Connection::~Connection() = default;
-
-void Connection::openConnectSegments()
+Connection::Connection (Role r)
+    : role (r)
 {
-    const auto low = static_cast<std::uint32_t> (juce::Random::getSystemRandom().nextInt());
-    instanceId = (static_cast<std::uint64_t> (platform::currentProcessId()) << 32) | (low == 0 ? 1u : low);
-    modelIndex = -1;
-    modelHold = false;
+    openConnectSegments();
+    openToneSegment();
+    switchConsole (0);
 }
 
-void Connection::openToneSegment() {}
+Connection::~Connection()
+{
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        currentMembership.store (nullptr);
+        audioMembership = nullptr;
+        while (! memberships.empty())
+            memberships.erase (memberships.begin());
+    }
 
-bool Connection::switchConsole (std::uint64_t groupId)
+    tone.close();
+    closeConnectSegments();
+}
+
+void Connection::openToneSegment()
+{
+    tone.open (isBus());
+}
+
+bool Connection::switchConsole (std::uint64_t group)
 {
     const std::lock_guard<std::mutex> lock (mutex);
 
-    if (auto* current = currentMembership.load(); current != nullptr && current->groupId == groupId && current->ready)
+    auto* current = currentMembership.load();
+    if (current != nullptr && current->group == group && current->ready)
         return true;
 
-    auto membership = std::make_unique<ConsoleMembership>();
-    membership->groupId = groupId;
-    membership->serial = nextSerial++;
-    membership->ready = groupId == 0;
-    membership->telemetry.instanceId = instanceId;
-    membership->compare.isBus = isBus();
-    membership->compare.group = groupId;
+    auto membership = std::make_unique<ConsoleMembership> (role, group, ++serialCounter);
+    auto* created = membership.get();
 
-    currentMembership.store (membership.get());
+    // Readers stop counting the old console at once, not when it is discarded.
+    if (current != nullptr)
+        current->compare.deactivate();
+
     memberships.push_back (std::move (membership));
-    currentGroup = groupId;
-    discardUnusedMemberships();
-    return currentMembership.load()->ready;
-}
+    currentMembership.store (created);
+    currentGroupId.store (group);
+    tone.setGroup (group);
 
-void Connection::publishEntry (std::uint64_t, const juce::String&) {}
+    publishEntry (group, stripName);
+    pruneMemberships();
+    return created->ready;
+}
 
 void Connection::maintain()
 {
     const std::lock_guard<std::mutex> lock (mutex);
-    discardUnusedMemberships();
+
+    auto* current = currentMembership.load();
+    if (isBus() && current != nullptr)
+        current->compare.heartbeat();
+
+    for (auto& membership : memberships)
+        membership->telemetry.reapDeadSlots();
+
+    publishEntry (currentGroup(), stripName);
+    tone.reapDeadSlots();
+    pruneMemberships();
 }
 
-void Connection::discardUnusedMemberships()
+void Connection::pruneMemberships()
 {
-    const auto* published = currentMembership.load();
-    const auto usedSerial = audioMembershipSerial.load();
+    // The block-active flag before the used serial. Read the other way round, a
+    // block could end (reporting a newer serial) between the two reads: the
+    // flag would then read "idle" while the serial is the old one, and the
+    // membership the finished block used, which the next block still touches,
+    // would be destroyed. With the flag first, an idle flag means every block
+    // that touched an older membership has already reported its serial.
     const bool blockActive = audioBlockActive.load();
+    const auto usedSerial = audioMembershipSerial.load();
+    const auto* current = currentMembership.load();
 
-    memberships.erase (std::remove_if (memberships.begin(), memberships.end(),
-                                       [&] (const auto& m)
-                                       {
-                                           return m.get() != published && (! blockActive || m->serial < usedSerial);
-                                       }),
-                       memberships.end());
+    const auto discard = [&] (const std::unique_ptr<ConsoleMembership>& membership)
+    {
+        if (membership.get() == current)
+            return false;
+        return blockActive ? membership->serial < usedSerial : membership->serial != usedSerial;
+    };
+
+    memberships.erase (std::remove_if (memberships.begin(), memberships.end(), discard), memberships.end());
+}
+
+void Connection::setStripName (const juce::String& name)
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    stripName = name;
+    publishEntry (currentGroup(), stripName);
+}
+
+std::size_t Connection::heldMembershipCount()
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    return memberships.size();
+}
+
+ConsoleMembership& Connection::beginAudioBlock() noexcept
+{
+    audioBlockActive.store (true);
+
+    auto* published = currentMembership.load();
+    if (published != audioMembership)
+    {
+        if (audioMembership != nullptr)
+            audioMembership->telemetry.markInactive();
+        audioMembership = published;
+    }
+
+    if (isBus())
+        audioMembership->compare.heartbeat();
+    return *audioMembership;
+}
+
+void Connection::endAudioBlock() noexcept
+{
+    if (audioMembership != nullptr)
+        audioMembershipSerial.store (audioMembership->serial);
+    audioBlockActive.store (false);
+}
+
+std::vector<ConsoleListEntry> Connection::listConsoles()
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    return currentMembership.load()->compare.listConsoles();
+}
+
+juce::String consoleIdText (std::uint64_t group)
+{
+    if (group == 0)
+        return "Not connected";
+
+    constexpr int shownDigits = 4;
+    const auto digits = juce::String::toHexString (static_cast<juce::int64> (group)).toUpperCase();
+    return "Console " + digits.substring (std::max (0, digits.length() - shownDigits));
+}
+
+juce::String Connection::consoleLabel (std::uint64_t group)
+{
+    const auto name = busNameForGroup (group);
+    return name.isNotEmpty() ? name + " / " + consoleIdText (group) : consoleIdText (group);
 }
 } // namespace zarvek::console

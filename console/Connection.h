@@ -1,5 +1,12 @@
 #pragma once
 
+#include "console/CompareChannel.h"
+#include "console/ConsoleMembership.h"
+#include "console/PsuTelemetryChannel.h"
+#include "console/Role.h"
+#include "console/SharedSegment.h"
+#include "console/ToneChannel.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -10,82 +17,179 @@
 
 namespace zarvek::console
 {
-/** A PRE's per-console telemetry slot. */
-struct PsuTelemetryChannel
+/** What a PRE's model-link poll brought. */
+struct ModelLinkUpdate
 {
-    int slotIndex = -1;
+    std::int32_t requestedModel = -1; ///< model index to take, -1 for none
+    bool holdChanged = false;         ///< the protection ("modelHold") flag changed
+};
+
+/** One PRE of the directory as a BUS lists it. */
+struct PreEntry
+{
     std::uint64_t instanceId = 0;
-
-    void publishLevel (std::uint32_t flag, float level) noexcept;
-    void markInactive() noexcept;
+    std::uint64_t group = 0; ///< 0 = in no console
+    juce::String stripName;
+    bool acceptsDisconnect = false; ///< owns its disconnect entry
+    std::int32_t modelIndex = -1;   ///< -1 without a model-link entry
+    bool isProtected = false;       ///< pending protection request if any, else its flag
+    bool hasModelLink = false;      ///< owns its model-link entry
 };
 
-struct CompareState
-{
-    std::int32_t busCount = 0;
-    bool original = false;
-};
+/** "Console " and the last four hexadecimal digits of the group in upper case;
+    "Not connected" for group 0. */
+juce::String consoleIdText (std::uint64_t group);
 
-/** This instance's slot in the console's compare segment. */
-struct CompareChannel
-{
-    bool isBus = false;
-    std::uint64_t group = 0;
+/** One plug-in instance's whole presence in the console link: its directory
+    entry with the disconnect and model-link entries of the same index, the tone
+    channel, and its console memberships.
 
-    CompareState readCompareState() const noexcept;
-    void heartbeat() noexcept;
-    void acknowledge (std::int32_t abState) noexcept;
-};
-
-/** One console group joined by a connection. */
-struct ConsoleMembership
-{
-    std::uint64_t groupId = 0;
-    std::uint64_t serial = 0;
-    bool ready = false;
-    PsuTelemetryChannel telemetry;
-    CompareChannel compare;
-};
-
-enum class Role { pre, bus };
-
-/** This instance's link to the other instances of its log-on session. */
+    Threads: the message thread (and the host's state and track-property calls)
+    use everything but beginAudioBlock and endAudioBlock, which only the audio
+    thread calls. The audio thread never locks: the message thread publishes a
+    membership through currentMembership and keeps every membership the audio
+    thread may still touch until the audio thread has reported a later one.
+    Lock order: this object's mutex before the directory lock. Destroy it only
+    after audio processing and timers have stopped. */
 class Connection
 {
 public:
+    /** Opens the directory, disconnect, retirement, model-link and tone segments
+        (a BUS claims a tone slot), publishes the entry and joins no console. */
     explicit Connection (Role role);
     ~Connection();
 
-    void openConnectSegments();
-    void openToneSegment();
+    //==============================================================================
+    // Consoles
 
-    bool switchConsole (std::uint64_t groupId);
-    void publishEntry (std::uint64_t groupId, const juce::String& name);
+    /** Joins the group (0 = no console). True when the new membership is ready,
+        or at once when the current one already has the group and is ready. The
+        group becomes current even when the membership is not ready. */
+    bool switchConsole (std::uint64_t group);
+
+    /** Housekeeping, about once a second (and every editor tick): heartbeat,
+        dead telemetry and tone slots, directory refresh, membership pruning. */
     void maintain();
+
+    std::uint64_t currentGroup() const noexcept { return currentGroupId.load(); }
+
+    /** The host's track name; republishes the directory entry. */
+    void setStripName (const juce::String& name);
+
+    /** The consoles that live BUS instances announce. */
+    std::vector<ConsoleListEntry> listConsoles();
+
+    /** The name of the group's live BUS; empty when there is none or the directory cannot be had. */
+    juce::String busNameForGroup (std::uint64_t group);
+
+    /** BUS name, " / " and the console id text; the id text alone without a name. */
+    juce::String consoleLabel (std::uint64_t group);
+
+    //==============================================================================
+    // Audio thread, once per block
+
+    /** Adopts the published membership (a replaced one stops counting in its
+        console's load) and returns it; a BUS stamps its heartbeat. */
+    ConsoleMembership& beginAudioBlock() noexcept;
+
+    /** Reports the serial of the membership the block used. */
+    void endAudioBlock() noexcept;
+
+    //==============================================================================
+    // Directory entry, requests and model link (directory lock, 5 ms)
+
+    void publishEntry (std::uint64_t group, const juce::String& name);
+
+    /** PRE: the console a BUS asked this PRE to join, taken once; 0 for none or
+        when the PRE is in a console already. */
+    std::uint64_t takeConnectRequest();
+
+    /** PRE: true when the sole live BUS of the current console asked it to leave. */
+    bool takeDisconnectRequest();
+
+    void setModelIndex (int index);
+    void shareModelChoice();
+    ModelLinkUpdate pollModelLink();
+    void setModelProtection (bool protect);
+
+    //==============================================================================
+    // BUS side
+
+    /** Sets the console's A/B request: 0 "PROCESSED", 1 "ORIGINAL". False when this
+        BUS has no compare slot or is not the group's only live BUS. */
+    bool requestCompareState (int index);
+    CompareState readCompareState();
+    bool isConsoleAvailable();
+    CompareStatusCounts countConsolePres();
+
+    /** The live PREs of the directory; entries of processes that ended are cleared. */
+    std::vector<PreEntry> listPreEntries();
+
+    void setModelLinkEnabled (bool enabled, bool& applied);
+    void restoreModelLinkEnabled (bool enabled);
+
+    /** Asks free, live PREs among the ids to join the group; returns how many were asked. */
+    int requestConnections (std::uint64_t group, const std::vector<std::uint64_t>& preIds);
+
+    /** Asks the group's live PREs among the ids to leave it, when this BUS is the
+        group's sole live BUS; returns how many were asked. */
+    int requestDisconnections (std::uint64_t group, const std::vector<std::uint64_t>& preIds);
+
+    /** Asks a PRE of the group to protect its model from model link (or not);
+        true when the request was written. */
+    bool requestModelProtection (std::uint64_t group, std::uint64_t preId, bool protect);
+
+    //==============================================================================
 
     bool isBus() const noexcept { return role == Role::bus; }
     std::uint64_t getInstanceId() const noexcept { return instanceId; }
-    std::uint64_t getCurrentGroup() const noexcept { return currentGroup.load(); }
+    bool isRegistered() const noexcept { return registered.load(); }
 
-    std::mutex mutex;
-    juce::String stripName;
+    std::uint8_t* directoryView() const noexcept { return directory.view; }
+    std::uint8_t* disconnectView() const noexcept { return disconnect.view; }
+    std::uint8_t* retirementView() const noexcept { return retirement.view; }
+    std::uint8_t* modelLinkView() const noexcept { return modelLink.view; }
 
+    ToneChannel& getToneChannel() noexcept { return tone; }
+
+    /** Memberships not yet discarded, the current one included. */
+    std::size_t heldMembershipCount();
+
+    static constexpr int directoryLockTimeoutMs = 5;
+
+    //==============================================================================
+    // Shared with the processors
+
+    std::atomic<std::int32_t> modelIndex { -1 };  ///< PRE: current model 0..7, -1 until set
+    std::atomic<bool> modelHold { false };        ///< PRE: the model is protected from model link
+    std::atomic<bool> modelLinkEnabled { false }; ///< BUS: MODEL LINK is on
+
+    std::mutex mutex;       ///< guards the memberships, their publication and the strip name
+    juce::String stripName; ///< the host's track name, empty until the host gives one
+
+    /** The membership the message thread published last; never null after construction. */
     std::atomic<ConsoleMembership*> currentMembership { nullptr };
-    ConsoleMembership* audioMembership = nullptr;
+    /** True while the audio thread is inside a block. */
     std::atomic<bool> audioBlockActive { false };
+    /** Audio thread only: the membership it adopted. */
+    ConsoleMembership* audioMembership = nullptr;
+    /** Serial of the membership the audio thread finished its last block with. */
     std::atomic<std::uint64_t> audioMembershipSerial { 0 };
 
-    std::atomic<std::int32_t> modelIndex { -1 };
-    std::atomic<bool> modelHold { false };
-
 private:
-    void discardUnusedMemberships();
+    void openConnectSegments();
+    void openToneSegment();
+    void closeConnectSegments();
+    void pruneMemberships();
 
-    Role role;
+    std::atomic<bool> registered { false };
+    const Role role;
     std::uint64_t instanceId = 0;
-    std::atomic<std::uint64_t> currentGroup { 0 };
-    std::uint64_t nextSerial = 1;
-    std::vector<std::unique_ptr<ConsoleMembership>> memberships;
+    SharedSegment directory, disconnect, retirement, modelLink;
+    ToneChannel tone;
+    std::vector<std::unique_ptr<ConsoleMembership>> memberships; // oldest first
+    std::atomic<std::uint64_t> currentGroupId { 0 };
+    std::uint64_t serialCounter = 0;
 
     JUCE_DECLARE_NON_COPYABLE (Connection)
 };

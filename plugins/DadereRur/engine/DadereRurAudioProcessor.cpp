@@ -30,10 +30,6 @@ DadereRurAudioProcessor::DadereRurAudioProcessor()
       parameters (*this, nullptr, zarvek::pre::state::type, createParameterLayout()),
       chain (parameters, { inputPeakMeter, outputPeakMeter, characterActivityMeter, driveMeter, matchResultCount, matchSucceeded, levelMatch })
 {
-    connection.openConnectSegments();
-    connection.openToneSegment();
-    connection.switchConsole (0);
-
     setPresetIdentity (parameters.state, zarvek::pre::state::factoryKind, zarvek::pre::factoryPresets[0].name);
 
     startTimer (timerIntervalMs);
@@ -73,9 +69,7 @@ void DadereRurAudioProcessor::updateTrackProperties (const TrackProperties& prop
     if (properties.name.isEmpty())
         return;
 
-    const std::lock_guard<std::mutex> lock (connection.mutex);
-    connection.stripName = properties.name;
-    connection.publishEntry (connection.getCurrentGroup(), connection.stripName);
+    connection.setStripName (properties.name);
 }
 
 bool DadereRurAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

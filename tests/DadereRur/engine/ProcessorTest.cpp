@@ -68,7 +68,7 @@ TEST_F (PreProcessor, StartsAsTheInitFactoryPresetInNoConsole)
     EXPECT_EQ (processor.parameters.state.getType().toString(), "DADERERUR");
     EXPECT_EQ (processor.parameters.state["dadereRursetKind"].toString(), "factory");
     EXPECT_EQ (processor.parameters.state["dadereRursetName"].toString(), "Init PRE");
-    EXPECT_EQ (processor.connection.getCurrentGroup(), 0u);
+    EXPECT_EQ (processor.connection.currentGroup(), 0u);
     EXPECT_NE (processor.connection.currentMembership.load(), nullptr);
     for (int i = 0; i < DadereRurAudioProcessor::numPreamps; ++i)
         EXPECT_FALSE (processor.isPreampModelReady (i));

@@ -1,0 +1,303 @@
+// The Connection's directory entry, the requests a BUS leaves in it and the
+// PRE side of the model link.
+
+#include "console/Connection.h"
+
+#include "console/DirectoryEntries.h"
+#include "console/DirectoryLock.h"
+#include "console/DirectoryQueries.h"
+#include "console/InstanceIds.h"
+
+namespace zarvek::console
+{
+namespace
+{
+    using D = layout::Directory;
+    using R = layout::Retirement;
+
+    constexpr const char* defaultBusName = "BUS";
+    constexpr const char* defaultPreName = "Unnamed PRE";
+
+    /** A group id read from shared memory: all ones is never an id. */
+    std::uint64_t validGroupOrNone (std::uint64_t group)
+    {
+        return group == layout::claimingOwner ? 0 : group;
+    }
+
+    /** A protection request read from shared memory: 0 or 1, anything else none. */
+    std::int32_t validProtectionOrNone (std::int32_t request)
+    {
+        return (request == 0 || request == 1) ? request : ModelLinkEntry::none;
+    }
+} // namespace
+
+void Connection::openConnectSegments()
+{
+    registered.store (false);
+    instanceId = makeInstanceId();
+
+    directory = openDirectorySegment (baseNameOf<layout::Directory>(), initMutexNameOf<layout::Directory>());
+    disconnect = openDisconnectSegment (baseNameOf<layout::Disconnect>(), initMutexNameOf<layout::Disconnect>());
+    retirement = openRetirementSegment (baseNameOf<layout::Retirement>(), initMutexNameOf<layout::Retirement>());
+    modelLink = openModelLinkSegment (baseNameOf<layout::ModelLink>(), initMutexNameOf<layout::ModelLink>());
+
+    modelIndex.store (-1);
+    modelHold.store (false);
+    modelLinkEnabled.store (false);
+
+    publishEntry (0, {});
+}
+
+void Connection::closeConnectSegments()
+{
+    DirectoryLock lock (directory.view, retirement.view, directoryLockTimeoutMs);
+
+    if (directory.view != nullptr && registered.load())
+    {
+        if (lock.acquired())
+        {
+            for (int i = 0; i < D::slotCount; ++i)
+                if (DirectorySlot slot (directory.view, i); slot.owner() == instanceId)
+                    slot.clear();
+        }
+        else if (retirement.view != nullptr)
+        {
+            // The next holder of the lock clears the slot for us.
+            for (int i = 0; i < R::slotCount; ++i)
+            {
+                if (shared::compareExchange<std::uint64_t> (retirement.view, R::slotsOffset + static_cast<std::size_t> (i) * R::slotSize, 0, instanceId))
+                {
+                    shared::exchange<std::uint8_t> (retirement.view, R::pendingFlag, 1);
+                    break;
+                }
+            }
+        }
+    }
+
+    lock.release();
+    modelLink.close();
+    retirement.close();
+    disconnect.close();
+    directory.close();
+}
+
+void Connection::publishEntry (std::uint64_t group, const juce::String& name)
+{
+    DirectoryLock lock (directory.view, retirement.view, directoryLockTimeoutMs);
+    if (! lock.acquired() || directory.view == nullptr || retirement.view == nullptr)
+        return;
+
+    int index = findOwnSlot (directory.view, instanceId);
+    if (index < 0)
+    {
+        for (int i = 0; i < D::slotCount && index < 0; ++i)
+            if (DirectorySlot (directory.view, i).owner() == 0)
+                index = i;
+    }
+    if (index < 0)
+        return;
+
+    registered.store (true);
+    DirectorySlot slot (directory.view, index);
+    const auto oldGroup = slot.group();
+    const bool groupChanged = oldGroup != group;
+
+    if (disconnect.view != nullptr)
+    {
+        DisconnectEntry entry (disconnect.view, index);
+        if (entry.owner() != instanceId || groupChanged)
+        {
+            entry.setOwner (instanceId);
+            entry.setRequest (0, 0);
+        }
+    }
+
+    if (modelLink.view != nullptr)
+    {
+        ModelLinkEntry entry (modelLink.view, index);
+        if (entry.owner() != instanceId || groupChanged)
+        {
+            entry.reset (instanceId);
+            if (isBus() && groupChanged)
+                modelLinkEnabled.store (false);
+        }
+        entry.setModelIndex (modelIndex.load());
+        entry.setProtected (modelHold.load());
+        entry.setModelLinkEnabled (modelLinkEnabled.load());
+    }
+
+    if (groupChanged)
+        slot.setConnectRequest (0);
+
+    slot.setOwner (instanceId);
+    slot.setIsBus (isBus());
+    slot.setGroup (group);
+
+    const auto shownName = name.isNotEmpty() ? name : juce::String (isBus() ? defaultBusName : defaultPreName);
+    slot.setStripName (shownName.toStdString());
+}
+
+std::uint64_t Connection::takeConnectRequest()
+{
+    DirectoryLock lock (directory.view, retirement.view, directoryLockTimeoutMs);
+    if (! lock.acquired())
+        return 0;
+
+    const int index = findOwnSlot (directory.view, instanceId);
+    if (index < 0)
+        return 0;
+
+    DirectorySlot slot (directory.view, index);
+    const auto request = validGroupOrNone (slot.connectRequest());
+    slot.setConnectRequest (0);
+    return slot.group() != 0 ? 0 : request;
+}
+
+bool Connection::takeDisconnectRequest()
+{
+    DirectoryLock lock (directory.view, retirement.view, directoryLockTimeoutMs);
+    if (! lock.acquired() || disconnect.view == nullptr)
+        return false;
+
+    const int index = findOwnSlot (directory.view, instanceId);
+    if (index < 0)
+        return false;
+
+    DisconnectEntry entry (disconnect.view, index);
+    if (entry.owner() != instanceId)
+        return false;
+
+    const auto bus = entry.requestingBus();
+    const auto group = entry.group();
+    entry.setRequest (0, 0);
+
+    const auto current = currentGroup();
+    return current != 0 && group == current && DirectorySlot (directory.view, index).group() == current
+        && isSoleLiveBus (directory.view, bus, group);
+}
+
+juce::String Connection::busNameForGroup (std::uint64_t group)
+{
+    DirectoryLock lock (directory.view, retirement.view, directoryLockTimeoutMs);
+    if (! lock.acquired() || group == 0)
+        return {};
+
+    for (int i = 0; i < D::slotCount; ++i)
+    {
+        const DirectorySlot slot (directory.view, i);
+        const auto owner = slot.owner();
+        if (owner == 0 || ! slot.isBus() || slot.group() != group)
+            continue;
+        if (isOwnProcess (owner) || isProcessAlive (processIdOf (owner)))
+            return juce::String::fromUTF8 (slot.stripName().c_str());
+    }
+    return {};
+}
+
+void Connection::setModelIndex (int index)
+{
+    modelIndex.exchange (juce::jlimit (0, numModels - 1, index));
+
+    DirectoryLock lock (directory.view, retirement.view, directoryLockTimeoutMs);
+    if (! lock.acquired())
+        return;
+
+    if (const int i = findOwnLinkedSlot (directory.view, modelLink.view, instanceId); i >= 0)
+        ModelLinkEntry (modelLink.view, i).setModelIndex (modelIndex.load());
+}
+
+void Connection::shareModelChoice()
+{
+    DirectoryLock lock (directory.view, retirement.view, directoryLockTimeoutMs);
+    if (! lock.acquired())
+        return;
+
+    const int own = findOwnLinkedSlot (directory.view, modelLink.view, instanceId);
+    if (own < 0)
+        return;
+
+    const auto choice = modelIndex.load();
+    ModelLinkEntry ownEntry (modelLink.view, own);
+    ownEntry.setModelIndex (choice);
+    ownEntry.setPendingModel (ModelLinkEntry::none);
+
+    const auto group = DirectorySlot (directory.view, own).group();
+    if (group == 0 || ownEntry.isProtected() || validProtectionOrNone (ownEntry.pendingProtection()) != ModelLinkEntry::none
+        || validModelIndexOrNone (choice) == ModelLinkEntry::none)
+        return;
+
+    const auto bus = findModelLinkBus (directory.view, modelLink.view, group);
+    if (bus == 0)
+        return;
+
+    for (int n = 0; n < D::slotCount; ++n)
+    {
+        const DirectorySlot slot (directory.view, n);
+        const auto owner = slot.owner();
+        if (n == own || owner == 0 || ! slot.isPre() || slot.group() != group)
+            continue;
+
+        ModelLinkEntry entry (modelLink.view, n);
+        if (entry.owner() != owner || entry.isProtected() || validProtectionOrNone (entry.pendingProtection()) != ModelLinkEntry::none)
+            continue;
+
+        entry.setPendingModel (choice);
+        entry.setSource (bus, group);
+    }
+}
+
+ModelLinkUpdate Connection::pollModelLink()
+{
+    ModelLinkUpdate update;
+
+    DirectoryLock lock (directory.view, retirement.view, directoryLockTimeoutMs);
+    if (! lock.acquired())
+        return update;
+
+    const int own = findOwnLinkedSlot (directory.view, modelLink.view, instanceId);
+    if (own < 0)
+        return update;
+
+    const auto group = DirectorySlot (directory.view, own).group();
+    ModelLinkEntry entry (modelLink.view, own);
+    const bool sourceOk = group != 0 && entry.sourceGroup() == group && isSoleLiveBus (directory.view, entry.sourceBus(), group);
+
+    const auto protection = validProtectionOrNone (entry.pendingProtection());
+    if (protection != ModelLinkEntry::none && sourceOk)
+    {
+        const bool protect = protection != 0;
+        update.holdChanged = modelHold.exchange (protect) != protect;
+        entry.setProtected (protect);
+    }
+
+    const auto model = validModelIndexOrNone (entry.pendingModel());
+    if (model != ModelLinkEntry::none && sourceOk && ! entry.isProtected() && protection == ModelLinkEntry::none
+        && entry.sourceBus() == findModelLinkBus (directory.view, modelLink.view, group))
+    {
+        update.requestedModel = model;
+        entry.setModelIndex (model);
+        modelIndex.store (model);
+    }
+
+    entry.setPendingModel (ModelLinkEntry::none);
+    entry.setPendingProtection (ModelLinkEntry::none);
+    return update;
+}
+
+void Connection::setModelProtection (bool protect)
+{
+    modelHold.exchange (protect);
+
+    DirectoryLock lock (directory.view, retirement.view, directoryLockTimeoutMs);
+    if (! lock.acquired())
+        return;
+
+    if (const int i = findOwnLinkedSlot (directory.view, modelLink.view, instanceId); i >= 0)
+    {
+        ModelLinkEntry entry (modelLink.view, i);
+        entry.setProtected (protect);
+        entry.setPendingModel (ModelLinkEntry::none);
+        entry.setPendingProtection (ModelLinkEntry::none);
+    }
+}
+} // namespace zarvek::console

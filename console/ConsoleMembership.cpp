@@ -1,0 +1,30 @@
+#include "console/ConsoleMembership.h"
+
+#include "console/DirectoryMaintenance.h"
+
+namespace zarvek::console
+{
+ConsoleMembership::ConsoleMembership (Role role, std::uint64_t groupId, std::uint64_t serialNumber)
+    : group (groupId),
+      serial (serialNumber),
+      telemetry (role == Role::pre, groupId),
+      compare (role, groupId)
+{
+    if (group == 0)
+    {
+        ready = true;
+        return;
+    }
+
+    ready = telemetry.isOpen() && (role == Role::bus || telemetry.holdsSlot()) && compare.isActive();
+
+    if (! ready)
+        compare.deactivate();
+    else
+        maintenance = DirectoryMaintenance::acquireShared();
+}
+
+// Members go in reverse order: the maintenance share, then the compare slot,
+// then the telemetry slot.
+ConsoleMembership::~ConsoleMembership() = default;
+} // namespace zarvek::console

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "console/CompareChannel.h"
+#include "console/PsuTelemetryChannel.h"
+#include "console/Role.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace zarvek::console
+{
+class DirectoryMaintenance;
+
+/** One instance's part in one console group: its PSU telemetry and compare
+    channels. Made and destroyed on the message thread only; the audio thread
+    uses the one it adopted (see Connection). */
+class ConsoleMembership
+{
+public:
+    ConsoleMembership (Role role, std::uint64_t group, std::uint64_t serial);
+    ~ConsoleMembership();
+
+    ConsoleMembership (const ConsoleMembership&) = delete;
+    ConsoleMembership& operator= (const ConsoleMembership&) = delete;
+
+    const std::uint64_t group;  ///< 0 = no console
+    const std::uint64_t serial; ///< 1, 2, 3 ... in creation order per connection
+    PsuTelemetryChannel telemetry;
+    CompareChannel compare;
+
+    /** Everything the role needs was had: always for group 0; otherwise the
+        telemetry segment, a PRE's telemetry slot and an active compare slot. */
+    bool ready = false;
+
+private:
+    std::shared_ptr<DirectoryMaintenance> maintenance;
+};
+} // namespace zarvek::console

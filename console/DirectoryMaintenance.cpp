@@ -1,0 +1,64 @@
+#include "console/DirectoryMaintenance.h"
+
+#include <mutex>
+
+namespace zarvek::console
+{
+namespace
+{
+    struct ProcessInstance
+    {
+        std::mutex mutex;
+        std::weak_ptr<DirectoryMaintenance> living;
+    };
+
+    ProcessInstance& processInstance()
+    {
+        static ProcessInstance instance;
+        return instance;
+    }
+} // namespace
+
+DirectoryMaintenance::DirectoryMaintenance()
+    : juce::Thread ("KELDRA console maintenance"),
+      compare (Role::pre, 0)
+{
+    startThread (Priority::low);
+}
+
+DirectoryMaintenance::~DirectoryMaintenance()
+{
+    signalThreadShouldExit();
+    notify();
+    stopThread (-1);
+}
+
+void DirectoryMaintenance::run()
+{
+    while (! threadShouldExit())
+    {
+        compare.reapDeadSlots();
+        wait (reapIntervalMs);
+    }
+}
+
+std::shared_ptr<DirectoryMaintenance> DirectoryMaintenance::acquireShared()
+{
+    auto& instance = processInstance();
+    const std::lock_guard<std::mutex> lock (instance.mutex);
+
+    if (auto living = instance.living.lock())
+        return living;
+
+    auto created = std::make_shared<DirectoryMaintenance>();
+    instance.living = created;
+    return created;
+}
+
+bool DirectoryMaintenance::isRunningInProcess()
+{
+    auto& instance = processInstance();
+    const std::lock_guard<std::mutex> lock (instance.mutex);
+    return ! instance.living.expired();
+}
+} // namespace zarvek::console

@@ -1,0 +1,72 @@
+#include "console/InstanceIds.h"
+
+#include "console/SegmentLayouts.h"
+#include "platform/Process.h"
+
+#include <chrono>
+#include <random>
+
+namespace zarvek::console
+{
+namespace
+{
+    /** One generator per thread, seeded from the system's entropy, the clock and
+        the thread's own address, so that neither two threads nor two processes
+        draw the same sequence. */
+    std::mt19937_64& threadGenerator()
+    {
+        thread_local std::mt19937_64 generator = []
+        {
+            thread_local int anchor = 0;
+            std::uint64_t entropy = 0;
+            try
+            {
+                std::random_device device;
+                entropy = (static_cast<std::uint64_t> (device()) << 32) ^ device();
+            }
+            catch (...)
+            {
+            }
+
+            const auto now = static_cast<std::uint64_t> (std::chrono::high_resolution_clock::now().time_since_epoch().count());
+            const auto address = static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (&anchor));
+            const auto low = [] (std::uint64_t v) { return static_cast<std::uint32_t> (v); };
+            const auto high = [] (std::uint64_t v) { return static_cast<std::uint32_t> (v >> 32); };
+            std::seed_seq seed { low (entropy), high (entropy), low (now), high (now), low (address), high (address),
+                                 platform::currentProcessId() };
+            return std::mt19937_64 (seed);
+        }();
+        return generator;
+    }
+} // namespace
+
+std::uint64_t makeInstanceId()
+{
+    auto low = static_cast<std::uint32_t> (threadGenerator()());
+    if (low == 0)
+        low = 1;
+    return (static_cast<std::uint64_t> (platform::currentProcessId()) << 32) | low;
+}
+
+std::uint64_t makeConsoleGroupId()
+{
+    const auto group = threadGenerator()();
+    return (group == 0 || group == layout::claimingOwner) ? 1 : group;
+}
+
+bool isProcessAlive (std::uint32_t processId)
+{
+    return platform::isProcessAlive (processId);
+}
+
+bool isOwnProcess (std::uint64_t id)
+{
+    return processIdOf (id) == platform::currentProcessId();
+}
+
+bool ownerProcessHasEnded (std::uint64_t owner)
+{
+    return owner != layout::freeOwner && owner != layout::claimingOwner && ! isOwnProcess (owner)
+        && ! isProcessAlive (processIdOf (owner));
+}
+} // namespace zarvek::console

@@ -1,0 +1,157 @@
+#include "console/SharedSegment.h"
+
+#include "console/SharedFields.h"
+#include "platform/InterProcessMutex.h"
+
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+namespace zarvek::console
+{
+namespace
+{
+    // Bounds how long a stuck opener in another process can hold up a constructor.
+    constexpr auto initialisationWait = std::chrono::milliseconds (50);
+
+    using SlotInitialiser = void (*) (std::uint8_t* view);
+
+    void leaveZeroed (std::uint8_t*) {}
+
+    void initialiseModelLink (std::uint8_t* view)
+    {
+        using L = layout::ModelLink;
+        for (int i = 0; i < L::slotCount; ++i)
+        {
+            auto* entry = view + L::slotsOffset + static_cast<std::size_t> (i) * L::slotSize;
+            shared::store<std::int32_t> (entry, L::modelIndex, L::none);
+            shared::store<std::int32_t> (entry, L::pendingModel, L::none);
+            shared::store<std::int32_t> (entry, L::pendingProtection, L::none);
+        }
+    }
+
+    void initialiseTone (std::uint8_t* view)
+    {
+        using L = layout::Tone;
+        for (int i = 0; i < L::slotCount; ++i)
+        {
+            auto* slot = view + L::slotsOffset + static_cast<std::size_t> (i) * L::slotSize;
+            shared::storeFloat (slot, L::preDriveDb, L::neutralPreDriveDb);
+            shared::storeFloat (slot, L::aliveFactor, L::neutralAliveFactor);
+        }
+    }
+
+    SharedSegment openSegment (const std::string& baseName, const std::string& initMutexName,
+                               const layout::SegmentSpec& spec, SlotInitialiser initialiseSlots)
+    {
+        SharedSegment segment;
+        if (! segment.mapping.open (mappingName (baseName, spec), spec.size))
+            return segment;
+
+        auto* view = static_cast<std::uint8_t*> (segment.mapping.data());
+
+        platform::InterProcessMutex initialisation (initMutexName);
+        if (! initialisation.lockFor (initialisationWait))
+        {
+            segment.close();
+            return segment;
+        }
+
+        using H = layout::Header;
+        if (shared::load32 (view, H::magic) == 0 && shared::load32 (view, H::version) == 0)
+        {
+            std::memset (view, 0, spec.size);
+            initialiseSlots (view);
+            shared::store<std::uint32_t> (view, H::magic, spec.magic);
+            shared::store<std::uint32_t> (view, H::version, spec.version);
+            segment.initialisedHere = true;
+        }
+
+        // Someone else's layout: never written, never used.
+        if (shared::load32 (view, H::magic) == spec.magic && shared::load32 (view, H::version) == spec.version)
+            segment.view = view;
+        else
+            segment.close();
+
+        initialisation.unlock();
+        return segment;
+    }
+} // namespace
+
+SharedSegment::SharedSegment (SharedSegment&& other) noexcept
+    : view (std::exchange (other.view, nullptr)),
+      mapping (std::move (other.mapping)),
+      initialisedHere (other.initialisedHere)
+{
+}
+
+SharedSegment& SharedSegment::operator= (SharedSegment&& other) noexcept
+{
+    if (this != &other)
+    {
+        close();
+        view = std::exchange (other.view, nullptr);
+        mapping = std::move (other.mapping);
+        initialisedHere = other.initialisedHere;
+    }
+    return *this;
+}
+
+void SharedSegment::close() noexcept
+{
+    view = nullptr;
+    mapping.close();
+}
+
+std::string groupNameSuffix (std::uint64_t group)
+{
+    if (group == 0)
+        return {};
+
+    char digits[24];
+    std::snprintf (digits, sizeof (digits), "%llx", static_cast<unsigned long long> (group));
+    return std::string ("-g") + digits;
+}
+
+std::string mappingName (const std::string& baseName, const layout::SegmentSpec& spec)
+{
+    return baseName + "-" + std::to_string (spec.magic) + "-" + std::to_string (spec.version) + "-" + std::to_string (spec.size);
+}
+
+SharedSegment openDirectorySegment (const std::string& baseName, const std::string& initMutexName)
+{
+    return openSegment (baseName, initMutexName, layout::Directory::spec, leaveZeroed);
+}
+
+SharedSegment openDisconnectSegment (const std::string& baseName, const std::string& initMutexName)
+{
+    return openSegment (baseName, initMutexName, layout::Disconnect::spec, leaveZeroed);
+}
+
+SharedSegment openRetirementSegment (const std::string& baseName, const std::string& initMutexName)
+{
+    return openSegment (baseName, initMutexName, layout::Retirement::spec, leaveZeroed);
+}
+
+SharedSegment openModelLinkSegment (const std::string& baseName, const std::string& initMutexName)
+{
+    return openSegment (baseName, initMutexName, layout::ModelLink::spec, initialiseModelLink);
+}
+
+SharedSegment openToneSegmentView (const std::string& baseName, const std::string& initMutexName)
+{
+    return openSegment (baseName, initMutexName, layout::Tone::spec, initialiseTone);
+}
+
+SharedSegment openCompareSegment (const std::string& baseName, const std::string& initMutexName)
+{
+    return openSegment (baseName, initMutexName, layout::Compare::spec, leaveZeroed);
+}
+
+SharedSegment openPsuTelemetrySegment (const std::string& baseName, const std::string& initMutexName, bool open)
+{
+    if (! open)
+        return {};
+    return openSegment (baseName, initMutexName, layout::PsuTelemetry::spec, leaveZeroed);
+}
+} // namespace zarvek::console

@@ -1,0 +1,150 @@
+#include "console/ToneChannel.h"
+
+#include "console/InstanceIds.h"
+#include "console/SharedFields.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zarvek::console
+{
+namespace
+{
+    using L = layout::Tone;
+
+    std::uint8_t* slotAt (std::uint8_t* view, int index)
+    {
+        return view + L::slotsOffset + static_cast<std::size_t> (index) * L::slotSize;
+    }
+
+    float validPreDrive (float db) noexcept
+    {
+        return std::isfinite (db) ? std::clamp (db, 0.0f, L::maximumPreDriveDb) : L::neutralPreDriveDb;
+    }
+
+    float validAliveFactor (float factor) noexcept
+    {
+        return std::isfinite (factor) ? std::clamp (factor, 0.0f, L::maximumAliveFactor) : L::neutralAliveFactor;
+    }
+
+    bool isOwned (std::uint64_t owner) noexcept
+    {
+        return owner != layout::freeOwner && owner != layout::claimingOwner;
+    }
+} // namespace
+
+ToneChannel::ToneChannel()
+    : reaper (L::slotCount, L::slotSize, L::group, SlotReaper::StateWidth::bits64)
+{
+}
+
+ToneChannel::~ToneChannel()
+{
+    close();
+}
+
+void ToneChannel::close() noexcept
+{
+    releaseSlot();
+    slotBase = nullptr;
+    segment.close();
+}
+
+void ToneChannel::open (bool claim)
+{
+    segment = openToneSegmentView (baseNameOf<L>(), initMutexNameOf<L>());
+    slotBase = segment.view;
+    reapDeadSlots();
+
+    if (claim && slotBase != nullptr)
+        claimSlot();
+}
+
+void ToneChannel::claimSlot()
+{
+    toneId = makeInstanceId();
+    for (int i = 0; i < L::slotCount; ++i)
+    {
+        auto* slot = slotAt (slotBase, i);
+        if (! shared::compareExchange (slot, L::owner, layout::freeOwner, layout::claimingOwner))
+            continue;
+
+        shared::exchange<std::uint64_t> (slot, L::group, 0);
+        shared::exchangeFloat (slot, L::preDriveDb, L::neutralPreDriveDb);
+        shared::exchangeFloat (slot, L::aliveFactor, L::neutralAliveFactor);
+
+        // Fails only when a reaper took the slot back while this claim stalled.
+        if (shared::compareExchange (slot, L::owner, layout::claimingOwner, toneId))
+        {
+            claimedSlot = slot;
+            return;
+        }
+    }
+}
+
+void ToneChannel::releaseSlot() noexcept
+{
+    if (ownsClaimedSlot())
+    {
+        shared::exchange<std::uint64_t> (claimedSlot, L::group, 0);
+        shared::compareExchange (claimedSlot, L::owner, toneId, layout::freeOwner);
+    }
+    claimedSlot = nullptr;
+}
+
+bool ToneChannel::ownsClaimedSlot() const noexcept
+{
+    return claimedSlot != nullptr && shared::load64 (claimedSlot, L::owner) == toneId;
+}
+
+ToneValues ToneChannel::readTone (std::uint64_t group) const noexcept
+{
+    if (slotBase == nullptr || group == 0)
+        return {};
+
+    ToneValues found;
+    int matches = 0;
+    for (int i = 0; i < L::slotCount; ++i)
+    {
+        const auto* slot = slotAt (slotBase, i);
+        const auto owner = shared::load64 (slot, L::owner);
+        if (! isOwned (owner) || shared::load64 (slot, L::group) != group)
+            continue;
+
+        const auto preDrive = shared::loadFloat (slot, L::preDriveDb);
+        const auto alive = shared::loadFloat (slot, L::aliveFactor);
+
+        // A slot that changed hands while it was read is not counted.
+        if (shared::load64 (slot, L::owner) != owner || shared::load64 (slot, L::group) != group)
+            continue;
+
+        ++matches;
+        found = { validPreDrive (preDrive), validAliveFactor (alive) };
+    }
+    return matches == 1 ? found : ToneValues {};
+}
+
+void ToneChannel::reapDeadSlots()
+{
+    if (slotBase != nullptr)
+        reaper.reapDeadSlots (slotAt (slotBase, 0));
+}
+
+void ToneChannel::setGroup (std::uint64_t group) noexcept
+{
+    if (ownsClaimedSlot())
+        shared::exchange (claimedSlot, L::group, group);
+}
+
+void ToneChannel::writePreDrive (float db) noexcept
+{
+    if (ownsClaimedSlot())
+        shared::exchangeFloat (claimedSlot, L::preDriveDb, validPreDrive (db));
+}
+
+void ToneChannel::writeAliveFactor (float factor) noexcept
+{
+    if (ownsClaimedSlot())
+        shared::exchangeFloat (claimedSlot, L::aliveFactor, validAliveFactor (factor));
+}
+} // namespace zarvek::console

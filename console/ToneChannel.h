@@ -1,0 +1,68 @@
+#pragma once
+
+#include "console/SharedSegment.h"
+#include "console/SlotReaper.h"
+
+#include <cstdint>
+
+namespace zarvek::console
+{
+/** PRE DRIVE and PRE ALIVE that a console's BUS sends to its PREs. */
+struct ToneValues
+{
+    float preDriveDb = layout::Tone::neutralPreDriveDb;
+    float aliveFactor = layout::Tone::neutralAliveFactor;
+};
+
+/** The tone segment: one slot per BUS with its console's PRE DRIVE and PRE ALIVE.
+    Every instance reads it; a BUS owns one slot. */
+class ToneChannel
+{
+public:
+    ToneChannel();
+    ~ToneChannel();
+
+    ToneChannel (const ToneChannel&) = delete;
+    ToneChannel& operator= (const ToneChannel&) = delete;
+
+    /** Opens the segment and reaps dead owners' slots; a BUS also claims a slot. */
+    void open (bool claimSlot);
+
+    /** The tone of the group's one BUS; neutral values without a segment, for
+        group 0, or when no slot or more than one carries the group (two BUS
+        instances in a group cancel each other's tone). Values out of their range
+        are brought into it, values that are not numbers read as neutral. Audio
+        thread: no lock, no allocation, no system call. */
+    ToneValues readTone (std::uint64_t group) const noexcept;
+
+    void reapDeadSlots();
+
+    /** Releases a claimed slot (group, then owner, to 0) and closes the segment. */
+    void close() noexcept;
+
+    /** BUS: the claimed slot follows the BUS's console. */
+    void setGroup (std::uint64_t group) noexcept;
+
+    /** BUS: stores the PRE DRIVE in dB (0 when negative or not a number, at most 24). */
+    void writePreDrive (float db) noexcept;
+
+    /** BUS: stores the PRE ALIVE factor (1 when not a number, 0 when negative, at most 4). */
+    void writeAliveFactor (float factor) noexcept;
+
+    bool hasClaimedSlot() const noexcept { return claimedSlot != nullptr; }
+
+    /** The segment's view (null when it is missing). */
+    std::uint8_t* view() const noexcept { return slotBase; }
+
+private:
+    bool ownsClaimedSlot() const noexcept;
+    void claimSlot();
+    void releaseSlot() noexcept;
+
+    SharedSegment segment;
+    std::uint8_t* slotBase = nullptr;
+    std::uint8_t* claimedSlot = nullptr;
+    std::uint64_t toneId = 0;
+    SlotReaper reaper;
+};
+} // namespace zarvek::console

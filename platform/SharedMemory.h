@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zarvek::platform
+{
+/** A named block of memory shared by the processes of this user's session.
+
+    Lifetime follows the session-object rule of other systems: the memory lives
+    while any process has it open. Whoever opens it while nobody else has it
+    gets fresh, zero-filled memory, even when a process that died left the
+    object behind, and the last one to close it removes it. A new object has
+    its full size and is zero-filled before anyone can map it. Objects are
+    created readable and writable by their owner only; an object with the
+    right name that another user owns or could open is refused. */
+class SharedMemory
+{
+public:
+    SharedMemory() = default;
+    ~SharedMemory();
+
+    SharedMemory (SharedMemory&& other) noexcept;
+    SharedMemory& operator= (SharedMemory&& other) noexcept;
+    SharedMemory (const SharedMemory&) = delete;
+    SharedMemory& operator= (const SharedMemory&) = delete;
+
+    /** Creates or attaches the named memory of exactly size bytes and maps all
+        of it; false (and nothing open) when that fails. */
+    bool open (std::string_view name, std::size_t size);
+
+    /** Unmaps; removes the object when no other process has it open. */
+    void close() noexcept;
+
+    bool isOpen() const noexcept { return address != nullptr; }
+    void* data() const noexcept { return address; }
+    std::size_t size() const noexcept { return bytes; }
+
+    /** Removes this user's objects that no process has open any more (left by
+        processes that died). Runs once per process on the first open; callable
+        directly. */
+    static void removeAbandoned();
+
+private:
+    void release() noexcept;
+
+    int fd = -1;
+    void* address = nullptr;
+    std::size_t bytes = 0;
+    std::string objectName;
+};
+} // namespace zarvek::platform

@@ -1,0 +1,195 @@
+#include "console/Connection.h"
+#include "console/DirectoryMaintenance.h"
+#include "platform/SharedMemory.h"
+#include "support/ConsoleSegments.h"
+#include "support/EndedProcess.h"
+#include "support/IpcNamespace.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+using namespace zarvek::console;
+namespace L = zarvek::console::layout;
+using zarvek::test::comparePreSlot;
+using zarvek::test::telemetrySlot;
+
+constexpr std::uint64_t groupA = 0xA1, groupB = 0xB2;
+
+class ConnectionMembership : public testing::Test
+{
+protected:
+    zarvek::test::ScopedIpcNamespace space;
+    zarvek::test::ConsoleSegments raw;
+};
+
+TEST_F (ConnectionMembership, StartsInNoConsoleWithOneReadyMembership)
+{
+    Connection pre (Role::pre);
+
+    auto* current = pre.currentMembership.load();
+    ASSERT_NE (current, nullptr);
+    EXPECT_EQ (current->group, 0u);
+    EXPECT_EQ (current->serial, 1u);
+    EXPECT_TRUE (current->ready);
+    EXPECT_EQ (pre.currentGroup(), 0u);
+    EXPECT_TRUE (pre.isRegistered());
+    EXPECT_EQ (pre.modelIndex.load(), -1);
+}
+
+TEST_F (ConnectionMembership, SwitchingToTheCurrentReadyGroupChangesNothing)
+{
+    Connection pre (Role::pre);
+    ASSERT_TRUE (pre.switchConsole (groupA));
+    auto* joined = pre.currentMembership.load();
+
+    EXPECT_TRUE (pre.switchConsole (groupA));
+    EXPECT_EQ (pre.currentMembership.load(), joined);
+    EXPECT_EQ (joined->serial, 2u);
+
+    ASSERT_TRUE (pre.switchConsole (groupB));
+    EXPECT_EQ (pre.currentMembership.load()->serial, 3u) << "the serial counter moved only for real switches";
+}
+
+TEST_F (ConnectionMembership, LeavingAConsoleAlwaysWorksEvenWithoutSegments)
+{
+    // Another layout holds the compare segment's name: nothing of the console can work.
+    zarvek::platform::SharedMemory foreign;
+    ASSERT_TRUE (foreign.open (mappingName (baseNameOf<L::Compare>(), L::Compare::spec), L::Compare::spec.size));
+    raw.compare.close();
+    shared::store<std::uint32_t> (static_cast<std::uint8_t*> (foreign.data()), L::Header::version, 9);
+
+    Connection pre (Role::pre);
+    EXPECT_FALSE (pre.switchConsole (groupA));
+    EXPECT_EQ (pre.currentGroup(), groupA) << "the group is taken even though the console is unavailable";
+    EXPECT_TRUE (pre.switchConsole (0));
+}
+
+TEST_F (ConnectionMembership, APreFindingEveryTelemetrySlotTakenIsNotReadyAndNotCounted)
+{
+    const auto telemetry = zarvek::test::openTelemetryOf (groupA);
+    for (int i = 0; i < L::PsuTelemetry::slotCount; ++i)
+        shared::store (telemetrySlot (telemetry.view, i), L::PsuTelemetry::owner, zarvek::test::ownerIdIn (1, static_cast<std::uint32_t> (i + 1)));
+
+    Connection pre (Role::pre);
+    EXPECT_FALSE (pre.switchConsole (groupA));
+
+    auto* membership = pre.currentMembership.load();
+    EXPECT_FALSE (membership->ready);
+    EXPECT_TRUE (membership->compare.holdsSlot()) << "it claimed a compare slot";
+    EXPECT_EQ (shared::loadInt (comparePreSlot (raw.compare.view, 0), L::Compare::active), 0) << "but set it inactive";
+}
+
+TEST_F (ConnectionMembership, SwitchingSetsTheOldCompareSlotInactiveAtOnce)
+{
+    Connection pre (Role::pre);
+    ASSERT_TRUE (pre.switchConsole (groupA));
+    pre.beginAudioBlock();
+    ASSERT_TRUE (pre.switchConsole (groupB));
+
+    EXPECT_EQ (shared::loadInt (comparePreSlot (raw.compare.view, 0), L::Compare::active), 0);
+    EXPECT_EQ (shared::loadInt (comparePreSlot (raw.compare.view, 1), L::Compare::active), 1);
+    pre.endAudioBlock();
+}
+
+TEST_F (ConnectionMembership, KeepsEveryMembershipTheAudioThreadMayStillTouch)
+{
+    Connection pre (Role::pre);
+    auto& first = pre.beginAudioBlock();
+    pre.endAudioBlock();
+    ASSERT_EQ (first.serial, 1u);
+
+    // Two quick switches while a block runs with the first membership.
+    pre.beginAudioBlock();
+    pre.switchConsole (groupA);
+    pre.switchConsole (groupB);
+    EXPECT_EQ (pre.heldMembershipCount(), 3u);
+    pre.maintain();
+    EXPECT_EQ (pre.heldMembershipCount(), 3u) << "block active, reported serial 1: nothing below it";
+    pre.endAudioBlock();
+
+    // Idle, serial 1 reported: the next block will still touch the first membership.
+    pre.maintain();
+    EXPECT_EQ (pre.heldMembershipCount(), 2u);
+    EXPECT_EQ (pre.audioMembership, &first);
+
+    auto& adopted = pre.beginAudioBlock();
+    EXPECT_EQ (adopted.group, groupB);
+    pre.endAudioBlock();
+    pre.maintain();
+    EXPECT_EQ (pre.heldMembershipCount(), 1u);
+}
+
+TEST_F (ConnectionMembership, AdoptingANewMembershipStopsTheOldLoadContribution)
+{
+    Connection pre (Role::pre);
+    ASSERT_TRUE (pre.switchConsole (groupA));
+    auto& inA = pre.beginAudioBlock();
+    inA.telemetry.publishLevel (true, 0.5f);
+    pre.endAudioBlock();
+
+    const auto telemetry = zarvek::test::openTelemetryOf (groupA);
+    ASSERT_EQ (shared::load32 (telemetrySlot (telemetry.view, 0), L::PsuTelemetry::mixLinkFlag), 1u);
+
+    pre.switchConsole (groupB);
+    EXPECT_EQ (shared::load32 (telemetrySlot (telemetry.view, 0), L::PsuTelemetry::mixLinkFlag), 1u);
+    pre.beginAudioBlock();
+    EXPECT_EQ (shared::load32 (telemetrySlot (telemetry.view, 0), L::PsuTelemetry::mixLinkFlag), 0u);
+    pre.endAudioBlock();
+}
+
+TEST_F (ConnectionMembership, TheMaintenanceThreadRunsWhileAConsoleIsJoined)
+{
+    EXPECT_FALSE (DirectoryMaintenance::isRunningInProcess());
+    {
+        Connection pre (Role::pre);
+        ASSERT_TRUE (pre.switchConsole (groupA));
+        EXPECT_TRUE (DirectoryMaintenance::isRunningInProcess());
+
+        pre.switchConsole (0);
+        EXPECT_FALSE (DirectoryMaintenance::isRunningInProcess()) << "the last joined membership was discarded";
+
+        ASSERT_TRUE (pre.switchConsole (groupB));
+        EXPECT_TRUE (DirectoryMaintenance::isRunningInProcess()) << "a new join starts a new thread";
+    }
+    EXPECT_FALSE (DirectoryMaintenance::isRunningInProcess());
+}
+
+TEST_F (ConnectionMembership, ABusSharingItsGroupCannotSwitchTheConsole)
+{
+    Connection bus (Role::bus), pre (Role::pre);
+    ASSERT_TRUE (bus.switchConsole (groupA));
+    ASSERT_TRUE (pre.switchConsole (groupA));
+    EXPECT_TRUE (bus.getToneChannel().hasClaimedSlot());
+
+    EXPECT_TRUE (bus.requestCompareState (1));
+    EXPECT_TRUE (pre.currentMembership.load()->compare.readCompareState().original);
+    EXPECT_FALSE (pre.requestCompareState (1)) << "only a BUS requests";
+
+    Connection rival (Role::bus);
+    ASSERT_TRUE (rival.switchConsole (groupA));
+    EXPECT_FALSE (bus.requestCompareState (1));
+    EXPECT_EQ (bus.readCompareState().busCount, 2);
+    EXPECT_FALSE (pre.currentMembership.load()->compare.readCompareState().original);
+}
+
+TEST_F (ConnectionMembership, ABusCountsItsPresAndTheirAcknowledgements)
+{
+    Connection bus (Role::bus), pre (Role::pre);
+    ASSERT_TRUE (bus.switchConsole (groupA));
+    ASSERT_TRUE (pre.switchConsole (groupA));
+    ASSERT_TRUE (bus.requestCompareState (1));
+
+    auto& membership = pre.beginAudioBlock();
+    membership.compare.acknowledge (L::Compare::original);
+    pre.endAudioBlock();
+
+    const auto counts = bus.countConsolePres();
+    EXPECT_EQ (counts.total, 1);
+    EXPECT_EQ (counts.alive, 1);
+    EXPECT_EQ (counts.acknowledged, 1);
+    EXPECT_TRUE (bus.isConsoleAvailable());
+}
+} // namespace

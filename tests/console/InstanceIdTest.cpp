@@ -1,0 +1,67 @@
+#include "console/InstanceIds.h"
+#include "console/SegmentLayouts.h"
+#include "support/EndedProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+using namespace zarvek::console;
+
+TEST (InstanceIds, CarryTheProcessIdAndANonZeroRandomHalf)
+{
+    std::set<std::uint64_t> seen;
+    for (int i = 0; i < 10000; ++i)
+    {
+        const auto id = makeInstanceId();
+        ASSERT_EQ (processIdOf (id), static_cast<std::uint32_t> (::getpid()));
+        ASSERT_NE (static_cast<std::uint32_t> (id), 0u);
+        ASSERT_NE (id, layout::claimingOwner);
+        seen.insert (id);
+    }
+    EXPECT_GT (seen.size(), 9990u);
+}
+
+TEST (InstanceIds, DifferBetweenThreads)
+{
+    std::uint64_t fromOther = 0;
+    std::thread other ([&] { fromOther = makeInstanceId(); });
+    other.join();
+    EXPECT_NE (fromOther, makeInstanceId());
+}
+
+TEST (InstanceIds, GroupsAreNeverZeroOrAllOnes)
+{
+    for (int i = 0; i < 10000; ++i)
+    {
+        const auto group = makeConsoleGroupId();
+        ASSERT_NE (group, 0u);
+        ASSERT_NE (group, layout::claimingOwner);
+    }
+}
+
+TEST (ProcessLiveness, TellsRunningEndedAndImpossibleProcesses)
+{
+    const zarvek::test::ZombieProcess zombie;
+
+    EXPECT_TRUE (isProcessAlive (static_cast<std::uint32_t> (::getpid())));
+    EXPECT_TRUE (isProcessAlive (1));
+    EXPECT_FALSE (isProcessAlive (zombie.id())) << "a zombie has ended";
+    EXPECT_FALSE (isProcessAlive (zarvek::test::endedProcessId()));
+    EXPECT_FALSE (isProcessAlive (0));
+    EXPECT_FALSE (isProcessAlive (0xFFFFFFFFu)) << "not a process id; must not reach kill(-1)";
+    EXPECT_FALSE (isProcessAlive (0x80000000u));
+}
+
+TEST (ProcessLiveness, OwnersOfThisProcessAreNeverTestedAsEnded)
+{
+    EXPECT_FALSE (ownerProcessHasEnded (makeInstanceId()));
+    EXPECT_FALSE (ownerProcessHasEnded (layout::freeOwner));
+    EXPECT_FALSE (ownerProcessHasEnded (layout::claimingOwner));
+    EXPECT_TRUE (ownerProcessHasEnded (zarvek::test::ownerIdIn (zarvek::test::endedProcessId())));
+}
+} // namespace

@@ -1,0 +1,149 @@
+#include "platform/SessionObjects.h"
+#include "platform/SharedMemory.h"
+#include "support/IpcNamespace.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+using zarvek::platform::SharedMemory;
+using zarvek::platform::sessionObjectName;
+
+constexpr std::size_t size = 4096;
+
+bool objectExists (const std::string& name)
+{
+    const int fd = ::shm_open (sessionObjectName (name).c_str(), O_RDONLY, 0);
+    if (fd >= 0)
+        ::close (fd);
+    return fd >= 0;
+}
+
+bool isAllZero (const SharedMemory& memory)
+{
+    const auto* bytes = static_cast<const std::uint8_t*> (memory.data());
+    return std::all_of (bytes, bytes + memory.size(), [] (std::uint8_t b) { return b == 0; });
+}
+
+/** Opens the memory in a child process, scribbles on it and dies without closing. */
+void leaveBehindByAProcessThatDies (const std::string& name)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        SharedMemory memory;
+        if (memory.open (name, size))
+            std::memset (memory.data(), 0x5A, size);
+        ::_exit (memory.isOpen() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid (child, &status, 0);
+    ASSERT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0);
+}
+
+class SharedMemoryTest : public testing::Test
+{
+protected:
+    zarvek::test::ScopedIpcNamespace space;
+};
+
+TEST_F (SharedMemoryTest, NamesArePerUserAndHoldNoFurtherSlash)
+{
+    const auto name = sessionObjectName ("Local\\Zarvek/Test\\V1");
+    EXPECT_EQ (name.rfind ('/'), 0u);
+    EXPECT_NE (name.find ("zarvek-" + std::to_string (::geteuid()) + "-"), std::string::npos);
+    EXPECT_NE (name.find (space.name()), std::string::npos);
+    EXPECT_EQ (name.find ("Local"), std::string::npos);
+}
+
+TEST_F (SharedMemoryTest, NewMemoryIsZeroedFullSizeAndPrivate)
+{
+    SharedMemory memory;
+    ASSERT_TRUE (memory.open ("Local\\Fresh", size));
+    EXPECT_EQ (memory.size(), size);
+    EXPECT_TRUE (isAllZero (memory));
+
+    const int fd = ::shm_open (sessionObjectName ("Local\\Fresh").c_str(), O_RDONLY, 0);
+    ASSERT_GE (fd, 0);
+    struct stat info {};
+    ASSERT_EQ (::fstat (fd, &info), 0);
+    ::close (fd);
+    EXPECT_EQ (info.st_size, static_cast<off_t> (size));
+    EXPECT_EQ (info.st_mode & 0777, 0600u);
+}
+
+TEST_F (SharedMemoryTest, OpenersShareTheBytesUntilTheLastOneCloses)
+{
+    SharedMemory first, second;
+    ASSERT_TRUE (first.open ("Local\\Shared", size));
+    ASSERT_TRUE (second.open ("Local\\Shared", size));
+    static_cast<std::uint8_t*> (first.data())[10] = 42;
+    EXPECT_EQ (static_cast<std::uint8_t*> (second.data())[10], 42);
+
+    first.close();
+    EXPECT_TRUE (objectExists ("Local\\Shared"));
+    EXPECT_EQ (static_cast<std::uint8_t*> (second.data())[10], 42);
+
+    second.close();
+    EXPECT_FALSE (objectExists ("Local\\Shared"));
+}
+
+TEST_F (SharedMemoryTest, MemoryLeftByAProcessThatDiedStartsAfreshForTheNextOpener)
+{
+    leaveBehindByAProcessThatDies ("Local\\Orphan");
+    ASSERT_TRUE (objectExists ("Local\\Orphan"));
+
+    SharedMemory memory;
+    ASSERT_TRUE (memory.open ("Local\\Orphan", size));
+    EXPECT_TRUE (isAllZero (memory));
+}
+
+TEST_F (SharedMemoryTest, MemoryInUseIsNeverReset)
+{
+    SharedMemory holder;
+    ASSERT_TRUE (holder.open ("Local\\Held", size));
+    std::memset (holder.data(), 0x33, size);
+
+    SharedMemory later;
+    ASSERT_TRUE (later.open ("Local\\Held", size));
+    EXPECT_EQ (static_cast<std::uint8_t*> (later.data())[size - 1], 0x33);
+}
+
+TEST_F (SharedMemoryTest, AbandonedObjectsAreRemovedAndUsedOnesKept)
+{
+    leaveBehindByAProcessThatDies ("Local\\Abandoned");
+    SharedMemory inUse;
+    ASSERT_TRUE (inUse.open ("Local\\InUse", size));
+
+    SharedMemory::removeAbandoned();
+
+    EXPECT_FALSE (objectExists ("Local\\Abandoned"));
+    EXPECT_TRUE (objectExists ("Local\\InUse"));
+}
+
+TEST_F (SharedMemoryTest, RefusesAnObjectOthersCouldOpenOrOfAnotherSize)
+{
+    const auto name = sessionObjectName ("Local\\Exposed");
+    const int fd = ::shm_open (name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE (fd, 0);
+    ::fchmod (fd, 0644);
+    ASSERT_EQ (::ftruncate (fd, size), 0);
+
+    SharedMemory memory;
+    EXPECT_FALSE (memory.open ("Local\\Exposed", size));
+    ::close (fd);
+    ::shm_unlink (name.c_str());
+
+    SharedMemory holder, other;
+    ASSERT_TRUE (holder.open ("Local\\Sized", size));
+    EXPECT_FALSE (other.open ("Local\\Sized", size * 2)) << "a user holds it at another size";
+}
+} // namespace

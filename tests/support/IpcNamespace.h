@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+namespace zarvek::test
+{
+/** Gives the running test its own namespace of shared objects (segments, named
+    mutexes) for its lifetime, and for the processes it starts: tests that run
+    side by side never see each other's console. Create it before anything
+    opens a segment. */
+class ScopedIpcNamespace
+{
+public:
+    ScopedIpcNamespace();
+    ~ScopedIpcNamespace();
+
+    ScopedIpcNamespace (const ScopedIpcNamespace&) = delete;
+    ScopedIpcNamespace& operator= (const ScopedIpcNamespace&) = delete;
+
+    const std::string& name() const { return space; }
+
+private:
+    std::string space, previous;
+    bool hadPrevious = false;
+};
+} // namespace zarvek::test
