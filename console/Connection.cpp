@@ -1,5 +1,6 @@
 #include "console/Connection.h"
 
+#include "console/AudioProgress.h"
 #include "console/DirectoryLock.h"
 
 #include <algorithm>
@@ -76,21 +77,12 @@ void Connection::maintain()
 
 void Connection::pruneMemberships()
 {
-    // The block-active flag before the used serial. Read the other way round, a
-    // block could end (reporting a newer serial) between the two reads: the
-    // flag would then read "idle" while the serial is the old one, and the
-    // membership the finished block used, which the next block still touches,
-    // would be destroyed. With the flag first, an idle flag means every block
-    // that touched an older membership has already reported its serial.
-    const bool blockActive = audioBlockActive.load();
-    const auto usedSerial = audioMembershipSerial.load();
+    const auto progress = readAudioProgress (audioBlockActive, audioMembershipSerial);
     const auto* current = currentMembership.load();
 
     const auto discard = [&] (const std::unique_ptr<ConsoleMembership>& membership)
     {
-        if (membership.get() == current)
-            return false;
-        return blockActive ? membership->serial < usedSerial : membership->serial != usedSerial;
+        return membership.get() != current && isOutOfAudioReach (membership->serial, progress);
     };
 
     memberships.erase (std::remove_if (memberships.begin(), memberships.end(), discard), memberships.end());

@@ -146,8 +146,9 @@ void SharedMemory::removeAbandoned()
     if (folder == nullptr)
         return;
 
-    const auto prefix = sessionObjectPrefix();
-    const auto lockFile = prefix + "locks";
+    // This namespace's objects only (all of the user's outside a test namespace).
+    const auto prefix = sessionObjectName ("").substr (1);
+    const auto lockFile = sessionObjectPrefix() + "locks";
 
     while (const dirent* entry = ::readdir (folder))
     {

@@ -39,7 +39,7 @@ public:
 
     /** Removes this user's objects that no process has open any more (left by
         processes that died). Runs once per process on the first open; callable
-        directly. */
+        directly. Within a test namespace, only that namespace's objects. */
     static void removeAbandoned();
 
 private:

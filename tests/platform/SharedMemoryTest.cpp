@@ -129,6 +129,18 @@ TEST_F (SharedMemoryTest, AbandonedObjectsAreRemovedAndUsedOnesKept)
     EXPECT_TRUE (objectExists ("Local\\InUse"));
 }
 
+TEST_F (SharedMemoryTest, RemovingAbandonedObjectsStaysInsideATestNamespace)
+{
+    leaveBehindByAProcessThatDies ("Local\\Elsewhere");
+    {
+        const zarvek::test::ScopedIpcNamespace other;
+        SharedMemory::removeAbandoned();
+    }
+    EXPECT_TRUE (objectExists ("Local\\Elsewhere"));
+    SharedMemory::removeAbandoned();
+    EXPECT_FALSE (objectExists ("Local\\Elsewhere"));
+}
+
 TEST_F (SharedMemoryTest, RefusesAnObjectOthersCouldOpenOrOfAnotherSize)
 {
     const auto name = sessionObjectName ("Local\\Exposed");

@@ -51,6 +51,14 @@ ConsoleAgentProcess::ConsoleAgentProcess (const std::string& agentPath)
 
 ConsoleAgentProcess::~ConsoleAgentProcess()
 {
+    // Quitting closes the agent's segments, so that a test leaves nothing behind.
+    try
+    {
+        quit();
+    }
+    catch (const std::exception&)
+    {
+    }
     kill();
     if (toAgent >= 0)
         ::close (toAgent);
@@ -121,6 +129,7 @@ void ConsoleAgentProcess::quit()
 {
     if (child < 0)
         return;
+    resume();
     send ("quit");
     reap();
 }

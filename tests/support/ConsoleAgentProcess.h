@@ -9,8 +9,8 @@ namespace zarvek::test
 {
 /** A console-agent process with a command pipe. Commands get one JSON reply.
     The process inherits the environment (so the test's IPC namespace) and is
-    always ended and waited for: by quit, or by SIGKILL at the latest when this
-    object goes. */
+    always ended and waited for: killed, or asked to quit (SIGKILL when it does
+    not answer) at the latest when this object goes. */
 class ConsoleAgentProcess
 {
 public:

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "support/ConsoleAgentProcess.h"
+#include "support/IpcNamespace.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zarvek::test
+{
+/** Console agents of one test, in the test's own IPC namespace. */
+class ConsoleAgents : public testing::Test
+{
+protected:
+    using json = nlohmann::json;
+
+    ConsoleAgentProcess& start()
+    {
+        return *agents.emplace_back (std::make_unique<ConsoleAgentProcess> (ZARVEK_CONSOLE_AGENT));
+    }
+
+    /** Starts an agent and opens it as a PRE or a BUS; returns the open reply. */
+    json open (ConsoleAgentProcess& agent, const std::string& role, const std::string& name)
+    {
+        const auto reply = agent.send ("open " + role + " " + name);
+        EXPECT_TRUE (reply.value ("ok", false)) << reply.dump();
+        return reply;
+    }
+
+    /** Polls the agent's state until the condition holds; far more time than
+        any period of the link is given, so only a real failure runs out. */
+    json waitForState (ConsoleAgentProcess& agent, const std::function<bool (const json&)>& condition,
+                       std::chrono::milliseconds limit = std::chrono::seconds (5))
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + limit;
+        for (;;)
+        {
+            auto state = agent.send ("state");
+            if (condition (state) || std::chrono::steady_clock::now() > giveUp)
+                return state;
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
+    }
+
+    static std::vector<std::string> preNames (const json& busState)
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : busState["preEntries"])
+            names.push_back (entry["name"]);
+        return names;
+    }
+
+    ScopedIpcNamespace space;
+    std::vector<std::unique_ptr<ConsoleAgentProcess>> agents;
+};
+} // namespace zarvek::test
