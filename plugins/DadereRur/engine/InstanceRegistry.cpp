@@ -10,7 +10,7 @@ namespace
 {
     std::uint64_t currentGroupOf (const DadereRurAudioProcessor& processor)
     {
-        return processor.connection.getCurrentGroup();
+        return processor.connection.currentGroup();
     }
 } // namespace
 

@@ -190,7 +190,7 @@ void PreampChain::process (juce::AudioBuffer<float>& buffer, const PassContext& 
     const bool sagRan = aliveSag.process (aliveEngine, buffer, n, aliveOn, 1.0 + 1.5 * headroomNorm + inputHeat);
 
     if (context.publishTelemetry && context.telemetry != nullptr)
-        context.telemetry->publishLevel (context.mixLinked ? 1u : 0u, static_cast<float> (aliveEngine.getTelemetryLevel()));
+        context.telemetry->publishLevel (context.mixLinked, static_cast<float> (aliveEngine.getTelemetryLevel()));
 
     // Model decision, then the kernel path.
     const bool modelRunning = context.models != nullptr && context.quality != 0 && context.models->isModelReady (preamp);

@@ -42,10 +42,11 @@ void DadereRurAudioProcessor::processAudioBlock (juce::AudioBuffer<float>& buffe
 
     const auto compare = blockMembership->compare.readCompareState();
     const bool originalRequested = blockMembership->ready && compare.original;
-    consoleActive = blockMembership->ready && blockMembership->groupId != 0 && compare.busCount == 1;
+    consoleActive = blockMembership->ready && blockMembership->group != 0 && compare.busCount == 1;
 
-    tonePreDriveDb = 0.0f;
-    toneAlive = 1.0f;
+    const auto tone = consoleActive ? connection.getToneChannel().readTone (blockMembership->group) : zarvek::console::ToneValues {};
+    tonePreDriveDb = tone.preDriveDb;
+    toneAlive = tone.aliveFactor;
     chain.setAliveTarget (toneAlive);
 
     const bool processWet = ! bypassed && ! originalRequested;
@@ -70,12 +71,14 @@ void DadereRurAudioProcessor::runChainPass (juce::AudioBuffer<float>& pass, bool
     zarvek::pre::PreampChain::PassContext context;
     context.offline = isNonRealtime();
     context.quality = context.offline ? getBounceQuality() : getRealtimeQuality();
-    context.mixLinked = publishMixLinkForBlock (blockMembership->groupId);
+    context.mixLinked = publishMixLinkForBlock (blockMembership->group);
     context.consoleActive = consoleActive;
     context.publishTelemetry = publishTelemetry;
     context.tonePreDriveDb = tonePreDriveDb;
     context.toneAlive = toneAlive;
     context.telemetry = &blockMembership->telemetry;
+    context.telemetrySegment = blockMembership->telemetry.view();
+    context.telemetrySlot = blockMembership->telemetry.getSlotIndex();
     chain.process (pass, context);
 }
 
@@ -97,7 +100,7 @@ void DadereRurAudioProcessor::meterDryPass (const juce::AudioBuffer<float>& inpu
 
 void DadereRurAudioProcessor::acknowledgeCompare (bool processWet, bool originalRequested) noexcept
 {
-    if (blockMembership->compare.isBus)
+    if (blockMembership->compare.isBus())
         return;
 
     std::int32_t state = abSettling;

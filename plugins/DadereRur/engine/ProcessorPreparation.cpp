@@ -47,14 +47,13 @@ void DadereRurAudioProcessor::withdrawConsoleMarks() noexcept
     if (auto* membership = connection.audioMembership)
     {
         membership->telemetry.markInactive();
-        if (! membership->compare.isBus)
-            membership->compare.acknowledge (0);
+        membership->compare.withdrawAcknowledgement();
     }
 }
 
 bool DadereRurAudioProcessor::consoleRequestsOriginal()
 {
     const std::lock_guard<std::mutex> lock (connection.mutex);
-    const auto* membership = connection.currentMembership.load();
+    auto* membership = connection.currentMembership.load();
     return membership != nullptr && membership->ready && membership->compare.readCompareState().original;
 }

@@ -37,7 +37,7 @@ void DadereRurAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     auto saved = parameters.copyState();
     saved.setProperty (state::followHelp, followHelp.load(), nullptr);
     saved.setProperty (state::helpLanguage, helpLanguage.load(), nullptr);
-    if (const auto group = connection.getCurrentGroup(); group != 0)
+    if (const auto group = connection.currentGroup(); group != 0)
         saved.setProperty (state::consoleGroup, juce::String::toHexString (static_cast<juce::int64> (group)), nullptr);
     saved.setProperty (state::modelHold, connection.modelHold.load(), nullptr);
     zarvek::zeroParameterInState (saved, zarvek::pre::ids::levelMatch);

@@ -29,18 +29,18 @@ void DadereRurAudioProcessor::timerCallback()
 bool DadereRurAudioProcessor::setConsoleGroup (std::uint64_t group)
 {
     const bool ready = connection.switchConsole (group);
-    zarvek::pre::instanceRegistry().setSlotGroup (registrySlot, registrySerial, connection.getCurrentGroup());
+    zarvek::pre::instanceRegistry().setSlotGroup (registrySlot, registrySerial, connection.currentGroup());
     return ready;
 }
 
 void DadereRurAudioProcessor::setMixLink (bool state)
 {
-    zarvek::pre::instanceRegistry().setLinkForGroup (state, connection.getCurrentGroup());
+    zarvek::pre::instanceRegistry().setLinkForGroup (state, connection.currentGroup());
 }
 
 bool DadereRurAudioProcessor::isMixLinkActive() const
 {
-    return zarvek::pre::instanceRegistry().anyLinked (connection.getCurrentGroup());
+    return zarvek::pre::instanceRegistry().anyLinked (connection.currentGroup());
 }
 
 bool DadereRurAudioProcessor::publishMixLinkForBlock (std::uint64_t blockGroup) noexcept

@@ -95,7 +95,7 @@ TEST_P (HostStateRoundTrip, RestoreAndResaveGivesTheSameBlock)
             << parameter->getName (32);
     EXPECT_EQ (restored.followHelp.load(), original.followHelp.load());
     EXPECT_EQ (restored.helpLanguage.load(), original.helpLanguage.load());
-    EXPECT_EQ (restored.connection.getCurrentGroup(), original.connection.getCurrentGroup());
+    EXPECT_EQ (restored.connection.currentGroup(), original.connection.currentGroup());
     EXPECT_EQ (restored.connection.modelHold.load(), original.connection.modelHold.load());
 }
 
@@ -132,11 +132,11 @@ TEST (HostStateRestore, ConsoleFollowsTheSavedGroup)
 
     DadereRurAudioProcessor other;
     restoreState (other, saveState (inConsole));
-    EXPECT_EQ (other.connection.getCurrentGroup(), 0x1fu);
+    EXPECT_EQ (other.connection.currentGroup(), 0x1fu);
 
     DadereRurAudioProcessor outside;
     restoreState (other, saveState (outside));
-    EXPECT_EQ (other.connection.getCurrentGroup(), 0u) << "a state without a console leaves it";
+    EXPECT_EQ (other.connection.currentGroup(), 0u) << "a state without a console leaves it";
 }
 
 TEST (HostStateRestore, InstanceSettingsDoNotStayInTheLiveTree)
@@ -232,7 +232,7 @@ TEST_P (HostStateForeignBlock, IsIgnored)
     restoreState (processor, block);
 
     EXPECT_EQ (saveState (processor), before);
-    EXPECT_EQ (processor.connection.getCurrentGroup(), 0x77u);
+    EXPECT_EQ (processor.connection.currentGroup(), 0x77u);
 }
 
 INSTANTIATE_TEST_SUITE_P (
