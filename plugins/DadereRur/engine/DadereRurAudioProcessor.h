@@ -13,7 +13,8 @@
 
 /** The audio processor of ZARVEK PRE. */
 class DadereRurAudioProcessor : public juce::AudioProcessor,
-                                private juce::Timer
+                                private juce::Timer,
+                                private zarvek::pre::ModelRunner
 {
 public:
     static constexpr int numPreamps = 8;
@@ -133,6 +134,8 @@ private:
     void acknowledgeCompare (bool processWet, bool originalRequested) noexcept;
     void withdrawConsoleMarks() noexcept;
     bool consoleRequestsOriginal();
+    bool isModelReady (int preampIndex) const noexcept override;
+    bool runModel (int preampIndex, juce::AudioBuffer<float>& buffer, int numChannels, int quality, bool offline) noexcept override;
     float plainValue (const char* parameterId) const;
 
     int timerTicks = 0;

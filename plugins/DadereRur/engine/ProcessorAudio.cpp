@@ -69,6 +69,7 @@ void DadereRurAudioProcessor::processAudioBlock (juce::AudioBuffer<float>& buffe
 void DadereRurAudioProcessor::runChainPass (juce::AudioBuffer<float>& pass, bool publishTelemetry) noexcept
 {
     zarvek::pre::PreampChain::PassContext context;
+    context.models = this;
     context.offline = isNonRealtime();
     context.quality = context.offline ? getBounceQuality() : getRealtimeQuality();
     context.mixLinked = publishMixLinkForBlock (blockMembership->group);

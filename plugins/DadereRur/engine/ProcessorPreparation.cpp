@@ -15,15 +15,23 @@ void DadereRurAudioProcessor::prepareToPlay (double hostRate, int maximumBlockSi
     for (auto& state : modelLoadState)
         state.exchange (0);
 
+    const int preamp = getPreampIndex();
     const int channels = getTotalNumInputChannels();
     chain.prepareOversampling (sampleRate, modelBlockSize, channels);
+
+    // Every character loads on this thread; one that fails plays its kernel path alone.
+    int modelLatency = 0;
+    for (int index = 0; index < numPreamps; ++index)
+        if (loadPreampModel (index))
+            modelLatency = std::max (modelLatency, modelBanks[static_cast<size_t> (index)].getAlignedLatency());
 
     zarvek::pre::PreampChain::Preparation preparation;
     preparation.sampleRate = sampleRate;
     preparation.blockSize = modelBlockSize;
     preparation.numChannels = channels;
-    preparation.modelLatency = 0;
-    preparation.modelReady = false;
+    preparation.modelLatency = modelLatency;
+    const int quality = isNonRealtime() ? getBounceQuality() : getRealtimeQuality();
+    preparation.modelReady = quality != 0 && isModelReady (preamp);
     chain.prepare (preparation);
 
     inputPeakMeter.exchange (0.0f);
@@ -56,4 +64,15 @@ bool DadereRurAudioProcessor::consoleRequestsOriginal()
     const std::lock_guard<std::mutex> lock (connection.mutex);
     auto* membership = connection.currentMembership.load();
     return membership != nullptr && membership->ready && membership->compare.readCompareState().original;
+}
+
+bool DadereRurAudioProcessor::isModelReady (int preampIndex) const noexcept
+{
+    return isPreampModelReady (preampIndex) && modelBanks[static_cast<size_t> (preampIndex)].isPrepared();
+}
+
+bool DadereRurAudioProcessor::runModel (int preampIndex, juce::AudioBuffer<float>& buffer, int numChannels, int quality,
+                                        bool offline) noexcept
+{
+    return isModelReady (preampIndex) && modelBanks[static_cast<size_t> (preampIndex)].process (buffer, numChannels, quality, offline);
 }

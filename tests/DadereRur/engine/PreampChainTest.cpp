@@ -1,6 +1,8 @@
 #include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
 #include "plugins/DadereRur/engine/PreampChain.h"
+#include "support/AllocationCounter.h"
 #include "support/JuceEnvironment.h"
+#include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,22 @@
 namespace
 {
 using zarvek::pre::PreampChain;
+
+/** A neural model that passes its input through: what the chain does around it shows. */
+struct PassThroughModel : zarvek::pre::ModelRunner
+{
+    bool isModelReady (int) const noexcept override { return ready; }
+
+    bool runModel (int, juce::AudioBuffer<float>& buffer, int, int, bool) noexcept override
+    {
+        ++calls;
+        silentCalls += buffer.hasBeenCleared() ? 1 : 0;
+        return ready || silentCalls > 0;
+    }
+
+    bool ready = true;
+    int calls = 0, silentCalls = 0;
+};
 
 /** A chain on a processor's parameter state, outside the block routine. */
 class Chain : public testing::Test
@@ -21,7 +39,7 @@ protected:
         p->setValueNotifyingHost (p->convertTo0to1 (plain));
     }
 
-    void prepare (PreampChain& chain, double rate, int blockSize, int modelLatency)
+    void prepare (PreampChain& chain, double rate, int blockSize, int modelLatency, bool modelReady = false)
     {
         chain.prepareOversampling (rate, blockSize, 2);
         PreampChain::Preparation p;
@@ -29,6 +47,7 @@ protected:
         p.blockSize = blockSize;
         p.numChannels = 2;
         p.modelLatency = modelLatency;
+        p.modelReady = modelReady;
         chain.prepare (p);
     }
 
@@ -119,6 +138,102 @@ TEST_F (Chain, NonFiniteConsoleValuesPlayAsNeutral)
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < input.getNumSamples(); ++i)
                 ASSERT_EQ (output.getSample (c, i), expected.getSample (c, i)) << c << " " << i;
+    }
+}
+
+TEST_F (Chain, ModelPathBlendsIntoTheKernelPathByCharacter)
+{
+    // With a model that passes its drive through, the model path returns the
+    // signal times the character's make-up gain, in phase with the kernel
+    // path; the blend weight W of the default headroom sets the mix.
+    struct Case { int preamp; double modelWeight, makeup; };
+    const Case cases[] = {
+        { 0, 0.2, 2.0 }, { 4, 0.25, 1.88318 }, { 3, 1.0, 4.29027 }, { 5, 0.2, 3.221 },
+        { 2, 1.0, 2.1451 }, { 6, 0.7, 2.85794 }, { 7, 1.0, 3.75944 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.preamp);
+        setPlain ("model", static_cast<float> (c.preamp));
+        PassThroughModel model;
+        auto chain = makeChain();
+        prepare (chain, 48000.0, 256, 0, true);
+        PreampChain::PassContext context;
+        context.models = &model;
+
+        juce::AudioBuffer<float> tone (2, 48000 / 2);
+        zarvek::test::fillSine (tone, 1000.0, 48000.0, 0.01f);
+        const auto output = run (chain, tone, 256, context);
+        const double gainDb = zarvek::test::toDb (output.getRMSLevel (0, 12000, 12000) / tone.getRMSLevel (0, 12000, 12000));
+        EXPECT_NEAR (gainDb, zarvek::test::toDb (1.0 + c.modelWeight * (c.makeup - 1.0)), 0.1);
+        EXPECT_GT (model.calls, 0);
+    }
+}
+
+TEST_F (Chain, AtEcoTheModelFadesOutIsFlushedWithSilenceThenRests)
+{
+    constexpr int block = 480; // 10 ms at 48 kHz
+    PassThroughModel model;
+    auto chain = makeChain();
+    prepare (chain, 48000.0, block, 0, true);
+    PreampChain::PassContext context;
+    context.models = &model;
+    juce::AudioBuffer<float> signal (2, block);
+
+    for (int pass = 0; pass < 10; ++pass)
+    {
+        zarvek::test::fillSine (signal, 220.0, 48000.0, 0.3f, pass * block);
+        chain.process (signal, context);
+    }
+    EXPECT_EQ (model.calls, 10);
+
+    context.quality = 0;
+    model.calls = 0;
+    for (int pass = 0; pass < 100; ++pass)
+    {
+        zarvek::test::fillSine (signal, 220.0, 48000.0, 0.3f, pass * block);
+        chain.process (signal, context);
+    }
+    EXPECT_EQ (model.calls - model.silentCalls, 12); // 120 ms of fading weight
+    EXPECT_EQ (model.silentCalls, 35);               // then 350 ms of silence, then none
+}
+
+TEST_F (Chain, ModelThatIsNotReadyLeavesTheKernelPathAlone)
+{
+    PassThroughModel model;
+    model.ready = false;
+    auto chain = makeChain();
+    prepare (chain, 48000.0, 256, 0, false);
+    PreampChain::PassContext context;
+    context.models = &model;
+    juce::AudioBuffer<float> tone (2, 4800);
+    zarvek::test::fillSine (tone, 1000.0, 48000.0, 0.01f);
+    const auto output = run (chain, tone, 256, context);
+    EXPECT_EQ (model.calls, 0);
+    EXPECT_NEAR (zarvek::test::toDb (output.getRMSLevel (0, 2400, 2400) / tone.getRMSLevel (0, 2400, 2400)), 0.0, 0.1);
+}
+
+TEST_F (Chain, RunsItsModelPathWithoutAllocating)
+{
+    for (const int preamp : { 0, 1, 2, 3, 4, 5, 6, 7 })
+    {
+        setPlain ("model", static_cast<float> (preamp));
+        PassThroughModel model;
+        auto chain = makeChain();
+        prepare (chain, 44100.0, 256, 300, true);
+        PreampChain::PassContext context;
+        context.models = &model;
+        juce::AudioBuffer<float> storage (2, 256);
+        for (int pass = 0; pass < 40; ++pass)
+        {
+            context.quality = pass < 20 ? 2 : 0;
+            const int length = pass % 3 == 0 ? 256 : 100;
+            juce::AudioBuffer<float> signal (storage.getArrayOfWritePointers(), 2, length);
+            zarvek::test::fillSine (signal, 220.0, 44100.0, 0.5f, pass * 256);
+            zarvek::test::ScopedAllocationCount count;
+            chain.process (signal, context);
+            ASSERT_EQ (count.count(), 0) << preamp << " pass " << pass;
+        }
     }
 }
 } // namespace
