@@ -29,16 +29,8 @@ void DadereRurAudioProcessor::processAudioBlock (juce::AudioBuffer<float>& buffe
     for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
 
-    connection.audioBlockActive.exchange (true);
-
-    auto* published = connection.currentMembership.load();
-    if (published != connection.audioMembership)
-    {
-        if (connection.audioMembership != nullptr)
-            connection.audioMembership->telemetry.markInactive();
-        connection.audioMembership = published;
-    }
-    blockMembership = connection.audioMembership;
+    // Adopts the membership the message thread published; the one it replaces stops counting.
+    blockMembership = &connection.beginAudioBlock();
 
     const auto compare = blockMembership->compare.readCompareState();
     const bool originalRequested = blockMembership->ready && compare.original;
@@ -62,8 +54,8 @@ void DadereRurAudioProcessor::processAudioBlock (juce::AudioBuffer<float>& buffe
 
     acknowledgeCompare (processWet, originalRequested);
 
-    connection.audioMembershipSerial.exchange (blockMembership->serial);
-    connection.audioBlockActive.exchange (false);
+    // Only now may the message thread free the memberships this block has left.
+    connection.endAudioBlock();
 }
 
 void DadereRurAudioProcessor::runChainPass (juce::AudioBuffer<float>& pass, bool publishTelemetry) noexcept
@@ -108,5 +100,4 @@ void DadereRurAudioProcessor::acknowledgeCompare (bool processWet, bool original
     if (bypassFader.isSettled (processWet))
         state = originalRequested ? abOriginal : abProcessed;
     blockMembership->compare.acknowledge (state);
-    blockMembership->compare.heartbeat();
 }
