@@ -145,6 +145,11 @@ float DadereRurAudioProcessor::finiteOrZero (float value) noexcept
     return std::isfinite (value) ? value : 0.0f;
 }
 
+void DadereRurAudioProcessor::notifyNonParameterStateChanged()
+{
+    updateHostDisplay (ChangeDetails {}.withNonParameterStateChanged (true));
+}
+
 void DadereRurAudioProcessor::setPresetIdentity (juce::ValueTree state, const juce::String& kind, const juce::String& name)
 {
     state.setProperty (zarvek::pre::state::presetKind, kind, nullptr);

@@ -70,6 +70,9 @@ public:
         playback; true when that character is ready. */
     bool loadPreampModel (int index);
 
+    /** The editor's choice of preamp, shared with the console's model link. */
+    void shareModelChoice (int preampIndex);
+
     /** Joins a console (0 leaves it); true when the new membership is ready. */
     bool setConsoleGroup (std::uint64_t group);
 
@@ -126,8 +129,12 @@ private:
         zarvek::pre::LevelMatchState& match;
     };
 
+    void serveLeaveRequest();
+    void serveJoinRequest();
     void applyPendingMixLink();
+    void followModelLink();
     void applyGainMatchResult();
+    void notifyNonParameterStateChanged();
     void processAudioBlock (juce::AudioBuffer<float>& buffer, bool bypassed);
     void runChainPass (juce::AudioBuffer<float>& pass, bool publishTelemetry) noexcept;
     void meterDryPass (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& delayedDry, int numSamples) noexcept;

@@ -37,5 +37,5 @@ void DadereRurAudioProcessor::applyFactoryPreset (int index)
     levelMatch.requestReset();
 
     setPresetIdentity (parameters.state, state::factoryKind, preset.name);
-    updateHostDisplay (ChangeDetails {}.withNonParameterStateChanged (true));
+    notifyNonParameterStateChanged();
 }

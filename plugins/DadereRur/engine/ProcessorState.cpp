@@ -59,7 +59,7 @@ void DadereRurAudioProcessor::setStateInformation (const void* data, int sizeInB
 
     setConsoleGroup (static_cast<std::uint64_t> (takeProperty (tree, state::consoleGroup).toString().getHexValue64()));
 
-    connection.modelHold.exchange (static_cast<bool> (takeProperty (tree, state::modelHold)));
+    connection.setModelProtection (static_cast<bool> (takeProperty (tree, state::modelHold)));
 
     zarvek::zeroParameterInState (tree, zarvek::pre::ids::levelMatch);
     zarvek::pre::migrateLowCutState (tree);
@@ -67,7 +67,7 @@ void DadereRurAudioProcessor::setStateInformation (const void* data, int sizeInB
 
     parameters.replaceState (tree);
 
-    connection.modelIndex.exchange (getPreampIndex());
+    connection.setModelIndex (getPreampIndex());
 }
 
 DadereRurAudioProcessor::LiveStateWatch::LiveStateWatch (juce::ValueTree& liveState, zarvek::pre::LevelMatchState& levelMatch)

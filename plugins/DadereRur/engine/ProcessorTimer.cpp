@@ -3,6 +3,8 @@
 #include "InstanceRegistry.h"
 #include "ParameterIds.h"
 
+#include <algorithm>
+
 namespace
 {
 // At 33 ms a tick: console requests about every 200 ms, housekeeping about once a second.
@@ -14,7 +16,16 @@ void DadereRurAudioProcessor::timerCallback()
 {
     const int tick = timerTicks;
 
+    if (tick % requestTickInterval == 0)
+    {
+        serveLeaveRequest();
+        if (connection.currentGroup() == 0)
+            serveJoinRequest();
+    }
+
     applyPendingMixLink();
+    followModelLink();
+    connection.setModelIndex (getPreampIndex());
 
     timerTicks = tick + 1;
     if (timerTicks == housekeepingTickInterval)
@@ -24,6 +35,13 @@ void DadereRurAudioProcessor::timerCallback()
     }
 
     applyGainMatchResult();
+}
+
+void DadereRurAudioProcessor::shareModelChoice (int preampIndex)
+{
+    setParameterValueWithGesture (zarvek::pre::ids::model, static_cast<float> (juce::jlimit (0, numPreamps - 1, preampIndex)));
+    connection.modelIndex.exchange (getPreampIndex());
+    connection.shareModelChoice();
 }
 
 bool DadereRurAudioProcessor::setConsoleGroup (std::uint64_t group)
@@ -49,6 +67,44 @@ bool DadereRurAudioProcessor::publishMixLinkForBlock (std::uint64_t blockGroup) 
     auto& registry = zarvek::pre::instanceRegistry();
     registry.publishSlot (registrySlot, registrySerial, plainValue (zarvek::pre::ids::mixLink) > onThreshold, blockGroup);
     return registry.anyLinked (blockGroup);
+}
+
+void DadereRurAudioProcessor::serveLeaveRequest()
+{
+    if (! connection.takeDisconnectRequest())
+        return;
+
+    setConsoleGroup (0);
+    notifyNonParameterStateChanged();
+}
+
+void DadereRurAudioProcessor::serveJoinRequest()
+{
+    const auto requested = connection.takeConnectRequest();
+    if (requested == 0)
+        return;
+
+    // Only a console with exactly one BUS is joined; a shared one is ambiguous.
+    const auto consoles = connection.listConsoles();
+    const bool listedAlone = std::any_of (consoles.begin(), consoles.end(),
+                                          [requested] (const auto& console) { return console.group == requested && ! console.duplicate; });
+    if (! listedAlone)
+        return;
+
+    if (setConsoleGroup (requested))
+    {
+        setMixLink (true);
+        notifyNonParameterStateChanged();
+    }
+}
+
+void DadereRurAudioProcessor::followModelLink()
+{
+    const auto update = connection.pollModelLink();
+    if (update.holdChanged)
+        notifyNonParameterStateChanged();
+    if (update.requestedModel >= 0)
+        setParameterValueWithGesture (zarvek::pre::ids::model, static_cast<float> (update.requestedModel));
 }
 
 void DadereRurAudioProcessor::applyPendingMixLink()

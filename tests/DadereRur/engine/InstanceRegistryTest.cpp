@@ -1,5 +1,6 @@
 #include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
 #include "plugins/DadereRur/engine/InstanceRegistry.h"
+#include "support/IpcNamespace.h"
 #include "support/JuceEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +149,8 @@ TEST (InstanceRegistrySlots, AStaleSerialLeavesTheReclaimedSlotAlone)
 
 TEST (InstanceRegistrySlots, InstancesBeyondTheSlotsStillFollowTheirConsole)
 {
+    // So many instances would crowd the console directory that other tests share.
+    const zarvek::test::ScopedIpcNamespace space;
     std::vector<std::unique_ptr<DadereRurAudioProcessor>> processors;
     for (int i = 0; i <= InstanceRegistry::numSlots; ++i)
         processors.push_back (std::make_unique<DadereRurAudioProcessor>());
