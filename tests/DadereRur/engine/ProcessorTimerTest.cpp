@@ -1,6 +1,7 @@
 #include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
 #include "plugins/DadereRur/engine/DadereRurPresetManager.h"
 #include "support/JuceEnvironment.h"
+#include "support/Signals.h"
 #include "support/StateBlocks.h"
 #include "support/TemporaryConfigHome.h"
 
@@ -64,6 +65,30 @@ TEST_F (GainMatchHandOver, NothingHappensWhileMeasuring)
 
     EXPECT_NEAR (plain ("output"), 2.0f, 1.0e-4f);
     EXPECT_EQ (plain ("levelmatch"), 1.0f);
+}
+
+TEST (GainMatchThroughTheChain, AMeasuredMatchSetsOutputAndEndsTheOneShot)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 480;
+    DadereRurAudioProcessor processor;
+    processor.setParameterValueWithGesture ("mix", 0.0f);    // dry: the output is the input times "output"
+    processor.setParameterValueWithGesture ("output", 6.0f);
+    processor.prepareToPlay (rate, block);
+    processor.setParameterValueWithGesture ("levelmatch", 1.0f);
+
+    juce::AudioBuffer<float> audio (2, block);
+    juce::MidiBuffer midi;
+    for (int played = 0; played < static_cast<int> (rate); played += block)
+    {
+        zarvek::test::fillSine (audio, 440.0, rate, 0.25f, played);
+        processor.processBlock (audio, midi);
+    }
+    processor.timerCallback();
+
+    EXPECT_EQ (processor.matchResultCount.load(), 1);
+    EXPECT_NEAR (processor.parameters.getRawParameterValue ("output")->load(), 0.0f, 0.15f);
+    EXPECT_EQ (processor.parameters.getRawParameterValue ("levelmatch")->load(), 0.0f);
 }
 
 struct Load
