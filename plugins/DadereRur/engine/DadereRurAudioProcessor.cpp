@@ -3,6 +3,7 @@
 #include "FactoryPresets.h"
 #include "InstanceRegistry.h"
 #include "ParameterIds.h"
+#include "ParameterStateTree.h"
 #include "PreampCharacters.h"
 #include "PreampModelData.h"
 #include "PreampModelLoading.h"
@@ -152,8 +153,7 @@ void DadereRurAudioProcessor::notifyNonParameterStateChanged()
 
 void DadereRurAudioProcessor::setPresetIdentity (juce::ValueTree state, const juce::String& kind, const juce::String& name)
 {
-    state.setProperty (zarvek::pre::state::presetKind, kind, nullptr);
-    state.setProperty (zarvek::pre::state::presetName, name, nullptr);
+    zarvek::setPresetIdentity (state, kind, name);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

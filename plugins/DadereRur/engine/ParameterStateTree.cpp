@@ -7,7 +7,15 @@ namespace
     const juce::Identifier parameterType { "PARAM" };
     const juce::Identifier idProperty { "id" };
     const juce::Identifier valueProperty { "value" };
+    const juce::Identifier presetKindProperty { "dadereRursetKind" };
+    const juce::Identifier presetNameProperty { "dadereRursetName" };
 } // namespace
+
+void setPresetIdentity (juce::ValueTree state, const juce::String& kind, const juce::String& name)
+{
+    state.setProperty (presetKindProperty, kind, nullptr);
+    state.setProperty (presetNameProperty, name, nullptr);
+}
 
 juce::ValueTree findParameterState (const juce::ValueTree& state, const juce::String& parameterId)
 {

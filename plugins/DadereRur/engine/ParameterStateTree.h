@@ -6,6 +6,9 @@
     parameter), used by host state and preset files of both plug-ins. */
 namespace zarvek
 {
+/** Records which preset the state came from: kind "factory", "user" or empty, and its name. */
+void setPresetIdentity (juce::ValueTree state, const juce::String& kind, const juce::String& name);
+
 /** The first child whose "id" is the parameter id; invalid when there is none. */
 juce::ValueTree findParameterState (const juce::ValueTree& state, const juce::String& parameterId);
 

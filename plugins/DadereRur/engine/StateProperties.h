@@ -1,13 +1,11 @@
 #pragma once
 
 /** Names in the PRE's state tree besides the parameters: its type, the preset
-    identity, and the instance settings that only the host's saved copy carries. */
+    kinds, and the instance settings that only the host's saved copy carries. */
 namespace zarvek::pre::state
 {
 inline constexpr const char* type = "DADERERUR";
 
-inline constexpr const char* presetKind = "dadereRursetKind";
-inline constexpr const char* presetName = "dadereRursetName";
 inline constexpr const char* factoryKind = "factory";
 inline constexpr const char* userKind = "user";
 
