@@ -146,6 +146,8 @@ TEST_F (ConnectionDirectory, ABusListsLivePresAndClearsEntriesOfEndedProcesses)
     writeForeignEntry (100, ended, false, 0, "Ghost");
     writeForeignEntry (101, ownerIdIn (1, 101), false, 0x42, "Elsewhere");
     writeForeignEntry (102, ownerIdIn (1, 102), true, 0x42, "Other BUS");
+    writeForeignEntry (103, ownerIdIn (1, 103), false, 0, "Neither");
+    shared::store<std::uint8_t> (zarvek::test::directorySlot (raw.directory.view, 103), L::Directory::isBus, 7);
     ModelLinkEntry (raw.modelLink.view, 101).setModelIndex (12);
     ModelLinkEntry (raw.modelLink.view, 101).setProtected (true);
 
@@ -161,6 +163,7 @@ TEST_F (ConnectionDirectory, ABusListsLivePresAndClearsEntriesOfEndedProcesses)
     EXPECT_TRUE (entries[1].isProtected);
 
     EXPECT_EQ (slot (100).owner(), 0u) << "the ended process's entry is cleared";
+    EXPECT_EQ (slot (103).owner(), ownerIdIn (1, 103)) << "a role byte of 7 is neither PRE nor BUS: kept, not listed";
 }
 
 TEST_F (ConnectionDirectory, ConsolesAreLabelledByTheirBusAndId)
