@@ -21,8 +21,8 @@ namespace
     // Where shm_open keeps its objects on Linux: read only to find abandoned ones.
     constexpr const char* objectFolder = "/dev/shm";
 
-    // Every process that has the object open holds a shared lock on this byte of
-    // it; an exclusive lock on it succeeds only for a process that is alone.
+    // Every process that has the object mapped holds a shared lock on this byte
+    // of it; an exclusive lock on it succeeds only for a process that is alone.
     constexpr long long userByte = 0;
 
     // Openers and closers hold the guard for a few system calls; a holder that
@@ -49,7 +49,8 @@ namespace
         return setByteLock (fd, F_RDLCK, userByte);
     }
 
-    /** Under the guard: removes the name when no other process uses the object. */
+    /** Under the guard, with fd not holding a user lock of this process's mapping:
+        removes the name when no process uses the object. */
     void unlinkIfLastUser (int fd, const std::string& objectName)
     {
         if (setByteLock (fd, F_WRLCK, userByte))
@@ -63,8 +64,7 @@ SharedMemory::~SharedMemory()
 }
 
 SharedMemory::SharedMemory (SharedMemory&& other) noexcept
-    : fd (std::exchange (other.fd, -1)),
-      address (std::exchange (other.address, nullptr)),
+    : address (std::exchange (other.address, nullptr)),
       bytes (std::exchange (other.bytes, 0)),
       objectName (std::move (other.objectName))
 {
@@ -75,7 +75,6 @@ SharedMemory& SharedMemory::operator= (SharedMemory&& other) noexcept
     if (this != &other)
     {
         close();
-        fd = std::exchange (other.fd, -1);
         address = std::exchange (other.address, nullptr);
         bytes = std::exchange (other.bytes, 0);
         objectName = std::move (other.objectName);
@@ -97,7 +96,7 @@ bool SharedMemory::open (std::string_view name, std::size_t size)
     if (! guard.lockFor (guardTimeout))
         return false;
 
-    fd = ::shm_open (objectName.c_str(), O_RDWR | O_CREAT | O_EXCL, ownerOnly);
+    int fd = ::shm_open (objectName.c_str(), O_RDWR | O_CREAT | O_EXCL, ownerOnly);
     if (fd < 0 && errno == EEXIST)
         fd = ::shm_open (objectName.c_str(), O_RDWR, 0);
     if (fd < 0)
@@ -110,34 +109,42 @@ bool SharedMemory::open (std::string_view name, std::size_t size)
         {
             address = mapped;
             bytes = size;
-            return true;
         }
-        unlinkIfLastUser (fd, objectName);
+        else
+        {
+            unlinkIfLastUser (fd, objectName);
+        }
     }
 
+    // The mapping keeps the open file description, and with it the user lock,
+    // until it is unmapped: no descriptor stays open per segment.
     ::close (fd);
-    fd = -1;
-    return false;
+    return address != nullptr;
 }
 
 void SharedMemory::close() noexcept
 {
-    if (address != nullptr)
-        ::munmap (address, bytes);
-    address = nullptr;
-    bytes = 0;
-
-    if (fd < 0)
+    if (address == nullptr)
         return;
 
     // Without the guard the object stays; whoever opens it next while alone
     // starts it afresh, and the sweep removes it otherwise.
     KeyedLock guard (lifetimeKey (objectName));
-    if (guard.lockFor (guardTimeout))
-        unlinkIfLastUser (fd, objectName);
+    const bool guarded = guard.lockFor (guardTimeout);
 
-    ::close (fd);
-    fd = -1;
+    ::munmap (address, bytes);
+    address = nullptr;
+    bytes = 0;
+
+    if (! guarded)
+        return;
+
+    if (const int fd = ::shm_open (objectName.c_str(), O_RDWR, 0); fd >= 0)
+    {
+        if (isPrivateObject (fd))
+            unlinkIfLastUser (fd, objectName);
+        ::close (fd);
+    }
 }
 
 void SharedMemory::removeAbandoned()

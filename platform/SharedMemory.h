@@ -43,9 +43,6 @@ public:
     static void removeAbandoned();
 
 private:
-    void release() noexcept;
-
-    int fd = -1;
     void* address = nullptr;
     std::size_t bytes = 0;
     std::string objectName;

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -94,6 +95,28 @@ TEST_F (SharedMemoryTest, OpenersShareTheBytesUntilTheLastOneCloses)
 
     second.close();
     EXPECT_FALSE (objectExists ("Local\\Shared"));
+}
+
+TEST_F (SharedMemoryTest, HoldsNoFileDescriptorWhileMapped)
+{
+    // Hosts run hundreds of instances, each with several segments, within a
+    // descriptor limit that is often 1024.
+    const auto openDescriptors = []
+    {
+        int count = 0;
+        for (int fd = 0; fd < 4096; ++fd)
+            count += ::fcntl (fd, F_GETFD) != -1 ? 1 : 0;
+        return count;
+    };
+
+    const int before = openDescriptors();
+    std::vector<SharedMemory> many (20);
+    for (auto& memory : many)
+        ASSERT_TRUE (memory.open ("Local\\Many", size));
+    EXPECT_EQ (openDescriptors(), before);
+
+    many.clear();
+    EXPECT_FALSE (objectExists ("Local\\Many"));
 }
 
 TEST_F (SharedMemoryTest, MemoryLeftByAProcessThatDiedStartsAfreshForTheNextOpener)
