@@ -49,8 +49,8 @@ namespace
         return setByteLock (fd, F_RDLCK, userByte);
     }
 
-    /** Under the guard, with fd not holding a user lock of this process's mapping:
-        removes the name when no process uses the object. */
+    /** Under the guard: removes the name when no other open description of the
+        object (no other mapping, here or elsewhere) holds a user lock. */
     void unlinkIfLastUser (int fd, const std::string& objectName)
     {
         if (setByteLock (fd, F_WRLCK, userByte))

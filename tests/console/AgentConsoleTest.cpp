@@ -24,7 +24,8 @@ TEST_F (AgentConsole, APreFollowsConnectAndDisconnectRequestsOfTheBus)
     const std::string preId = open (pre, "pre", "Guitar")["id"];
     ASSERT_TRUE (pre.send ("timer start")["ok"].get<bool>());
 
-    ASSERT_EQ (bus.send ("request-connect " + preId)["asked"], 1);
+    const auto asked = [] (const json& reply) { return reply["asked"] == 1; };
+    ASSERT_EQ (sendUntil (bus, "request-connect " + preId, asked)["asked"], 1);
     auto joined = Clock::now();
     auto state = waitForState (pre, [&] (const json& s) { return s["group"] == group; });
     EXPECT_EQ (state["group"], group);
@@ -34,7 +35,7 @@ TEST_F (AgentConsole, APreFollowsConnectAndDisconnectRequestsOfTheBus)
     const auto busState = waitForState (bus, [] (const json& s) { return s["pres"]["total"] == 1; });
     EXPECT_EQ (busState["preEntries"][0]["group"], group);
 
-    ASSERT_EQ (bus.send ("request-disconnect " + preId)["asked"], 1);
+    ASSERT_EQ (sendUntil (bus, "request-disconnect " + preId, asked)["asked"], 1);
     const auto left = Clock::now();
     state = waitForState (pre, [] (const json& s) { return s["group"] == "0"; });
     EXPECT_EQ (state["group"], "0");

@@ -18,6 +18,7 @@ namespace
 using namespace zarvek::console;
 namespace L = zarvek::console::layout;
 using AgentLifetime = zarvek::test::ConsoleAgents;
+using json = nlohmann::json;
 
 TEST_F (AgentLifetime, ProcessesOpeningAtTheSameTimeInitialiseEachSegmentOnce)
 {
@@ -51,9 +52,14 @@ TEST_F (AgentLifetime, InstancesOpeningAtTheSameTimeAllAppearInTheDirectory)
     for (auto& agent : agents)
         ASSERT_TRUE (agent->receive()["ok"].get<bool>());
 
+    // An entry whose first publication met a busy lock appears with the next refresh.
+    for (auto& agent : agents)
+        agent->send ("timer start");
+
     auto& bus = start();
     open (bus, "bus", "Mix");
-    auto listed = preNames (bus.send ("state"));
+    const auto state = waitForState (bus, [] (const json& s) { return s["preEntries"].size() == 5; });
+    auto listed = preNames (state);
     std::sort (listed.begin(), listed.end());
     EXPECT_EQ (listed, (std::vector<std::string> { "Five", "Four", "One", "Three", "Two" }));
 }

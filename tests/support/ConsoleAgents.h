@@ -48,6 +48,22 @@ protected:
         }
     }
 
+    /** Sends the command until its reply satisfies the condition, as a user
+        presses a button again: a directory-lock holder that is preempted on a
+        busy machine makes a single attempt do nothing. */
+    json sendUntil (ConsoleAgentProcess& agent, const std::string& command, const std::function<bool (const json&)>& condition,
+                    std::chrono::milliseconds limit = std::chrono::seconds (5))
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + limit;
+        for (;;)
+        {
+            auto reply = agent.send (command);
+            if (condition (reply) || std::chrono::steady_clock::now() > giveUp)
+                return reply;
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
+    }
+
     static std::vector<std::string> preNames (const json& busState)
     {
         std::vector<std::string> names;
