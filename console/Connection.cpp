@@ -21,6 +21,7 @@ Connection::~Connection()
         const std::lock_guard<std::mutex> lock (mutex);
         currentMembership.store (nullptr);
         audioMembership = nullptr;
+        // Oldest first, each releasing its compare and telemetry slots.
         while (! memberships.empty())
             memberships.erase (memberships.begin());
     }
