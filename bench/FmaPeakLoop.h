@@ -1,0 +1,48 @@
+// The peak loop, compiled once per instruction set by the including file.
+#pragma once
+
+#include <chrono>
+
+namespace zarvek::bench
+{
+namespace
+{
+    /** Multiply-adds per second of vectors in `Chains` independent
+        dependency chains, enough to hide the latency of the multiply-add unit. */
+    typedef float Vec4 __attribute__ ((vector_size (16)));
+    typedef float Vec8 __attribute__ ((vector_size (32)));
+
+    template <typename Vec, int Chains>
+    double peakLoop (double seconds)
+    {
+        constexpr int Lanes = sizeof (Vec) / sizeof (float);
+        Vec chains[Chains];
+        for (int c = 0; c < Chains; ++c)
+            for (int l = 0; l < Lanes; ++l)
+                chains[c][l] = 0.001f * static_cast<float> (c + l);
+        Vec scale, offset;
+        for (int l = 0; l < Lanes; ++l)
+        {
+            scale[l] = 0.9999f;
+            offset[l] = 0.0001f;
+        }
+
+        constexpr long stepsPerRound = 1 << 20;
+        long rounds = 0;
+        const auto start = std::chrono::steady_clock::now();
+        std::chrono::duration<double> elapsed {};
+        do
+        {
+            for (long step = 0; step < stepsPerRound; ++step)
+                for (int c = 0; c < Chains; ++c)
+                    chains[c] = chains[c] * scale + offset;
+            // Keeps the chains observable without costing the loop anything.
+            asm volatile ("" : : "g"(&chains) : "memory");
+            ++rounds;
+            elapsed = std::chrono::steady_clock::now() - start;
+        } while (elapsed.count() < seconds);
+
+        return static_cast<double> (rounds) * stepsPerRound * Chains * Lanes / elapsed.count();
+    }
+} // namespace
+} // namespace zarvek::bench

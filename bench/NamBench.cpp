@@ -1,0 +1,130 @@
+// Speed of the neural model engine on a random A2 model at 48 kHz: the fast models
+// with 3 and 8 channels, and the same 8-channel file forced through the general
+// WaveNet. Prints ns per sample, the real-time factor at the file's rate, and
+// multiply-adds per second as a fraction of this core's peak, measured in the same run.
+
+#include "FmaPeak.h"
+
+#include "nam/a2_fast.h"
+#include "nam/a2_fast_kernels.h"
+#include "nam/get_dsp.h"
+
+#include "support/nam/ModelFiles.h"
+#include "support/nam/Render.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+namespace
+{
+using namespace zarvek::test;
+
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+constexpr int repeats = 3;
+
+/** Multiply-adds per sample of an A2 model: input 1x1, 23 layers (taps, condition
+    mixin, layer 1x1) and the 16-tap head. */
+double a2MultiplyAddsPerSample (int channels)
+{
+    constexpr int kernelTapsSum = 21 * 6 + 2 * 15;
+    constexpr int layers = 23;
+    const double c = channels;
+    return c + kernelTapsSum * c * c + layers * (c + c * c) + 16 * c;
+}
+
+struct Timing
+{
+    double nsPerSample;
+    double realTimeFactor;
+};
+
+/** Best of a few runs of `seconds` of noise through the model in blocks. */
+Timing time (nam::DSP& model, double seconds)
+{
+    model.set_prewarm_on_reset (false);
+    model.reset (rate, blockSize);
+    const auto samples = static_cast<size_t> (seconds * rate);
+    const auto input = noise (samples, 1, 0.5f);
+    std::vector<float> output (samples);
+    double best = 1.0e30;
+    for (int r = 0; r < repeats; ++r)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        for (size_t at = 0; at + blockSize <= samples; at += blockSize)
+        {
+            float* in = const_cast<float*> (input.data()) + at;
+            float* out = output.data() + at;
+            model.process (&in, &out, blockSize);
+        }
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        best = std::min (best, elapsed.count());
+    }
+    return { best * 1.0e9 / static_cast<double> (samples), seconds / best };
+}
+
+void report (const char* name, const Timing& timing, double multiplyAdds, double peak)
+{
+    const double perSecond = multiplyAdds * 1.0e9 / timing.nsPerSample;
+    std::printf ("%-36s %9.1f ns/sample %8.1fx real time %7.2f GMAC/s %6.1f%% of peak\n", name, timing.nsPerSample, timing.realTimeFactor,
+                 perSecond * 1.0e-9, 100.0 * perSecond / peak);
+}
+
+/** One eight-channel layer of kernel 6 on a block, in the given kernel set. */
+double layerKernelSeconds (const nam::wavenet::a2_fast::Kernels& kernels)
+{
+    namespace a2 = nam::wavenet::a2_fast;
+    constexpr int c = 8, k = 6, frames = blockSize;
+    const auto weights = noise (k * c * c + 3 * c + c * c, 2, 0.3f);
+    const a2::LayerWeights layer { weights.data(), weights.data() + k * c * c, weights.data() + k * c * c + c,
+                                   weights.data() + k * c * c + 3 * c, weights.data() + k * c * c + 2 * c };
+    const auto history = noise ((frames + 5 * 17) * c, 3, 1.0f);
+    const float* taps[k];
+    for (int t = 0; t < k; ++t)
+        taps[t] = history.data() + t * 17 * c;
+    const auto condition = noise (frames, 4, 1.0f);
+    auto residual = noise (frames * c, 5, 0.1f);
+    std::vector<float> skip (frames * c);
+
+    constexpr int rounds = 20000;
+    double best = 1.0e30;
+    for (int r = 0; r < repeats; ++r)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < rounds; ++i)
+            kernels.layer8_k6 (layer, { taps, condition.data(), residual.data(), skip.data(), frames });
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        best = std::min (best, elapsed.count());
+    }
+    return best;
+}
+} // namespace
+
+int main()
+{
+    namespace a2 = nam::wavenet::a2_fast;
+    const double peak = zarvek::bench::measurePeakMultiplyAdds (0.5);
+    std::printf ("neural model engine, A2 model at %.0f Hz, blocks of %d, kernels: %s\n", rate, blockSize, a2::selected_kernels().name);
+    std::printf ("measured single-core peak: %.2f GMAC/s (%s)\n\n", peak * 1.0e-9, a2::cpu_has_avx2_fma() ? "8-lane FMA" : "4-lane multiply + add");
+
+    const auto file3 = a2ModelFile (3, rate, 1);
+    const auto file8 = a2ModelFile (8, rate, 2);
+    auto fast3 = nam::load_dsp (file3);
+    auto fast8 = nam::load_dsp (file8);
+    auto general8 = loadAsGeneralWaveNet (file8);
+
+    const auto timing3 = time (*fast3, 20.0);
+    const auto timing8 = time (*fast8, 10.0);
+    const auto timingGeneral = time (*general8, 2.0);
+    report ("A2FastModel<3>", timing3, a2MultiplyAddsPerSample (3), peak);
+    report ("A2FastModel<8>", timing8, a2MultiplyAddsPerSample (8), peak);
+    report ("same 8-channel file, general WaveNet", timingGeneral, a2MultiplyAddsPerSample (8), peak);
+    std::printf ("\nA2FastModel<8> speed-up over the general WaveNet: %.1fx\n", timingGeneral.nsPerSample / timing8.nsPerSample);
+
+    if (a2::cpu_has_avx2_fma())
+        std::printf ("8-channel layer kernel, AVX2+FMA over the portable build: %.1fx\n",
+                     layerKernelSeconds (a2::portable_kernels()) / layerKernelSeconds (a2::avx2_kernels()));
+    return 0;
+}
