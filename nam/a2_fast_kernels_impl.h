@@ -7,7 +7,7 @@
 
 // The vector helpers are internal to each build, so their calling convention, which
 // differs with and without AVX, never crosses between the two.
-#if defined(__GNUC__) && ! defined(__clang__)
+#if defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 

@@ -203,9 +203,9 @@ std::unique_ptr<DSP> SlimmableWavenetConfig::create (std::vector<float> weights,
                 throw std::runtime_error ("SlimmableWavenet: unsupported slimmable method '" + method + "'");
             const auto& kwargs = json_access::field (slimmable, "kwargs");
             if (kwargs.is_object() && kwargs.contains ("allowed_channels"))
-                allowed = kwargs.at ("allowed_channels").get<std::vector<int>>();
+                allowed = json_access::integers (kwargs.at ("allowed_channels"));
             else
-                for (int width = 1; width <= array.at ("channels").get<int>(); ++width)
+                for (int width = 1; width <= json_access::integer (array.at ("channels")); ++width)
                     allowed.push_back (width);
         }
         allowed_lists.push_back (std::move (allowed));

@@ -52,8 +52,8 @@ namespace
             if (! object.is_object())
                 throw array_error (index, "'head' must be a JSON object");
             const auto where = "Layer array " + std::to_string (index) + ": head";
-            head.size = required (object, "out_channels", where).get<int>();
-            head.kernel_size = required (object, "kernel_size", where).get<int>();
+            head.size = json_access::integer (required (object, "out_channels", where));
+            head.kernel_size = json_access::integer (required (object, "kernel_size", where));
             head.bias = required (object, "bias", where).get<bool>();
             if (head.kernel_size < 1)
                 throw array_error (index, "head.kernel_size must be >= 1");
@@ -61,7 +61,7 @@ namespace
         }
         if (! array.contains ("head_size"))
             throw array_error (index, "expected 'head' object with out_channels, kernel_size, and bias, or legacy 'head_size' and 'head_bias'");
-        head.size = array.at ("head_size").get<int>();
+        head.size = json_access::integer (array.at ("head_size"));
         head.kernel_size = 1;
         const auto& bias = field (array, "head_bias");
         if (! bias.is_boolean())
@@ -79,14 +79,14 @@ namespace
         if (! single && ! listed)
             throw array_error (index, "either kernel_size (int) or kernel_sizes (array) must be provided");
         if (single)
-            return std::vector<int> (layers, array.at ("kernel_size").get<int>());
+            return std::vector<int> (layers, json_access::integer (array.at ("kernel_size")));
 
         const auto& list = array.at ("kernel_sizes");
         if (! list.is_array())
             throw array_error (index, "kernel_sizes must be an array");
         std::vector<int> sizes;
         for (const auto& entry : list)
-            sizes.push_back (entry.get<int>());
+            sizes.push_back (json_access::integer (entry));
         if (sizes.size() != layers)
             throw array_error (index, count_mismatch ("kernel_sizes", sizes.size(), layers));
         return sizes;
@@ -166,21 +166,21 @@ namespace
 
     LayerArrayParams read_layer_array (const json& array, size_t index)
     {
-        const int groups_input = array.value ("groups_input", 1);
-        const int groups_input_mixin = array.value ("groups_input_mixin", 1);
-        const int channels = field (array, "channels").get<int>();
-        const int bottleneck = array.value ("bottleneck", channels);
+        const int groups_input = json_access::integer_or (array, "groups_input", 1);
+        const int groups_input_mixin = json_access::integer_or (array, "groups_input_mixin", 1);
+        const int channels = json_access::integer (field (array, "channels"));
+        const int bottleneck = json_access::integer_or (array, "bottleneck", channels);
 
         Layer1x1Params layer1x1;
         if (array.contains ("layer1x1"))
         {
             const auto& object = array.at ("layer1x1");
             layer1x1.active = required (object, "active", "Layer array " + std::to_string (index) + ": layer1x1").get<bool>();
-            layer1x1.groups = required (object, "groups", "Layer array " + std::to_string (index) + ": layer1x1").get<int>();
+            layer1x1.groups = json_access::integer (required (object, "groups", "Layer array " + std::to_string (index) + ": layer1x1"));
         }
 
-        const int input_size = field (array, "input_size").get<int>();
-        const int condition_size = field (array, "condition_size").get<int>();
+        const int input_size = json_access::integer (field (array, "input_size"));
+        const int condition_size = json_access::integer (field (array, "condition_size"));
         const auto head = read_layer_head (array, index);
 
         const auto& dilation_values = field (array, "dilations");
@@ -194,8 +194,8 @@ namespace
         {
             const auto& object = array.at ("head1x1");
             head1x1.active = required (object, "active", "Layer array " + std::to_string (index) + ": head1x1").get<bool>();
-            head1x1.out_channels = required (object, "out_channels", "Layer array " + std::to_string (index) + ": head1x1").get<int>();
-            head1x1.groups = required (object, "groups", "Layer array " + std::to_string (index) + ": head1x1").get<int>();
+            head1x1.out_channels = json_access::integer (required (object, "out_channels", "Layer array " + std::to_string (index) + ": head1x1"));
+            head1x1.groups = json_access::integer (required (object, "groups", "Layer array " + std::to_string (index) + ": head1x1"));
         }
 
         const auto conv_pre_film = parse_film_params (array, "conv_pre_film");
@@ -209,7 +209,7 @@ namespace
         if (layer1x1_post_film.active && ! layer1x1.active)
             throw array_error (index, "layer1x1_post_film cannot be active when layer1x1.active is false");
 
-        const auto dilations = dilation_values.get<std::vector<int>>();
+        const auto dilations = json_access::integers (dilation_values);
         return LayerArrayParams (input_size, condition_size, head.size, head.kernel_size, channels, bottleneck, std::move (kernel_sizes), dilations,
                                  std::move (activation_configs), std::move (gating.modes), head.bias, groups_input, groups_input_mixin,
                                  layer1x1, head1x1, std::move (gating.secondary), conv_pre_film, conv_post_film, input_mixin_pre_film,
@@ -244,7 +244,7 @@ WaveNetConfig parse_wavenet_params (const json& config, double expected_sample_r
 
     result.with_head = json_access::has_value (config, "head");
     result.head_scale = required (config, "head_scale", "WaveNet config").get<float>();
-    result.in_channels = config.value ("in_channels", 1);
+    result.in_channels = json_access::integer_or (config, "in_channels", 1);
 
     if (result.layer_arrays.empty())
         throw std::runtime_error ("WaveNet config requires at least one layer array");
@@ -255,16 +255,16 @@ WaveNetConfig parse_wavenet_params (const json& config, double expected_sample_r
         const int last_head_size = result.layer_arrays.back().head_size;
         if (json_access::has_value (head, "in_channels"))
         {
-            const int in_channels = head.at ("in_channels").get<int>();
+            const int in_channels = json_access::integer (head.at ("in_channels"));
             if (in_channels != last_head_size)
                 throw std::runtime_error ("WaveNet config: head.in_channels (" + std::to_string (in_channels) + ") must equal last layer's head_size ("
                                           + std::to_string (last_head_size) + ")");
         }
         auto& params = result.head.emplace();
         params.in_channels = last_head_size;
-        params.channels = required (head, "channels", "WaveNet config: head").get<int>();
-        params.out_channels = required (head, "out_channels", "WaveNet config: head").get<int>();
-        params.kernel_sizes = required (head, "kernel_sizes", "WaveNet config: head").get<std::vector<int>>();
+        params.channels = json_access::integer (required (head, "channels", "WaveNet config: head"));
+        params.out_channels = json_access::integer (required (head, "out_channels", "WaveNet config: head"));
+        params.kernel_sizes = json_access::integers (required (head, "kernel_sizes", "WaveNet config: head"));
         params.activation = ActivationConfig::from_json (required (head, "activation", "WaveNet config: head"));
         if (params.kernel_sizes.empty())
             throw std::runtime_error ("WaveNet config: head.kernel_sizes must be non-empty");

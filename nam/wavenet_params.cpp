@@ -1,5 +1,7 @@
 #include "nam/wavenet_params.h"
 
+#include "nam/json_access.h"
+
 #include <cstdint>
 #include <stdexcept>
 
@@ -66,7 +68,7 @@ FiLMParams parse_film_params (const nlohmann::json& layer_array, const std::stri
     FiLMParams params;
     params.active = value.value ("active", true);
     params.shift = value.value ("shift", true);
-    params.groups = value.value ("groups", 1);
+    params.groups = json_access::integer_or (value, "groups", 1);
     return params;
 }
 

@@ -51,23 +51,6 @@ json featureRichConfig()
     return config;
 }
 
-/** The weight count a general model needs, found from the loader's own message. */
-size_t requiredWeights (const json& config)
-{
-    for (size_t count = 1; count < 100000; ++count)
-    {
-        try
-        {
-            nam::load_dsp (modelFile ("WaveNet", config, std::vector<float> (count, 0.0f)));
-            return count;
-        }
-        catch (const std::runtime_error&)
-        {
-        }
-    }
-    return 0;
-}
-
 long mallocsWhileProcessing (nam::DSP& model, int block)
 {
     const auto input = noise (static_cast<size_t> (block) * 6, 1, 0.5f);
@@ -96,7 +79,7 @@ TEST (Realtime, ProcessingAllocatesNothing)
     std::vector<std::pair<const char*, json>> files {
         { "A2 container", preampContainerFile (96000.0, 1) },
         { "A2 as general WaveNet", a2ModelFile (8, 48000.0, 2) },
-        { "gated, blended, FiLM and head", modelFile ("WaveNet", config, randomWeights (requiredWeights (config), 3, 0.2f)) },
+        { "gated, blended, FiLM and head", modelFile ("WaveNet", config, randomWeights (requiredWeightCount (config), 3, 0.2f)) },
     };
     auto slimmable = a2ModelFile (3, 48000.0, 4);
     slimmable["config"]["layers"][0]["slimmable"] = { { "method", "slice_channels_uniform" } };

@@ -114,6 +114,8 @@ TEST (WaveNetConfigReader, LayerArrayErrors)
           "Layer array 0: expected 'head' object with out_channels, kernel_size, and bias, or legacy 'head_size' and 'head_bias'" },
         { [] (json& a) { a["layer1x1"] = { { "active", true } }; }, "Layer array 0: layer1x1 requires 'groups'" },
         { [] (json& a) { a["channels"] = -4; }, "LayerArrayParams: channels (-4) must lie between 0 and 65536" },
+        { [] (json& a) { a["channels"] = 1e300; }, "JSON number 1e+300 is outside the integer range" },
+        { [] (json& a) { a["dilations"] = { 1, 2, 3000000000 }; }, "JSON number 3000000000 is outside the integer range" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (readError (c.mutate), c.error);

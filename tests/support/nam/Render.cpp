@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 namespace zarvek::test
 {
@@ -29,6 +31,24 @@ std::unique_ptr<nam::DSP> loadAsGeneralWaveNet (const nlohmann::json& file)
     const double rate = nam::read_sample_rate (file);
     auto config = nam::wavenet::parse_wavenet_params (file.at ("config"), rate);
     return config.create (nam::read_weights (file), rate);
+}
+
+size_t requiredWeightCount (const nlohmann::json& config, std::optional<double> sampleRate)
+{
+    // Offer far too many: the surplus error names how many the model took.
+    constexpr size_t plenty = 100000;
+    try
+    {
+        nam::load_dsp (modelFile ("WaveNet", config, std::vector<float> (plenty, 0.0f), sampleRate));
+    }
+    catch (const std::runtime_error& error)
+    {
+        const std::string text = error.what(), opening = "Weight mismatch: assigned ";
+        if (text.rfind (opening, 0) == 0)
+            return std::stoul (text.substr (opening.size()));
+        throw;
+    }
+    return plenty;
 }
 
 std::vector<float> noise (size_t samples, unsigned seed, float amplitude) { return randomWeights (samples, seed, amplitude); }

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zarvek::test
@@ -14,6 +15,9 @@ std::vector<float> render (nam::DSP& model, const std::vector<float>& input, int
 
 /** A "WaveNet" model file built as the general WaveNet, whatever its shape. */
 std::unique_ptr<nam::DSP> loadAsGeneralWaveNet (const nlohmann::json& file);
+
+/** The number of weights a "WaveNet" config needs, as the loader counts them. */
+size_t requiredWeightCount (const nlohmann::json& config, std::optional<double> sampleRate = std::nullopt);
 
 /** Seeded white noise in [-amplitude, amplitude]. */
 std::vector<float> noise (size_t samples, unsigned seed, float amplitude);
