@@ -1,12 +1,21 @@
 // The whole PRE processor, as a host drives it: 48 kHz, stereo, blocks of 512,
-// each character at the realtime qualities NORMAL and HIGH, and ECO (no neural
-// model) for the cost of everything around the model. Prints real-time
-// factors: audio seconds processed per second of one thread.
+// each character at the realtime qualities NORMAL and HIGH. Prints the real-time
+// factor (audio seconds per second of one thread), the share of that time spent
+// in the character's neural model bank, and how the rest of the processor
+// compares with the model ("rest / model").
+//
+// Characters whose embedded models do not load are measured with stand-in
+// models of the embedded shape (same architecture and size, made-up weights):
+// their whole-processor figure is then the processor without a model plus the
+// stand-in's time, marked "est.".
 
 #include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
+#include "support/nam/ModelFiles.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace
 {
@@ -14,9 +23,12 @@ constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int channels = 2;
 constexpr double audioSeconds = 10.0;
+constexpr double warmUpSeconds = 1.0;
 
 constexpr const char* preampLabels[] = { "12", "TR", "GR", "P1", "73", "25", "RED", "4K" };
 constexpr const char* qualityLabels[] = { "ECO", "NORMAL", "HIGH" };
+
+using Clock = std::chrono::steady_clock;
 
 void setPlain (DadereRurAudioProcessor& processor, const char* id, float plain)
 {
@@ -24,50 +36,74 @@ void setPlain (DadereRurAudioProcessor& processor, const char* id, float plain)
     p->setValueNotifyingHost (p->convertTo0to1 (plain));
 }
 
-/** A musical-ish test signal: a plucked bass line and a chord under noise. */
+/** A musical-ish program: a plucked bass line under a two-note chord. */
 void fillProgram (juce::AudioBuffer<float>& block, long long firstSample)
 {
+    constexpr double twoPi = juce::MathConstants<double>::twoPi;
     for (int i = 0; i < block.getNumSamples(); ++i)
     {
         const double t = static_cast<double> (firstSample + i) / rate;
-        const double beat = std::fmod (t * 2.0, 1.0);
-        const double bass = std::sin (juce::MathConstants<double>::twoPi * 55.0 * t) * std::exp (-beat * 4.0);
-        const double chord = 0.2 * (std::sin (juce::MathConstants<double>::twoPi * 220.0 * t) + std::sin (juce::MathConstants<double>::twoPi * 277.2 * t));
-        const auto value = static_cast<float> (0.4 * bass + chord);
+        const double pluck = std::exp (-std::fmod (t * 2.0, 1.0) * 4.0);
+        const auto value = static_cast<float> (0.4 * std::sin (twoPi * 55.0 * t) * pluck
+                                               + 0.2 * (std::sin (twoPi * 220.0 * t) + std::sin (twoPi * 277.2 * t)));
         block.setSample (0, i, value);
         block.setSample (1, i, value * 0.9f);
     }
 }
 
-/** Seconds of one thread spent processing audioSeconds of program. */
-double timeProcessor (int preamp, int quality)
+/** Runs warm-up then audioSeconds of program through `process`; returns the seconds spent in it. */
+template <typename Process>
+double timeBlocks (Process&& process)
+{
+    juce::AudioBuffer<float> block (channels, blockSize);
+    const auto warmUp = static_cast<long long> (warmUpSeconds * rate / blockSize);
+    const auto blocks = static_cast<long long> (audioSeconds * rate / blockSize);
+    double seconds = 0.0;
+    for (long long b = 0; b < warmUp + blocks; ++b)
+    {
+        fillProgram (block, b * blockSize);
+        const auto start = Clock::now();
+        process (block);
+        if (b >= warmUp)
+            seconds += std::chrono::duration<double> (Clock::now() - start).count();
+    }
+    return seconds;
+}
+
+struct Figures
+{
+    double whole = 0.0, model = 0.0;
+    bool estimated = false;
+};
+
+Figures measure (int preamp, int quality)
 {
     DadereRurAudioProcessor processor;
     setPlain (processor, "model", static_cast<float> (preamp));
-    setPlain (processor, "eco", quality == 0 ? 1.0f : 0.0f);
+    setPlain (processor, "eco", 0.0f);
     setPlain (processor, "realtimeQuality", quality == 2 ? 1.0f : 0.0f);
     processor.prepareToPlay (rate, blockSize);
 
-    juce::AudioBuffer<float> block (channels, blockSize);
     juce::MidiBuffer midi;
-    const auto blocks = static_cast<long long> (audioSeconds * rate / blockSize);
+    Figures figures;
+    figures.whole = timeBlocks ([&] (juce::AudioBuffer<float>& block) { processor.processBlock (block, midi); });
 
-    // A second of warm-up lets every ramp after preparation settle.
-    for (long long b = 0; b < static_cast<long long> (rate / blockSize); ++b)
+    NeuralModelBank standIn;
+    auto* bank = processor.getModelBank (preamp);
+    if (! processor.isPreampModelReady (preamp))
     {
-        fillProgram (block, b * blockSize);
-        processor.processBlock (block, midi);
+        const auto file96 = zarvek::test::preampContainerFile (96000.0, 96).dump();
+        const auto file48 = zarvek::test::preampContainerFile (48000.0, 48).dump();
+        if (! standIn.prepare (rate, blockSize, file96.data(), file96.size(), file48.data(), file48.size(), "Stand-in", false))
+            return figures;
+        bank = &standIn;
+        figures.estimated = true;
     }
 
-    double seconds = 0.0;
-    for (long long b = 0; b < blocks; ++b)
-    {
-        fillProgram (block, b * blockSize);
-        const auto start = std::chrono::steady_clock::now();
-        processor.processBlock (block, midi);
-        seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-    }
-    return seconds;
+    figures.model = timeBlocks ([&] (juce::AudioBuffer<float>& block) { bank->process (block, channels, quality, false); });
+    if (figures.estimated)
+        figures.whole += figures.model;
+    return figures;
 }
 } // namespace
 
@@ -75,24 +111,16 @@ int main()
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     std::printf ("PRE processor, %.0f Hz, %d channels, blocks of %d, %.0f s of program per run\n", rate, channels, blockSize, audioSeconds);
-    std::printf ("%-5s %-7s %12s %14s %16s\n", "preamp", "quality", "real time x", "model share", "rest / model");
+    std::printf ("%-6s %-7s %14s %12s %13s\n", "preamp", "quality", "real time x", "model share", "rest / model");
 
     for (int preamp = 0; preamp < 8; ++preamp)
-    {
-        const double withoutModel = timeProcessor (preamp, 0);
         for (const int quality : { 1, 2 })
         {
-            const double whole = timeProcessor (preamp, quality);
-            // The model's share is what the quality adds over running without it.
-            const double model = std::max (0.0, whole - withoutModel);
-            const double share = whole > 0.0 ? model / whole : 0.0;
-            if (model > whole * 0.02)
-                std::printf ("%-6s %-7s %11.1fx %13.0f%% %15.2f\n", preampLabels[preamp], qualityLabels[quality], audioSeconds / whole,
-                             share * 100.0, withoutModel / model);
-            else
-                std::printf ("%-6s %-7s %11.1fx %14s %16s\n", preampLabels[preamp], qualityLabels[quality], audioSeconds / whole,
-                             "no model", "-");
+            const auto f = measure (preamp, quality);
+            const double share = f.whole > 0.0 ? f.model / f.whole : 0.0;
+            const double rest = f.model > 0.0 ? (f.whole - f.model) / f.model : 0.0;
+            std::printf ("%-6s %-7s %9.1fx %4s %11.0f%% %13.2f\n", preampLabels[preamp], qualityLabels[quality], audioSeconds / f.whole,
+                         f.estimated ? "est." : "", share * 100.0, rest);
         }
-    }
     return 0;
 }
