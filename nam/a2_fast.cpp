@@ -56,10 +56,10 @@ namespace
         size_t position = 0;
     };
 
-    /** A power-of-two ring of frames of C floats whose first `mirrored` frames are
+    /** A power-of-two ring of frames of S floats whose first `mirrored` frames are
         repeated after its end, so that a run of up to `mirrored` frames starting at any
         ring frame reads without wrapping. */
-    template <int C>
+    template <int S>
     struct MirroredRing
     {
         AlignedFloats frames;
@@ -73,7 +73,7 @@ namespace
             size = power_of_two_at_least (max_block + lookback);
             mask = size - 1;
             mirrored = max_block;
-            frames.assign (static_cast<size_t> (max_block + size) * C, 0.0f);
+            frames.assign (static_cast<size_t> (max_block + size) * S, 0.0f);
             write_pos = lookback;
         }
 
@@ -83,40 +83,41 @@ namespace
             const int start = write_pos;
             const int before_end = std::min (n, size - start);
             copy_frames (source, start, before_end);
-            copy_frames (source + before_end * C, 0, n - before_end);
+            copy_frames (source + before_end * S, 0, n - before_end);
             write_pos = (start + n) & mask;
             return start;
         }
 
         /** The first of n contiguous frames beginning `back` frames before ring frame `from`. */
-        const float* run (int from, int back) const { return frames.data() + static_cast<size_t> ((from - back) & mask) * C; }
+        const float* run (int from, int back) const { return frames.data() + static_cast<size_t> ((from - back) & mask) * S; }
 
     private:
         void copy_frames (const float* source, int at, int count)
         {
             if (count <= 0)
                 return;
-            std::memcpy (frames.data() + static_cast<size_t> (at) * C, source, sizeof (float) * static_cast<size_t> (count * C));
+            std::memcpy (frames.data() + static_cast<size_t> (at) * S, source, sizeof (float) * static_cast<size_t> (count * S));
             const int mirrored_count = std::min (at + count, mirrored) - at;
             if (mirrored_count > 0)
-                std::memcpy (frames.data() + static_cast<size_t> (at + size) * C, source, sizeof (float) * static_cast<size_t> (mirrored_count * C));
+                std::memcpy (frames.data() + static_cast<size_t> (at + size) * S, source, sizeof (float) * static_cast<size_t> (mirrored_count * S));
         }
     };
 
     constexpr int max_kernel_size = 15;
 
-    template <int C>
+    /** One dilated layer; its vectors hold S stored channels. */
+    template <int S>
     struct A2Layer
     {
         int kernel_size = 0;
         int dilation = 0;
         int lookback = 0;
-        std::vector<float> conv_weights;
-        std::array<float, C> conv_bias {};
-        std::array<float, C> mixin_weights {};
-        std::array<float, C * C> layer1x1_weights {};
-        std::array<float, C> layer1x1_bias {};
-        MirroredRing<C> history;
+        AlignedFloats conv_weights;
+        std::array<float, S> conv_bias {};
+        std::array<float, S> mixin_weights {};
+        std::array<float, S * S> layer1x1_weights {};
+        std::array<float, S> layer1x1_bias {};
+        MirroredRing<S> history;
         LayerKernel kernel = nullptr;
 
         LayerWeights weights() const
@@ -138,6 +139,8 @@ namespace
     template <int C>
     class A2FastModel : public DSP
     {
+        static constexpr int S = stored_channels (C);
+
     public:
         A2FastModel (std::vector<float> weights, double expected_sample_rate, const Dilations& dilations)
             : DSP (1, 1, expected_sample_rate), kernels (selected_kernels())
@@ -148,7 +151,7 @@ namespace
                 layer.kernel_size = a2_kernel_sizes[static_cast<size_t> (l)];
                 layer.dilation = dilations[static_cast<size_t> (l)];
                 layer.lookback = (layer.kernel_size - 1) * layer.dilation;
-                layer.conv_weights.assign (static_cast<size_t> (layer.kernel_size * C * C), 0.0f);
+                layer.conv_weights.assign (static_cast<size_t> (layer.kernel_size * S * S), 0.0f);
                 layer.kernel = layer_kernel (kernels, C, layer.kernel_size);
             }
             read_weights (weights);
@@ -165,8 +168,8 @@ namespace
             DSP::set_max_buffer_size (size);
             steady_count = 0;
             const auto frames = static_cast<size_t> (size);
-            residual.assign (frames * C, 0.0f);
-            skip_sum.assign (frames * C, 0.0f);
+            residual.assign (frames * S, 0.0f);
+            skip_sum.assign (frames * S, 0.0f);
             condition.assign (frames, 0.0f);
             head_out.assign (frames, 0.0f);
             for (auto& layer : layers)
@@ -232,10 +235,10 @@ namespace
             for (int j = 0; j < n; ++j)
             {
                 condition[static_cast<size_t> (j)] = in[j];
-                for (int c = 0; c < C; ++c)
-                    residual[static_cast<size_t> (j * C + c)] = in[j] * rechannel_weights[static_cast<size_t> (c)];
+                for (int c = 0; c < S; ++c)
+                    residual[static_cast<size_t> (j * S + c)] = in[j] * rechannel_weights[static_cast<size_t> (c)];
             }
-            std::fill (skip_sum.begin(), skip_sum.begin() + n * C, 0.0f);
+            std::fill (skip_sum.begin(), skip_sum.begin() + n * S, 0.0f);
 
             const float* taps[max_kernel_size];
             for (auto& layer : layers)
@@ -254,11 +257,17 @@ namespace
             (C == 3 ? kernels.head3 : kernels.head8) (head);
         }
 
+        /** Reads the C-channel weight stream into the S-wide stored layout; what lies
+            beyond channel C stays zero. */
         void read_weights (const std::vector<float>& weights)
         {
             WeightReader reader (weights);
-            for (auto& weight : rechannel_weights)
-                weight = reader.next();
+            auto read_vector = [&] (float* target)
+            {
+                for (int c = 0; c < C; ++c)
+                    target[c] = reader.next();
+            };
+            read_vector (rechannel_weights.data());
 
             for (auto& layer : layers)
             {
@@ -266,33 +275,30 @@ namespace
                 for (int o = 0; o < C; ++o)
                     for (int i = 0; i < C; ++i)
                         for (int k = 0; k < K; ++k)
-                            layer.conv_weights[static_cast<size_t> (k * C * C + i * C + o)] = reader.next();
-                for (auto& weight : layer.conv_bias)
-                    weight = reader.next();
-                for (auto& weight : layer.mixin_weights)
-                    weight = reader.next();
+                            layer.conv_weights[static_cast<size_t> (k * S * S + i * S + o)] = reader.next();
+                read_vector (layer.conv_bias.data());
+                read_vector (layer.mixin_weights.data());
                 for (int o = 0; o < C; ++o)
                     for (int i = 0; i < C; ++i)
-                        layer.layer1x1_weights[static_cast<size_t> (i * C + o)] = reader.next();
-                for (auto& weight : layer.layer1x1_bias)
-                    weight = reader.next();
+                        layer.layer1x1_weights[static_cast<size_t> (i * S + o)] = reader.next();
+                read_vector (layer.layer1x1_bias.data());
             }
 
             for (int c = 0; c < C; ++c)
                 for (int t = 0; t < a2_head_taps; ++t)
-                    head_weights[static_cast<size_t> (t * C + c)] = reader.next();
+                    head_weights[static_cast<size_t> (t * S + c)] = reader.next();
             head_bias = reader.next();
             head_scale = reader.next();
             reader.finish();
         }
 
         const Kernels& kernels;
-        std::array<A2Layer<C>, a2_layer_count> layers;
-        std::array<float, C> rechannel_weights {};
-        std::array<float, a2_head_taps * C> head_weights {};
+        std::array<A2Layer<S>, a2_layer_count> layers;
+        std::array<float, S> rechannel_weights {};
+        std::array<float, a2_head_taps * S> head_weights {};
         float head_bias = 0.0f;
         float head_scale = 1.0f;
-        MirroredRing<C> head_history;
+        MirroredRing<S> head_history;
         AlignedFloats residual;
         AlignedFloats skip_sum;
         AlignedFloats condition;

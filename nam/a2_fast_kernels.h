@@ -2,30 +2,35 @@
 
 namespace nam::wavenet::a2_fast
 {
+/** Every frame holds S stored channels: S = 8 for the eight-channel model, S = 4 for
+    the three-channel one, whose fourth channel and its weights stay zero so that a frame
+    fills one vector. */
+constexpr int stored_channels (int channels) { return channels == 3 ? 4 : channels; }
+
 /** The weights of one dilated layer, laid out as the model stores them. */
 struct LayerWeights
 {
-    const float* conv;          // kernel_size taps of C x C, column-major: tap k, (o, i) at k*C*C + i*C + o
-    const float* conv_bias;     // C
-    const float* mixin;         // C
-    const float* layer1x1;      // C x C, column-major
-    const float* layer1x1_bias; // C
+    const float* conv;          // kernel_size taps of S x S, column-major: tap k, (o, i) at k*S*S + i*S + o
+    const float* conv_bias;     // S
+    const float* mixin;         // S
+    const float* layer1x1;      // S x S, column-major
+    const float* layer1x1_bias; // S
 };
 
-/** One block through one layer. Every tap reads `frames` contiguous frames of C floats. */
+/** One block through one layer. Every tap reads `frames` contiguous frames of S floats. */
 struct LayerBlock
 {
     const float* const* taps; // kernel_size pointers, oldest tap first
     const float* condition;   // frames floats
-    float* residual;          // frames x C, updated in place
-    float* skip_sum;          // frames x C, the activations are added to it
+    float* residual;          // frames x S, updated in place
+    float* skip_sum;          // frames x S, the activations are added to it
     int frames;
 };
 
 struct HeadBlock
 {
     const float* const* taps; // 16 pointers, oldest tap first
-    const float* weights;     // 16 x C: tap t, channel c at t*C + c
+    const float* weights;     // 16 x S: tap t, channel c at t*S + c
     float bias;
     float scale;
     float* output; // frames floats

@@ -156,21 +156,21 @@ TEST (A2FastModel, VectorAndPortableKernelsAgree)
     for (const int channels : { 3, 8 })
         for (const int kernelSize : { 6, 15 })
         {
-            const auto c = static_cast<size_t> (channels);
-            const auto conv = noise (static_cast<size_t> (kernelSize) * c * c, 1, 0.4f);
-            const auto vectors = noise (4 * c, 2, 0.4f);
-            const auto layer1x1 = noise (c * c, 3, 0.4f);
-            const a2::LayerWeights weights { conv.data(), vectors.data(), vectors.data() + c, layer1x1.data(), vectors.data() + 2 * c };
-            const auto history = noise (static_cast<size_t> (frames + kernelSize) * c, 4, 1.0f);
+            const auto s = static_cast<size_t> (a2::stored_channels (channels));
+            const auto conv = noise (static_cast<size_t> (kernelSize) * s * s, 1, 0.4f);
+            const auto vectors = noise (4 * s, 2, 0.4f);
+            const auto layer1x1 = noise (s * s, 3, 0.4f);
+            const a2::LayerWeights weights { conv.data(), vectors.data(), vectors.data() + s, layer1x1.data(), vectors.data() + 2 * s };
+            const auto history = noise (static_cast<size_t> (frames + kernelSize) * s, 4, 1.0f);
             std::vector<const float*> taps;
             for (int k = 0; k < kernelSize; ++k)
-                taps.push_back (history.data() + static_cast<size_t> (k) * c);
+                taps.push_back (history.data() + static_cast<size_t> (k) * s);
             const auto condition = noise (frames, 5, 1.0f);
 
             auto run = [&] (const a2::Kernels& kernels)
             {
-                auto residual = noise (frames * c, 6, 1.0f);
-                auto skip = noise (frames * c, 7, 1.0f);
+                auto residual = noise (frames * s, 6, 1.0f);
+                auto skip = noise (frames * s, 7, 1.0f);
                 const auto kernel = channels == 3 ? (kernelSize == 6 ? kernels.layer3_k6 : kernels.layer3_k15)
                                                   : (kernelSize == 6 ? kernels.layer8_k6 : kernels.layer8_k15);
                 kernel (weights, { taps.data(), condition.data(), residual.data(), skip.data(), frames });
@@ -182,12 +182,12 @@ TEST (A2FastModel, VectorAndPortableKernelsAgree)
 
     for (const int channels : { 3, 8 })
     {
-        const auto c = static_cast<size_t> (channels);
-        const auto headWeights = noise (16 * c, 8, 0.4f);
-        const auto history = noise ((frames + 16) * c, 9, 1.0f);
+        const auto s = static_cast<size_t> (a2::stored_channels (channels));
+        const auto headWeights = noise (16 * s, 8, 0.4f);
+        const auto history = noise ((frames + 16) * s, 9, 1.0f);
         std::vector<const float*> taps;
         for (size_t t = 0; t < 16; ++t)
-            taps.push_back (history.data() + t * c);
+            taps.push_back (history.data() + t * s);
         auto run = [&] (const a2::Kernels& kernels)
         {
             std::vector<float> output (frames);
