@@ -20,6 +20,7 @@ std::int64_t LayerArray::weight_count (const LayerArrayParams& params)
     return count + Conv1D::weight_count (params.head_width(), params.head_size, params.head_kernel_size, params.head_bias, 1);
 }
 
+// Checks everything before the first member allocates (see Layer).
 LayerArray::LayerArray (const LayerArrayParams& params)
     : rechannel ((validate (params), params.input_size), params.channels, false, 1), head_width (params.head_width())
 {
