@@ -14,6 +14,7 @@ struct Settings
     const char* what;
     std::vector<std::pair<const char*, float>> parameters;
     bool bypassed = false;
+    bool offline = false;
 };
 
 void setPlain (DadereRurAudioProcessor& processor, const char* id, float plain)
@@ -43,6 +44,8 @@ TEST (ProcessorAudioPath, ProcessesWithoutAllocating)
         { "HIGH quality", { { "eco", 0.0f }, { "realtimeQuality", 1.0f } } },
         { "bypassed", {}, true },
         { "back from bypass", {} },
+        { "bounce at ECO", { { "bounceQuality", 0.0f } }, false, true },
+        { "bounce at HIGH: the bank switches at once", { { "bounceQuality", 2.0f } }, false, true },
     };
 
     for (const int channels : { 2, 1 })
@@ -64,6 +67,7 @@ TEST (ProcessorAudioPath, ProcessesWithoutAllocating)
             SCOPED_TRACE (change.what);
             for (const auto& [id, value] : change.parameters)
                 setPlain (processor, id, value);
+            processor.setNonRealtime (change.offline);
 
             for (const int length : { prepared, 100, 3 * prepared + 17, prepared })
                 for (int repeat = 0; repeat < 8; ++repeat)
