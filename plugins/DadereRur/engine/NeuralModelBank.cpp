@@ -1,6 +1,7 @@
 #include "NeuralModelBank.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace
@@ -13,18 +14,20 @@ constexpr int stereo = 2;
 constexpr double warmUpSeconds = 0.2;
 constexpr double fadeSeconds = 0.02;
 
-struct SlotSetup
+/** What a quality slot runs: which file, at which native rate and slimmable width. */
+struct QualitySlot
 {
-    int slot;
     bool highRateFile;
     double nativeRate;
     double width;
 };
 
-// Quality slots: which file, native rate and slimmable width each one runs.
-constexpr SlotSetup highSetup { NeuralModelBank::highSlot, true, 96000.0, 1.0 };
-constexpr SlotSetup normalSetup { NeuralModelBank::normalSlot, false, 48000.0, 1.0 };
-constexpr SlotSetup ecoSetup { NeuralModelBank::ecoSlot, false, 48000.0, 0.0 };
+// Indexed by slot: ECO, NORMAL, HIGH.
+constexpr std::array<QualitySlot, NeuralModelBank::numSlots> qualitySlots { {
+    { false, 48000.0, 0.0 },
+    { false, 48000.0, 1.0 },
+    { true, 96000.0, 1.0 },
+} };
 
 /** Samples in the given time, rounded to the nearest integer with ties to even, at least 1. */
 int samplesFor (double seconds, double rate)
@@ -49,15 +52,16 @@ bool NeuralModelBank::prepare (double hostRate, int blockSize,
     prepared = false;
     ecoEnabled = withEco;
 
-    const auto prepareSlot = [&] (const SlotSetup& setup)
+    const auto prepareSlot = [&] (int slot)
     {
-        return slots[static_cast<std::size_t> (setup.slot)].prepareMono (hostRate, maxBlockSize,
-                                                                         setup.highRateFile ? data96 : data48,
-                                                                         setup.highRateFile ? size96 : size48,
-                                                                         name, setup.nativeRate, setup.width);
+        const auto& setup = qualitySlots[static_cast<std::size_t> (slot)];
+        return slots[static_cast<std::size_t> (slot)].prepareMono (hostRate, maxBlockSize,
+                                                                   setup.highRateFile ? data96 : data48,
+                                                                   setup.highRateFile ? size96 : size48,
+                                                                   name, setup.nativeRate, setup.width);
     };
 
-    if (! prepareSlot (highSetup) || ! prepareSlot (normalSetup) || (ecoEnabled && ! prepareSlot (ecoSetup)))
+    if (! prepareSlot (highSlot) || ! prepareSlot (normalSlot) || (ecoEnabled && ! prepareSlot (ecoSlot)))
         return false;
 
     // ECO runs at NORMAL's native rate, so it never sets the common latency.
