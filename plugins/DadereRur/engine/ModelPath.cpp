@@ -137,6 +137,11 @@ ModelPath::Decision ModelPath::decide (bool modelRunning, bool offline, const ju
     return decision;
 }
 
+bool ModelPath::isWeightAudible() const noexcept
+{
+    return modelWet.getCurrentValue() > audibleWeight;
+}
+
 float ModelPath::driveInput (int k, float headroomNorm, float texturePercent) noexcept
 {
     const float gain = gainFromDb (driveDb (k, headroomNorm, texturePercent));

@@ -48,6 +48,7 @@ public:
                  float inputHeat, float driveGain, Fir256& fir, const Decision& decision) noexcept;
 
     float getWeight() const noexcept { return modelWet.getCurrentValue(); }
+    bool isWeightAudible() const noexcept;
 
 private:
     using AlignDelay = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>;

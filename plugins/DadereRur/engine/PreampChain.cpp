@@ -187,7 +187,8 @@ void PreampChain::process (juce::AudioBuffer<float>& buffer, const PassContext& 
     aliveEngine.setConsoleLoad (readLoad ? readConsoleLoad (context.telemetrySegment, context.telemetrySlot, platform::systemMilliseconds()) : 0.0f);
 
     fillTransparent (buffer, n, mix, preDriveActive);
-    const bool sagRan = aliveSag.process (aliveEngine, buffer, n, aliveOn, 1.0 + 1.5 * headroomNorm + inputHeat);
+    const double driveScale = 1.0 + 1.5 * headroomNorm + inputHeat; // how hard the character is driven
+    const bool sagRan = aliveSag.process (aliveEngine, buffer, n, aliveOn, driveScale);
 
     if (context.publishTelemetry && context.telemetry != nullptr)
         context.telemetry->publishLevel (context.mixLinked, static_cast<float> (aliveEngine.getTelemetryLevel()));
@@ -195,7 +196,7 @@ void PreampChain::process (juce::AudioBuffer<float>& buffer, const PassContext& 
     // Model decision, then the kernel path.
     const bool modelRunning = context.models != nullptr && context.quality != 0 && context.models->isModelReady (preamp);
     const auto decision = modelPath.decide (modelRunning, context.offline, buffer, n);
-    const bool useSide = KernelPath::kernelHasSide (k) && (decision.running || modelPath.getWeight() > 0.0001f);
+    const bool useSide = KernelPath::kernelHasSide (k) && (decision.running || modelPath.isWeightAudible());
     kernelPath.useSide (useSide);
 
     dryWetMixer->pushDrySamples (juce::dsp::AudioBlock<const float> (dryCopy.getArrayOfReadPointers(), (size_t) n, (size_t) passLength));
