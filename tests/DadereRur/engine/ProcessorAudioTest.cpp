@@ -65,6 +65,16 @@ protected:
             }
     }
 
+    /** The largest aligned latency of the characters whose models loaded. */
+    int longestModelLatency()
+    {
+        int latency = 0;
+        for (int preamp = 0; preamp < DadereRurAudioProcessor::numPreamps; ++preamp)
+            if (processor.isPreampModelReady (preamp))
+                latency = std::max (latency, processor.getModelBank (preamp)->getAlignedLatency());
+        return latency;
+    }
+
     DadereRurAudioProcessor processor;
     double sampleRate = 48000.0;
 };
@@ -75,7 +85,7 @@ TEST_F (PreAudio, ReportsTheModelPlusOversamplerLatency)
     {
         prepare (rate, 512);
         const auto oversampler = zarvek::pre::makeKernelOversampler (2, zarvek::pre::oversamplingStagesFor (rate), 512);
-        const auto expected = static_cast<int> (std::lround (oversampler->getLatencyInSamples()));
+        const auto expected = static_cast<int> (std::lround (oversampler->getLatencyInSamples() + static_cast<float> (longestModelLatency())));
         EXPECT_EQ (processor.getLatencySamples(), expected) << rate;
         EXPECT_GT (processor.getLatencySamples(), 0) << rate;
     }
@@ -278,7 +288,8 @@ TEST_F (PreAudio, PreparesAtTheEdgesOfTheSupportedRates)
         SCOPED_TRACE (rate);
         prepare (rate, 0); // a block size of 0 prepares for 1
         const auto oversampler = zarvek::pre::makeKernelOversampler (2, expectedStages, 1);
-        EXPECT_EQ (processor.getLatencySamples(), static_cast<int> (std::lround (oversampler->getLatencyInSamples())));
+        EXPECT_EQ (processor.getLatencySamples(),
+                   static_cast<int> (std::lround (oversampler->getLatencyInSamples() + static_cast<float> (longestModelLatency()))));
 
         const auto input = noise (2, 4096);
         const auto output = render (input, 64);
