@@ -209,19 +209,30 @@ TEST_F (PreAudio, GainMatchOnSilenceGivesUpAfterFourSecondsAndLeavesOutput)
 TEST_F (PreAudio, GainMatchOnASteadyToneProposesAnOutputWithinAboutTwoThirdsOfASecond)
 {
     constexpr double rate = 48000.0;
+    constexpr int block = 512;
     setPlain ("output", 6.0f);
     setPlain ("levelmatch", 1.0f);
-    prepare (rate, 512);
+    prepare (rate, block);
 
     juce::AudioBuffer<float> tone (2, static_cast<int> (rate * 0.7));
     zarvek::test::fillSine (tone, 220.0, rate, 0.25f);
-    render (tone, 512);
+    const auto output = render (tone, block);
 
     ASSERT_EQ (processor.matchResultCount.load(), 1);
     EXPECT_TRUE (processor.matchSucceeded.load());
     EXPECT_TRUE (processor.levelMatch.pendingOutputValid.load());
-    // The kernel path is near unity at these settings: +6 dB of output is taken back.
-    EXPECT_NEAR (processor.levelMatch.pendingOutputDb.load(), 0.0f, 0.5f);
+
+    // The proposal takes back what the processor did to the level over the
+    // passes it measured: 0.65 s of signal, in whole passes.
+    const int measured = (static_cast<int> (rate * 0.65) + block - 1) / block * block;
+    double input = 0.0, processed = 0.0;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < measured; ++i)
+        {
+            input += static_cast<double> (tone.getSample (c, i)) * tone.getSample (c, i);
+            processed += static_cast<double> (output.getSample (c, i)) * output.getSample (c, i);
+        }
+    EXPECT_NEAR (processor.levelMatch.pendingOutputDb.load(), 6.0 + 10.0 * std::log10 (input / processed), 0.01);
 }
 
 struct LowCutCase
