@@ -1,22 +1,14 @@
 #pragma once
 
-#include <string>
-#include <vector>
+#include "tools/wav/WavFile.h"
 
 namespace zarvek::test
 {
 /** Planar float audio as the tests compare it. */
-struct Audio
-{
-    std::vector<std::vector<float>> channels;
-    int sampleRate = 0;
+using Audio = tools::WavAudio;
 
-    int numSamples() const { return channels.empty() ? 0 : static_cast<int> (channels.front().size()); }
-};
+using tools::readWav;
 
-/** Reads 32-bit float or 16-bit PCM WAV; throws std::runtime_error on anything else. */
-Audio readWav (const std::string& path);
-
-/** Writes 32-bit float WAV with a plain 44-byte header. */
-void writeWav (const std::string& path, const Audio& audio);
+/** Writes 32-bit float WAV. */
+inline void writeWav (const std::string& path, const Audio& audio) { tools::writeFloatWav (path, audio); }
 } // namespace zarvek::test

@@ -1,6 +1,6 @@
 // nam-render: runs a mono WAV file through a neural model file at the model's own rate.
 #include "ModelInfo.h"
-#include "WavFile.h"
+#include "tools/wav/WavFile.h"
 
 #include "nam/get_dsp.h"
 #include "nam/slimmable.h"

@@ -10,6 +10,8 @@ struct WavAudio
 {
     std::vector<std::vector<float>> channels;
     double sampleRate = 0.0;
+
+    int numSamples() const { return channels.empty() ? 0 : static_cast<int> (channels.front().size()); }
 };
 
 /** Reads 16-, 24- or 32-bit PCM and 32- or 64-bit float WAV, plain or extensible;

@@ -1,4 +1,4 @@
-#include "WavFile.h"
+#include "tools/wav/WavFile.h"
 
 #include <algorithm>
 #include <cmath>

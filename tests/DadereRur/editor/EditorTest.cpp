@@ -1,0 +1,21 @@
+#include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
+#include "support/JuceEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+TEST (PreEditor, OpensAtTheSmallestWindowSizeAndCloses)
+{
+    DadereRurAudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), 1056);
+    EXPECT_EQ (editor->getHeight(), 510);
+    EXPECT_EQ (processor.getActiveEditor(), editor.get());
+
+    editor.reset();
+    EXPECT_EQ (processor.getActiveEditor(), nullptr);
+}
+} // namespace
