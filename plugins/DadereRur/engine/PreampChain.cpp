@@ -1,12 +1,10 @@
 #include "PreampChain.h"
 
 #include "CharacterShaping.h"
-#include "ConsoleLoad.h"
 #include "DelaySizing.h"
 #include "Gain.h"
 #include "Meters.h"
 #include "console/Connection.h"
-#include "platform/Clock.h"
 
 #include <array>
 #include <cmath>
@@ -182,9 +180,9 @@ void PreampChain::process (juce::AudioBuffer<float>& buffer, const PassContext& 
     const float inputHeat = inputHeatScale * smoothStep01 ((inputGain.getCurrentDb() - inputHeatStartDb) / inputHeatRangeDb);
 
     // Console load of the other linked PREs, then the alive sag.
-    const bool readLoad = context.mixLinked && context.consoleActive;
+    const bool readLoad = context.mixLinked && context.consoleActive && context.telemetry != nullptr;
     aliveEngine.setCharacter (k);
-    aliveEngine.setConsoleLoad (readLoad ? readConsoleLoad (context.telemetrySegment, context.telemetrySlot, platform::systemMilliseconds()) : 0.0f);
+    aliveEngine.setConsoleLoad (readLoad ? context.telemetry->readConsoleLoad (false).sum : 0.0f);
 
     fillTransparent (buffer, n, mix, preDriveActive);
     const double driveScale = 1.0 + 1.5 * headroomNorm + inputHeat; // how hard the character is driven

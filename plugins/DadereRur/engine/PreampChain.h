@@ -81,9 +81,7 @@ public:
         bool publishTelemetry = false;
         float tonePreDriveDb = 0.0f;
         float toneAlive = 1.0f;
-        console::PsuTelemetryChannel* telemetry = nullptr;
-        const void* telemetrySegment = nullptr; ///< the console's telemetry, read for the console load
-        int telemetrySlot = -1;
+        console::PsuTelemetryChannel* telemetry = nullptr; ///< published to, and read for the console load
     };
 
     static constexpr int maxChannels = 2;

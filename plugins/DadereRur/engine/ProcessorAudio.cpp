@@ -70,8 +70,6 @@ void DadereRurAudioProcessor::runChainPass (juce::AudioBuffer<float>& pass, bool
     context.tonePreDriveDb = tonePreDriveDb;
     context.toneAlive = toneAlive;
     context.telemetry = &blockMembership->telemetry;
-    context.telemetrySegment = blockMembership->telemetry.view();
-    context.telemetrySlot = blockMembership->telemetry.getSlotIndex();
     chain.process (pass, context);
 }
 
