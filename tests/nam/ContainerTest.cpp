@@ -23,19 +23,6 @@ json tinyModel (std::optional<double> rate, unsigned seed, int inChannels = 1)
     return modelFile ("WaveNet", config, randomWeights (weights, seed, 0.5f), rate);
 }
 
-std::string loadError (const json& file)
-{
-    try
-    {
-        nam::load_dsp (file);
-    }
-    catch (const std::exception& error)
-    {
-        return error.what();
-    }
-    return "loaded";
-}
-
 TEST (Container, ChecksItsSubmodels)
 {
     const auto at48 = tinyModel (48000.0, 1);

@@ -3,6 +3,7 @@
 #include "nam/version.h"
 
 #include "support/nam/ModelFiles.h"
+#include "support/nam/Render.h"
 
 #include <gtest/gtest.h>
 
@@ -39,19 +40,6 @@ const bool recorderRegistered = [] {
 }();
 
 json recorderFile (const std::string& version = "0.5.0") { return modelFile ("Recorder", json::object(), { 1.0f, 2.0f }, std::nullopt, version); }
-
-std::string loadError (const json& file)
-{
-    try
-    {
-        nam::load_dsp (file);
-    }
-    catch (const std::exception& error)
-    {
-        return error.what();
-    }
-    return "loaded";
-}
 
 TEST (ModelLoading, VersionRule)
 {

@@ -18,19 +18,6 @@ std::vector<float> run (const json& file, const std::vector<float>& input, int b
     return render (*model, input, block);
 }
 
-std::string loadError (const json& file)
-{
-    try
-    {
-        nam::load_dsp (file);
-    }
-    catch (const std::exception& error)
-    {
-        return error.what();
-    }
-    return "loaded";
-}
-
 void expectNear (const std::vector<float>& actual, const std::vector<float>& expected)
 {
     ASSERT_EQ (actual.size(), expected.size());

@@ -33,6 +33,19 @@ std::unique_ptr<nam::DSP> loadAsGeneralWaveNet (const nlohmann::json& file)
     return config.create (nam::read_weights (file), rate);
 }
 
+std::string loadError (const nlohmann::json& file)
+{
+    try
+    {
+        nam::load_dsp (file);
+    }
+    catch (const std::exception& error)
+    {
+        return error.what();
+    }
+    return "loaded";
+}
+
 size_t requiredWeightCount (const nlohmann::json& config, std::optional<double> sampleRate)
 {
     // Offer far too many: the surplus error names how many the model took.

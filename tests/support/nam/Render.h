@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace zarvek::test
@@ -18,6 +19,9 @@ std::unique_ptr<nam::DSP> loadAsGeneralWaveNet (const nlohmann::json& file);
 
 /** The number of weights a "WaveNet" config needs, as the loader counts them. */
 size_t requiredWeightCount (const nlohmann::json& config, std::optional<double> sampleRate = std::nullopt);
+
+/** The engine's message for a file that does not load, or "loaded". */
+std::string loadError (const nlohmann::json& file);
 
 /** Seeded white noise in [-amplitude, amplitude]. */
 std::vector<float> noise (size_t samples, unsigned seed, float amplitude);
