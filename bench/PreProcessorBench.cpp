@@ -4,10 +4,10 @@
 // in the character's neural model bank, and how the rest of the processor
 // compares with the model ("rest / model").
 //
-// Characters whose embedded models do not load are measured with stand-in
-// models of the embedded shape (same architecture and size, made-up weights):
-// their whole-processor figure is then the processor without a model plus the
-// stand-in's time, marked "est.".
+// Characters whose embedded models do not load run with stand-in models of the
+// embedded shape (same architecture and size, made-up weights) put into their
+// bank after preparation, so the whole model path runs as it would with the
+// real ones; those rows are marked "est.".
 
 #include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
 #include "support/nam/ModelFiles.h"
@@ -76,6 +76,19 @@ struct Figures
     bool estimated = false;
 };
 
+/** Puts stand-in models into the preamp's bank and marks it ready; false when they do not prepare. */
+bool loadStandIn (DadereRurAudioProcessor& processor, int preamp)
+{
+    constexpr int ready = 2;
+    const auto file96 = zarvek::test::preampContainerFile (96000.0, 96).dump();
+    const auto file48 = zarvek::test::preampContainerFile (48000.0, 48).dump();
+    if (! processor.getModelBank (preamp)->prepare (rate, blockSize, file96.data(), file96.size(), file48.data(), file48.size(),
+                                                   "Stand-in", false))
+        return false;
+    processor.modelLoadState[static_cast<size_t> (preamp)].store (ready);
+    return true;
+}
+
 Figures measure (int preamp, int quality)
 {
     DadereRurAudioProcessor processor;
@@ -84,25 +97,19 @@ Figures measure (int preamp, int quality)
     setPlain (processor, "realtimeQuality", quality == 2 ? 1.0f : 0.0f);
     processor.prepareToPlay (rate, blockSize);
 
-    juce::MidiBuffer midi;
     Figures figures;
-    figures.whole = timeBlocks ([&] (juce::AudioBuffer<float>& block) { processor.processBlock (block, midi); });
-
-    NeuralModelBank standIn;
-    auto* bank = processor.getModelBank (preamp);
     if (! processor.isPreampModelReady (preamp))
     {
-        const auto file96 = zarvek::test::preampContainerFile (96000.0, 96).dump();
-        const auto file48 = zarvek::test::preampContainerFile (48000.0, 48).dump();
-        if (! standIn.prepare (rate, blockSize, file96.data(), file96.size(), file48.data(), file48.size(), "Stand-in", false))
+        if (! loadStandIn (processor, preamp))
             return figures;
-        bank = &standIn;
         figures.estimated = true;
     }
 
+    juce::MidiBuffer midi;
+    figures.whole = timeBlocks ([&] (juce::AudioBuffer<float>& block) { processor.processBlock (block, midi); });
+
+    auto* bank = processor.getModelBank (preamp);
     figures.model = timeBlocks ([&] (juce::AudioBuffer<float>& block) { bank->process (block, channels, quality, false); });
-    if (figures.estimated)
-        figures.whole += figures.model;
     return figures;
 }
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "plugins/DadereRur/engine/AliveSag.h"
 #include "plugins/DadereRur/engine/AliveWidth.h"
+#include "plugins/DadereRur/engine/CharacterKernels.h"
 #include "plugins/DadereRur/engine/Fir256.h"
 #include "plugins/DadereRur/engine/InputGainStage.h"
 #include "plugins/DadereRur/engine/KernelOversampling.h"
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 namespace
 {
@@ -56,6 +58,32 @@ int main()
                 oversampler->processSamplesUp (audio);
                 oversampler->processSamplesDown (audio);
             });
+
+    // Each kernel on its own over the 8x block, both channels, with its side part
+    // where it has one; headroom 12 dB so the saturation stage is in play.
+    const int factor = 1 << stages;
+    const auto coefficients = KernelCoefficients::forRate (rate * factor);
+    const float dcCoefficient = std::exp (-juce::MathConstants<float>::twoPi * 7.0f / static_cast<float> (rate * factor));
+    juce::AudioBuffer<float> oversampled (channels, blockSize * factor), sides (channels, blockSize * factor);
+    for (int k = 0; k < 8; ++k)
+    {
+        const bool withSide = k == 0 || k == 4 || k == 5 || k == 7;
+        const auto values = makeKernelBlockValues (k, 0.5f, 0.0f, 100.0f);
+        CharacterKernelState states[channels] {};
+        const std::string label = "character kernel " + std::to_string (k) + " at 8x";
+        report (label.c_str(), [&] (auto& block)
+                {
+                    for (int c = 0; c < channels; ++c)
+                    {
+                        float* up = oversampled.getWritePointer (c);
+                        const float* in = block.getReadPointer (c);
+                        for (int i = 0; i < oversampled.getNumSamples(); ++i)
+                            up[i] = in[i / factor];
+                        processKernelPass (k, coefficients, dcCoefficient, up, withSide ? sides.getWritePointer (c) : nullptr,
+                                           oversampled.getNumSamples(), states[c], c, values);
+                    }
+                });
+    }
 
     Fir256 fir;
     fir.design (channels, blockSize, stages);
