@@ -30,9 +30,7 @@ float detect (float sample, double driveScale) noexcept
 
 void AliveSag::prepare (double sampleRate, int blockSize, float chainLatency)
 {
-    aliveGainDelay.setMaximumDelayInSamples (delayCapacityFor (chainLatency, defaultMaximumDelay));
-    aliveGainDelay.prepare ({ sampleRate, static_cast<juce::uint32> (std::max (1, blockSize)), numChannels });
-    aliveGainDelay.reset();
+    aliveGainDelay.prepare (numChannels, delayCapacityFor (chainLatency, defaultMaximumDelay));
     aliveGainDelay.setDelay (std::max (0.0f, chainLatency));
     aliveGainBuffer.setSize (numChannels, std::max (1, blockSize));
     aliveGainBuffer.clear();
@@ -85,8 +83,7 @@ void AliveSag::aliveSagPass (AliveEngine& engine, juce::AudioBuffer<float>& buff
 
             const float x = cleaned (samples[c][i]);
             const float e = static_cast<float> (1.0 - std::min (engine.sagDepth (c), maximumSag));
-            aliveGainDelay.pushSample (c, 1.0f - e);
-            aliveGainBuffer.setSample (c, i, aliveGainDelay.popSample (c));
+            aliveGainBuffer.setSample (c, i, aliveGainDelay.processSample (c, 1.0f - e));
 
             const float raised = x / e;
             samples[c][i] = raised;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AliveEngine.h"
+#include "RingDelay.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -34,7 +35,7 @@ public:
     int getTailSamples() const noexcept { return aliveTailSamples; }
 
 private:
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> aliveGainDelay;
+    RingDelay aliveGainDelay;
     juce::AudioBuffer<float> aliveGainBuffer;
     int aliveTailSamples = 0;
 };

@@ -16,9 +16,7 @@ void BypassFader::prepare (double sampleRate, int blockSize, int numChannels, in
     dryBuffer.setSize (channels, maxChunkSamples);
     dryBuffer.clear();
 
-    dryDelay.setMaximumDelayInSamples (std::max (1, latency));
-    dryDelay.prepare ({ sampleRate, static_cast<juce::uint32> (maxChunkSamples), static_cast<juce::uint32> (std::max (1, channels)) });
-    dryDelay.reset();
+    dryDelay.prepare (std::max (1, channels), std::max (1, latency));
     dryDelay.setDelay (static_cast<float> (std::max (0, latency)));
 
     wetGain.reset (static_cast<int> (std::floor (sampleRate * rampSeconds)));
@@ -49,8 +47,7 @@ void BypassFader::delayDry (juce::AudioBuffer<float>& buffer, int numChannels, i
         {
             if (! std::isfinite (host[i]))
                 host[i] = 0.0f;
-            dryDelay.pushSample (c, host[i]);
-            delayed[i] = dryDelay.popSample (c);
+            delayed[i] = dryDelay.processSample (c, host[i]);
         }
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RingDelay.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 namespace zarvek::pre
@@ -36,7 +38,7 @@ private:
 
     int maxChunkSamples = 0;
     juce::AudioBuffer<float> dryBuffer;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> dryDelay;
+    RingDelay dryDelay;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> wetGain;
 };
 

@@ -14,13 +14,17 @@ namespace
 
     float cleaned (float value) noexcept { return std::isfinite (value) ? value : 0.0f; }
 
-    void preparePathDelay (juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>& delay,
-                           double sampleRate, int blockSize, int numChannels, int latency)
+    void preparePathDelay (RingDelay& delay, int numChannels, int latency)
     {
-        delay.setMaximumDelayInSamples (delayCapacityFor (static_cast<float> (latency), usualPathDelay));
-        delay.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), static_cast<juce::uint32> (numChannels) });
-        delay.reset();
+        delay.prepare (numChannels, delayCapacityFor (static_cast<float> (latency), usualPathDelay));
         delay.setDelay (static_cast<float> (latency));
+    }
+
+    void delayCleaned (RingDelay& delay, int channel, float* samples, int count) noexcept
+    {
+        delay.process (channel, samples, samples, count);
+        for (int i = 0; i < count; ++i)
+            samples[i] = cleaned (samples[i]);
     }
 } // namespace
 
@@ -45,11 +49,11 @@ void KernelPath::prepare (double sampleRate, int blockSize, int numChannels)
     sidePathActive = false;
 }
 
-void KernelPath::setModelLatency (double sampleRate, int blockSize, int numChannels, int modelLatency)
+void KernelPath::setModelLatency (int numChannels, int modelLatency)
 {
     const int channels = std::max (1, numChannels);
-    preparePathDelay (kernelPathDelay, sampleRate, blockSize, channels, modelLatency);
-    preparePathDelay (sidePathDelay, sampleRate, blockSize, channels, modelLatency);
+    preparePathDelay (kernelPathDelay, channels, modelLatency);
+    preparePathDelay (sidePathDelay, channels, modelLatency);
 }
 
 bool KernelPath::kernelHasSide (int k) noexcept
@@ -97,18 +101,9 @@ float KernelPath::process (juce::AudioBuffer<float>& buffer, int numChannels, in
 
     for (int c = 0; c < numChannels; ++c)
     {
-        float* samples = buffer.getWritePointer (c);
-        float* sides = sideBuffer.getWritePointer (c);
-        for (int i = 0; i < passLength; ++i)
-        {
-            kernelPathDelay.pushSample (c, samples[i]);
-            samples[i] = cleaned (kernelPathDelay.popSample (c));
-            if (sidePathActive)
-            {
-                sidePathDelay.pushSample (c, sides[i]);
-                sides[i] = cleaned (sidePathDelay.popSample (c));
-            }
-        }
+        delayCleaned (kernelPathDelay, c, buffer.getWritePointer (c), passLength);
+        if (sidePathActive)
+            delayCleaned (sidePathDelay, c, sideBuffer.getWritePointer (c), passLength);
     }
     return activity;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CharacterKernels.h"
+#include "RingDelay.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -22,7 +23,7 @@ public:
     void prepare (double sampleRate, int blockSize, int numChannels);
 
     /** Allocates: both path delays hold modelLatency at any supported rate. */
-    void setModelLatency (double sampleRate, int blockSize, int numChannels, int modelLatency);
+    void setModelLatency (int numChannels, int modelLatency);
 
     /** Whether kernel k has a side part for the model path's blend. */
     static bool kernelHasSide (int k) noexcept;
@@ -48,11 +49,9 @@ public:
     const KernelCoefficients& getCoefficients() const noexcept { return coefficients; }
 
 private:
-    using PathDelay = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>;
-
     std::unique_ptr<juce::dsp::Oversampling<float>> mainOversampler, sideOversampler;
     juce::dsp::AudioBlock<float> sideUpsampled;
-    PathDelay kernelPathDelay, sidePathDelay;
+    RingDelay kernelPathDelay, sidePathDelay;
     juce::AudioBuffer<float> sideBuffer;
     std::array<CharacterKernelState, maxChannels> states {};
     KernelCoefficients coefficients;

@@ -90,9 +90,7 @@ void ModelPath::prepare (double sampleRate, int blockSize, int numChannels, floa
     modelBuffer.setSize (channels, std::max (1, blockSize));
     modelBuffer.clear();
 
-    modelPathDelay.setMaximumDelayInSamples (delayCapacityFor (oversamplerLatency, usualAlignDelay));
-    modelPathDelay.prepare ({ sampleRate, static_cast<juce::uint32> (std::max (1, blockSize)), static_cast<juce::uint32> (channels) });
-    modelPathDelay.reset();
+    modelPathDelay.prepare (channels, delayCapacityFor (oversamplerLatency, usualAlignDelay));
     modelPathDelay.setDelay (oversamplerLatency);
     modelDelayActive = false;
 
@@ -202,11 +200,7 @@ void ModelPath::align (int k, Fir256& fir) noexcept
     for (int c = 0; c < numChannelsInPass; ++c)
     {
         float* samples = modelBuffer.getWritePointer (c);
-        for (int i = 0; i < modelBuffer.getNumSamples(); ++i)
-        {
-            modelPathDelay.pushSample (c, samples[i]);
-            samples[i] = modelPathDelay.popSample (c);
-        }
+        modelPathDelay.process (c, samples, samples, modelBuffer.getNumSamples());
     }
 }
 

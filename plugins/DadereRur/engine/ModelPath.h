@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RingDelay.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -51,14 +53,12 @@ public:
     bool isWeightAudible() const noexcept;
 
 private:
-    using AlignDelay = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>;
-
     void returnGain (int k, float driveGain) noexcept;
     void align (int k, Fir256& fir) noexcept;
 
     juce::SmoothedValue<float> modelWet;
     juce::AudioBuffer<float> modelBuffer;
-    AlignDelay modelPathDelay;
+    RingDelay modelPathDelay;
     std::array<float, maxChannels> dcIn {}, dcOut {};
     float modelDcCoefficient = 0.0f;
     int numChannelsInPass = 0;

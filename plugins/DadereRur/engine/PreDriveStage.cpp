@@ -22,9 +22,7 @@ void PreDriveStage::prepare (double sampleRate, int blockSize, float chainLatenc
     compensation.setSize (2, samples);
     compensation.clear();
 
-    compensationDelay.setMaximumDelayInSamples (delayCapacityFor (chainLatency, defaultMaximumDelay));
-    compensationDelay.prepare ({ sampleRate, static_cast<juce::uint32> (samples), 1 });
-    compensationDelay.reset();
+    compensationDelay.prepare (1, delayCapacityFor (chainLatency, defaultMaximumDelay));
     compensationDelay.setDelay (std::max (0.0f, chainLatency));
 
     driveGain.reset (rampSteps (sampleRate, rampSeconds));
@@ -70,8 +68,7 @@ float PreDriveStage::nextGain (int i) noexcept
 
     compensation.setSample (0, i, inverse);
     // 1 - inverse is stored so that a freshly reset line reads unity gain.
-    compensationDelay.pushSample (0, 1.0f - inverse);
-    compensation.setSample (1, i, 1.0f - compensationDelay.popSample (0));
+    compensation.setSample (1, i, 1.0f - compensationDelay.processSample (0, 1.0f - inverse));
     return gain;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RingDelay.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 namespace zarvek::pre
@@ -35,7 +37,7 @@ public:
 
 private:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> driveGain { 1.0f };
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> compensationDelay;
+    RingDelay compensationDelay;
     juce::AudioBuffer<float> compensation;
     int tailLength = 2;
     int tailRemaining = 0;

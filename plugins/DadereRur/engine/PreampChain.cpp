@@ -55,12 +55,10 @@ void PreampChain::prepare (const Preparation& p)
     chainLatency = static_cast<float> (p.modelLatency) + oversamplerLatency;
     reportedLatency = roundHalfAwayFromZero (chainLatency);
 
-    kernelPath.setModelLatency (sampleRate, blockSize, channels, p.modelLatency);
+    kernelPath.setModelLatency (channels, p.modelLatency);
     modelPath.prepare (sampleRate, blockSize, pairChannels, oversamplerLatency, p.modelReady);
 
-    transparentDelay.setMaximumDelayInSamples (delayCapacityFor (chainLatency, usualTransparentDelay));
-    transparentDelay.prepare ({ sampleRate, (juce::uint32) blockSize, (juce::uint32) channels });
-    transparentDelay.reset();
+    transparentDelay.prepare (channels, delayCapacityFor (chainLatency, usualTransparentDelay));
     transparentDelay.setDelay (chainLatency);
 
     // The mixer's dry delay cannot grow after construction; at very high rates a larger one is made.
@@ -108,8 +106,7 @@ void PreampChain::fillTransparent (const juce::AudioBuffer<float>& buffer, int n
         for (int i = 0; i < passLength; ++i)
         {
             const float withoutDrive = preDriveActive ? input[i] * preDrive.inverseGain (i) : input[i];
-            transparentDelay.pushSample (c, mix * withoutDrive + (1.0f - mix) * dry[i]);
-            out[i] = cleaned (transparentDelay.popSample (c));
+            out[i] = cleaned (transparentDelay.processSample (c, mix * withoutDrive + (1.0f - mix) * dry[i]));
         }
     }
 }

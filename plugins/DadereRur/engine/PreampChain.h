@@ -15,6 +15,7 @@
 #include "OutputGainStage.h"
 #include "PassSmoothers.h"
 #include "PreDriveStage.h"
+#include "RingDelay.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -115,8 +116,6 @@ private:
     void configureLowCut() noexcept;
     void updateMeters (int k, int numChannels, float inputPeak, float outputPeak, float activity, float headroomNorm, float inputHeat) noexcept;
 
-    using FractionalDelay = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>;
-
     ChainParameters parameters;
     Outputs outputs;
 
@@ -134,7 +133,7 @@ private:
     LowCutFilter lowCut;
     OutputGainStage outputGain;
     std::unique_ptr<juce::dsp::DryWetMixer<float>> dryWetMixer;
-    FractionalDelay transparentDelay;
+    RingDelay transparentDelay;
     juce::AudioBuffer<float> dryCopy, transparentBuffer;
 
     double sampleRate = 96000.0;
