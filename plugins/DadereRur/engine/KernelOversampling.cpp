@@ -1,12 +1,216 @@
 #include "KernelOversampling.h"
 
+#include <array>
+#include <cmath>
+
 namespace zarvek::pre
 {
 namespace
 {
 constexpr double twoStagesFromRate = 88200.0;
 constexpr double oneStageFromRate = 176400.0;
+
+// juce::dsp::Oversampling's maximum-quality stage designs: the first stage is
+// twice as steep, each later one 10 dB less deep.
+constexpr float transitionUp = 0.10f;
+constexpr float transitionDown = 0.12f;
+constexpr float firstStageTransitionScale = 0.5f;
+constexpr float stopbandUpDb = -90.0f;
+constexpr float stopbandDownDb = -75.0f;
+constexpr float stopbandStepDb = 10.0f;
+// juce keeps its fractional delay within this range so its Thiran allpass stays well behaved.
+constexpr float smallestFractionalDelay = 0.618f;
+constexpr int fractionalDelayCapacity = 8;
+
+/** Four lanes: channel 0 direct branch, channel 0 delayed branch, channel 1 direct, channel 1 delayed. */
+using Lanes = float __attribute__ ((vector_size (16)));
+using LaneMask = int __attribute__ ((vector_size (16)));
+
+void appendAllpassCoefficients (std::vector<float>& coefficients, const juce::ReferenceCountedArray<juce::dsp::IIR::Coefficients<float>>& path,
+                                int first)
+{
+    for (int i = first; i < path.size(); ++i)
+        coefficients.push_back (path.getObjectPointer (i)->coefficients[0]);
+}
+
+float stageLatencySum (int numStages, bool integerLatency)
+{
+    juce::dsp::Oversampling<float> design (1, static_cast<size_t> (numStages), juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
+                                           true, integerLatency);
+    return design.getLatencyInSamples();
+}
 } // namespace
+
+/** One 2x stage: two cascades of first-order allpasses per channel, the
+    direct branch and the delayed one, as juce designs and runs them. */
+class KernelOversampler::Stage
+{
+public:
+    Stage (int index, int numChannels, int inputBlockSize)
+    {
+        const float scale = index == 0 ? firstStageTransitionScale : 1.0f;
+        const float stepDb = stopbandStepDb * static_cast<float> (index);
+        up = makeChain (transitionUp * scale, stopbandUpDb + stepDb);
+        down = makeChain (transitionDown * scale, stopbandDownDb + stepDb);
+        buffer.setSize (numChannels, inputBlockSize * 2);
+        reset();
+    }
+
+    void reset() noexcept
+    {
+        up.clearStates();
+        down.clearStates();
+        downDelay = {};
+        buffer.clear();
+    }
+
+    juce::dsp::AudioBlock<float> getBlock (size_t numSamples) noexcept
+    {
+        return juce::dsp::AudioBlock<float> (buffer).getSubBlock (0, numSamples);
+    }
+
+    /** input (base rate of this stage) into this stage's buffer at twice the rate. */
+    void processUp (const juce::dsp::AudioBlock<const float>& input) noexcept
+    {
+        const auto channels = static_cast<int> (input.getNumChannels());
+        const float* left = input.getChannelPointer (0);
+        const float* right = channels > 1 ? input.getChannelPointer (1) : nullptr;
+        float* outLeft = buffer.getWritePointer (0);
+        float* outRight = channels > 1 ? buffer.getWritePointer (1) : nullptr;
+        auto states = up.states;
+        const auto before = up.states;
+
+        for (size_t i = 0; i < input.getNumSamples(); ++i)
+        {
+            const float r = right != nullptr ? right[i] : 0.0f;
+            const Lanes out = up.run (Lanes { left[i], left[i], r, r }, states);
+            outLeft[2 * i] = out[0];
+            outLeft[2 * i + 1] = out[1];
+            if (outRight != nullptr)
+            {
+                outRight[2 * i] = out[2];
+                outRight[2 * i + 1] = out[3];
+            }
+        }
+        up.states = states;
+        if (channels < maxChannels)
+            Chain::keepSecondChannel (up.states, before);
+        up.snapStatesToZero();
+    }
+
+    /** This stage's buffer (twice the rate) down into output. */
+    void processDown (juce::dsp::AudioBlock<float>& output) noexcept
+    {
+        constexpr float half = 0.5f;
+        const auto channels = static_cast<int> (output.getNumChannels());
+        const float* inLeft = buffer.getReadPointer (0);
+        const float* inRight = channels > 1 ? buffer.getReadPointer (1) : nullptr;
+        float* left = output.getChannelPointer (0);
+        float* right = channels > 1 ? output.getChannelPointer (1) : nullptr;
+        auto states = down.states;
+        const auto before = down.states;
+        auto delay = downDelay;
+
+        for (size_t i = 0; i < output.getNumSamples(); ++i)
+        {
+            const Lanes in { inLeft[2 * i], inLeft[2 * i + 1], inRight != nullptr ? inRight[2 * i] : 0.0f,
+                             inRight != nullptr ? inRight[2 * i + 1] : 0.0f };
+            const Lanes out = down.run (in, states);
+            left[i] = (delay[0] + out[0]) * half;
+            delay[0] = out[1];
+            if (right != nullptr)
+            {
+                right[i] = (delay[1] + out[2]) * half;
+                delay[1] = out[3];
+            }
+        }
+        down.states = states;
+        if (channels < maxChannels)
+            Chain::keepSecondChannel (down.states, before);
+        downDelay = delay;
+        down.snapStatesToZero();
+    }
+
+private:
+    static constexpr int maxSections = 12;
+
+    /** The allpass sections of both branches, section n of each side by side.
+        Where one branch has a section fewer, its lanes pass that section by. */
+    struct Chain
+    {
+        std::array<Lanes, maxSections> coefficients {};
+        std::array<LaneMask, maxSections> inUse {};
+        std::array<Lanes, maxSections> states {};
+        int numSections = 0;
+
+        Lanes run (Lanes x, std::array<Lanes, maxSections>& s) const noexcept
+        {
+            for (int n = 0; n < numSections; ++n)
+            {
+                const Lanes alpha = coefficients[(size_t) n];
+                const Lanes y = alpha * x + s[(size_t) n];
+                s[(size_t) n] = inUse[(size_t) n] ? x - alpha * y : s[(size_t) n];
+                x = inUse[(size_t) n] ? y : x;
+            }
+            return x;
+        }
+
+        void clearStates() noexcept { states = {}; }
+
+        /** A one-channel pass leaves the second channel's states as they were. */
+        static void keepSecondChannel (std::array<Lanes, maxSections>& s, const std::array<Lanes, maxSections>& before) noexcept
+        {
+            for (size_t n = 0; n < s.size(); ++n)
+            {
+                s[n][2] = before[n][2];
+                s[n][3] = before[n][3];
+            }
+        }
+
+        void snapStatesToZero() noexcept
+        {
+            for (auto& lanes : states)
+                for (int lane = 0; lane < 4; ++lane)
+                {
+                    float value = lanes[lane];
+                    juce::dsp::util::snapToZero (value);
+                    lanes[lane] = value;
+                }
+        }
+    };
+
+    static Chain makeChain (float transitionWidth, float stopbandDb)
+    {
+        const auto structure = juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod (transitionWidth, stopbandDb);
+        // As juce: one list, the delayed branch without its first section (the
+        // plain one-sample delay, which the stage runs itself), split in two
+        // with the odd section in the direct branch.
+        std::vector<float> all;
+        appendAllpassCoefficients (all, structure.directPath, 0);
+        appendAllpassCoefficients (all, structure.delayedPath, 1);
+        const auto directCount = static_cast<std::ptrdiff_t> (all.size() - all.size() / 2);
+        const std::vector<float> direct (all.begin(), all.begin() + directCount);
+        const std::vector<float> delayed (all.begin() + directCount, all.end());
+
+        Chain chain;
+        chain.numSections = static_cast<int> (std::max (direct.size(), delayed.size()));
+        jassert (chain.numSections <= maxSections);
+        for (size_t n = 0; n < static_cast<size_t> (chain.numSections); ++n)
+        {
+            const float a = n < direct.size() ? direct[n] : 0.0f;
+            const float b = n < delayed.size() ? delayed[n] : 0.0f;
+            const int useA = n < direct.size() ? -1 : 0;
+            const int useB = n < delayed.size() ? -1 : 0;
+            chain.coefficients[n] = Lanes { a, b, a, b };
+            chain.inUse[n] = LaneMask { useA, useB, useA, useB };
+        }
+        return chain;
+    }
+
+    Chain up, down;
+    std::array<float, maxChannels> downDelay {};
+    juce::AudioBuffer<float> buffer;
+};
 
 int oversamplingStagesFor (double sampleRate) noexcept
 {
@@ -17,18 +221,77 @@ int oversamplingStagesFor (double sampleRate) noexcept
     return 3;
 }
 
-std::unique_ptr<juce::dsp::Oversampling<float>> makeKernelOversampler (int numChannels, int numStages, int blockSize)
+KernelOversampler::KernelOversampler (int channels, int numStages, int blockSize)
+    : numChannels (juce::jlimit (1, maxChannels, channels))
 {
-    constexpr bool maximumQuality = true;
-    constexpr bool integerLatency = true;
+    const int block = std::max (1, blockSize);
+    int stageBlock = block;
+    for (int index = 0; index < numStages; ++index)
+    {
+        stages.push_back (std::make_unique<Stage> (index, numChannels, stageBlock));
+        stageBlock *= 2;
+    }
 
-    auto oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
-        static_cast<size_t> (juce::jmax (1, numChannels)),
-        static_cast<size_t> (numStages),
-        juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-        maximumQuality,
-        integerLatency);
-    oversampler->initProcessing (static_cast<size_t> (juce::jmax (1, blockSize)));
-    return oversampler;
+    // juce's rule for the fractional delay that makes the latency whole.
+    const float stagesLatency = stageLatencySum (numStages, false);
+    fractionalDelay = 1.0f - (stagesLatency - std::floor (stagesLatency));
+    if (fractionalDelay == 1.0f)
+        fractionalDelay = 0.0f;
+    else if (fractionalDelay < smallestFractionalDelay)
+        fractionalDelay += 1.0f;
+    latency = stagesLatency + fractionalDelay;
+    jassert (latency == stageLatencySum (numStages, true));
+
+    fractionalDelayLine.setMaximumDelayInSamples (fractionalDelayCapacity);
+    fractionalDelayLine.prepare ({ 0.0, static_cast<juce::uint32> (block), static_cast<juce::uint32> (numChannels) });
+    fractionalDelayLine.setDelay (fractionalDelay);
+    reset();
+}
+
+KernelOversampler::~KernelOversampler() = default;
+
+void KernelOversampler::reset() noexcept
+{
+    for (auto& stage : stages)
+        stage->reset();
+    fractionalDelayLine.reset();
+}
+
+juce::dsp::AudioBlock<float> KernelOversampler::processSamplesUp (const juce::dsp::AudioBlock<const float>& input) noexcept
+{
+    const auto channels = std::min (input.getNumChannels(), static_cast<size_t> (numChannels));
+    stages.front()->processUp (input.getSubsetChannelBlock (0, channels));
+    auto block = stages.front()->getBlock (input.getNumSamples() * 2);
+    for (size_t s = 1; s < stages.size(); ++s)
+    {
+        stages[s]->processUp (block.getSubsetChannelBlock (0, channels));
+        block = stages[s]->getBlock (block.getNumSamples() * 2);
+    }
+    return block.getSubsetChannelBlock (0, channels);
+}
+
+void KernelOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& output) noexcept
+{
+    const auto channels = std::min (output.getNumChannels(), static_cast<size_t> (numChannels));
+    auto target = output.getSubsetChannelBlock (0, channels);
+    size_t numSamples = target.getNumSamples() << (stages.size() - 1);
+    for (size_t s = stages.size() - 1; s > 0; --s)
+    {
+        auto lower = stages[s - 1]->getBlock (numSamples).getSubsetChannelBlock (0, channels);
+        stages[s]->processDown (lower);
+        numSamples /= 2;
+    }
+    stages.front()->processDown (target);
+
+    if (fractionalDelay > 0.0f)
+    {
+        juce::dsp::ProcessContextReplacing<float> context (target);
+        fractionalDelayLine.process (context);
+    }
+}
+
+std::unique_ptr<KernelOversampler> makeKernelOversampler (int numChannels, int numStages, int blockSize)
+{
+    return std::make_unique<KernelOversampler> (numChannels, std::max (1, numStages), blockSize);
 }
 } // namespace zarvek::pre

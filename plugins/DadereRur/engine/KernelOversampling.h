@@ -3,6 +3,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <memory>
+#include <vector>
 
 namespace zarvek::pre
 {
@@ -11,8 +12,44 @@ namespace zarvek::pre
     always run at 350 kHz or more. */
 int oversamplingStagesFor (double sampleRate) noexcept;
 
-/** A kernel-path oversampler: polyphase IIR half-band stages at maximum
-    quality with integer latency, initialised for blocks of up to blockSize.
+/** The kernel path's oversampler: juce's polyphase IIR half-band stages at
+    maximum quality with integer latency (juce::dsp::Oversampling with
+    filterHalfBandPolyphaseIIR), with the same coefficients, arithmetic and
+    fractional delay, so sample for sample the same output. It runs both
+    channels and both allpass branches of a stage side by side in one vector
+    instead of one channel and one branch at a time. One or two channels. */
+class KernelOversampler
+{
+public:
+    static constexpr int maxChannels = 2;
+
+    /** Allocates: for blocks of up to blockSize base-rate samples. */
+    KernelOversampler (int numChannels, int numStages, int blockSize);
+    ~KernelOversampler();
+
+    /** Returns the up-sampled block, which stays valid until the next call. */
+    juce::dsp::AudioBlock<float> processSamplesUp (const juce::dsp::AudioBlock<const float>& input) noexcept;
+
+    /** Down-samples the block last returned by processSamplesUp into output. */
+    void processSamplesDown (juce::dsp::AudioBlock<float>& output) noexcept;
+
+    void reset() noexcept;
+
+    /** In base-rate samples: the stages' latency plus the fractional delay that makes it whole. */
+    float getLatencyInSamples() const noexcept { return latency; }
+    size_t getOversamplingFactor() const noexcept { return size_t { 1 } << stages.size(); }
+
+private:
+    class Stage;
+
+    std::vector<std::unique_ptr<Stage>> stages;
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Thiran> fractionalDelayLine;
+    float fractionalDelay = 0.0f;
+    float latency = 0.0f;
+    int numChannels = 1;
+};
+
+/** A kernel-path oversampler initialised for blocks of up to blockSize.
     Allocates: preparation only. */
-std::unique_ptr<juce::dsp::Oversampling<float>> makeKernelOversampler (int numChannels, int numStages, int blockSize);
+std::unique_ptr<KernelOversampler> makeKernelOversampler (int numChannels, int numStages, int blockSize);
 } // namespace zarvek::pre

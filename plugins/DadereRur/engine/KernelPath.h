@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CharacterKernels.h"
+#include "KernelOversampling.h"
 #include "RingDelay.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -49,7 +50,7 @@ public:
     const KernelCoefficients& getCoefficients() const noexcept { return coefficients; }
 
 private:
-    std::unique_ptr<juce::dsp::Oversampling<float>> mainOversampler, sideOversampler;
+    std::unique_ptr<KernelOversampler> mainOversampler, sideOversampler;
     juce::dsp::AudioBlock<float> sideUpsampled;
     RingDelay kernelPathDelay, sidePathDelay;
     juce::AudioBuffer<float> sideBuffer;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 
 namespace
 {
@@ -66,4 +67,64 @@ TEST (KernelOversampling, ReportsItsRealWholeSampleLatency)
         std::printf ("oversampler: %d stage(s), latency %.1f samples\n", stages, static_cast<double> (latency));
     }
 }
+
+/** Ours must give juce's polyphase IIR oversampler (maximum quality, integer
+    latency) bit for bit: the up-sampled block and the down-sampled result,
+    over blocks of changing size, with the oversampled signal shaped in
+    between, and again after a reset. */
+class KernelOversamplerMatchesJuce : public testing::TestWithParam<std::tuple<int, int>>
+{
+};
+
+TEST_P (KernelOversamplerMatchesJuce, SampleForSample)
+{
+    const auto [stages, channels] = GetParam();
+    constexpr int blockSize = 300;
+    const auto ours = makeKernelOversampler (channels, stages, blockSize);
+    juce::dsp::Oversampling<float> reference (static_cast<size_t> (channels), static_cast<size_t> (stages),
+                                              juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
+    reference.initProcessing (blockSize);
+    ASSERT_EQ (ours->getLatencyInSamples(), reference.getLatencyInSamples());
+    ASSERT_EQ (ours->getOversamplingFactor(), reference.getOversamplingFactor());
+
+    juce::Random random (11);
+    for (int round = 0; round < 2; ++round)
+    {
+        for (int block = 0, size = 1; block < 40; ++block, size = size * 7 % blockSize + 1)
+        {
+            juce::AudioBuffer<float> input (channels, size);
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < size; ++i)
+                    input.setSample (c, i, (random.nextFloat() - 0.5f) * (block % 5 == 4 ? 1.0e-9f : 1.5f));
+            juce::AudioBuffer<float> expected (input);
+
+            juce::dsp::AudioBlock<float> ourBlock (input), referenceBlock (expected);
+            auto ourUp = ours->processSamplesUp (ourBlock);
+            auto referenceUp = reference.processSamplesUp (referenceBlock);
+            ASSERT_EQ (ourUp.getNumSamples(), referenceUp.getNumSamples());
+            ASSERT_EQ (ourUp.getNumChannels(), referenceUp.getNumChannels());
+            for (size_t c = 0; c < ourUp.getNumChannels(); ++c)
+                for (size_t i = 0; i < ourUp.getNumSamples(); ++i)
+                {
+                    ASSERT_EQ (ourUp.getSample ((int) c, (int) i), referenceUp.getSample ((int) c, (int) i))
+                        << "up, round " << round << " block " << block << " channel " << c << " sample " << i;
+                    const float shaped = std::tanh (2.0f * ourUp.getSample ((int) c, (int) i));
+                    ourUp.setSample ((int) c, (int) i, shaped);
+                    referenceUp.setSample ((int) c, (int) i, shaped);
+                }
+
+            ours->processSamplesDown (ourBlock);
+            reference.processSamplesDown (referenceBlock);
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < size; ++i)
+                    ASSERT_EQ (input.getSample (c, i), expected.getSample (c, i))
+                        << "down, round " << round << " block " << block << " channel " << c << " sample " << i;
+        }
+        ours->reset();
+        reference.reset();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (StagesAndChannels, KernelOversamplerMatchesJuce,
+                          testing::Combine (testing::Values (1, 2, 3), testing::Values (1, 2)));
 } // namespace
