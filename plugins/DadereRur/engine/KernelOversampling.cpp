@@ -132,24 +132,27 @@ public:
     }
 
 private:
-    static constexpr int maxSections = 12;
+    /** juce's designs here have two to four sections per branch. A fixed
+        count lets the states stay in registers; sections a branch lacks pass
+        the signal by. */
+    static constexpr int maxSections = 4;
 
-    /** The allpass sections of both branches, section n of each side by side.
-        Where one branch has a section fewer, its lanes pass that section by. */
+    /** The allpass sections of both branches, section n of each side by side. */
     struct Chain
     {
         std::array<Lanes, maxSections> coefficients {};
         std::array<LaneMask, maxSections> inUse {};
         std::array<Lanes, maxSections> states {};
-        int numSections = 0;
 
         Lanes run (Lanes x, std::array<Lanes, maxSections>& s) const noexcept
         {
-            for (int n = 0; n < numSections; ++n)
+            for (int n = 0; n < maxSections; ++n)
             {
                 const Lanes alpha = coefficients[(size_t) n];
                 const Lanes y = alpha * x + s[(size_t) n];
-                s[(size_t) n] = inUse[(size_t) n] ? x - alpha * y : s[(size_t) n];
+                // A section a branch lacks has alpha 0: its state only carries the
+                // input along, and its output is not taken.
+                s[(size_t) n] = x - alpha * y;
                 x = inUse[(size_t) n] ? y : x;
             }
             return x;
@@ -193,9 +196,8 @@ private:
         const std::vector<float> delayed (all.begin() + directCount, all.end());
 
         Chain chain;
-        chain.numSections = static_cast<int> (std::max (direct.size(), delayed.size()));
-        jassert (chain.numSections <= maxSections);
-        for (size_t n = 0; n < static_cast<size_t> (chain.numSections); ++n)
+        jassert (direct.size() <= maxSections && delayed.size() <= maxSections);
+        for (size_t n = 0; n < maxSections; ++n)
         {
             const float a = n < direct.size() ? direct[n] : 0.0f;
             const float b = n < delayed.size() ? delayed[n] : 0.0f;
