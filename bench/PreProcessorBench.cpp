@@ -4,12 +4,14 @@
 // in the character's neural model bank, and how the rest of the processor
 // compares with the model ("rest / model").
 //
-// Characters whose embedded models do not load run with stand-in models of the
-// embedded shape (same architecture and size, made-up weights) put into their
-// bank after preparation, so the whole model path runs as it would with the
-// real ones; those rows are marked "est.".
+// The model share is timed on a twin of the character's model bank, block by
+// block in turn with the processor. Characters whose embedded models do not load
+// run with stand-in models of the embedded shape (same architecture and size,
+// made-up weights) put into their bank after preparation, so the whole model
+// path runs as it would with the real ones; those rows are marked "est.".
 
 #include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
+#include "plugins/DadereRur/engine/PreampModelData.h"
 #include "support/nam/ModelFiles.h"
 
 #include <chrono>
@@ -51,46 +53,43 @@ void fillProgram (juce::AudioBuffer<float>& block, long long firstSample)
     }
 }
 
-/** Runs warm-up then audioSeconds of program through `process`; returns the seconds spent in it. */
-template <typename Process>
-double timeBlocks (Process&& process)
-{
-    juce::AudioBuffer<float> block (channels, blockSize);
-    const auto warmUp = static_cast<long long> (warmUpSeconds * rate / blockSize);
-    const auto blocks = static_cast<long long> (audioSeconds * rate / blockSize);
-    double seconds = 0.0;
-    for (long long b = 0; b < warmUp + blocks; ++b)
-    {
-        fillProgram (block, b * blockSize);
-        const auto start = Clock::now();
-        process (block);
-        if (b >= warmUp)
-            seconds += std::chrono::duration<double> (Clock::now() - start).count();
-    }
-    return seconds;
-}
-
 struct Figures
 {
     double whole = 0.0, model = 0.0;
     bool estimated = false;
 };
 
-/** Puts stand-in models into the preamp's bank and marks it ready; false when they do not prepare. */
-bool loadStandIn (DadereRurAudioProcessor& processor, int preamp)
+/** The files a bank prepares from: a character's embedded pair, or the stand-ins. */
+struct ModelFiles
 {
-    constexpr int ready = 2;
-    const auto file96 = zarvek::test::preampContainerFile (96000.0, 96).dump();
-    const auto file48 = zarvek::test::preampContainerFile (48000.0, 48).dump();
-    if (! processor.getModelBank (preamp)->prepare (rate, blockSize, file96.data(), file96.size(), file48.data(), file48.size(),
-                                                   "Stand-in", false))
-        return false;
-    processor.modelLoadState[static_cast<size_t> (preamp)].store (ready);
-    return true;
-}
+    std::string standIn96, standIn48;
+    zarvek::pre::PreampModelFiles files;
 
+    explicit ModelFiles (int preamp, bool embedded)
+    {
+        if (embedded)
+        {
+            files = zarvek::pre::embeddedPreampModelFiles (preamp);
+            return;
+        }
+        standIn96 = zarvek::test::preampContainerFile (96000.0, 96).dump();
+        standIn48 = zarvek::test::preampContainerFile (48000.0, 48).dump();
+        files.rate96 = { standIn96.data(), standIn96.size() };
+        files.rate48 = { standIn48.data(), standIn48.size() };
+    }
+
+    bool prepare (NeuralModelBank& bank) const
+    {
+        return bank.prepare (rate, blockSize, files.rate96.data, files.rate96.size, files.rate48.data, files.rate48.size, "Bench", false);
+    }
+};
+
+/** Whole processor and, block by block in turn, a twin of its model bank on the
+    same program: a busy machine then slows both alike. */
 Figures measure (int preamp, int quality)
 {
+    constexpr int ready = 2;
+
     DadereRurAudioProcessor processor;
     setPlain (processor, "model", static_cast<float> (preamp));
     setPlain (processor, "eco", 0.0f);
@@ -98,18 +97,40 @@ Figures measure (int preamp, int quality)
     processor.prepareToPlay (rate, blockSize);
 
     Figures figures;
-    if (! processor.isPreampModelReady (preamp))
+    figures.estimated = ! processor.isPreampModelReady (preamp);
+    const ModelFiles files (preamp, ! figures.estimated);
+    if (figures.estimated)
     {
-        if (! loadStandIn (processor, preamp))
+        if (! files.prepare (*processor.getModelBank (preamp)))
             return figures;
-        figures.estimated = true;
+        processor.modelLoadState[static_cast<size_t> (preamp)].store (ready);
     }
 
-    juce::MidiBuffer midi;
-    figures.whole = timeBlocks ([&] (juce::AudioBuffer<float>& block) { processor.processBlock (block, midi); });
+    NeuralModelBank twin;
+    if (! files.prepare (twin))
+        return figures;
 
-    auto* bank = processor.getModelBank (preamp);
-    figures.model = timeBlocks ([&] (juce::AudioBuffer<float>& block) { bank->process (block, channels, quality, false); });
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> block (channels, blockSize), modelBlock (channels, blockSize);
+    const auto warmUp = static_cast<long long> (warmUpSeconds * rate / blockSize);
+    const auto blocks = static_cast<long long> (audioSeconds * rate / blockSize);
+    for (long long b = 0; b < warmUp + blocks; ++b)
+    {
+        fillProgram (block, b * blockSize);
+        modelBlock.makeCopyOf (block, true);
+
+        const auto start = Clock::now();
+        processor.processBlock (block, midi);
+        const auto between = Clock::now();
+        twin.process (modelBlock, channels, quality, false);
+        const auto end = Clock::now();
+
+        if (b >= warmUp)
+        {
+            figures.whole += std::chrono::duration<double> (between - start).count();
+            figures.model += std::chrono::duration<double> (end - between).count();
+        }
+    }
     return figures;
 }
 } // namespace

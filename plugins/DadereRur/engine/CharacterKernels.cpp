@@ -82,7 +82,7 @@ namespace
 
         Prelude p {};
         p.pk = std::max (s.peak, smallestPeak);
-        p.t = std::clamp (x / p.pk, -1.0f, 1.0f);
+        p.t = clampBetween (x / p.pk, -1.0f, 1.0f);
         p.envDb = fastGainToDb (s.envelope, envelopeFloorDb);
 
         const float e = std::max (s.envelope, smallestEnvelope);
@@ -234,7 +234,7 @@ namespace
         const float heat = smoothStep01 ((fastGainToDb (s.trLevel, levelFloorDb) - 12.0f + 30.0f) * (1.0f / 24.0f));
         const float lowShare = clamp01 (std::abs (s.trLow2) / std::max (a, smallestMagnitude) * 1.3f);
         const float tp = std::max (s.trPeak, smallestPeak);
-        const float t = std::clamp (xg / tp, -1.0f, 1.0f);
+        const float t = clampBetween (xg / tp, -1.0f, 1.0f);
 
         const float series = transformerHarmonics (t, heat, lowShare, b.gainDrive);
         const float compression = fastDbToGain (heat * -0.05f * std::clamp (b.gainDrive, 0.35f, 4.0f));
@@ -248,7 +248,7 @@ namespace
         float y = characterSaturate ((harmonics + xg) * b.gainInverse * compression, 5, amount);
         if (channel == 1)
             y *= rightChannelTrim;
-        return std::isfinite (y) ? std::clamp (y, -outputLimit, outputLimit) : 0.0f;
+        return std::isfinite (y) ? clampBetween (y, -outputLimit, outputLimit) : 0.0f;
     }
 
     // "RED"

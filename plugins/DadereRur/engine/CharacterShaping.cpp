@@ -14,7 +14,7 @@ float characterSaturate (float x, int k, float amount) noexcept
     const auto& c = characterDriveTable[static_cast<size_t> (std::clamp (k, 0, numKernels - 1))];
     const float symmetric = std::tanh (c.drive * x) / c.norm;
     const float asymmetric = (std::tanh ((x + c.bias) * c.drive) - c.bias0) / c.range;
-    const float y = std::clamp ((asymmetric - symmetric) * c.asymmetryWeight + symmetric, -outputLimit, outputLimit);
+    const float y = clampBetween ((asymmetric - symmetric) * c.asymmetryWeight + symmetric, -outputLimit, outputLimit);
     return (y - x) * s + x;
 }
 
