@@ -198,4 +198,49 @@ TEST (KernelPass, CleansShapesAndBlocksDc)
     }
     EXPECT_LT (std::abs (block.back()), 1.0e-6f);
 }
+
+/** A pass keeps the values that depend on the heat alone while the heat rests;
+    it must still give, bit for bit, each sample worked on its own and then
+    DC-blocked. The program swells from quiet into every kernel's hot range
+    and back, so the heat rests at 0, moves and rests at 1. */
+TEST (KernelPass, MatchesTheKernelWorkedSampleBySample)
+{
+    constexpr int length = 4096;
+    const auto c = KernelCoefficients::forRate (oversampledRate);
+    const float dc = std::exp (-6.2831853f * 7.0f / static_cast<float> (oversampledRate));
+
+    for (int k = 0; k < 8; ++k)
+        for (const float headroomNorm : { 0.0f, defaultHeadroomNorm, 1.0f })
+        {
+            const auto b = makeKernelBlockValues (k, headroomNorm, 0.1f, 120.0f);
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                CharacterKernelState passState, sampleState;
+                for (int pass = 0; pass < 30; ++pass)
+                {
+                    std::array<float, length> block {}, sides {};
+                    for (int i = 0; i < length; ++i)
+                    {
+                        const double t = (pass * length + i) / oversampledRate;
+                        const double swell = 0.01 + 3.0 * std::pow (std::sin (t * 10.0), 8.0);
+                        block[(size_t) i] = static_cast<float> (swell * std::sin (t * 2.0 * M_PI * (110.0 + channel)));
+                    }
+                    std::array<float, length> expected = block;
+
+                    processKernelPass (k, c, dc, block.data(), sides.data(), length, passState, channel, b);
+
+                    for (int i = 0; i < length; ++i)
+                    {
+                        float side = 0.0f;
+                        const float y = kernels[(size_t) k] (c, expected[(size_t) i], sampleState, channel, b, &side);
+                        const float z = y - sampleState.dcIn + dc * sampleState.dcOut;
+                        sampleState.dcIn = y;
+                        sampleState.dcOut = z;
+                        ASSERT_EQ (block[(size_t) i], z) << "kernel " << k << " headroom " << headroomNorm << " pass " << pass << " sample " << i;
+                        ASSERT_EQ (sides[(size_t) i], side) << "kernel " << k << " headroom " << headroomNorm << " pass " << pass << " sample " << i;
+                    }
+                }
+            }
+        }
+}
 } // namespace
