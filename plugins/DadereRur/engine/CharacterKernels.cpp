@@ -174,6 +174,10 @@ namespace
     ZARVEK_KERNEL_INLINE float blendedShapers (const ChebyshevShaperTable& a, const ChebyshevShaperTable& b, float t, float weight) noexcept
     {
         const float valueA = lookupChebyshevShaper (a, t);
+        // Below their drive range the weight is 0 and the second shaper adds
+        // only a signed zero, which leaves any other value as it is.
+        if (weight == 0.0f && valueA != 0.0f)
+            return valueA;
         return (lookupChebyshevShaper (b, t) - valueA) * weight + valueA;
     }
 
