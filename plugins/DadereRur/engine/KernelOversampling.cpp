@@ -20,7 +20,6 @@ constexpr float stopbandDownDb = -75.0f;
 constexpr float stopbandStepDb = 10.0f;
 // juce keeps its fractional delay within this range so its Thiran allpass stays well behaved.
 constexpr float smallestFractionalDelay = 0.618f;
-constexpr int fractionalDelayCapacity = 8;
 
 /** Four lanes: channel 0 direct branch, channel 0 delayed branch, channel 1 direct, channel 1 delayed. */
 using Lanes = float __attribute__ ((vector_size (16)));
@@ -244,8 +243,6 @@ KernelOversampler::KernelOversampler (int channels, int numStages, int blockSize
     latency = stagesLatency + fractionalDelay;
     jassert (latency == stageLatencySum (numStages, true));
 
-    fractionalDelayLine.setMaximumDelayInSamples (fractionalDelayCapacity);
-    fractionalDelayLine.prepare ({ 0.0, static_cast<juce::uint32> (block), static_cast<juce::uint32> (numChannels) });
     fractionalDelayLine.setDelay (fractionalDelay);
     reset();
 }
@@ -286,10 +283,40 @@ void KernelOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& output
     stages.front()->processDown (target);
 
     if (fractionalDelay > 0.0f)
+        for (size_t c = 0; c < channels; ++c)
+            fractionalDelayLine.process (static_cast<int> (c), target.getChannelPointer (c), target.getNumSamples());
+}
+
+void KernelOversampler::FractionalDelay::setDelay (float samples) noexcept
+{
+    // juce's split into a whole and a fractional part, the fraction kept at 0.618 or more.
+    jassert (samples >= 0.0f && samples < 2.0f);
+    const float whole = std::floor (samples);
+    int wholeDelay = static_cast<int> (whole);
+    fraction = samples - static_cast<float> (wholeDelay);
+    if (fraction < smallestFractionalDelay && wholeDelay >= 1)
     {
-        juce::dsp::ProcessContextReplacing<float> context (target);
-        fractionalDelayLine.process (context);
+        ++fraction;
+        --wholeDelay;
     }
+    readsPrevious = wholeDelay == 1;
+    alpha = (1 - fraction) / (1 + fraction);
+}
+
+void KernelOversampler::FractionalDelay::process (int channel, float* samples, size_t count) noexcept
+{
+    auto state = channels[static_cast<size_t> (channel)];
+    for (size_t i = 0; i < count; ++i)
+    {
+        const float input = samples[i];
+        const float later = readsPrevious ? state.previous : input;
+        const float earlier = readsPrevious ? state.beforePrevious : state.previous;
+        state.output = fraction == 0.0f ? later : earlier + alpha * (later - state.output);
+        state.beforePrevious = state.previous;
+        state.previous = input;
+        samples[i] = state.output;
+    }
+    channels[static_cast<size_t> (channel)] = state;
 }
 
 std::unique_ptr<KernelOversampler> makeKernelOversampler (int numChannels, int numStages, int blockSize)

@@ -2,6 +2,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -42,8 +43,28 @@ public:
 private:
     class Stage;
 
+    /** juce's Thiran-interpolated DelayLine, sample for sample, for the delays
+        under two samples that make the latency whole, without its ring. */
+    class FractionalDelay
+    {
+    public:
+        void setDelay (float samples) noexcept;
+        void reset() noexcept { channels = {}; }
+        void process (int channel, float* samples, size_t count) noexcept;
+
+    private:
+        struct Channel
+        {
+            float previous = 0.0f, beforePrevious = 0.0f, output = 0.0f;
+        };
+
+        std::array<Channel, maxChannels> channels {};
+        float fraction = 0.0f, alpha = 0.0f;
+        bool readsPrevious = false;
+    };
+
     std::vector<std::unique_ptr<Stage>> stages;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Thiran> fractionalDelayLine;
+    FractionalDelay fractionalDelayLine;
     float fractionalDelay = 0.0f;
     float latency = 0.0f;
     int numChannels = 1;
