@@ -1,0 +1,338 @@
+#!/usr/bin/python3
+"""Trains the embedded model files of ZARVEK PRE (eight characters at 48 and 96 kHz)
+and ZARVEK BUS (its transformer at 48 and 96 kHz) on the reference stages in
+stages.py, and writes each file as soon as it is done.
+
+Files that already exist are skipped, so an interrupted run continues where it
+stopped. For every file it also writes a short test input with both submodels'
+outputs (for the engine check in tests/resources) and records the held-out error,
+loudness, gain and training time, from which it regenerates the report.
+
+Run with the system Python, which has PyTorch:  tools/models/train_models.py
+"""
+
+import argparse
+import fcntl
+import json
+import math
+import multiprocessing
+import os
+import sys
+import tempfile
+import time
+import zlib
+
+import numpy as np
+import torch
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import a2net  # noqa: E402
+import literal  # noqa: E402
+import measure  # noqa: E402
+import modelfile  # noqa: E402
+import signals  # noqa: E402
+from stages import STAGES  # noqa: E402
+
+REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+RESOURCES = os.path.join(REPO, "resources")
+REFERENCE_DIR = os.path.join(REPO, "tests", "resources", "data")
+LOG_NAME = "models-training.json"
+REPORT_NAME = "models-report.md"
+
+# Other work shares the machine.
+TORCH_THREADS = 3
+
+# The BUS's two files must have exactly these sizes.
+BUS_FILE_SIZES = {48000: 310454, 96000: 316039}
+
+
+class Plan:
+    """One model file to make."""
+
+    def __init__(self, stage, rate, file_name, folder, exact_size=None):
+        self.stage = stage
+        self.rate = rate
+        self.file_name = file_name
+        self.folder = folder
+        self.exact_size = exact_size
+
+    @property
+    def stem(self):
+        return os.path.splitext(self.file_name)[0]
+
+    def seed(self, purpose):
+        return zlib.crc32(("%s/%s" % (self.file_name, purpose)).encode())
+
+
+def plans():
+    """Every file, the 48 kHz one of a device before its 96 kHz one (which starts
+    from the 48 kHz weights)."""
+    out = []
+    for name in ("Discrete12", "Transformer", "GraphiteRack", "PureOne", "ClassA73", "Vintage25",
+                 "RedChannel", "Console4K"):
+        out.append(Plan(name, 48000, "%sNormal48.json" % name, os.path.join("DadereRur", "models")))
+        out.append(Plan(name, 96000, "DadereRur%sAtomic96A2.json" % name, os.path.join("DadereRur", "models")))
+    for rate in (48000, 96000):
+        file_name = "V600TransformerNormal48.json" if rate == 48000 else "VuzizaDorV600TransformerAtomic96A2.json"
+        out.append(Plan("V600Transformer", rate, file_name, os.path.join("VuzizaDor", "models"),
+                        BUS_FILE_SIZES[rate]))
+    return out
+
+
+class Settings:
+    def __init__(self, quick):
+        self.quick = quick
+        self.train_seconds = 3.0 if quick else 150.0
+        self.heldout_seconds = 1.0 if quick else 30.0
+        self.batch = 2 if quick else 8
+        self.frames = 1024 if quick else 8192
+        self.learning_rate = 3e-3
+        self.final_learning_rate_ratio = 0.03
+        self.eval_every = 2 if quick else 100
+        self.eval_seconds = 1.0 if quick else 8.0
+
+    def steps(self, channels, rate, warm):
+        if self.quick:
+            return 3
+        base = 1500 if channels == 8 else 1200
+        return base // 2 if warm else base
+
+    def test_frames(self, rate):
+        return 2048 if self.quick else (8192 if rate == 48000 else 16384)
+
+
+class Data:
+    """Training and held-out signals of one device at one rate."""
+
+    def __init__(self, plan, settings):
+        stage = STAGES[plan.stage]
+        fs = plan.rate
+        self.train_input = signals.programme(settings.train_seconds, fs, plan.seed("train"), stage.drive)
+        self.train_target = stage(self.train_input, fs)
+        self.heldout_input = signals.programme(settings.heldout_seconds, fs, plan.seed("heldout"), stage.drive)
+        self.heldout_target = stage(self.heldout_input, fs)
+
+
+def train(net, data, settings, steps, seed, log):
+    rng = np.random.default_rng(seed)
+    optimiser = torch.optim.Adam(net.parameters(), lr=settings.learning_rate)
+    decay = settings.final_learning_rate_ratio ** (1.0 / max(1, steps))
+    scheduler = torch.optim.lr_scheduler.ExponentialLR(optimiser, decay)
+    x_all = torch.from_numpy(data.train_input.astype(np.float32))
+    y_all = torch.from_numpy(data.train_target.astype(np.float32))
+    window = net.prewarm_count + settings.frames
+    eval_frames = int(settings.eval_seconds * (len(data.heldout_input) / settings.heldout_seconds))
+    best = (math.inf, None)
+    floor = settings.frames * 1e-8  # keeps near-silent crops from dominating
+    for step in range(1, steps + 1):
+        starts = rng.integers(0, len(x_all) - window, settings.batch)
+        x = torch.stack([x_all[s:s + window] for s in starts])
+        y = torch.stack([y_all[s + net.prewarm_count:s + window] for s in starts])
+        prediction = net(x)
+        error = torch.sum((prediction - y) ** 2, dim=1)
+        energy = torch.sum(y ** 2, dim=1)
+        loss = torch.mean(error / (energy + floor))
+        optimiser.zero_grad()
+        loss.backward()
+        torch.nn.utils.clip_grad_norm_(net.parameters(), 1.0)
+        optimiser.step()
+        scheduler.step()
+        if step % settings.eval_every == 0 or step == steps:
+            heldout = measure.esr(data.heldout_target[:eval_frames],
+                                  measure.run_network(net, data.heldout_input[:eval_frames]))
+            log("    step %d  loss %.5f  held-out ESR %.5f" % (step, loss.item(), heldout))
+            if heldout < best[0]:
+                best = (heldout, net.flat_weights().clone())
+    net.load_flat_weights(best[1])
+
+
+def check_against_literal(net, rate):
+    """The network and the engine's reading of its weights must agree."""
+    x = signals.test_vector(4096, rate, 7)
+    with torch.no_grad():
+        ours = net.double()(torch.from_numpy(x).unsqueeze(0), zero_history=True).squeeze(0).numpy()
+    net.float()
+    theirs = literal.run(net.flat_weights().numpy(), net.channels, net.dilations, x)
+    error = math.sqrt(np.mean((ours - theirs) ** 2) / np.mean(theirs ** 2))
+    if error > 1e-9:
+        raise RuntimeError("network and weight order disagree (relative RMS %.3g)" % error)
+
+
+def reference_outputs(nets, rate, frames, seed):
+    """A test input and each submodel's output from silent histories, in double precision."""
+    x = signals.test_vector(frames, rate, seed)
+    outputs = []
+    for net in nets:
+        with torch.no_grad():
+            outputs.append(net.double()(torch.from_numpy(x).unsqueeze(0), zero_history=True).squeeze(0).numpy())
+        net.float()
+    return x, outputs
+
+
+def write_reference(path, x, outputs):
+    """Raw little-endian float32: the input, then each submodel's output, all of one length."""
+    data = np.concatenate([x] + outputs).astype("<f4")
+    with open(path + ".tmp", "wb") as f:
+        f.write(data.tobytes())
+    os.replace(path + ".tmp", path)
+
+
+def make_file(plan, settings, out_dir, reference_dir, data, log, records):
+    fs = plan.rate
+    dilations = a2net.dilations_for_rate(fs)
+    warm_file = None
+    if fs == 96000:
+        sibling = [p for p in plans() if p.stage == plan.stage and p.rate == 48000][0]
+        path = os.path.join(out_dir, sibling.folder, sibling.file_name)
+        if os.path.exists(path):
+            with open(path) as f:
+                warm_file = json.load(f)
+    nets, entries = [], []
+    for index, channels in enumerate((3, 8)):
+        net = a2net.A2Net(channels, dilations)
+        if warm_file is not None:
+            weights, warm_channels = modelfile.submodel_weights(warm_file, index)
+            assert warm_channels == channels
+            net.load_flat_weights(weights)
+        else:
+            net.initialise(torch.Generator().manual_seed(plan.seed("init%d" % channels)))
+        check_against_literal(net, fs)
+        steps = settings.steps(channels, fs, warm_file is not None)
+        log("  %s: %d channels, %d steps%s" % (plan.file_name, channels, steps,
+                                              " from the 48 kHz weights" if warm_file else ""))
+        started = time.time()
+        train(net, data, settings, steps, plan.seed("train%d" % channels), log)
+        seconds = time.time() - started
+        heldout = measure.esr(data.heldout_target, measure.run_network(net, data.heldout_input))
+        entry = {"channels": channels, "steps": steps, "seconds": round(seconds, 1),
+                 "heldout_esr": heldout, "loudness": measure.loudness(net, fs), "gain": measure.gain(net, fs)}
+        log("  %s: %d channels done in %.0f s, held-out ESR %.5f, loudness %.2f dB, gain %.2f dB"
+            % (plan.file_name, channels, seconds, heldout, entry["loudness"], entry["gain"]))
+        nets.append(net)
+        entries.append(entry)
+
+    small, full = [modelfile.submodel(net.channels, dilations, net.flat_weights().numpy(), fs,
+                                      e["loudness"], e["gain"]) for net, e in zip(nets, entries)]
+    text = modelfile.to_text(modelfile.container(small, full, fs), plan.exact_size)
+    for index, net in enumerate(nets):
+        written, _ = modelfile.submodel_weights(json.loads(text), index)
+        if not np.array_equal(written.view(np.uint32), net.flat_weights().numpy().view(np.uint32)):
+            raise RuntimeError("weights do not survive the text form")
+    x, outputs = reference_outputs(nets, fs, settings.test_frames(fs), plan.seed("test"))
+    os.makedirs(reference_dir, exist_ok=True)
+    write_reference(os.path.join(reference_dir, plan.stem + ".f32"), x, outputs)
+    records[plan.file_name] = {"rate": fs, "submodels": entries}
+    target = os.path.join(out_dir, plan.folder, plan.file_name)
+    os.makedirs(os.path.dirname(target), exist_ok=True)
+    with open(target + ".tmp", "w") as f:
+        f.write(text)
+    os.replace(target + ".tmp", target)  # the file appears only when complete
+    log("  wrote %s (%d bytes)" % (target, len(text)))
+
+
+def write_report(out_dir, records):
+    lines = ["# Embedded model files", "",
+             "Generated by tools/models/train_models.py. Held-out ESR: error-to-signal ratio of the",
+             "submodel against its reference stage on signals not used in training. Loudness: output",
+             "RMS for pink noise at -18 dBFS RMS. Gain: small-signal gain at 1 kHz. Training: seconds",
+             "on one CPU thread.", "",
+             "| file | channels | held-out ESR | loudness (dBFS) | gain (dB) | steps | training (s) |",
+             "|---|---|---|---|---|---|---|"]
+    for plan in plans():
+        record = records.get(plan.file_name)
+        if record is None:
+            continue
+        for e in record["submodels"]:
+            lines.append("| %s | %d | %.4f | %.2f | %.2f | %d | %.0f |" % (
+                plan.file_name, e["channels"], e["heldout_esr"], e["loudness"], e["gain"], e["steps"],
+                e["seconds"]))
+    with open(os.path.join(out_dir, REPORT_NAME), "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def load_records(out_dir):
+    log_path = os.path.join(out_dir, LOG_NAME)
+    if not os.path.exists(log_path):
+        return {}
+    with open(log_path) as f:
+        return json.load(f)
+
+
+def add_record(out_dir, file_name, record):
+    """Adds one file's record to the training log and rewrites the report; workers
+    take turns through a lock on the folder."""
+    folder = os.open(out_dir, os.O_RDONLY)
+    try:
+        fcntl.flock(folder, fcntl.LOCK_EX)
+        records = load_records(out_dir)
+        records[file_name] = record
+        log_path = os.path.join(out_dir, LOG_NAME)
+        with open(log_path + ".tmp", "w") as f:
+            json.dump(records, f, indent=1, sort_keys=True)
+            f.write("\n")
+        os.replace(log_path + ".tmp", log_path)
+        write_report(out_dir, records)
+    finally:
+        os.close(folder)
+
+
+def make_device(job):
+    """Makes the missing files of one device, 48 kHz before 96 kHz."""
+    device_plans, settings, out_dir, reference_dir = job
+    for plan in device_plans:
+        def log(text, prefix=plan.stem):
+            print("[%s] %s" % (prefix, text.strip()), flush=True)
+
+        if os.path.exists(os.path.join(out_dir, plan.folder, plan.file_name)):
+            log("exists, skipped")
+            continue
+        log("%s at %d Hz" % (plan.stage, plan.rate))
+        torch.manual_seed(plan.seed("torch"))
+        data = Data(plan, settings)
+        records = {}
+        make_file(plan, settings, out_dir, reference_dir, data, log, records)
+        add_record(out_dir, plan.file_name, records[plan.file_name])
+
+
+def worker_setup(threads):
+    torch.set_num_threads(threads)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--quick", action="store_true", help="tiny training, to check the tool itself")
+    parser.add_argument("--out", help="resources folder (default: the repository's, or a temporary one with --quick)")
+    parser.add_argument("--references", help="folder of the engine-check vectors")
+    parser.add_argument("--only", nargs="*", default=[], help="file names to make (default: all)")
+    parser.add_argument("--jobs", type=int, default=TORCH_THREADS,
+                        help="devices trained side by side, one thread each (default %(default)s)")
+    args = parser.parse_args()
+
+    settings = Settings(args.quick)
+    default_out = os.path.join(tempfile.gettempdir(), "zarvek-models-quick") if args.quick else RESOURCES
+    out_dir = args.out or default_out
+    reference_dir = args.references or (os.path.join(out_dir, "references") if args.quick else REFERENCE_DIR)
+
+    devices = {}
+    for plan in plans():
+        if not args.only or plan.file_name in args.only:
+            devices.setdefault(plan.stage, []).append(plan)
+    jobs = [(device_plans, settings, out_dir, reference_dir) for device_plans in devices.values()]
+    # Small convolutions gain little from threads; whole devices in parallel use the
+    # allowed threads far better.
+    processes = max(1, min(args.jobs, TORCH_THREADS, len(jobs)))
+    if processes == 1:
+        worker_setup(TORCH_THREADS)
+        for job in jobs:
+            make_device(job)
+    else:
+        with multiprocessing.get_context("fork").Pool(processes, worker_setup, (1,)) as pool:
+            for _ in pool.imap_unordered(make_device, jobs):
+                pass
+    if os.path.isdir(out_dir):
+        write_report(out_dir, load_records(out_dir))
+
+
+if __name__ == "__main__":
+    main()
