@@ -109,7 +109,7 @@ class Drive:
 
 # The PRE soft-limits its model input to 1.35, and often drives into that limit;
 # the BUS feeds its bus signal up to 8 dB hotter than full scale.
-PRE_DRIVE = Drive((-50.0, 3.0), limited_fraction=0.15, limited_overdrive_db=15.0)
+PRE_DRIVE = Drive((-50.0, 3.0), limited_fraction=0.08, limited_overdrive_db=9.0)
 BUS_DRIVE = Drive((-50.0, 9.0))
 
 

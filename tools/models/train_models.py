@@ -43,6 +43,9 @@ REPORT_NAME = "models-report.md"
 # Other work shares the machine.
 TORCH_THREADS = 3
 
+# Held-out error-to-signal ratios the submodels should stay below.
+ESR_AIMS = {3: 0.05, 8: 0.02}
+
 # The BUS's two files must have exactly these sizes.
 BUS_FILE_SIZES = {48000: 310454, 96000: 316039}
 
@@ -88,15 +91,18 @@ class Settings:
         self.batch = 2 if quick else 8
         self.frames = 1024 if quick else 8192
         self.learning_rate = 3e-3
+        self.refine_learning_rate = 1e-3
         self.final_learning_rate_ratio = 0.03
-        self.eval_every = 2 if quick else 100
-        self.eval_seconds = 1.0 if quick else 8.0
+        self.eval_every = 2 if quick else 200
+        self.eval_seconds = 1.0 if quick else 10.0
+        # A submodel above its aim gets up to this many more runs of half the steps.
+        self.refinements = 0 if quick else 2
 
-    def steps(self, channels, rate, warm):
+    def steps(self, warm):
+        """Steps of the first run; the 96 kHz models start from the 48 kHz weights."""
         if self.quick:
             return 3
-        base = 1500 if channels == 8 else 1200
-        return base // 2 if warm else base
+        return 1000 if warm else 2000
 
     def test_frames(self, rate):
         return 2048 if self.quick else (8192 if rate == 48000 else 16384)
@@ -114,9 +120,11 @@ class Data:
         self.heldout_target = stage(self.heldout_input, fs)
 
 
-def train(net, data, settings, steps, seed, log):
+def train(net, data, settings, steps, learning_rate, seed, log):
+    """Adam with an exponentially falling rate; keeps the weights that did best on part
+    of the held-out signals. The loss is the error-to-signal ratio of each batch."""
     rng = np.random.default_rng(seed)
-    optimiser = torch.optim.Adam(net.parameters(), lr=settings.learning_rate)
+    optimiser = torch.optim.Adam(net.parameters(), lr=learning_rate)
     decay = settings.final_learning_rate_ratio ** (1.0 / max(1, steps))
     scheduler = torch.optim.lr_scheduler.ExponentialLR(optimiser, decay)
     x_all = torch.from_numpy(data.train_input.astype(np.float32))
@@ -124,15 +132,12 @@ def train(net, data, settings, steps, seed, log):
     window = net.prewarm_count + settings.frames
     eval_frames = int(settings.eval_seconds * (len(data.heldout_input) / settings.heldout_seconds))
     best = (math.inf, None)
-    floor = settings.frames * 1e-8  # keeps near-silent crops from dominating
     for step in range(1, steps + 1):
         starts = rng.integers(0, len(x_all) - window, settings.batch)
         x = torch.stack([x_all[s:s + window] for s in starts])
         y = torch.stack([y_all[s + net.prewarm_count:s + window] for s in starts])
         prediction = net(x)
-        error = torch.sum((prediction - y) ** 2, dim=1)
-        energy = torch.sum(y ** 2, dim=1)
-        loss = torch.mean(error / (energy + floor))
+        loss = torch.sum((prediction - y) ** 2) / torch.sum(y ** 2)
         optimiser.zero_grad()
         loss.backward()
         torch.nn.utils.clip_grad_norm_(net.parameters(), 1.0)
@@ -198,17 +203,30 @@ def make_file(plan, settings, out_dir, reference_dir, data, log, records):
         else:
             net.initialise(torch.Generator().manual_seed(plan.seed("init%d" % channels)))
         check_against_literal(net, fs)
-        steps = settings.steps(channels, fs, warm_file is not None)
-        log("  %s: %d channels, %d steps%s" % (plan.file_name, channels, steps,
-                                              " from the 48 kHz weights" if warm_file else ""))
+        steps = settings.steps(warm_file is not None)
+        log("%d channels, %d steps%s" % (channels, steps, " from the 48 kHz weights" if warm_file else ""))
         started = time.time()
-        train(net, data, settings, steps, plan.seed("train%d" % channels), log)
-        seconds = time.time() - started
+        train(net, data, settings, steps, settings.learning_rate, plan.seed("train%d" % channels), log)
         heldout = measure.esr(data.heldout_target, measure.run_network(net, data.heldout_input))
+        for refinement in range(1, settings.refinements + 1):
+            if heldout < ESR_AIMS[channels]:
+                break
+            log("%d channels: held-out ESR %.5f is above %.2f, refining" % (channels, heldout, ESR_AIMS[channels]))
+            before = net.flat_weights().clone()
+            extra = settings.steps(warm_file is not None) // 2
+            train(net, data, settings, extra, settings.refine_learning_rate,
+                  plan.seed("refine%d/%d" % (channels, refinement)), log)
+            steps += extra
+            refined = measure.esr(data.heldout_target, measure.run_network(net, data.heldout_input))
+            if refined < heldout:
+                heldout = refined
+            else:
+                net.load_flat_weights(before)
+        seconds = time.time() - started
         entry = {"channels": channels, "steps": steps, "seconds": round(seconds, 1),
                  "heldout_esr": heldout, "loudness": measure.loudness(net, fs), "gain": measure.gain(net, fs)}
-        log("  %s: %d channels done in %.0f s, held-out ESR %.5f, loudness %.2f dB, gain %.2f dB"
-            % (plan.file_name, channels, seconds, heldout, entry["loudness"], entry["gain"]))
+        log("%d channels done in %.0f s, held-out ESR %.5f, loudness %.2f dB, gain %.2f dB"
+            % (channels, seconds, heldout, entry["loudness"], entry["gain"]))
         nets.append(net)
         entries.append(entry)
 
@@ -228,7 +246,7 @@ def make_file(plan, settings, out_dir, reference_dir, data, log, records):
     with open(target + ".tmp", "w") as f:
         f.write(text)
     os.replace(target + ".tmp", target)  # the file appears only when complete
-    log("  wrote %s (%d bytes)" % (target, len(text)))
+    log("wrote %s (%d bytes)" % (target, len(text)))
 
 
 def write_report(out_dir, records):
