@@ -132,14 +132,11 @@ def flux_saturation(x, fs, corner, flux_limit, amount, offset=0.0):
     return x - amount * (flux - saturated)
 
 
-def slew_soften(x, fs, slew_per_second):
-    """Soft slew-rate limit: the per-sample change is soft-clipped and re-integrated
-    (with a 3 Hz leak so that rounding never drifts)."""
-    step = slew_per_second / fs
-    change = np.diff(x, prepend=0.0)
-    limited = step * np.tanh(change / step)
-    leak = math.exp(-2.0 * math.pi * 3.0 / fs)
-    return signal.lfilter([1.0], [1.0, -leak], limited)
+def soft_highs(x, fs, corner, ceiling):
+    """Soft limit on loud highs, as an amplifier's limited slew rate gives: the band
+    above `corner` is soft-clipped at `ceiling`, the rest passes untouched."""
+    highs = Filter(("highpass1", corner))(x, fs)
+    return x - highs + ceiling * np.tanh(highs / ceiling)
 
 
 def run_oversampled(stage, x, fs):

@@ -13,7 +13,7 @@ import math
 import numpy as np
 
 from dsp import (Filter, asym_tanh, flux_saturation, one_pole_smooth, rail_clip,
-                 run_oversampled, slew_soften, triode, PROCESSING_RATE)
+                 run_oversampled, soft_highs, triode, PROCESSING_RATE)
 
 
 def discrete_12(x, fs):
@@ -79,11 +79,11 @@ def red_channel(x, fs):
 
 
 def console_4k(x, fs):
-    """Console channel: tight third-order low cut, bright shelf, a soft slew limit
-    on loud highs and op-amp rails."""
+    """Console channel: tight third-order low cut, bright shelf, a soft limit on loud
+    highs and op-amp rails."""
     x = Filter(("highpass", 22.0, 1.0), ("highpass1", 22.0), ("lowshelf", 80.0, 0.707, -0.5),
                ("highshelf", 9000.0, 0.707, 1.0))(x, fs)
-    x = slew_soften(x, fs, slew_per_second=40000.0)
+    x = soft_highs(x, fs, corner=5000.0, ceiling=0.5)
     x = rail_clip(1.4 * (x + 0.02), 1.0, 3.5) / 1.4 - rail_clip(1.4 * 0.02, 1.0, 3.5) / 1.4
     return Filter(("lowpass", 50000.0, 0.707))(x, fs)
 
