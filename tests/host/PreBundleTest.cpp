@@ -166,10 +166,12 @@ struct LatencyCase
 
 TEST_F (PreBundle, ReportsTheChainLatencyAtCommonRates)
 {
-    // The kernel oversampler's whole-sample latency: 6 samples for its three
-    // stages at 44.1 and 48 kHz and its two at 96 kHz, plus the longest
-    // latency of the characters' models, none of which is loaded yet.
-    const LatencyCase cases[] = { { 44100, 6 }, { 48000, 6 }, { 96000, 6 }, { 192000, 4 } };
+    // The kernel oversampler's whole-sample latency (6 samples for its three
+    // stages at 44.1 and 48 kHz and its two at 96 kHz, 4 at 192 kHz) plus the
+    // longest latency of the characters' models: the priming of the resampler
+    // around each model whose rate differs from the host's (80 samples for the
+    // 48 kHz models at 44.1 kHz, 53 for the 96 kHz models at 48 kHz).
+    const LatencyCase cases[] = { { 44100, 86 }, { 48000, 59 }, { 96000, 111 }, { 192000, 213 } };
     for (const auto& c : cases)
         EXPECT_EQ (hostJson ({ "info", preBundle, "--rate", std::to_string (c.sampleRate) })["latency"], c.expected) << c.sampleRate;
 }

@@ -2,15 +2,35 @@
 
 #include "PreampCharacters.h"
 
+#include "DadereRurModels.h"
+
 #include <array>
 
 namespace zarvek::pre
 {
 namespace
 {
-// One row per character, in the order of preampCharacters: the 96 kHz file, then the 48 kHz
-// file. The model files are not embedded yet; an empty file fails that character's load.
-const std::array<PreampModelFiles, preampCharacters.size()> embeddedFiles {};
+// The generator names each file's symbols after it: "X.json" becomes X_json and X_jsonSize.
+#define ZARVEK_CHARACTER_FILES(character)                                                                       \
+    PreampModelFiles                                                                                            \
+    {                                                                                                           \
+        { DadereRurModels::DadereRur##character##Atomic96A2_json, DadereRurModels::DadereRur##character##Atomic96A2_jsonSize }, \
+        { DadereRurModels::character##Normal48_json, DadereRurModels::character##Normal48_jsonSize }            \
+    }
+
+// One row per character, in the order of preampCharacters: the 96 kHz file, then the 48 kHz file.
+const std::array<PreampModelFiles, preampCharacters.size()> embeddedFiles {
+    ZARVEK_CHARACTER_FILES (Discrete12),
+    ZARVEK_CHARACTER_FILES (Transformer),
+    ZARVEK_CHARACTER_FILES (GraphiteRack),
+    ZARVEK_CHARACTER_FILES (PureOne),
+    ZARVEK_CHARACTER_FILES (ClassA73),
+    ZARVEK_CHARACTER_FILES (Vintage25),
+    ZARVEK_CHARACTER_FILES (RedChannel),
+    ZARVEK_CHARACTER_FILES (Console4K),
+};
+
+#undef ZARVEK_CHARACTER_FILES
 } // namespace
 
 PreampModelFiles embeddedPreampModelFiles (int index)
