@@ -20,7 +20,6 @@ import os
 import sys
 import tempfile
 import time
-import zlib
 
 import numpy as np
 import torch
@@ -28,60 +27,26 @@ import torch
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import a2net  # noqa: E402
+import aliasing  # noqa: E402
+import antialias  # noqa: E402
+import finetune  # noqa: E402
 import literal  # noqa: E402
 import measure  # noqa: E402
 import modelfile  # noqa: E402
+import report  # noqa: E402
 import signals  # noqa: E402
+from plans import plans  # noqa: E402
 from stages import STAGES  # noqa: E402
 
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 RESOURCES = os.path.join(REPO, "resources")
 REFERENCE_DIR = os.path.join(REPO, "tests", "resources", "data")
-LOG_NAME = "models-training.json"
-REPORT_NAME = "models-report.md"
 
 # Other work shares the machine.
 TORCH_THREADS = 3
 
 # Held-out error-to-signal ratios the submodels should stay below.
 ESR_AIMS = {3: 0.05, 8: 0.02}
-
-# The BUS's two files must have exactly these sizes.
-BUS_FILE_SIZES = {48000: 310454, 96000: 316039}
-
-
-class Plan:
-    """One model file to make."""
-
-    def __init__(self, stage, rate, file_name, folder, exact_size=None):
-        self.stage = stage
-        self.rate = rate
-        self.file_name = file_name
-        self.folder = folder
-        self.exact_size = exact_size
-
-    @property
-    def stem(self):
-        return os.path.splitext(self.file_name)[0]
-
-    def seed(self, purpose):
-        return zlib.crc32(("%s/%s" % (self.file_name, purpose)).encode())
-
-
-def plans():
-    """Every file, the 48 kHz one of a device before its 96 kHz one (which starts
-    from the 48 kHz weights)."""
-    out = []
-    for name in ("Discrete12", "Transformer", "GraphiteRack", "PureOne", "ClassA73", "Vintage25",
-                 "RedChannel", "Console4K"):
-        out.append(Plan(name, 48000, "%sNormal48.json" % name, os.path.join("DadereRur", "models")))
-        out.append(Plan(name, 96000, "DadereRur%sAtomic96A2.json" % name, os.path.join("DadereRur", "models")))
-    for rate in (48000, 96000):
-        file_name = "V600TransformerNormal48.json" if rate == 48000 else "VuzizaDorV600TransformerAtomic96A2.json"
-        out.append(Plan("V600Transformer", rate, file_name, os.path.join("VuzizaDor", "models"),
-                        BUS_FILE_SIZES[rate]))
-    return out
-
 
 class Settings:
     def __init__(self, quick):
@@ -97,12 +62,25 @@ class Settings:
         self.eval_seconds = 1.0 if quick else 10.0
         # A submodel above its aim gets up to this many more runs of half the steps.
         self.refinements = 0 if quick else 2
+        # Fine-tuning against aliasing (see finetune.py and antialias.py).
+        self.finetune_learning_rate = 5e-4
+        self.sine_batch = 2 if quick else 16
+        self.sine_weight = 1.0
+        self.alias_weight = 10.0
+        # Share of its held-out error a submodel below its aim may give up for less aliasing.
+        self.esr_margin = 0.1
 
     def steps(self, warm):
         """Steps of the first run; the 96 kHz models start from the 48 kHz weights."""
         if self.quick:
             return 3
         return 1000 if warm else 2000
+
+    def finetune_steps(self, above_aim):
+        """Fine-tuning steps; a submodel above its error aim gets a longer run."""
+        if self.quick:
+            return 3
+        return 3000 if above_aim else 1000
 
     def test_frames(self, rate):
         return 2048 if self.quick else (8192 if rate == 48000 else 16384)
@@ -230,6 +208,14 @@ def make_file(plan, settings, out_dir, reference_dir, data, log, records):
         nets.append(net)
         entries.append(entry)
 
+    records[plan.file_name] = {"rate": fs, "submodels": entries}
+    write_file(plan, nets, entries, settings, out_dir, reference_dir, log)
+
+
+def write_file(plan, nets, entries, settings, out_dir, reference_dir, log):
+    """Writes the engine-check vectors, then the model file (which appears only when complete)."""
+    fs = plan.rate
+    dilations = a2net.dilations_for_rate(fs)
     small, full = [modelfile.submodel(net.channels, dilations, net.flat_weights().numpy(), fs,
                                       e["loudness"], e["gain"]) for net, e in zip(nets, entries)]
     text = modelfile.to_text(modelfile.container(small, full, fs), plan.exact_size)
@@ -240,41 +226,88 @@ def make_file(plan, settings, out_dir, reference_dir, data, log, records):
     x, outputs = reference_outputs(nets, fs, settings.test_frames(fs), plan.seed("test"))
     os.makedirs(reference_dir, exist_ok=True)
     write_reference(os.path.join(reference_dir, plan.stem + ".f32"), x, outputs)
-    records[plan.file_name] = {"rate": fs, "submodels": entries}
     target = os.path.join(out_dir, plan.folder, plan.file_name)
     os.makedirs(os.path.dirname(target), exist_ok=True)
     with open(target + ".tmp", "w") as f:
         f.write(text)
-    os.replace(target + ".tmp", target)  # the file appears only when complete
+    os.replace(target + ".tmp", target)
     log("wrote %s (%d bytes)" % (target, len(text)))
 
 
-def write_report(out_dir, records):
-    lines = ["# Embedded model files", "",
-             "Generated by tools/models/train_models.py. Held-out ESR: error-to-signal ratio of the",
-             "submodel against its reference stage on signals not used in training. Loudness: output",
-             "RMS for pink noise at -18 dBFS RMS. Gain: small-signal gain at 1 kHz. Steps include",
-             "refinement runs. Training: wall-clock seconds with one to three CPU threads.", "",
-             "| file | channels | held-out ESR | loudness (dBFS) | gain (dB) | steps | training (s) |",
-             "|---|---|---|---|---|---|---|"]
-    for plan in plans():
-        record = records.get(plan.file_name)
-        if record is None:
-            continue
-        for e in record["submodels"]:
-            lines.append("| %s | %d | %.4f | %.2f | %.2f | %d | %.0f |" % (
-                plan.file_name, e["channels"], e["heldout_esr"], e["loudness"], e["gain"], e["steps"],
-                e["seconds"]))
-    with open(os.path.join(out_dir, REPORT_NAME), "w") as f:
-        f.write("\n".join(lines) + "\n")
+def finetune_submodel(plan, index, channels, committed, data, settings, work_dir, log):
+    """Fine-tunes one submodel of the committed file; returns the network and its entry."""
+    fs = plan.rate
+    dilations = a2net.dilations_for_rate(fs)
+    weights, file_channels = modelfile.submodel_weights(committed, index)
+    assert file_channels == channels
+    teacher, net = a2net.A2Net(channels, dilations), a2net.A2Net(channels, dilations)
+    teacher.load_flat_weights(weights)
+    teacher.requires_grad_(False)
+    net.load_flat_weights(weights)
+    check_against_literal(net, fs)
+    before = measure.esr(data.heldout_target, measure.run_network(net, data.heldout_input))
+    steps = settings.finetune_steps(before > ESR_AIMS[channels])
+    levels = aliasing.BUS_LEVELS if plan.stage == "V600Transformer" else aliasing.PRE_LEVELS
+    sine_loss = antialias.SineLoss(teacher, fs, levels, settings.alias_weight)
+    log("%d channels: held-out ESR %.5f, fine-tuning %d steps" % (channels, before, steps))
+    checkpoint = os.path.join(work_dir, "%s-%d.pt" % (plan.stem, channels))
+    seconds = finetune.finetune(net, sine_loss, data, settings, steps, plan.seed("finetune%d" % channels),
+                                ESR_AIMS[channels], checkpoint, log)
+    heldout = measure.esr(data.heldout_target, measure.run_network(net, data.heldout_input))
+    entry = {"channels": channels, "heldout_esr": heldout, "loudness": measure.loudness(net, fs),
+             "gain": measure.gain(net, fs),
+             "finetune": {"heldout_esr_before": before, "steps": steps, "seconds": round(seconds, 1),
+                          "sine_weight": settings.sine_weight, "alias_weight": settings.alias_weight}}
+    log("%d channels fine-tuned in %.0f s, held-out ESR %.5f (was %.5f)" % (channels, seconds, heldout, before))
+    return net, entry
+
+
+def finetune_file(plan, settings, out_dir, reference_dir, work_dir, log):
+    """Fine-tunes both submodels of a committed file against aliasing and rewrites it.
+    Each finished submodel is kept in `work_dir` until the file and its record are
+    written, so a stop loses at most the steps since the last evaluation."""
+    with open(os.path.join(out_dir, plan.folder, plan.file_name)) as f:
+        committed = json.load(f)
+    record = load_records(out_dir)[plan.file_name]
+    os.makedirs(work_dir, exist_ok=True)
+    data = None
+    nets, entries, finished = [], [], []
+    for index, channels in enumerate((3, 8)):
+        done = os.path.join(work_dir, "%s-%d.done.pt" % (plan.stem, channels))
+        net = a2net.A2Net(channels, a2net.dilations_for_rate(plan.rate))
+        if os.path.exists(done):
+            state = torch.load(done)
+            net.load_flat_weights(state["weights"])
+            entry = state["entry"]
+            log("%d channels already fine-tuned" % channels)
+        else:
+            if data is None:
+                data = Data(plan, settings)
+            net, entry = finetune_submodel(plan, index, channels, committed, data, settings, work_dir, log)
+            torch.save({"weights": net.flat_weights(), "entry": entry}, done + ".tmp")
+            os.replace(done + ".tmp", done)
+            checkpoint = os.path.join(work_dir, "%s-%d.pt" % (plan.stem, channels))
+            if os.path.exists(checkpoint):
+                os.remove(checkpoint)
+        # The first training's steps and time stay in the record.
+        original = record["submodels"][index]
+        entry = dict(entry, steps=original["steps"], seconds=original["seconds"])
+        nets.append(net)
+        entries.append(entry)
+        finished.append(done)
+    write_file(plan, nets, entries, settings, out_dir, reference_dir, log)
+    add_record(out_dir, plan.file_name, {"rate": plan.rate, "submodels": entries})
+    for done in finished:
+        os.remove(done)
+
+
+def is_finetuned(out_dir, plan):
+    record = load_records(out_dir).get(plan.file_name)
+    return record is not None and all("finetune" in e for e in record["submodels"])
 
 
 def load_records(out_dir):
-    log_path = os.path.join(out_dir, LOG_NAME)
-    if not os.path.exists(log_path):
-        return {}
-    with open(log_path) as f:
-        return json.load(f)
+    return report.load_json(os.path.join(out_dir, report.LOG_NAME))
 
 
 def add_record(out_dir, file_name, record):
@@ -285,23 +318,32 @@ def add_record(out_dir, file_name, record):
         fcntl.flock(folder, fcntl.LOCK_EX)
         records = load_records(out_dir)
         records[file_name] = record
-        log_path = os.path.join(out_dir, LOG_NAME)
+        log_path = os.path.join(out_dir, report.LOG_NAME)
         with open(log_path + ".tmp", "w") as f:
             json.dump(records, f, indent=1, sort_keys=True)
             f.write("\n")
         os.replace(log_path + ".tmp", log_path)
-        write_report(out_dir, records)
+        report.write(out_dir)
     finally:
         os.close(folder)
 
 
 def make_device(job):
-    """Makes the missing files of one device, 48 kHz before 96 kHz."""
-    device_plans, settings, out_dir, reference_dir = job
+    """Makes the missing files of one device, 48 kHz before 96 kHz, or fine-tunes the
+    files not yet fine-tuned."""
+    device_plans, settings, out_dir, reference_dir, work_dir = job
     for plan in device_plans:
         def log(text, prefix=plan.stem):
             print("[%s] %s" % (prefix, text.strip()), flush=True)
 
+        if work_dir is not None:
+            if is_finetuned(out_dir, plan):
+                log("already fine-tuned, skipped")
+                continue
+            log("fine-tuning %s at %d Hz" % (plan.stage, plan.rate))
+            torch.manual_seed(plan.seed("torch"))
+            finetune_file(plan, settings, out_dir, reference_dir, work_dir, log)
+            continue
         if os.path.exists(os.path.join(out_dir, plan.folder, plan.file_name)):
             log("exists, skipped")
             continue
@@ -323,6 +365,10 @@ def main():
     parser.add_argument("--out", help="resources folder (default: the repository's, or a temporary one with --quick)")
     parser.add_argument("--references", help="folder of the engine-check vectors")
     parser.add_argument("--only", nargs="*", default=[], help="file names to make (default: all)")
+    parser.add_argument("--finetune", action="store_true",
+                        help="fine-tune the existing files against aliasing, each once")
+    parser.add_argument("--work", help="folder of the fine-tuning checkpoints (default: build/models-finetune, "
+                                       "or inside the output folder with --quick)")
     parser.add_argument("--jobs", type=int, default=TORCH_THREADS,
                         help="devices trained side by side, one thread each (default %(default)s)")
     args = parser.parse_args()
@@ -332,11 +378,17 @@ def main():
     out_dir = args.out or default_out
     reference_dir = args.references or (os.path.join(out_dir, "references") if args.quick else REFERENCE_DIR)
 
+    work_dir = None
+    if args.finetune:
+        default_work = os.path.join(out_dir, "finetune-work") if args.quick else os.path.join(
+            REPO, "build", "models-finetune")
+        work_dir = args.work or default_work
+
     devices = {}
     for plan in plans():
         if not args.only or plan.file_name in args.only:
             devices.setdefault(plan.stage, []).append(plan)
-    jobs = [(device_plans, settings, out_dir, reference_dir) for device_plans in devices.values()]
+    jobs = [(device_plans, settings, out_dir, reference_dir, work_dir) for device_plans in devices.values()]
     # Small convolutions gain little from threads; whole devices in parallel use the
     # allowed threads far better.
     processes = max(1, min(args.jobs, TORCH_THREADS, len(jobs)))
@@ -349,7 +401,7 @@ def main():
             for _ in pool.imap_unordered(make_device, jobs):
                 pass
     if os.path.isdir(out_dir):
-        write_report(out_dir, load_records(out_dir))
+        report.write(out_dir)
 
 
 if __name__ == "__main__":
