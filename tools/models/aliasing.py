@@ -40,6 +40,10 @@ PRE_LEVELS = [-18.0, -12.0, -6.0, 0.0, 20.0 * math.log10(1.35)]
 BUS_LEVELS = [-18.0, -12.0, -6.0, 0.0, 4.0, 8.0]
 
 
+def levels_for(is_bus):
+    return BUS_LEVELS if is_bus else PRE_LEVELS
+
+
 def level_label(peak_db):
     return "%+.1f dBFS" % peak_db
 
@@ -54,6 +58,11 @@ def cycles_for(frequency, fs, period):
     if not 1 <= k < period / 2:
         raise ValueError("%g Hz has no cycle count below half of %d samples at %d Hz" % (frequency, period, fs))
     return k
+
+
+def test_points(fs, period, levels):
+    """(cycles in `period` samples, peak dB) of the measurement grid."""
+    return [(cycles_for(f, fs, period), level) for f in MEASURE_FREQUENCIES[fs] for level in levels]
 
 
 def sine(cycles, period, peak_db, frames=None):

@@ -25,17 +25,16 @@ QUIETEST_DB = -24.0
 
 class SineLoss:
     """Distance of the student's steady sine responses to the teacher's aliasing-free
-    ones, relative to the targets' energy: the error on the harmonic bins, plus the
-    energy on all other bins weighted by `alias_weight`."""
+    ones, in two parts relative to the targets' energy: the error on the harmonic bins
+    and the energy on all other bins (the aliases)."""
 
-    def __init__(self, teacher, fs, levels, alias_weight):
+    def __init__(self, teacher, fs, levels):
         """levels: the measurement levels of the device (peak dBFS); training sines
         range from QUIETEST_DB up to the loudest of them."""
         self.teacher = teacher
         self.fs = fs
         self.period = TRAIN_PERIODS[fs]
         self.levels = levels
-        self.alias_weight = alias_weight
 
     def random_points(self, rng, count):
         """(cycles, peak dB) of `count` random sines over the band and the level range."""
@@ -55,22 +54,17 @@ class SineLoss:
         return inputs, torch.from_numpy(np.fft.rfft(targets)), torch.from_numpy(masks)
 
     def __call__(self, student, batch):
+        """(harmonic error, aliased energy), each the mean over the batch of its ratio
+        to the target's energy."""
         inputs, target_spectra, harmonic = batch
         spectra = torch.fft.rfft(student.forward_periodic(inputs).double())
         difference = (spectra - target_spectra).abs() ** 2
-        weights = torch.where(harmonic, torch.ones_like(difference), torch.full_like(difference, self.alias_weight))
         energy = (target_spectra.abs() ** 2).sum(-1)
-        return torch.mean((weights * difference).sum(-1) / energy)
+        zero = torch.zeros_like(difference)
+        harmonic_error = torch.where(harmonic, difference, zero).sum(-1) / energy
+        aliased = torch.where(harmonic, zero, difference).sum(-1) / energy
+        return torch.mean(harmonic_error), torch.mean(aliased)
 
     def validation_points(self):
         """The measurement grid, at the training period."""
-        return [(aliasing.cycles_for(f, self.fs, self.period), level)
-                for f in aliasing.MEASURE_FREQUENCIES[self.fs] for level in self.levels]
-
-    def aliasing_ratio(self, net, points):
-        """Mean aliasing-to-signal ratio of `net` over the points, in dB."""
-        x = torch.from_numpy(np.stack([aliasing.sine(k, self.period, level) for k, level in points]).astype(np.float32))
-        with torch.no_grad():
-            responses = net.forward_periodic(x).double().numpy()
-        ratios = [aliasing.Analysis(r, k, self.fs).ratio for r, (k, _) in zip(responses, points)]
-        return 10.0 * math.log10(max(float(np.mean(ratios)), 1e-30))
+        return aliasing.test_points(self.fs, self.period, self.levels)

@@ -1,8 +1,22 @@
-"""Fine-tuning of a trained submodel against aliasing: Adam from the trained weights on
-the batch error to the reference stage plus `sine_weight` times the distance to the
-teacher's aliasing-free sine responses (antialias.SineLoss). It saves its whole state
-at every evaluation, so a stopped run continues from there with the same result."""
+"""Fine-tuning of a trained submodel against aliasing.
 
+Adam from the trained weights on the loss
+
+    batch ESR against the reference stage
+    + sine_weight x (harmonic error + alias_weight x aliased energy)
+
+where the last two terms are the sine loss against the teacher's aliasing-free
+responses (antialias.SineLoss). The aim is the least aliasing whose held-out error
+stays within a limit, so `alias_weight` is steered at every evaluation: lowered while
+the held-out error is above the limit, raised while it is clearly below. Of the
+evaluated weights, those within the limit with the least aliasing on the validation
+sines are kept (the starting weights count when they are within it).
+
+The whole state is saved at every evaluation, so a stopped run continues from there
+with the same result.
+"""
+
+import math
 import os
 import time
 
@@ -11,11 +25,18 @@ import torch
 
 import measure
 
+# Steering of alias_weight at each evaluation: the factor applied above the limit,
+# and below LIMIT_HEADROOM of it.
+WEIGHT_DOWN = 0.6
+WEIGHT_UP = 1.25
+LIMIT_HEADROOM = 0.95
+LIGHTEST_ALIAS_WEIGHT = 0.05
+
 
 def esr_limit(esr_before, aim, margin):
-    """The held-out error a kept checkpoint may have: above its aim a submodel may not
-    get worse; below, it may give up `margin` of its error."""
-    return esr_before if esr_before > aim else esr_before * (1.0 + margin)
+    """The held-out error a kept checkpoint may have: a submodel above its aim must
+    reach it; below, it may give up `margin` of its error for less aliasing."""
+    return aim if esr_before > aim else esr_before * (1.0 + margin)
 
 
 def _save(path, state):
@@ -23,10 +44,17 @@ def _save(path, state):
     os.replace(path + ".tmp", path)
 
 
+def _better(candidate, best, limit):
+    """Within the limit the least aliasing wins; until something is within it, the
+    least held-out error."""
+    if candidate["esr"] <= limit:
+        return best["esr"] > limit or candidate["aliased"] < best["aliased"]
+    return best["esr"] > limit and candidate["esr"] < best["esr"]
+
+
 def finetune(net, sine_loss, data, settings, steps, seed, aim, checkpoint, log):
-    """Leaves in `net` the evaluated weights with the lowest held-out ESR + sine_weight x
-    validation sine loss among those within the limit of `esr_limit` (the starting
-    weights count). Returns the seconds spent, over all resumes."""
+    """Leaves the kept weights in `net`; returns (final alias weight, seconds spent
+    over all resumes)."""
     x_all = torch.from_numpy(data.train_input.astype(np.float32))
     y_all = torch.from_numpy(data.train_target.astype(np.float32))
     window = net.prewarm_count + settings.frames
@@ -35,8 +63,8 @@ def finetune(net, sine_loss, data, settings, steps, seed, aim, checkpoint, log):
     def evaluate():
         esr = measure.esr(data.heldout_target, measure.run_network(net, data.heldout_input))
         with torch.no_grad():
-            sines = sine_loss(net, validation).item()
-        return esr, sines
+            harmonic, aliased = sine_loss(net, validation)
+        return {"esr": esr, "harmonic": harmonic.item(), "aliased": aliased.item()}
 
     optimiser = torch.optim.Adam(net.parameters(), lr=settings.finetune_learning_rate)
     decay = settings.final_learning_rate_ratio ** (1.0 / max(1, steps))
@@ -49,12 +77,14 @@ def finetune(net, sine_loss, data, settings, steps, seed, aim, checkpoint, log):
         scheduler.load_state_dict(state["scheduler"])
         rng.bit_generator.state = state["rng"]
         first, seconds, best, limit = state["step"] + 1, state["seconds"], state["best"], state["limit"]
+        alias_weight = state["alias_weight"]
         log("    resumed at step %d" % first)
     else:
-        esr, sines = evaluate()
-        limit = esr_limit(esr, aim, settings.esr_margin)
-        best = {"score": esr + settings.sine_weight * sines, "weights": net.flat_weights().clone()}
-        log("    start  held-out ESR %.5f (limit %.5f)  sine loss %.5f" % (esr, limit, sines))
+        best = dict(evaluate(), weights=net.flat_weights().clone())
+        limit = esr_limit(best["esr"], aim, settings.esr_margin)
+        alias_weight = settings.alias_weight
+        log("    start  held-out ESR %.5f (limit %.5f)  sine harmonic error %.5f  aliased %.6f"
+            % (best["esr"], limit, best["harmonic"], best["aliased"]))
         first, seconds = 1, 0.0
     started = time.time() - seconds
     for step in range(first, steps + 1):
@@ -64,23 +94,30 @@ def finetune(net, sine_loss, data, settings, steps, seed, aim, checkpoint, log):
         sines = sine_loss.batch(sine_loss.random_points(rng, settings.sine_batch))
         prediction = net(x)
         programme = torch.sum((prediction - y) ** 2) / torch.sum(y ** 2)
-        loss = programme + settings.sine_weight * sine_loss(net, sines)
+        harmonic, aliased = sine_loss(net, sines)
+        loss = programme + settings.sine_weight * (harmonic + alias_weight * aliased)
         optimiser.zero_grad()
         loss.backward()
         torch.nn.utils.clip_grad_norm_(net.parameters(), 1.0)
         optimiser.step()
         scheduler.step()
-        if step % settings.eval_every == 0 or step == steps:
-            esr, sines = evaluate()
-            score = esr + settings.sine_weight * sines
-            kept = esr <= limit and score < best["score"]
+        if step % settings.finetune_eval_every == 0 or step == steps:
+            result = evaluate()
+            kept = _better(result, best, limit)
             if kept:
-                best = {"score": score, "weights": net.flat_weights().clone()}
-            log("    step %d  loss %.5f  held-out ESR %.5f  sine loss %.5f%s"
-                % (step, loss.item(), esr, sines, "  kept" if kept else ""))
+                best = dict(result, weights=net.flat_weights().clone())
+            log("    step %d  loss %.5f  held-out ESR %.5f  sine harmonic error %.5f  aliased %.6f  "
+                "alias weight %.3g%s" % (step, loss.item(), result["esr"], result["harmonic"], result["aliased"],
+                                         alias_weight, "  kept" if kept else ""))
+            if result["esr"] > limit:
+                alias_weight = max(LIGHTEST_ALIAS_WEIGHT, alias_weight * WEIGHT_DOWN)
+            elif result["esr"] < LIMIT_HEADROOM * limit:
+                alias_weight *= WEIGHT_UP
             _save(checkpoint, {"step": step, "weights": net.flat_weights().clone(),
                                "optimiser": optimiser.state_dict(), "scheduler": scheduler.state_dict(),
                                "rng": rng.bit_generator.state, "seconds": time.time() - started, "best": best,
-                               "limit": limit})
+                               "limit": limit, "alias_weight": alias_weight})
     net.load_flat_weights(best["weights"])
-    return time.time() - started
+    log("    kept: held-out ESR %.5f  aliased %.6f (%.1f dB)"
+        % (best["esr"], best["aliased"], 10.0 * math.log10(max(best["aliased"], 1e-30))))
+    return alias_weight, time.time() - started

@@ -46,15 +46,6 @@ PRE_TONE_SECONDS = 1.5
 PRE_GUARD_FRAMES = 2048
 
 
-def levels_for(plan):
-    return aliasing.BUS_LEVELS if plan.folder.startswith("VuzizaDor") else aliasing.PRE_LEVELS
-
-
-def test_points(fs, levels):
-    period = aliasing.MEASURE_PERIODS[fs]
-    return [(aliasing.cycles_for(f, fs, period), level) for f in aliasing.MEASURE_FREQUENCIES[fs] for level in levels]
-
-
 def write_wav(path, fs, x):
     wavfile.write(path, fs, np.asarray(x, dtype=np.float32))
 
@@ -68,7 +59,7 @@ def measure_model(nam_render, model_path, fs, levels, channels, workdir):
     """The Summary of one submodel of a model file, run through nam-render."""
     period = aliasing.MEASURE_PERIODS[fs]
     settle = int(SETTLE_SECONDS * fs)
-    points = test_points(fs, levels)
+    points = aliasing.test_points(fs, period, levels)
     segment = settle + period
     signal = np.concatenate([aliasing.sine(k, period, level, frames=segment) for k, level in points])
     source = os.path.join(workdir, "sines-%d.wav" % fs)
@@ -95,7 +86,8 @@ def measure_models(args):
             path = os.path.join(folder, plan.folder, plan.file_name)
             entry = {}
             for channels in (3, 8):
-                summary = measure_model(args.nam_render, path, plan.rate, levels_for(plan), channels, workdir)
+                summary = measure_model(args.nam_render, path, plan.rate, aliasing.levels_for(plan.is_bus), channels,
+                                        workdir)
                 entry[str(channels)] = summary.as_record()
                 spur, frequency, spur_hz, label = summary.worst()
                 print("%-40s %d ch  aliasing %7.2f dB  worst spur %7.2f dBc (%.0f Hz at %s -> %.0f Hz)"

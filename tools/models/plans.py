@@ -22,6 +22,10 @@ class Plan:
         self.exact_size = exact_size
 
     @property
+    def is_bus(self):
+        return self.folder.startswith("VuzizaDor")
+
+    @property
     def stem(self):
         return os.path.splitext(self.file_name)[0]
 

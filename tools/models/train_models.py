@@ -63,9 +63,11 @@ class Settings:
         # A submodel above its aim gets up to this many more runs of half the steps.
         self.refinements = 0 if quick else 2
         # Fine-tuning against aliasing (see finetune.py and antialias.py).
-        self.finetune_learning_rate = 5e-4
-        self.sine_batch = 2 if quick else 16
+        self.finetune_learning_rate = 2e-3
+        self.finetune_eval_every = 2 if quick else 100
+        self.sine_batch = 2 if quick else 32
         self.sine_weight = 1.0
+        # Where the steered weight of the aliased energy starts.
         self.alias_weight = 10.0
         # Share of its held-out error a submodel below its aim may give up for less aliasing.
         self.esr_margin = 0.1
@@ -76,11 +78,17 @@ class Settings:
             return 3
         return 1000 if warm else 2000
 
-    def finetune_steps(self, above_aim):
-        """Fine-tuning steps; a submodel above its error aim gets a longer run."""
+    def finetune_steps(self, channels, rate, above_aim):
+        """Fine-tuning steps: the most for the 8-channel 48 kHz submodels (what the PRE
+        plays by default) and for submodels above their error aim, which need a longer
+        run; the fewest for the 3-channel ones, which only the BUS's ECO quality plays."""
         if self.quick:
             return 3
-        return 3000 if above_aim else 1000
+        if above_aim:
+            return 4000
+        if channels == 8:
+            return 2000 if rate == 48000 else 1000
+        return 1000 if rate == 48000 else 600
 
     def test_frames(self, rate):
         return 2048 if self.quick else (8192 if rate == 48000 else 16384)
@@ -246,18 +254,18 @@ def finetune_submodel(plan, index, channels, committed, data, settings, work_dir
     net.load_flat_weights(weights)
     check_against_literal(net, fs)
     before = measure.esr(data.heldout_target, measure.run_network(net, data.heldout_input))
-    steps = settings.finetune_steps(before > ESR_AIMS[channels])
-    levels = aliasing.BUS_LEVELS if plan.stage == "V600Transformer" else aliasing.PRE_LEVELS
-    sine_loss = antialias.SineLoss(teacher, fs, levels, settings.alias_weight)
+    steps = settings.finetune_steps(channels, fs, before > ESR_AIMS[channels])
+    sine_loss = antialias.SineLoss(teacher, fs, aliasing.levels_for(plan.is_bus))
     log("%d channels: held-out ESR %.5f, fine-tuning %d steps" % (channels, before, steps))
     checkpoint = os.path.join(work_dir, "%s-%d.pt" % (plan.stem, channels))
-    seconds = finetune.finetune(net, sine_loss, data, settings, steps, plan.seed("finetune%d" % channels),
-                                ESR_AIMS[channels], checkpoint, log)
+    alias_weight, seconds = finetune.finetune(net, sine_loss, data, settings, steps,
+                                              plan.seed("finetune%d" % channels), ESR_AIMS[channels], checkpoint, log)
     heldout = measure.esr(data.heldout_target, measure.run_network(net, data.heldout_input))
     entry = {"channels": channels, "heldout_esr": heldout, "loudness": measure.loudness(net, fs),
              "gain": measure.gain(net, fs),
              "finetune": {"heldout_esr_before": before, "steps": steps, "seconds": round(seconds, 1),
-                          "sine_weight": settings.sine_weight, "alias_weight": settings.alias_weight}}
+                          "learning_rate": settings.finetune_learning_rate, "sine_weight": settings.sine_weight,
+                          "alias_weight_start": settings.alias_weight, "alias_weight_end": alias_weight}}
     log("%d channels fine-tuned in %.0f s, held-out ESR %.5f (was %.5f)" % (channels, seconds, heldout, before))
     return net, entry
 
@@ -355,6 +363,13 @@ def make_device(job):
         add_record(out_dir, plan.file_name, records[plan.file_name])
 
 
+def finetune_priority(plan, records):
+    """Sort key: the 48 kHz files (what the PRE plays by default) first, those with a
+    submodel above its error aim (the longest runs) first among them."""
+    submodels = records.get(plan.file_name, {}).get("submodels", [])
+    return plan.rate, not any(e["heldout_esr"] > ESR_AIMS[e["channels"]] for e in submodels)
+
+
 def worker_setup(threads):
     torch.set_num_threads(threads)
 
@@ -384,11 +399,18 @@ def main():
             REPO, "build", "models-finetune")
         work_dir = args.work or default_work
 
-    devices = {}
-    for plan in plans():
-        if not args.only or plan.file_name in args.only:
+    chosen = [plan for plan in plans() if not args.only or plan.file_name in args.only]
+    if args.finetune:
+        # Files do not depend on each other here: the 48 kHz ones (what the PRE plays by
+        # default) first, the longest first.
+        records = load_records(out_dir)
+        groups = [[plan] for plan in sorted(chosen, key=lambda plan: finetune_priority(plan, records))]
+    else:
+        devices = {}
+        for plan in chosen:
             devices.setdefault(plan.stage, []).append(plan)
-    jobs = [(device_plans, settings, out_dir, reference_dir, work_dir) for device_plans in devices.values()]
+        groups = list(devices.values())
+    jobs = [(group, settings, out_dir, reference_dir, work_dir) for group in groups]
     # Small convolutions gain little from threads; whole devices in parallel use the
     # allowed threads far better.
     processes = max(1, min(args.jobs, TORCH_THREADS, len(jobs)))
