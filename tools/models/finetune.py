@@ -24,6 +24,7 @@ import numpy as np
 import torch
 
 import measure
+import training
 
 # Steering of alias_weight at each evaluation: the factor applied above the limit,
 # and below LIMIT_HEADROOM of it.
@@ -55,9 +56,7 @@ def _better(candidate, best, limit):
 def finetune(net, sine_loss, data, settings, steps, seed, aim, checkpoint, log):
     """Leaves the kept weights in `net`; returns (final alias weight, seconds spent
     over all resumes)."""
-    x_all = torch.from_numpy(data.train_input.astype(np.float32))
-    y_all = torch.from_numpy(data.train_target.astype(np.float32))
-    window = net.prewarm_count + settings.frames
+    batches = training.ProgrammeBatches(data, net, settings)
     validation = sine_loss.batch(sine_loss.validation_points())
 
     def evaluate():
@@ -88,19 +87,11 @@ def finetune(net, sine_loss, data, settings, steps, seed, aim, checkpoint, log):
         first, seconds = 1, 0.0
     started = time.time() - seconds
     for step in range(first, steps + 1):
-        starts = rng.integers(0, len(x_all) - window, settings.batch)
-        x = torch.stack([x_all[s:s + window] for s in starts])
-        y = torch.stack([y_all[s + net.prewarm_count:s + window] for s in starts])
+        x, y = batches.draw(rng)
         sines = sine_loss.batch(sine_loss.random_points(rng, settings.sine_batch))
-        prediction = net(x)
-        programme = torch.sum((prediction - y) ** 2) / torch.sum(y ** 2)
         harmonic, aliased = sine_loss(net, sines)
-        loss = programme + settings.sine_weight * (harmonic + alias_weight * aliased)
-        optimiser.zero_grad()
-        loss.backward()
-        torch.nn.utils.clip_grad_norm_(net.parameters(), 1.0)
-        optimiser.step()
-        scheduler.step()
+        loss = training.batch_esr(net(x), y) + settings.sine_weight * (harmonic + alias_weight * aliased)
+        training.take_step(net, loss, optimiser, scheduler)
         if step % settings.finetune_eval_every == 0 or step == steps:
             result = evaluate()
             kept = _better(result, best, limit)

@@ -12,7 +12,6 @@ Run with the system Python (/usr/bin/python3).
 """
 
 import argparse
-import fcntl
 import json
 import os
 import subprocess
@@ -129,21 +128,9 @@ def measure_pre(args):
 
 
 def store(out_dir, section, label, measured):
-    """Merges the measurements into models-aliasing.json under section/label and
-    regenerates the report."""
-    path = os.path.join(out_dir, report.ALIASING_NAME)
-    folder = os.open(out_dir, os.O_RDONLY)
-    try:
-        fcntl.flock(folder, fcntl.LOCK_EX)
-        data = report.load_json(path)
-        data.setdefault(section, {}).setdefault(label, {}).update(measured)
-        with open(path + ".tmp", "w") as f:
-            json.dump(data, f, indent=1, sort_keys=True)
-            f.write("\n")
-        os.replace(path + ".tmp", path)
-        report.write(out_dir)
-    finally:
-        os.close(folder)
+    """Merges the measurements into models-aliasing.json under section/label."""
+    report.update(out_dir, report.ALIASING_NAME,
+                  lambda data: data.setdefault(section, {}).setdefault(label, {}).update(measured))
 
 
 def main():

@@ -1,6 +1,7 @@
 """The model report (resources/models-report.md), made from the training log
 (models-training.json) and the aliasing measurements (models-aliasing.json)."""
 
+import fcntl
 import json
 import os
 
@@ -51,6 +52,25 @@ def load_json(path):
         return json.load(f)
 
 
+def update(out_dir, name, change):
+    """Applies `change` to the JSON file `name` in out_dir (an empty object when it is
+    missing), writes it whole, then rewrites the report. Writers take turns through a
+    lock on the folder."""
+    folder = os.open(out_dir, os.O_RDONLY)
+    try:
+        fcntl.flock(folder, fcntl.LOCK_EX)
+        path = os.path.join(out_dir, name)
+        data = load_json(path)
+        change(data)
+        with open(path + ".tmp", "w") as f:
+            json.dump(data, f, indent=1, sort_keys=True)
+            f.write("\n")
+        os.replace(path + ".tmp", path)
+        write(out_dir)
+    finally:
+        os.close(folder)
+
+
 def _number(value, form):
     return MISSING if value is None else form % value
 
@@ -84,19 +104,20 @@ def _model_rows(records, measured):
 def _level_rows(measured):
     before, after = measured.get(BEFORE, {}), measured.get(AFTER, {})
     levels = []
-    for entry in before.values():
-        for submodel in entry.values():
-            levels += [l for l in submodel["worst_spur_by_level"] if l not in levels]
+    for label in (before, after):
+        for entry in label.values():
+            for submodel in entry.values():
+                levels += [l for l in submodel["worst_spur_by_level"] if l not in levels]
     levels.sort(key=lambda l: float(l.split()[0]))
     rows = ["| file | channels | " + " | ".join(levels) + " |", "|---|---|" + "---|" * len(levels)]
     for plan in plans():
         for c in (3, 8):
-            old = before.get(plan.file_name, {}).get(str(c))
-            if old is None:
+            old, new = [label.get(plan.file_name, {}).get(str(c), {}).get("worst_spur_by_level")
+                        for label in (before, after)]
+            if old is None and new is None:
                 continue
-            new = after.get(plan.file_name, {}).get(str(c), {}).get("worst_spur_by_level", {})
-            cells = ["%.1f -> %s" % (old["worst_spur_by_level"][l], _number(new.get(l), "%.1f"))
-                     if l in old["worst_spur_by_level"] else MISSING for l in levels]
+            cells = [MISSING if l not in (old or {}) and l not in (new or {}) else "%s -> %s" % (
+                _number((old or {}).get(l), "%.1f"), _number((new or {}).get(l), "%.1f")) for l in levels]
             rows.append("| %s | %d | %s |" % (plan.file_name, c, " | ".join(cells)))
     return rows
 

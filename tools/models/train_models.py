@@ -12,7 +12,6 @@ Run with the system Python, which has PyTorch:  tools/models/train_models.py
 """
 
 import argparse
-import fcntl
 import json
 import math
 import multiprocessing
@@ -35,6 +34,7 @@ import measure  # noqa: E402
 import modelfile  # noqa: E402
 import report  # noqa: E402
 import signals  # noqa: E402
+import training  # noqa: E402
 from plans import plans  # noqa: E402
 from stages import STAGES  # noqa: E402
 
@@ -113,22 +113,13 @@ def train(net, data, settings, steps, learning_rate, seed, log):
     optimiser = torch.optim.Adam(net.parameters(), lr=learning_rate)
     decay = settings.final_learning_rate_ratio ** (1.0 / max(1, steps))
     scheduler = torch.optim.lr_scheduler.ExponentialLR(optimiser, decay)
-    x_all = torch.from_numpy(data.train_input.astype(np.float32))
-    y_all = torch.from_numpy(data.train_target.astype(np.float32))
-    window = net.prewarm_count + settings.frames
+    batches = training.ProgrammeBatches(data, net, settings)
     eval_frames = int(settings.eval_seconds * (len(data.heldout_input) / settings.heldout_seconds))
     best = (math.inf, None)
     for step in range(1, steps + 1):
-        starts = rng.integers(0, len(x_all) - window, settings.batch)
-        x = torch.stack([x_all[s:s + window] for s in starts])
-        y = torch.stack([y_all[s + net.prewarm_count:s + window] for s in starts])
-        prediction = net(x)
-        loss = torch.sum((prediction - y) ** 2) / torch.sum(y ** 2)
-        optimiser.zero_grad()
-        loss.backward()
-        torch.nn.utils.clip_grad_norm_(net.parameters(), 1.0)
-        optimiser.step()
-        scheduler.step()
+        x, y = batches.draw(rng)
+        loss = training.batch_esr(net(x), y)
+        training.take_step(net, loss, optimiser, scheduler)
         if step % settings.eval_every == 0 or step == steps:
             heldout = measure.esr(data.heldout_target[:eval_frames],
                                   measure.run_network(net, data.heldout_input[:eval_frames]))
@@ -319,21 +310,8 @@ def load_records(out_dir):
 
 
 def add_record(out_dir, file_name, record):
-    """Adds one file's record to the training log and rewrites the report; workers
-    take turns through a lock on the folder."""
-    folder = os.open(out_dir, os.O_RDONLY)
-    try:
-        fcntl.flock(folder, fcntl.LOCK_EX)
-        records = load_records(out_dir)
-        records[file_name] = record
-        log_path = os.path.join(out_dir, report.LOG_NAME)
-        with open(log_path + ".tmp", "w") as f:
-            json.dump(records, f, indent=1, sort_keys=True)
-            f.write("\n")
-        os.replace(log_path + ".tmp", log_path)
-        report.write(out_dir)
-    finally:
-        os.close(folder)
+    """Adds one file's record to the training log and rewrites the report."""
+    report.update(out_dir, report.LOG_NAME, lambda records: records.update({file_name: record}))
 
 
 def make_device(job):
