@@ -53,7 +53,7 @@ def _better(candidate, best, limit):
     return best["esr"] > limit and candidate["esr"] < best["esr"]
 
 
-def finetune(net, sine_loss, data, settings, steps, seed, aim, checkpoint, log):
+def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, aim, checkpoint, log):
     """Leaves the kept weights in `net`; returns (final alias weight, seconds spent
     over all resumes)."""
     batches = training.ProgrammeBatches(data, net, settings)
@@ -65,7 +65,7 @@ def finetune(net, sine_loss, data, settings, steps, seed, aim, checkpoint, log):
             harmonic, aliased = sine_loss(net, validation)
         return {"esr": esr, "harmonic": harmonic.item(), "aliased": aliased.item()}
 
-    optimiser = torch.optim.Adam(net.parameters(), lr=settings.finetune_learning_rate)
+    optimiser = torch.optim.Adam(net.parameters(), lr=learning_rate)
     decay = settings.final_learning_rate_ratio ** (1.0 / max(1, steps))
     scheduler = torch.optim.lr_scheduler.ExponentialLR(optimiser, decay)
     rng = np.random.default_rng(seed)

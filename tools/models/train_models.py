@@ -12,6 +12,7 @@ Run with the system Python, which has PyTorch:  tools/models/train_models.py
 """
 
 import argparse
+import fcntl
 import json
 import math
 import multiprocessing
@@ -45,7 +46,9 @@ REFERENCE_DIR = os.path.join(REPO, "tests", "resources", "data")
 # Other work shares the machine.
 TORCH_THREADS = 3
 
-# Held-out error-to-signal ratios the submodels should stay below.
+# The submodels of every file, in file order, and the held-out error-to-signal ratios
+# they should stay below.
+SUBMODEL_CHANNELS = (3, 8)
 ESR_AIMS = {3: 0.05, 8: 0.02}
 
 class Settings:
@@ -64,6 +67,8 @@ class Settings:
         self.refinements = 0 if quick else 2
         # Fine-tuning against aliasing (see finetune.py and antialias.py).
         self.finetune_learning_rate = 2e-3
+        # Submodels above their error aim mostly need a longer run on the programme.
+        self.long_finetune_learning_rate = 3e-3
         self.finetune_eval_every = 2 if quick else 100
         self.sine_batch = 2 if quick else 32
         self.sine_weight = 1.0
@@ -87,8 +92,8 @@ class Settings:
         if above_aim:
             return 4000
         if channels == 8:
-            return 2000 if rate == 48000 else 1000
-        return 1000 if rate == 48000 else 600
+            return 2000 if rate == 48000 else 800
+        return 600 if rate == 48000 else 400
 
     def test_frames(self, rate):
         return 2048 if self.quick else (8192 if rate == 48000 else 16384)
@@ -171,7 +176,7 @@ def make_file(plan, settings, out_dir, reference_dir, data, log, records):
             with open(path) as f:
                 warm_file = json.load(f)
     nets, entries = [], []
-    for index, channels in enumerate((3, 8)):
+    for index, channels in enumerate(SUBMODEL_CHANNELS):
         net = a2net.A2Net(channels, dilations)
         if warm_file is not None:
             weights, warm_channels = modelfile.submodel_weights(warm_file, index)
@@ -233,11 +238,17 @@ def write_file(plan, nets, entries, settings, out_dir, reference_dir, log):
     log("wrote %s (%d bytes)" % (target, len(text)))
 
 
-def finetune_submodel(plan, index, channels, committed, data, settings, work_dir, log):
-    """Fine-tunes one submodel of the committed file; returns the network and its entry."""
+def needs_finetune(entry):
+    """A submodel is fine-tuned once, and again while it stays above its error aim."""
+    return "finetune" not in entry or entry["heldout_esr"] > ESR_AIMS[entry["channels"]]
+
+
+def finetune_submodel(plan, channels, current, previous, data, settings, work_dir, log):
+    """Fine-tunes one submodel from its weights in the `current` file, whose record
+    entry is `previous`; returns the network and its new entry."""
     fs = plan.rate
     dilations = a2net.dilations_for_rate(fs)
-    weights, file_channels = modelfile.submodel_weights(committed, index)
+    weights, file_channels = modelfile.submodel_weights(current, SUBMODEL_CHANNELS.index(channels))
     assert file_channels == channels
     teacher, net = a2net.A2Net(channels, dilations), a2net.A2Net(channels, dilations)
     teacher.load_flat_weights(weights)
@@ -245,64 +256,90 @@ def finetune_submodel(plan, index, channels, committed, data, settings, work_dir
     net.load_flat_weights(weights)
     check_against_literal(net, fs)
     before = measure.esr(data.heldout_target, measure.run_network(net, data.heldout_input))
-    steps = settings.finetune_steps(channels, fs, before > ESR_AIMS[channels])
+    above_aim = before > ESR_AIMS[channels]
+    steps = settings.finetune_steps(channels, fs, above_aim)
+    learning_rate = settings.long_finetune_learning_rate if above_aim else settings.finetune_learning_rate
+    earlier = previous.get("finetune", {"heldout_esr_before": before, "steps": 0, "seconds": 0.0, "passes": 0})
+    passes = earlier.get("passes", 1) + 1
     sine_loss = antialias.SineLoss(teacher, fs, aliasing.levels_for(plan.is_bus))
-    log("%d channels: held-out ESR %.5f, fine-tuning %d steps" % (channels, before, steps))
+    log("%d channels: held-out ESR %.5f, fine-tuning pass %d, %d steps" % (channels, before, passes, steps))
     checkpoint = os.path.join(work_dir, "%s-%d.pt" % (plan.stem, channels))
-    alias_weight, seconds = finetune.finetune(net, sine_loss, data, settings, steps,
-                                              plan.seed("finetune%d" % channels), ESR_AIMS[channels], checkpoint, log)
+    alias_weight, seconds = finetune.finetune(net, sine_loss, data, settings, steps, learning_rate,
+                                              plan.seed("finetune%d/%d" % (channels, passes)), ESR_AIMS[channels],
+                                              checkpoint, log)
     heldout = measure.esr(data.heldout_target, measure.run_network(net, data.heldout_input))
-    entry = {"channels": channels, "heldout_esr": heldout, "loudness": measure.loudness(net, fs),
-             "gain": measure.gain(net, fs),
-             "finetune": {"heldout_esr_before": before, "steps": steps, "seconds": round(seconds, 1),
-                          "learning_rate": settings.finetune_learning_rate, "sine_weight": settings.sine_weight,
-                          "alias_weight_start": settings.alias_weight, "alias_weight_end": alias_weight}}
+    entry = dict(previous, heldout_esr=heldout, loudness=measure.loudness(net, fs), gain=measure.gain(net, fs))
+    entry["finetune"] = {
+        "heldout_esr_before": earlier["heldout_esr_before"], "passes": passes,
+        "steps": earlier["steps"] + steps, "seconds": round(earlier["seconds"] + seconds, 1),
+        "learning_rate": learning_rate, "sine_weight": settings.sine_weight,
+        "alias_weight_start": settings.alias_weight, "alias_weight_end": alias_weight}
     log("%d channels fine-tuned in %.0f s, held-out ESR %.5f (was %.5f)" % (channels, seconds, heldout, before))
     return net, entry
 
 
-def finetune_file(plan, settings, out_dir, reference_dir, work_dir, log):
-    """Fine-tunes both submodels of a committed file against aliasing and rewrites it.
-    Each finished submodel is kept in `work_dir` until the file and its record are
-    written, so a stop loses at most the steps since the last evaluation."""
-    with open(os.path.join(out_dir, plan.folder, plan.file_name)) as f:
-        committed = json.load(f)
-    record = load_records(out_dir)[plan.file_name]
+def done_path(work_dir, plan, channels):
+    return os.path.join(work_dir, "%s-%d.done.pt" % (plan.stem, channels))
+
+
+def finetune_job(job):
+    """Fine-tunes one submodel of a committed file against aliasing. Each finished
+    submodel is kept in `work_dir`; the job that settles a file's last submodel
+    rewrites the file and its record, so a stop loses at most the steps since the
+    last evaluation."""
+    plan, channels, settings, out_dir, reference_dir, work_dir = job
+
+    def log(text, prefix="%s/%d" % (plan.stem, channels)):
+        print("[%s] %s" % (prefix, text.strip()), flush=True)
+
+    def entries():
+        return load_records(out_dir)[plan.file_name]["submodels"]
+
+    def current_file():
+        with open(os.path.join(out_dir, plan.folder, plan.file_name)) as f:
+            return json.load(f)
+
     os.makedirs(work_dir, exist_ok=True)
-    data = None
-    nets, entries, finished = [], [], []
-    for index, channels in enumerate((3, 8)):
-        done = os.path.join(work_dir, "%s-%d.done.pt" % (plan.stem, channels))
-        net = a2net.A2Net(channels, a2net.dilations_for_rate(plan.rate))
-        if os.path.exists(done):
-            state = torch.load(done)
-            net.load_flat_weights(state["weights"])
-            entry = state["entry"]
-            log("%d channels already fine-tuned" % channels)
-        else:
-            if data is None:
-                data = Data(plan, settings)
-            net, entry = finetune_submodel(plan, index, channels, committed, data, settings, work_dir, log)
-            torch.save({"weights": net.flat_weights(), "entry": entry}, done + ".tmp")
-            os.replace(done + ".tmp", done)
-            checkpoint = os.path.join(work_dir, "%s-%d.pt" % (plan.stem, channels))
-            if os.path.exists(checkpoint):
-                os.remove(checkpoint)
-        # The first training's steps and time stay in the record.
-        original = record["submodels"][index]
-        entry = dict(entry, steps=original["steps"], seconds=original["seconds"])
-        nets.append(net)
-        entries.append(entry)
-        finished.append(done)
-    write_file(plan, nets, entries, settings, out_dir, reference_dir, log)
-    add_record(out_dir, plan.file_name, {"rate": plan.rate, "submodels": entries})
-    for done in finished:
-        os.remove(done)
-
-
-def is_finetuned(out_dir, plan):
-    record = load_records(out_dir).get(plan.file_name)
-    return record is not None and all("finetune" in e for e in record["submodels"])
+    done = done_path(work_dir, plan, channels)
+    previous = entries()[SUBMODEL_CHANNELS.index(channels)]
+    if not needs_finetune(previous) and not os.path.exists(done):
+        log("fine-tuned, held-out ESR %.5f: skipped" % previous["heldout_esr"])
+        return
+    if not os.path.exists(done):
+        torch.manual_seed(plan.seed("torch"))
+        data = Data(plan, settings)
+        net, entry = finetune_submodel(plan, channels, current_file(), previous, data, settings, work_dir, log)
+        torch.save({"weights": net.flat_weights(), "entry": entry}, done + ".tmp")
+        os.replace(done + ".tmp", done)
+        checkpoint = os.path.join(work_dir, "%s-%d.pt" % (plan.stem, channels))
+        if os.path.exists(checkpoint):
+            os.remove(checkpoint)
+    folder = os.open(work_dir, os.O_RDONLY)
+    try:
+        fcntl.flock(folder, fcntl.LOCK_EX)  # one writer per file
+        if not os.path.exists(done):
+            return  # another job has written the file
+        current, nets, new_entries, finished = current_file(), [], [], []
+        for index, (c, entry) in enumerate(zip(SUBMODEL_CHANNELS, entries())):
+            net = a2net.A2Net(c, a2net.dilations_for_rate(plan.rate))
+            path = done_path(work_dir, plan, c)
+            if os.path.exists(path):
+                state = torch.load(path)
+                net.load_flat_weights(state["weights"])
+                entry = dict(state["entry"], steps=entry["steps"], seconds=entry["seconds"])
+                finished.append(path)
+            elif needs_finetune(entry):
+                return  # this submodel's own job writes the file
+            else:
+                net.load_flat_weights(modelfile.submodel_weights(current, index)[0])
+            nets.append(net)
+            new_entries.append(entry)
+        write_file(plan, nets, new_entries, settings, out_dir, reference_dir, log)
+        add_record(out_dir, plan.file_name, {"rate": plan.rate, "submodels": new_entries})
+        for path in finished:
+            os.remove(path)
+    finally:
+        os.close(folder)
 
 
 def load_records(out_dir):
@@ -315,21 +352,12 @@ def add_record(out_dir, file_name, record):
 
 
 def make_device(job):
-    """Makes the missing files of one device, 48 kHz before 96 kHz, or fine-tunes the
-    files not yet fine-tuned."""
-    device_plans, settings, out_dir, reference_dir, work_dir = job
+    """Makes the missing files of one device, 48 kHz before 96 kHz."""
+    device_plans, settings, out_dir, reference_dir = job
     for plan in device_plans:
         def log(text, prefix=plan.stem):
             print("[%s] %s" % (prefix, text.strip()), flush=True)
 
-        if work_dir is not None:
-            if is_finetuned(out_dir, plan):
-                log("already fine-tuned, skipped")
-                continue
-            log("fine-tuning %s at %d Hz" % (plan.stage, plan.rate))
-            torch.manual_seed(plan.seed("torch"))
-            finetune_file(plan, settings, out_dir, reference_dir, work_dir, log)
-            continue
         if os.path.exists(os.path.join(out_dir, plan.folder, plan.file_name)):
             log("exists, skipped")
             continue
@@ -341,11 +369,14 @@ def make_device(job):
         add_record(out_dir, plan.file_name, records[plan.file_name])
 
 
-def finetune_priority(plan, records):
-    """Sort key: the 48 kHz files (what the PRE plays by default) first, those with a
-    submodel above its error aim (the longest runs) first among them."""
-    submodels = records.get(plan.file_name, {}).get("submodels", [])
-    return plan.rate, not any(e["heldout_esr"] > ESR_AIMS[e["channels"]] for e in submodels)
+def finetune_priority(plan, channels, records):
+    """Sort key of a submodel's fine-tuning: those above their error aim first (the
+    longest runs), then the 8-channel 48 kHz ones (what the PRE plays by default), the
+    3-channel 48 kHz, the 8-channel and the 3-channel 96 kHz ones."""
+    entry = records[plan.file_name]["submodels"][SUBMODEL_CHANNELS.index(channels)]
+    if entry["heldout_esr"] > ESR_AIMS[channels]:
+        return 0
+    return 1 + (plan.rate != 48000) * 2 + (channels != 8)
 
 
 def worker_setup(threads):
@@ -379,26 +410,26 @@ def main():
 
     chosen = [plan for plan in plans() if not args.only or plan.file_name in args.only]
     if args.finetune:
-        # Files do not depend on each other here: the 48 kHz ones (what the PRE plays by
-        # default) first, the longest first.
+        # Submodels do not depend on each other here: each is a job, in order of need.
         records = load_records(out_dir)
-        groups = [[plan] for plan in sorted(chosen, key=lambda plan: finetune_priority(plan, records))]
+        submodels = sorted(((plan, c) for plan in chosen for c in SUBMODEL_CHANNELS),
+                           key=lambda job: finetune_priority(job[0], job[1], records))
+        work, jobs = finetune_job, [(plan, c, settings, out_dir, reference_dir, work_dir) for plan, c in submodels]
     else:
         devices = {}
         for plan in chosen:
             devices.setdefault(plan.stage, []).append(plan)
-        groups = list(devices.values())
-    jobs = [(group, settings, out_dir, reference_dir, work_dir) for group in groups]
-    # Small convolutions gain little from threads; whole devices in parallel use the
-    # allowed threads far better.
+        work, jobs = make_device, [(group, settings, out_dir, reference_dir) for group in devices.values()]
+    # Small convolutions gain little from threads; jobs in parallel use the allowed
+    # threads far better.
     processes = max(1, min(args.jobs, TORCH_THREADS, len(jobs)))
     if processes == 1:
         worker_setup(TORCH_THREADS)
         for job in jobs:
-            make_device(job)
+            work(job)
     else:
         with multiprocessing.get_context("fork").Pool(processes, worker_setup, (1,)) as pool:
-            for _ in pool.imap_unordered(make_device, jobs):
+            for _ in pool.imap_unordered(work, jobs):
                 pass
     if os.path.isdir(out_dir):
         report.write(out_dir)
