@@ -12,8 +12,8 @@ the held-out error is above the limit, raised while it is clearly below. Of the
 evaluated weights, those within the limit with the least aliasing on the validation
 sines are kept (the starting weights count when they are within it).
 
-The whole state is saved at every evaluation, so a stopped run continues from there
-with the same result.
+The whole state is saved at every evaluation, and when the run reaches its stopping
+time, so a stopped run continues from there with the same result.
 """
 
 import math
@@ -32,6 +32,10 @@ WEIGHT_DOWN = 0.6
 WEIGHT_UP = 1.25
 LIMIT_HEADROOM = 0.95
 LIGHTEST_ALIAS_WEIGHT = 0.05
+
+
+class Stopped(Exception):
+    """The run reached its stopping time; its state is saved."""
 
 
 def esr_limit(esr_before, aim, margin):
@@ -53,9 +57,10 @@ def _better(candidate, best, limit):
     return best["esr"] > limit and candidate["esr"] < best["esr"]
 
 
-def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, aim, checkpoint, log):
+def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, aim, checkpoint, log, stop_at=None):
     """Leaves the kept weights in `net`; returns (final alias weight, seconds spent
-    over all resumes)."""
+    over all resumes). Raises Stopped, with the state saved, once the clock passes
+    `stop_at` (seconds since the epoch)."""
     batches = training.ProgrammeBatches(data, net, settings)
     validation = sine_loss.batch(sine_loss.validation_points())
 
@@ -86,12 +91,20 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, aim, ch
             % (best["esr"], limit, best["harmonic"], best["aliased"]))
         first, seconds = 1, 0.0
     started = time.time() - seconds
+
+    def save(step):
+        _save(checkpoint, {"step": step, "weights": net.flat_weights().clone(),
+                           "optimiser": optimiser.state_dict(), "scheduler": scheduler.state_dict(),
+                           "rng": rng.bit_generator.state, "seconds": time.time() - started, "best": best,
+                           "limit": limit, "alias_weight": alias_weight})
+
     for step in range(first, steps + 1):
         x, y = batches.draw(rng)
         sines = sine_loss.batch(sine_loss.random_points(rng, settings.sine_batch))
         harmonic, aliased = sine_loss(net, sines)
         loss = training.batch_esr(net(x), y) + settings.sine_weight * (harmonic + alias_weight * aliased)
         training.take_step(net, loss, optimiser, scheduler)
+        out_of_time = stop_at is not None and time.time() >= stop_at and step < steps
         if step % settings.finetune_eval_every == 0 or step == steps:
             result = evaluate()
             kept = _better(result, best, limit)
@@ -104,10 +117,12 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, aim, ch
                 alias_weight = max(LIGHTEST_ALIAS_WEIGHT, alias_weight * WEIGHT_DOWN)
             elif result["esr"] < LIMIT_HEADROOM * limit:
                 alias_weight *= WEIGHT_UP
-            _save(checkpoint, {"step": step, "weights": net.flat_weights().clone(),
-                               "optimiser": optimiser.state_dict(), "scheduler": scheduler.state_dict(),
-                               "rng": rng.bit_generator.state, "seconds": time.time() - started, "best": best,
-                               "limit": limit, "alias_weight": alias_weight})
+            save(step)
+        elif out_of_time:
+            save(step)
+        if out_of_time:
+            log("    stopped at step %d of %d; a new run resumes there" % (step, steps))
+            raise Stopped()
     net.load_flat_weights(best["weights"])
     log("    kept: held-out ESR %.5f  aliased %.6f (%.1f dB)"
         % (best["esr"], best["aliased"], 10.0 * math.log10(max(best["aliased"], 1e-30))))

@@ -12,6 +12,7 @@ Run with the system Python, which has PyTorch:  tools/models/train_models.py
 """
 
 import argparse
+import datetime
 import fcntl
 import json
 import math
@@ -243,7 +244,7 @@ def needs_finetune(entry):
     return "finetune" not in entry or entry["heldout_esr"] > ESR_AIMS[entry["channels"]]
 
 
-def finetune_submodel(plan, channels, current, previous, data, settings, work_dir, log):
+def finetune_submodel(plan, channels, current, previous, data, settings, work_dir, log, stop_at):
     """Fine-tunes one submodel from its weights in the `current` file, whose record
     entry is `previous`; returns the network and its new entry."""
     fs = plan.rate
@@ -266,7 +267,7 @@ def finetune_submodel(plan, channels, current, previous, data, settings, work_di
     checkpoint = os.path.join(work_dir, "%s-%d.pt" % (plan.stem, channels))
     alias_weight, seconds = finetune.finetune(net, sine_loss, data, settings, steps, learning_rate,
                                               plan.seed("finetune%d/%d" % (channels, passes)), ESR_AIMS[channels],
-                                              checkpoint, log)
+                                              checkpoint, log, stop_at)
     heldout = measure.esr(data.heldout_target, measure.run_network(net, data.heldout_input))
     entry = dict(previous, heldout_esr=heldout, loudness=measure.loudness(net, fs), gain=measure.gain(net, fs))
     entry["finetune"] = {
@@ -286,8 +287,8 @@ def finetune_job(job):
     """Fine-tunes one submodel of a committed file against aliasing. Each finished
     submodel is kept in `work_dir`; the job that settles a file's last submodel
     rewrites the file and its record, so a stop loses at most the steps since the
-    last evaluation."""
-    plan, channels, settings, out_dir, reference_dir, work_dir = job
+    last evaluation. Past `stop_at` a job saves its state and ends."""
+    plan, channels, settings, out_dir, reference_dir, work_dir, stop_at = job
 
     def log(text, prefix="%s/%d" % (plan.stem, channels)):
         print("[%s] %s" % (prefix, text.strip()), flush=True)
@@ -306,9 +307,16 @@ def finetune_job(job):
         log("fine-tuned, held-out ESR %.5f: skipped" % previous["heldout_esr"])
         return
     if not os.path.exists(done):
+        if stop_at is not None and time.time() >= stop_at:
+            log("not started: past the stopping time")
+            return
         torch.manual_seed(plan.seed("torch"))
         data = Data(plan, settings)
-        net, entry = finetune_submodel(plan, channels, current_file(), previous, data, settings, work_dir, log)
+        try:
+            net, entry = finetune_submodel(plan, channels, current_file(), previous, data, settings, work_dir,
+                                           log, stop_at)
+        except finetune.Stopped:
+            return
         torch.save({"weights": net.flat_weights(), "entry": entry}, done + ".tmp")
         os.replace(done + ".tmp", done)
         checkpoint = os.path.join(work_dir, "%s-%d.pt" % (plan.stem, channels))
@@ -379,6 +387,16 @@ def finetune_priority(plan, channels, records):
     return 1 + (plan.rate != 48000) * 2 + (channels != 8)
 
 
+def stopping_time(text):
+    """Seconds since the epoch of the next HH:MM, UTC."""
+    now = datetime.datetime.now(datetime.timezone.utc)
+    hours, minutes = (int(part) for part in text.split(":"))
+    at = now.replace(hour=hours, minute=minutes, second=0, microsecond=0)
+    if at <= now:
+        at += datetime.timedelta(days=1)
+    return at.timestamp()
+
+
 def worker_setup(threads):
     torch.set_num_threads(threads)
 
@@ -395,6 +413,11 @@ def main():
                                        "or inside the output folder with --quick)")
     parser.add_argument("--jobs", type=int, default=TORCH_THREADS,
                         help="devices trained side by side, one thread each (default %(default)s)")
+    parser.add_argument("--threads", type=int, default=TORCH_THREADS,
+                        help="threads in all (default %(default)s); a single job uses them all")
+    parser.add_argument("--stop-at", metavar="HH:MM",
+                        help="with --finetune: save the state and end at this UTC time (today, or tomorrow "
+                             "when it has passed); a new run resumes there")
     args = parser.parse_args()
 
     settings = Settings(args.quick)
@@ -414,7 +437,9 @@ def main():
         records = load_records(out_dir)
         submodels = sorted(((plan, c) for plan in chosen for c in SUBMODEL_CHANNELS),
                            key=lambda job: finetune_priority(job[0], job[1], records))
-        work, jobs = finetune_job, [(plan, c, settings, out_dir, reference_dir, work_dir) for plan, c in submodels]
+        stop_at = stopping_time(args.stop_at) if args.stop_at else None
+        work, jobs = finetune_job, [(plan, c, settings, out_dir, reference_dir, work_dir, stop_at)
+                                    for plan, c in submodels]
     else:
         devices = {}
         for plan in chosen:
@@ -422,9 +447,10 @@ def main():
         work, jobs = make_device, [(group, settings, out_dir, reference_dir) for group in devices.values()]
     # Small convolutions gain little from threads; jobs in parallel use the allowed
     # threads far better.
-    processes = max(1, min(args.jobs, TORCH_THREADS, len(jobs)))
+    threads = max(1, min(args.threads, TORCH_THREADS))
+    processes = max(1, min(args.jobs, threads, len(jobs)))
     if processes == 1:
-        worker_setup(TORCH_THREADS)
+        worker_setup(threads)
         for job in jobs:
             work(job)
     else:
