@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace zarvek::help
+{
+/** Languages of every kit text, in this order. */
+enum Language
+{
+    english,
+    german,
+    french,
+    spanish
+};
+
+/** A language index limited to 0..3: below 0 English, above 3 Spanish. */
+int clampLanguage (int language);
+
+/** What the help text of a control depends on. */
+struct Subject
+{
+    juce::String name;       ///< component name: the help key of the editors
+    juce::String title;      ///< accessible title
+    juce::String buttonText; ///< a button's text, else empty
+    juce::String tooltip;
+    juce::String bubbleTitle; ///< what the bubble shows as title, the last fall-back
+    bool isSlider = false;
+};
+
+/** The explanation of a control: the first table entry whose keyword occurs
+    in its upper-case name and title, else its tooltip, else its bubble title;
+    then the PRE's peak note for "INPUT" and "OUTPUT" and the slider note. */
+juce::String textFor (const Subject& subject, int language, bool isPre);
+} // namespace zarvek::help
