@@ -110,17 +110,9 @@ void Selector::choose()
 void Selector::Look::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox&)
 {
     const auto w = (float) width, h = (float) height;
-    constexpr float corner = 4.0f;
-
-    g.setColour (kit::boxNavy);
-    g.fillRoundedRectangle (0, 0, w, h, corner);
-    g.setColour (kit::copper);
-    g.drawRoundedRectangle (0.5f, 0.5f, w - 1, h - 1, corner, 1.0f);
-
     juce::Path arrow;
     arrow.addTriangle (w - 19, h / 2 - 3, w - 9, h / 2 - 3, w - 14, h / 2 + 3);
-    g.setColour (kit::amber);
-    g.fillPath (arrow);
+    paintWell (g, width, height, arrow, kit::amber);
 }
 
 juce::Font Selector::Look::getComboBoxFont (juce::ComboBox& box)

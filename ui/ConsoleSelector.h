@@ -1,7 +1,7 @@
 #pragma once
 
 #include "console/Connection.h"
-#include "ui/PopupHoldingLook.h"
+#include "ui/KitComboBoxLook.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -36,7 +36,7 @@ public:
     void choose();
 
     /** The combo box drawn as a navy well with a copper rim and an amber arrow. */
-    struct Look : PopupHoldingLook
+    struct Look : KitComboBoxLook
     {
         void drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown, int buttonX, int buttonY,
                            int buttonW, int buttonH, juce::ComboBox& box) override;

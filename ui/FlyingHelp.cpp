@@ -11,11 +11,9 @@ namespace zarvek
 {
 namespace
 {
-    using Labels = std::array<const char*, 4>; // EN, DE, FR, ES
-
-    const Labels backLabels { "BACK", "ZURÜCK", "RETOUR", "ATRÁS" };
-    const Labels nextLabels { "NEXT", "WEITER", "SUITE", "SIGUIENTE" };
-    const Labels closeLabels { "CLOSE", "SCHLIESSEN", "FERMER", "CERRAR" };
+    const help::Translations backLabels { "BACK", "ZURÜCK", "RETOUR", "ATRÁS" };
+    const help::Translations nextLabels { "NEXT", "WEITER", "SUITE", "SIGUIENTE" };
+    const help::Translations closeLabels { "CLOSE", "SCHLIESSEN", "FERMER", "CERRAR" };
 
     // The control each introduction page points at, by component name.
     constexpr std::array<const char*, FlyingHelp::tourPageCount> preTour { "INPUT", "CIRCUIT", "HEADER MIX LINK", "GAIN MATCH" };
@@ -28,8 +26,6 @@ namespace
     constexpr float bubbleWidth = 384.0f, bubbleFrame = 44.0f, tourButtonRow = 42.0f;
     constexpr float cornerRadius = 6.0f;
     constexpr int edgeGap = 6, controlGap = 8;
-
-    juce::String uiText (const char* utf8) { return juce::String::fromUTF8 (utf8); }
 
     bool isHelpTargetKind (juce::Component& c)
     {
@@ -100,9 +96,9 @@ void FlyingHelp::setActive (bool shouldBeActive, bool notify)
 void FlyingHelp::setLanguage (int newLanguage, bool notify)
 {
     language = help::clampLanguage (newLanguage);
-    backButton.setButtonText (uiText (backLabels[(std::size_t) language]));
-    nextButton.setButtonText (uiText (nextLabels[(std::size_t) language]));
-    closeButton.setButtonText (uiText (closeLabels[(std::size_t) language]));
+    backButton.setButtonText (help::inLanguage (backLabels, language));
+    nextButton.setButtonText (help::inLanguage (nextLabels, language));
+    closeButton.setButtonText (help::inLanguage (closeLabels, language));
 
     if (notify && onLanguageChanged)
         onLanguageChanged (language);

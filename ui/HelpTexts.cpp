@@ -7,17 +7,15 @@ namespace zarvek::help
 {
 namespace
 {
-    using Texts = std::array<const char*, 4>; // EN, DE, FR, ES
-
     struct Entry
     {
         std::array<const char*, 2> keywords; ///< one or two alternatives, upper case
-        Texts texts;
-        Texts busTexts {};               ///< only where the BUS says something else
-        bool prefixButtonText = false;   ///< "CIRCUIT": the badge's own name first
+        Translations texts;
+        Translations busTexts {}; ///< only where the BUS says something else
+        bool prefixButtonText = false; ///< "CIRCUIT": the badge's own name first
     };
 
-    constexpr Texts driveTexts {
+    constexpr Translations driveTexts {
         "Input drive into the circuit: more level produces stronger colour and saturation.",
         "Eingangspegel in die Schaltung: mehr Pegel ergibt stärkere Färbung und Sättigung.",
         "Niveau d’entrée dans le circuit : plus de niveau donne plus de couleur et de saturation.",
@@ -228,24 +226,19 @@ namespace
             "Abre versión, formato del plugin, enlaces, avisos legales, manual PDF y Copiar información del sistema." } },
     };
 
-    constexpr Texts peakNote {
+    constexpr Translations peakNote {
         "IN PEAK / OUT PEAK: maximum channel peak; paired columns repeat the same peak, not separate L/R or RMS.",
         "IN PEAK / OUT PEAK: höchste Kanalspitze; die Spaltenpaare wiederholen dieselbe Spitze, nicht getrennt L/R oder RMS.",
         "IN PEAK / OUT PEAK : crête maximale des canaux ; les colonnes jumelles répètent la même crête, pas L/R séparés ni RMS.",
         "IN PEAK / OUT PEAK: pico máximo de canal; las columnas emparejadas repiten el mismo pico, no L/R separados ni RMS.",
     };
 
-    constexpr Texts sliderNote {
+    constexpr Translations sliderNote {
         "Drag to adjust; Shift for fine control. Double-click: INIT.",
         "Ziehen zum Einstellen; Shift für Feineinstellung. Doppelklick: INIT.",
         "Glissez pour régler ; Maj pour affiner. Double-clic : INIT.",
         "Arrastra para ajustar; Mayús para ajuste fino. Doble clic: INIT.",
     };
-
-    juce::String text (const Texts& texts, int language)
-    {
-        return juce::String::fromUTF8 (texts[(std::size_t) language]);
-    }
 
     const Entry* findEntry (const juce::String& key)
     {
@@ -262,6 +255,11 @@ int clampLanguage (int language)
     return std::clamp (language, (int) english, (int) spanish);
 }
 
+juce::String inLanguage (const Translations& texts, int language)
+{
+    return juce::String::fromUTF8 (texts[(std::size_t) clampLanguage (language)]);
+}
+
 juce::String textFor (const Subject& subject, int language, bool isPre)
 {
     language = clampLanguage (language);
@@ -271,7 +269,7 @@ juce::String textFor (const Subject& subject, int language, bool isPre)
     if (const auto* entry = findEntry (key))
     {
         const bool busVariant = ! isPre && entry->busTexts[0] != nullptr;
-        result = text (busVariant ? entry->busTexts : entry->texts, language);
+        result = inLanguage (busVariant ? entry->busTexts : entry->texts, language);
         if (entry->prefixButtonText)
             result = subject.buttonText + ": " + result;
     }
@@ -285,10 +283,10 @@ juce::String textFor (const Subject& subject, int language, bool isPre)
 
     // The PRE's big knobs sit over its peak meters, which the note explains.
     if (isPre && (subject.name == "INPUT" || subject.name == "OUTPUT"))
-        result << "\n" << text (peakNote, language);
+        result << "\n" << inLanguage (peakNote, language);
 
     if (subject.isSlider)
-        result << "\n" << text (sliderNote, language);
+        result << "\n" << inLanguage (sliderNote, language);
 
     return result;
 }

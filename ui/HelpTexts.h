@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
+
 namespace zarvek::help
 {
 /** Languages of every kit text, in this order. */
@@ -15,6 +17,12 @@ enum Language
 
 /** A language index limited to 0..3: below 0 English, above 3 Spanish. */
 int clampLanguage (int language);
+
+/** One kit text in the four languages, in the order above (UTF-8). */
+using Translations = std::array<const char*, 4>;
+
+/** The text in the language (clamped). */
+juce::String inLanguage (const Translations& texts, int language);
 
 /** What the help text of a control depends on. */
 struct Subject

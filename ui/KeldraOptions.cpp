@@ -294,17 +294,9 @@ void KeldraOptions::PreferenceLook::drawComboBox (juce::Graphics& g, int width, 
                                                   juce::ComboBox&)
 {
     const auto w = (float) width, h = (float) height;
-    constexpr float corner = 4.0f;
-
-    g.setColour (kit::boxNavy);
-    g.fillRoundedRectangle (0, 0, w, h, corner);
-    g.setColour (kit::copper);
-    g.drawRoundedRectangle (0.5f, 0.5f, w - 1, h - 1, corner, 1.0f);
-
     juce::Path arrow;
     arrow.addTriangle (w - 15, h / 2 - 2, w - 7, h / 2 - 2, w - 11, h / 2 + 3);
-    g.setColour (kit::displayCyan);
-    g.fillPath (arrow);
+    paintWell (g, width, height, arrow, kit::displayCyan);
 }
 
 juce::Font KeldraOptions::PreferenceLook::getComboBoxFont (juce::ComboBox& box)

@@ -2,6 +2,7 @@
 
 #include "ui/ConsoleSelector.h"
 #include "ui/KeldraServiceButton.h"
+#include "ui/KitComboBoxLook.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -28,7 +29,7 @@ public:
     ~KeldraOptions() override;
 
     /** The look of the two combo boxes: navy well, copper rim, cyan arrow. */
-    struct PreferenceLook : PopupHoldingLook
+    struct PreferenceLook : KitComboBoxLook
     {
         void drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown, int buttonX, int buttonY,
                            int buttonW, int buttonH, juce::ComboBox& box) override;

@@ -16,7 +16,7 @@ namespace zarvek
 {
 namespace
 {
-    using Texts = std::array<const char*, 4>; // EN, DE, FR, ES
+    using Texts = help::Translations;
 
     const Texts formatLabel { "Format: ", "Format: ", "Format : ", "Formato: " };
     const Texts legalNoticesLabel { "Legal Notices", "Rechtliche Hinweise", "Mentions légales", "Avisos legales" };
@@ -47,11 +47,6 @@ namespace
     constexpr const char* legalNoticesName = "Legal Notices.txt";
     constexpr int menuMinimumWidth = 290;
     constexpr int foldersAbovePlugin = 6;
-
-    juce::String text (const Texts& texts, int language)
-    {
-        return juce::String::fromUTF8 (texts[(std::size_t) help::clampLanguage (language)]);
-    }
 
     juce::String manualName (int language)
     {
@@ -92,14 +87,14 @@ juce::PopupMenu KeldraProductMenu::buildMenu (juce::AudioProcessor& processor, i
 {
     juce::PopupMenu menu;
     menu.addSectionHeader (processor.getName() + "  v" + productVersion);
-    menu.addItem (formatId, text (formatLabel, language) + wrapperTypeName (processor), false);
+    menu.addItem (formatId, help::inLanguage (formatLabel, language) + wrapperTypeName (processor), false);
     menu.addSeparator();
     menu.addItem (webSiteId, webLabel);
     menu.addItem (socialPageId, socialLabel);
-    menu.addItem (legalNoticesId, text (legalNoticesLabel, language));
-    menu.addItem (manualId, text (manualLabel, language));
+    menu.addItem (legalNoticesId, help::inLanguage (legalNoticesLabel, language));
+    menu.addItem (manualId, help::inLanguage (manualLabel, language));
     menu.addSeparator();
-    menu.addItem (systemInfoId, text (systemInfoLabel, language));
+    menu.addItem (systemInfoId, help::inLanguage (systemInfoLabel, language));
     return menu;
 }
 
@@ -267,6 +262,7 @@ bool KeldraProductMenu::writeLegalNotices (const juce::File& target)
 
 void KeldraProductMenu::showDocumentError (int language, bool manualMissing)
 {
-    showWarningBox (text (documentationTitle, language), text (manualMissing ? manualMissingMessage : openFailedMessage, language));
+    showWarningBox (help::inLanguage (documentationTitle, language),
+                    help::inLanguage (manualMissing ? manualMissingMessage : openFailedMessage, language));
 }
 } // namespace zarvek

@@ -29,72 +29,83 @@ namespace
 
     constexpr int startTimeoutMs = 10000;
 
-    /** The display number Xvfb writes to its -displayfd once it accepts clients. */
-    std::string readDisplayNumber (int fd)
+    // Far above the displays of a desktop: a program of the framework that
+    // finds no DISPLAY connects to :0, and must never meet ours there.
+    constexpr int firstDisplay = 100, displayChoices = 800, attempts = 20;
+
+    /** Starts Xvfb on the display and waits until it takes clients; -1 when it
+        does not come up there (the display is taken, or Xvfb is missing). */
+    pid_t startServer (int display)
     {
-        std::string number;
-        for (;;)
+        int report[2];
+        if (::pipe (report) != 0)
+            throw std::runtime_error ("no pipe for Xvfb");
+
+        const auto name = ":" + std::to_string (display);
+        const auto fd = std::to_string (report[1]);
+        const char* arguments[] = { "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset",
+                                    "-screen", "0", "1920x1080x24", nullptr };
+        const pid_t parent = ::getpid();
+        const pid_t server = ::fork();
+        if (server == 0)
         {
-            pollfd wait { fd, POLLIN, 0 };
-            if (::poll (&wait, 1, startTimeoutMs) <= 0)
-                throw std::runtime_error ("Xvfb did not report its display");
-            char c = 0;
-            if (::read (fd, &c, 1) != 1)
-                throw std::runtime_error ("Xvfb ended before it reported its display (is the xvfb package installed?)");
-            if (c == '\n')
-                return number;
-            number += c;
+            // The server goes with the test program, also when a test crashes it,
+            // and keeps none of the program's output pipes open.
+            ::prctl (PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != parent)
+                ::_exit (1);
+            ::close (report[0]);
+            if (const int devNull = ::open ("/dev/null", O_RDWR); devNull >= 0)
+            {
+                ::dup2 (devNull, STDIN_FILENO);
+                ::dup2 (devNull, STDOUT_FILENO);
+                ::dup2 (devNull, STDERR_FILENO);
+            }
+            ::execvp (arguments[0], const_cast<char**> (arguments));
+            ::_exit (127);
         }
+        ::close (report[1]);
+
+        // Xvfb writes the display number once it accepts clients, or ends.
+        char c = 0;
+        pollfd wait { report[0], POLLIN, 0 };
+        const bool reported = server > 0 && ::poll (&wait, 1, startTimeoutMs) > 0 && ::read (report[0], &c, 1) == 1;
+        ::close (report[0]);
+        if (reported)
+            return server;
+
+        if (server > 0)
+        {
+            ::kill (server, SIGKILL);
+            ::waitpid (server, nullptr, 0);
+        }
+        return -1;
     }
 } // namespace
 
 XvfbServer::XvfbServer()
 {
-    int report[2];
-    if (::pipe (report) != 0)
-        throw std::runtime_error ("no pipe for Xvfb");
-
-    const auto fd = std::to_string (report[1]);
-    const char* arguments[] = { "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset",
-                                "-screen", "0", "1920x1080x24", nullptr };
-    const pid_t parent = ::getpid();
-    server = ::fork();
-    if (server == 0)
+    const int offset = (int) (::getpid() % displayChoices);
+    ::Display* connection = nullptr;
+    for (int attempt = 0; attempt < attempts && connection == nullptr; ++attempt)
     {
-        // The server goes with the test program, also when a test crashes it,
-        // and keeps none of the program's output pipes open.
-        ::prctl (PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != parent)
-            ::_exit (1);
-        ::close (report[0]);
-        if (const int devNull = ::open ("/dev/null", O_RDWR); devNull >= 0)
+        const int display = firstDisplay + (offset + attempt) % displayChoices;
+        name = ":" + std::to_string (display);
+        server = startServer (display);
+        if (server <= 0)
+            continue;
+
+        // Another program's server may hold the display after all: ours must answer.
+        connection = XOpenDisplay (name.c_str());
+        if (connection == nullptr)
         {
-            ::dup2 (devNull, STDIN_FILENO);
-            ::dup2 (devNull, STDOUT_FILENO);
-            ::dup2 (devNull, STDERR_FILENO);
+            ::kill (server, SIGKILL);
+            ::waitpid (server, nullptr, 0);
+            server = -1;
         }
-        ::execvp (arguments[0], const_cast<char**> (arguments));
-        ::_exit (127);
     }
-    ::close (report[1]);
-    if (server < 0)
-    {
-        ::close (report[0]);
-        throw std::runtime_error ("Xvfb could not be started");
-    }
-
-    try
-    {
-        name = ":" + readDisplayNumber (report[0]);
-    }
-    catch (...)
-    {
-        ::close (report[0]);
-        ::kill (server, SIGKILL);
-        ::waitpid (server, nullptr, 0);
-        throw;
-    }
-    ::close (report[0]);
+    if (connection == nullptr)
+        throw std::runtime_error ("Xvfb could not be started (is the xvfb package installed?)");
 
     if (const char* old = std::getenv ("DISPLAY"))
     {
@@ -104,12 +115,9 @@ XvfbServer::XvfbServer()
     ::setenv ("DISPLAY", name.c_str(), 1);
 
     // -noreset keeps the atoms after this connection closes.
-    if (auto* display = XOpenDisplay (name.c_str()))
-    {
-        for (const char* atom : windowManagerAtoms)
-            XInternAtom (display, atom, False);
-        XCloseDisplay (display);
-    }
+    for (const char* atom : windowManagerAtoms)
+        XInternAtom (connection, atom, False);
+    XCloseDisplay (connection);
 }
 
 XvfbServer::~XvfbServer()

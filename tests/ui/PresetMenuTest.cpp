@@ -59,17 +59,18 @@ struct RecordedPlugIn
     juce::TextButton button;
 };
 
+// The first factory preset at the top, the others in the DEMO submenu.
+const juce::String factoryEntries = "1 Init PRE\n"
+                                    "DEMO - Explore the System:\n"
+                                    "  2 01 - Clean Reference\n"
+                                    "  3 02 - Alive Ready\n"
+                                    "---\n";
+
 TEST (PresetMenu, WithoutUserPresetsHoldsTheFactoryEntriesAndSaveOnly)
 {
     RecordedPlugIn plugIn;
     const auto menu = KeldraPresetMenu::buildMenu (plugIn.source, {});
-    EXPECT_EQ (describe (menu).joinIntoString ("\n"),
-               "1 Init PRE\n"
-               "DEMO - Explore the System:\n"
-               "  2 01 - Clean Reference\n"
-               "  3 02 - Alive Ready\n"
-               "---\n"
-               "900 SAVE CURRENT AS...");
+    EXPECT_EQ (describe (menu).joinIntoString ("\n"), factoryEntries + "900 SAVE CURRENT AS...");
 }
 
 TEST (PresetMenu, UserPresetsGetLoadAndDeleteIdsAfterEachOther)
@@ -77,11 +78,7 @@ TEST (PresetMenu, UserPresetsGetLoadAndDeleteIdsAfterEachOther)
     RecordedPlugIn plugIn;
     const auto menu = KeldraPresetMenu::buildMenu (plugIn.source, { "A", "B" });
     EXPECT_EQ (describe (menu).joinIntoString ("\n"),
-               "1 Init PRE\n"
-               "DEMO - Explore the System:\n"
-               "  2 01 - Clean Reference\n"
-               "  3 02 - Alive Ready\n"
-               "---\n"
+               factoryEntries +
                "LOAD USER:\n"
                "  10000 A\n"
                "  10001 B\n"

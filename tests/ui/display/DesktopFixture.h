@@ -43,6 +43,15 @@ struct DesktopFixture : testing::Test
 
     unsigned long systemFocus() { return x.inputFocus(); }
 
+    /** Puts the component on the screen as a window of its own. */
+    void showAsWindow (juce::Component& component)
+    {
+        component.setSize (300, 200);
+        component.addToDesktop (0);
+        component.setVisible (true);
+        settle();
+    }
+
     void giveSystemFocusTo (juce::Component& component) { giveSystemFocusTo (windowOf (component)); }
 
     void giveSystemFocusTo (unsigned long window)

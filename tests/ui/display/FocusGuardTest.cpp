@@ -74,10 +74,7 @@ TEST_F (GuardedEditor, FocusLostInsideThePlugInGoesBackToTheHost)
 TEST_F (GuardedEditor, FocusInAnotherWindowOfTheProcessIsLeftAlone)
 {
     juce::TextEditor elsewhere;
-    elsewhere.setSize (200, 30);
-    elsewhere.addToDesktop (0);
-    elsewhere.setVisible (true);
-    settle();
+    showAsWindow (elsewhere);
 
     elsewhere.grabKeyboardFocus();
     settle();
@@ -130,10 +127,7 @@ TEST_F (HostFocusHandBack, LeavesTheSystemFocusAloneWhenThePlugInDoesNotHoldIt)
     EXPECT_EQ (systemFocus(), host);
 
     juce::Component other;
-    other.setSize (100, 100);
-    other.addToDesktop (0);
-    other.setVisible (true);
-    settle();
+    showAsWindow (other);
     giveSystemFocusTo (other);
     zarvek::returnFocusToHost (editor);
     settle();
@@ -153,10 +147,7 @@ TEST_F (HostFocusHandBack, DoesNothingForAComponentThatIsNotOnScreen)
 TEST_F (HostFocusHandBack, ATopLevelPlugInWindowHasNoHostToHandTo)
 {
     juce::Component standalone;
-    standalone.setSize (300, 200);
-    standalone.addToDesktop (0);
-    standalone.setVisible (true);
-    settle();
+    showAsWindow (standalone);
     giveSystemFocusTo (standalone);
 
     zarvek::returnFocusToHost (standalone);

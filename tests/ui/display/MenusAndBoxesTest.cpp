@@ -30,8 +30,9 @@ void answer (const juce::String& buttonText)
     for (auto* child : box->getChildren())
         if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == buttonText)
         {
+            const juce::Component::SafePointer<juce::AlertWindow> answered (box);
             button->triggerClick();
-            zarvek::test::pumpMessagesUntil ([] { return openBox() == nullptr; });
+            zarvek::test::pumpMessagesUntil ([&answered] { return answered == nullptr; });
             zarvek::test::pumpMessages (std::chrono::milliseconds (30));
             return;
         }
