@@ -1,4 +1,4 @@
-#include "plugins/DadereRur/engine/NeuralModelBank.h"
+#include "plugins/shared/NeuralModelBank.h"
 #include "support/AllocationCounter.h"
 #include "support/nam/GainModelFiles.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace zarvek::pre
+namespace zarvek
 {
 namespace
 {
@@ -69,4 +69,4 @@ void BypassFader::mix (juce::AudioBuffer<float>& pass, int numChannels) noexcept
         }
     }
 }
-} // namespace zarvek::pre
+} // namespace zarvek

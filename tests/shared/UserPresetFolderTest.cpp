@@ -1,4 +1,4 @@
-#include "plugins/DadereRur/engine/UserPresetFolder.h"
+#include "plugins/shared/UserPresetFolder.h"
 #include "support/TemporaryConfigHome.h"
 
 #include <gtest/gtest.h>

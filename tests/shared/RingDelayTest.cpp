@@ -1,4 +1,4 @@
-#include "plugins/DadereRur/engine/RingDelay.h"
+#include "plugins/shared/RingDelay.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -6,7 +6,7 @@
 
 namespace
 {
-using zarvek::pre::RingDelay;
+using zarvek::RingDelay;
 
 struct DelayCase
 {

@@ -1,4 +1,4 @@
-#include "plugins/DadereRur/engine/BypassFader.h"
+#include "plugins/shared/BypassFader.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 namespace
 {
-using zarvek::pre::BypassFader;
+using zarvek::BypassFader;
 
 constexpr double rate = 48000.0;
 constexpr int rampSamples = 960; // 20 ms

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace zarvek::pre
+namespace zarvek
 {
 /** At or below this a gain in dB is silence. */
 inline constexpr float silenceDb = -100.0f;
@@ -18,4 +18,4 @@ inline int rampSteps (double sampleRate, double seconds) noexcept
 {
     return static_cast<int> (std::floor (sampleRate * seconds));
 }
-} // namespace zarvek::pre
+} // namespace zarvek

@@ -4,7 +4,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-namespace zarvek::pre
+namespace zarvek
 {
 /** Crossfades between the chain's output and the input delayed by the reported
     latency, so host bypass and console A/B never click and never shift the
@@ -66,4 +66,4 @@ void BypassFader::process (juce::AudioBuffer<float>& buffer, bool processWet, Ru
         mix (pass, numChannels);
     }
 }
-} // namespace zarvek::pre
+} // namespace zarvek

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace zarvek::pre
+namespace zarvek
 {
 void RingDelay::prepare (int numChannels, int newMaximumDelay)
 {
@@ -42,4 +42,4 @@ void RingDelay::process (int channel, const float* input, float* output, int cou
     for (int i = 0; i < count; ++i)
         output[i] = processSample (channel, input[i]);
 }
-} // namespace zarvek::pre
+} // namespace zarvek

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace zarvek::pre
+namespace zarvek
 {
 /** A fixed delay per channel on a power-of-two ring: what juce's DelayLine
     gives with linear interpolation (or none, for a whole delay), sample for
@@ -56,4 +56,4 @@ private:
     float delay = 0.0f;
     float fraction = 0.0f;
 };
-} // namespace zarvek::pre
+} // namespace zarvek
