@@ -1,6 +1,7 @@
 #include "ui/Painters.h"
 
 #include "ui/HeaderLayout.h"
+#include "ui/KitFonts.h"
 #include "ui/KitColours.h"
 
 #include <cmath>
@@ -60,7 +61,17 @@ juce::Point<float> plateLampOffset (juce::Rectangle<float> plate)
 
 juce::Font makeUiFont (int kind, float height, int styleFlags)
 {
-    return juce::Font (kind == uiFontMono ? "Consolas" : "Segoe UI", height, styleFlags);
+    const juce::String name = kind == uiFontMono ? "Consolas" : "Segoe UI";
+
+    // The bundled face itself: a name alone would be resolved by whichever
+    // look-and-feel is the framework's default, which may not know it.
+    if (auto typeface = kitTypeface (name, (styleFlags & juce::Font::bold) != 0))
+    {
+        juce::Font font (typeface);
+        font.setHeight (height);
+        return font;
+    }
+    return juce::Font (name, height, styleFlags);
 }
 
 float measureTextWidth (const juce::Font& font, const juce::String& text)

@@ -18,8 +18,9 @@ void paintMetalPlate (juce::Graphics& g, juce::Rectangle<float> plate, bool lamp
 /** The offset that puts the lamp into the lamp hole of the plate artwork. */
 juce::Point<float> plateLampOffset (juce::Rectangle<float> plate);
 
-/** "Consolas" for the mono kind, "Segoe UI" for every other; height in pixels,
-    style flags the framework's (plain 0, bold 1, italic 2). */
+/** "Consolas" for the mono kind, "Segoe UI" for every other, as the plug-ins
+    bundle them; height in pixels, style flags the framework's (plain 0, bold 1,
+    italic 2). */
 juce::Font makeUiFont (int kind, float height, int styleFlags);
 
 /** Width of the text on one line, trailing white space included. */

@@ -4,7 +4,7 @@
 #include "ui/Painters.h"
 
 #if ! defined (ZARVEK_UI_BUS_BUILD)
- #error "Compile the kit through zarvek_add_ui_kit, which says whether it goes into the PRE or the BUS."
+ #error "Say which plug-in the kit serves: zarvek_ui_kit_plugin (<target> PRE|BUS)."
 #endif
 
 namespace zarvek
