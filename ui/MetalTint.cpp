@@ -29,26 +29,27 @@ namespace
     constexpr float brightLimit = 0.65f, brightFade = 0.15f;
 
     float clamp01 (float v) { return std::clamp (v, 0.0f, 1.0f); }
+
+    /** The tint rule for one unpremultiplied pixel under a finish. */
+    juce::Colour tintPixel (juce::Colour pixel, int set)
+    {
+        const float r = pixel.getFloatRed(), g = pixel.getFloatGreen(), b = pixel.getFloatBlue();
+        const float lum = (r + g + b) / 3.0f;
+        const float chroma = std::max ({ r, g, b }) - std::min ({ r, g, b });
+
+        const float weight = clamp01 ((chromaLimit - chroma) / chromaFade) * clamp01 ((lum - darkLimit) / darkFade)
+                             * clamp01 ((brightLimit - lum) / brightFade);
+        if (weight <= 0.0f)
+            return pixel;
+
+        const float shadow = clamp01 (1.0f - lum / brightLimit);
+        const auto& finish = finishes[(std::size_t) std::clamp (set, 0, MetalTint::colourSetCount - 1)];
+        const auto tint = [&] (float c, float gain) { return clamp01 (c + weight * ((c + shadow * finish.lift) * gain - c)); };
+
+        return juce::Colour::fromFloatRGBA (tint (r, finish.redGain), tint (g, finish.greenGain), tint (b, finish.blueGain),
+                                            pixel.getFloatAlpha());
+    }
 } // namespace
-
-juce::Colour MetalTint::tintPixel (juce::Colour pixel, int set)
-{
-    const float r = pixel.getFloatRed(), g = pixel.getFloatGreen(), b = pixel.getFloatBlue();
-    const float lum = (r + g + b) / 3.0f;
-    const float chroma = std::max ({ r, g, b }) - std::min ({ r, g, b });
-
-    const float weight = clamp01 ((chromaLimit - chroma) / chromaFade) * clamp01 ((lum - darkLimit) / darkFade)
-                         * clamp01 ((brightLimit - lum) / brightFade);
-    if (weight <= 0.0f)
-        return pixel;
-
-    const float shadow = clamp01 (1.0f - lum / brightLimit);
-    const auto& finish = finishes[(std::size_t) std::clamp (set, 0, colourSetCount - 1)];
-    const auto tint = [&] (float c, float gain) { return clamp01 (c + weight * ((c + shadow * finish.lift) * gain - c)); };
-
-    return juce::Colour::fromFloatRGBA (tint (r, finish.redGain), tint (g, finish.greenGain), tint (b, finish.blueGain),
-                                        pixel.getFloatAlpha());
-}
 
 const juce::Image& MetalTint::apply (const juce::Image& source)
 {

@@ -25,9 +25,6 @@ public:
     void setColourSet (int newColourSet);
     int getColourSet() const noexcept { return colourSet; }
 
-    /** The tint rule for one unpremultiplied pixel under a finish. */
-    static juce::Colour tintPixel (juce::Colour pixel, int colourSet);
-
 private:
     int colourSet = 0;
     // Each pair keeps its source's pixel data alive, so no other picture can take its identity.

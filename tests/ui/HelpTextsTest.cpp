@@ -167,6 +167,12 @@ TEST (HelpTexts, EveryEntryHasAllFourLanguagesInTheShortRegister)
                 EXPECT_LT (entry.length(), 170) << name << ": " << entry;
                 EXPECT_FALSE (text.containsChar ('\'')) << name << " uses a typewriter apostrophe: " << text;
             }
+            // French sets a space before ":" and ";".
+            const auto& french = texts[2];
+            for (int i = 1; i < french.length(); ++i)
+                if (french[i] == ':' || french[i] == ';')
+                    EXPECT_EQ (french[i - 1], ' ') << name << ": " << french;
+
             texts.removeDuplicates (false);
             EXPECT_EQ (texts.size(), 4) << name << " is not translated";
         }
