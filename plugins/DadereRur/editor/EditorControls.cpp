@@ -62,6 +62,11 @@ void DadereRurAudioProcessorEditor::mixLinkClicked()
     if (auto* selector = optionsPage->selector.get())
     {
         selector->refresh();
-        selector->showPopup();
+        // Opened once the click is over, as a click on the list itself opens it.
+        juce::MessageManager::callAsync ([list = juce::Component::SafePointer<juce::ComboBox> (selector)]
+        {
+            if (list != nullptr)
+                list->showPopup();
+        });
     }
 }
