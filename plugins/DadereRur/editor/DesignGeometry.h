@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_graphics/juce_graphics.h>
+
 #include <array>
 
 /** Where the PRE editor's parts sit, in the 1056 x 510 design space that every
@@ -14,6 +16,8 @@ struct Point
 struct Rect
 {
     float x, y, w, h;
+
+    juce::Rectangle<float> toRectangle() const { return { x, y, w, h }; }
 };
 
 /** Knob order everywhere in the editor: INPUT, OUTPUT, HEADROOM, TEXTURE. */

@@ -14,11 +14,6 @@ namespace
 {
 using namespace zarvek::pre;
 
-juce::Rectangle<float> rectangleOf (const design::Rect& r)
-{
-    return { r.x, r.y, r.w, r.h };
-}
-
 const juce::Identifier serviceOverlayProperty { "zarvekServiceOverlay" };
 } // namespace
 
@@ -45,8 +40,8 @@ void DadereRurAudioProcessorEditor::paint (juce::Graphics& g)
         return;
 
     zarvek::paintPanelCaptions (g);
-    drawLedMeter (g, rectangleOf (design::ledMeters[0]), inputPeakShown, ledImages);
-    drawLedMeter (g, rectangleOf (design::ledMeters[1]), outputPeakShown, ledImages);
+    drawLedMeter (g, design::ledMeters[0].toRectangle(), inputPeakShown, ledImages);
+    drawLedMeter (g, design::ledMeters[1].toRectangle(), outputPeakShown, ledImages);
 }
 
 void DadereRurAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
@@ -61,5 +56,5 @@ void DadereRurAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
 
     g.addTransform (juce::AffineTransform::scale (scale()));
     const int index = nameFade.shownPreamp >= 0 ? std::min (nameFade.shownPreamp, 7) : processor.getPreampIndex();
-    drawPreampNameDisplay (g, rectangleOf (design::nameDisplay), index, nameFade);
+    drawPreampNameDisplay (g, design::nameDisplay.toRectangle(), index, nameFade);
 }

@@ -21,11 +21,6 @@ float rawValue (juce::AudioProcessorValueTreeState& state, const char* id)
     const auto* value = state.getRawParameterValue (id);
     return value != nullptr ? value->load() : 0.0f;
 }
-
-juce::Rectangle<float> rectangleOf (const design::Rect& r)
-{
-    return { r.x, r.y, r.w, r.h };
-}
 } // namespace
 
 void DadereRurAudioProcessorEditor::timerCallback()
@@ -51,13 +46,13 @@ void DadereRurAudioProcessorEditor::timerCallback()
     outputPeakShown = std::max (peakFallPerTick * outputPeakShown, processor.outputPeakMeter.load());
     const bool headerChanged = signatureBreath.update (std::max (inputPeakShown, outputPeakShown));
 
-    repaintDesignArea (rectangleOf (design::lowerControlRow));
+    repaintDesignArea (design::lowerControlRow.toRectangle());
     for (const auto& meter : design::meterRepaintAreas)
-        repaintDesignArea (rectangleOf (meter));
+        repaintDesignArea (meter.toRectangle());
     if (headerChanged || rawValue (processor.parameters, ids::alive) > switchedOn)
-        repaintDesignArea (rectangleOf (design::signatureMark));
+        repaintDesignArea (design::signatureMark.toRectangle());
     if (nameChanged)
-        repaintDesignArea (rectangleOf (design::nameDisplay));
+        repaintDesignArea (design::nameDisplay.toRectangle());
 }
 
 void DadereRurAudioProcessorEditor::followDisplaySize()
