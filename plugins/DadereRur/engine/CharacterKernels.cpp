@@ -59,7 +59,9 @@ namespace
     }
 
     constexpr float envelopeFloorDb = -120.0f;
-    constexpr float heatOffsetDb = 12.0f - 27.0f;
+    /** The heat rises over 36 dB of envelope from -15 dBFS ((envDb - 12) + 27):
+        a 0 dBFS envelope alone gives 15/36 of full heat. */
+    constexpr float heatOffsetDb = -12.0f + 27.0f;
     constexpr float heatRangeDb = 36.0f;
 
     /** How a kernel compresses and saturates: steps of the common prelude. */

@@ -88,6 +88,51 @@ TEST (CharacterKernels, FirstSampleOfRedWorkedByHand)
     EXPECT_EQ (state.peak, 0.5f);
 }
 
+struct HotCase
+{
+    int k;
+    float output, side;
+};
+
+/** A constant 0.5 on which every follower has settled: envelope, peak, slow
+    envelope and all filters at 0.5, so t = 1, pk = 0.5, envDb = -6.0206 and the
+    low and mid shares are 1. With headroom norm 0.6 and input heat 0.1 the heat
+    is G = ((-6.0206 - 12) + 27) / 36 + 0.6 + 0.1 = 0.9494 and hot = S(0.7977) =
+    0.8938: every kernel compresses, saturates (but "RED", whose threshold is
+    0.95) and drives its harmonics; kernel 5's level L is 0.9494, its saturation
+    amount 0.6839, and it works 14.4 dB hotter (g = 5.248). Worked by hand from
+    the kernel formulas in double precision, the shaper tables at t = 1 being the
+    sums of their coefficients. */
+TEST (CharacterKernels, HotEnvelopeDrivesEveryKernel)
+{
+    const HotCase cases[] = {
+        { 0, 0.460021889f, 0.0363886694f }, // comp 0.9096, s 0.4076, harm 0.0400
+        { 1, 0.804317599f, 0.0f },          // drive 12.32 dB, comp 0.9529, s 0.7028
+        { 2, 0.725305189f, 0.0f },          // drive 15.10 dB, comp 0.9767, s 0.6169
+        { 3, 0.731996544f, 0.0f },          // drive 15.66 dB, gain reduction 0.8431
+        { 4, 0.672064863f, 0.179960931f },  // drive 45.91 dB, gain reduction 0.6429
+        { 5, 0.795566974f, 0.000729891418f },
+        { 6, 0.489760239f, 0.0f }, // comp 0.9795, no saturation
+        { 7, 0.677310596f, 0.0119903811f }, // base 0.8823, gain 0.8999
+    };
+    constexpr float headroomNorm = 0.6f, inputHeat = 0.1f, x = 0.5f;
+    constexpr float transformerGain = 5.2480746f; // 10^(1.2 x 0.6)
+    const auto c = KernelCoefficients::forRate (oversampledRate);
+
+    for (const auto& expected : cases)
+    {
+        CharacterKernelState state;
+        state.envelope = state.peak = state.slowEnvelope = state.smoothed = x;
+        state.low1 = state.low2 = state.mid = state.lowEnvelope = state.midEnvelope = x;
+        state.trLevel = state.trPeak = state.trLow1 = state.trLow2 = x * transformerGain;
+
+        float side = -1.0f;
+        const float y = kernels[(size_t) expected.k] (c, x, state, 0, makeKernelBlockValues (expected.k, headroomNorm, inputHeat, 100.0f), &side);
+        EXPECT_NEAR (y, expected.output, 1.0e-5f) << expected.k;
+        EXPECT_NEAR (side, expected.side, 1.0e-5f * std::max (1.0e-3f, expected.side)) << expected.k;
+    }
+}
+
 struct SettledCase
 {
     int k;
@@ -242,5 +287,40 @@ TEST (KernelPass, MatchesTheKernelWorkedSampleBySample)
                 }
             }
         }
+}
+struct ToneChangeCase
+{
+    int k;
+    double changeDb;
+};
+
+/** A 0.5 tone at 200 Hz and 0 dB headroom: how much the kernel changes it, the
+    rms of output minus input against the input's, once the followers have
+    settled. Figures worked from the kernel formulas; with the heat taken 30 dB
+    too cold they were -46, -48 and -33 dB. */
+TEST (CharacterKernels, ZeroHeadroomShapesAToneAudibly)
+{
+    const ToneChangeCase cases[] = { { 0, -10.0 }, { 1, -1.6 }, { 7, -0.3 } };
+    constexpr double toneHertz = 200.0;
+    constexpr int length = static_cast<int> (oversampledRate);
+    const auto c = KernelCoefficients::forRate (oversampledRate);
+
+    for (const auto& expected : cases)
+    {
+        const auto b = makeKernelBlockValues (expected.k, 1.0f, 0.0f, 100.0f);
+        CharacterKernelState state;
+        double changeSquares = 0.0, inputSquares = 0.0;
+        for (int i = 0; i < length; ++i)
+        {
+            const auto x = static_cast<float> (0.5 * std::sin (2.0 * M_PI * toneHertz * i / oversampledRate));
+            const float y = kernels[(size_t) expected.k] (c, x, state, 0, b, nullptr);
+            if (i >= length / 2)
+            {
+                changeSquares += static_cast<double> (y - x) * (y - x);
+                inputSquares += static_cast<double> (x) * x;
+            }
+        }
+        EXPECT_NEAR (10.0 * std::log10 (changeSquares / inputSquares), expected.changeDb, 0.15) << expected.k;
+    }
 }
 } // namespace
