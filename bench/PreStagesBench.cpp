@@ -65,12 +65,13 @@ int main()
     const auto coefficients = KernelCoefficients::forRate (rate * factor);
     const float dcCoefficient = std::exp (-juce::MathConstants<float>::twoPi * 7.0f / static_cast<float> (rate * factor));
     juce::AudioBuffer<float> oversampled (channels, blockSize * factor), sides (channels, blockSize * factor);
-    for (int k = 0; k < 8; ++k)
+    for (int index = 0; index < numCharacters; ++index)
     {
-        const bool withSide = k == 0 || k == 4 || k == 5 || k == 7;
-        const auto values = makeKernelBlockValues (k, 0.5f, 0.0f, 100.0f);
+        const auto character = characterAt (index);
+        const bool withSide = characterOf (character).model.usesSide();
+        const auto values = makeKernelBlockValues (character, 0.5f, 0.0f, 100.0f);
         CharacterKernelState states[channels] {};
-        const std::string label = "character kernel " + std::to_string (k) + " at 8x";
+        const std::string label = std::string ("character kernel \"") + characterOf (character).label + "\" at 8x";
         report (label.c_str(), [&] (auto& block)
                 {
                     for (int c = 0; c < channels; ++c)
@@ -79,7 +80,7 @@ int main()
                         const float* in = block.getReadPointer (c);
                         for (int i = 0; i < oversampled.getNumSamples(); ++i)
                             up[i] = in[i / factor];
-                        processKernelPass (k, coefficients, dcCoefficient, up, withSide ? sides.getWritePointer (c) : nullptr,
+                        processKernelPass (character, coefficients, dcCoefficient, up, withSide ? sides.getWritePointer (c) : nullptr,
                                            oversampled.getNumSamples(), states[c], c, values);
                     }
                 });
@@ -112,7 +113,7 @@ int main()
     width.prepare (rate);
     report ("alive width at factor 4", [&] (auto& block)
             {
-                width.configure (4.0f, true, 0);
+                width.configure (4.0f, true, CharacterId::discrete12);
                 width.process (block.getWritePointer (0), block.getWritePointer (1), block.getNumSamples());
             });
 

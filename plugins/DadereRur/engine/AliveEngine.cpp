@@ -27,24 +27,6 @@ constexpr double negativeDepthWeight = 0.985;
 constexpr double maximumEnvelope = 0.075;
 constexpr float maximumDetectorOutput = 4.0f;
 
-struct CharacterConstants
-{
-    double releaseSeconds;
-    double depth;
-};
-
-/** By kernel index. */
-constexpr std::array<CharacterConstants, 8> characterConstants { {
-    { 0.5, 0.042 },
-    { 0.62, 0.049 },
-    { 0.42, 0.038 },
-    { 0.31, 0.064 },
-    { 0.84, 0.03 },
-    { 0.72, 0.055 },
-    { 0.55, 0.023 },
-    { 0.28, 0.047 },
-} };
-
 double onePole (double sampleRate, double seconds) noexcept
 {
     return 1.0 - std::exp (-1.0 / (sampleRate * seconds));
@@ -86,17 +68,17 @@ void AliveEngine::prepare (double newSampleRate, int numChannels) noexcept
     levelRelease = onePole (sampleRate, levelReleaseSeconds);
     loadCoefficient = levelSmoothing = onePole (sampleRate, loadSmoothingSeconds);
     switchMaxStep = 1.0 / (sampleRate * switchFadeSeconds);
-    setCharacter (0);
+    setCharacter (CharacterId::discrete12);
 }
 
-void AliveEngine::setCharacter (int kernelIndex) noexcept
+void AliveEngine::setCharacter (CharacterId character) noexcept
 {
-    kernelIndex = std::clamp (kernelIndex, 0, static_cast<int> (characterConstants.size()) - 1);
-    if (kernelIndex == characterIndex)
+    const int index = static_cast<int> (character);
+    if (index == characterIndex)
         return;
 
-    characterIndex = kernelIndex;
-    const auto& constants = characterConstants[static_cast<size_t> (kernelIndex)];
+    characterIndex = index;
+    const auto& constants = characterOf (character).alive;
     envelopeAttack = onePole (sampleRate, envelopeAttackSeconds);
     envelopeRelease = onePole (sampleRate, constants.releaseSeconds);
     depth = constants.depth;

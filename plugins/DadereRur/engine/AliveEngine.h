@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PreampCharacters.h"
+
 #include <array>
 #include <cstddef>
 
@@ -38,8 +40,8 @@ public:
 
     void prepare (double sampleRate, int numChannels) noexcept;
 
-    /** Character constants of kernel k (0..7); cheap when k is unchanged. */
-    void setCharacter (int kernelIndex) noexcept;
+    /** The character's sag constants; cheap when the character is unchanged. */
+    void setCharacter (CharacterId character) noexcept;
 
     /** The summed level of the other linked PREs of the console. */
     void setConsoleLoad (float sum) noexcept;

@@ -22,10 +22,10 @@ void AliveWidth::prepare (double sampleRate) noexcept
     clearStates();
 }
 
-void AliveWidth::configure (float toneAlive, bool aliveOn, int kernelIndex) noexcept
+void AliveWidth::configure (float toneAlive, bool aliveOn, CharacterId character) noexcept
 {
     setTarget (aliveOn ? std::max (toneAlive, 1.0f) : 1.0f);
-    sign = kernelIndex % 2 == 0 ? 1.0 : -1.0;
+    sign = characterOf (character).alive.widthSign;
 }
 
 void AliveWidth::clearStates() noexcept

@@ -12,8 +12,8 @@ public:
     void prepare (double sampleRate) noexcept;
 
     /** Per pass: amount max(console factor, 1) while "alive" is on, else 1;
-        the side that is raised alternates with the kernel index. */
-    void configure (float toneAlive, bool aliveOn, int kernelIndex) noexcept;
+        the side that is raised is the character's. */
+    void configure (float toneAlive, bool aliveOn, CharacterId character) noexcept;
 
     void process (float* left, float* right, int numSamples) noexcept;
 

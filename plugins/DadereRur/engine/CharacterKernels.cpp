@@ -148,7 +148,7 @@ namespace
         float input, harmonics, extra = 0.0f, gain = 1.0f;
     };
 
-    template <int k, bool writesSide>
+    template <CharacterId character, bool writesSide>
     ZARVEK_KERNEL_INLINE float finishKernel (float x, const Prelude& p, const HeatTerms& heat, const KernelTuning& tuning,
                                              const CharacterKernelState& s, const KernelBlockValues& b, const KernelPart& part,
                                              float* side) noexcept
@@ -159,7 +159,7 @@ namespace
         if (heat.saturationRamp != 0.0f)
         {
             const float amount = ((std::sqrt (p.lowShare) * 0.68f + 0.32f - 1.0f) * tuning.saturationLowShare + 1.0f) * heat.saturationRamp;
-            saturated = characterSaturate (part.input, k, amount);
+            saturated = characterSaturate (part.input, character, amount);
         }
 
         const float textureScale = b.texture * 0.01f;
@@ -192,16 +192,16 @@ namespace
     };
 
     // Per-kernel constants of the compression and saturation steps.
-    constexpr KernelTuning tuning0 { 1.763f, 0.07f, 0.3f, 0.91f };
-    constexpr KernelTuning tuning1 { 0.883f, 0.049f, 0.72f, 0.86f };
-    constexpr KernelTuning tuning2 { 0.384f, 0.066f, 0.58f, 0.88f };
-    constexpr KernelTuning tuning3 { 1.03f, 0.14f, 0.44f, 0.87f };
-    constexpr KernelTuning tuning4 { 0.266f, 0.09f, 0.68f, 0.83f };
-    constexpr KernelTuning tuning6 { 0.18f, 0.1995f, 0.76f, 0.95f };
-    constexpr KernelTuning tuning7 { 0.72f, 0.2796f, 0.08f, 0.89f };
+    constexpr KernelTuning tuningDiscrete12 { 1.763f, 0.07f, 0.3f, 0.91f };
+    constexpr KernelTuning tuningClassA73 { 0.883f, 0.049f, 0.72f, 0.86f };
+    constexpr KernelTuning tuningPureOne { 0.384f, 0.066f, 0.58f, 0.88f };
+    constexpr KernelTuning tuningVintage25 { 1.03f, 0.14f, 0.44f, 0.87f };
+    constexpr KernelTuning tuningGraphiteRack { 0.266f, 0.09f, 0.68f, 0.83f };
+    constexpr KernelTuning tuningRedChannel { 0.18f, 0.1995f, 0.76f, 0.95f };
+    constexpr KernelTuning tuningConsole4K { 0.72f, 0.2796f, 0.08f, 0.89f };
 
     // "12": third harmonic that follows the mid and low shares, tanh pre-shaping when hot.
-    struct Kernel0
+    struct Discrete12Kernel
     {
         struct Terms
         {
@@ -212,7 +212,7 @@ namespace
 
         static Terms fromHeat (float heat) noexcept
         {
-            Terms terms { HeatTerms::from (heat, tuning0) };
+            Terms terms { HeatTerms::from (heat, tuningDiscrete12) };
             const float hot = terms.heat.hot;
             terms.shape = 2.8f * hot * hot + 0.35f;
             terms.thirdHot = (hot * 0.07f + 0.006f) * hot;
@@ -240,18 +240,18 @@ namespace
             const float harmonics = series * p.pk * (smoothStep01 ((p.envDb + 62.0f) * (1.0f / 22.0f)) * 0.5f + 0.5f)
                                     + (terms.thirdHot * t3 + terms.secondHot * t2) * p.pk;
 
-            return finishKernel<0, true> (x, p, terms.heat, tuning0, s, b, { input, harmonics }, side);
+            return finishKernel<CharacterId::discrete12, true> (x, p, terms.heat, tuningDiscrete12, s, b, { input, harmonics }, side);
         }
     };
 
     // "73"
-    struct Kernel1
+    struct ClassA73Kernel
     {
         using Memo = HeatMemo<DriveTerms>;
 
         static DriveTerms fromHeat (float heat) noexcept
         {
-            DriveTerms terms { HeatTerms::from (heat, tuning1) };
+            DriveTerms terms { HeatTerms::from (heat, tuningClassA73) };
             const float drive = lookupPowerCurve (powerCurve73, heat) * 4.0f + 12.0f;
             terms.blend = smoothStep01 (drive - 15.0f);
             terms.level = interpolateTable16 (harmonicLevel73, drive) * 0.01f;
@@ -266,18 +266,18 @@ namespace
             const auto& terms = memo.get (p.heat, fromHeat);
             const float harmonics = terms.level * (p.midShare * 0.08f + 0.92f + p.lowShare * 0.04f)
                                     * blendedShapers (shaper73a, shaper73b, p.t, terms.blend) * p.pk;
-            return finishKernel<1, false> (x, p, terms.heat, tuning1, s, b, { x, harmonics, 0.0f, terms.gain }, nullptr);
+            return finishKernel<CharacterId::classA73, false> (x, p, terms.heat, tuningClassA73, s, b, { x, harmonics, 0.0f, terms.gain }, nullptr);
         }
     };
 
     // "P1"
-    struct Kernel2
+    struct PureOneKernel
     {
         using Memo = HeatMemo<DriveTerms>;
 
         static DriveTerms fromHeat (float heat) noexcept
         {
-            DriveTerms terms { HeatTerms::from (heat, tuning2) };
+            DriveTerms terms { HeatTerms::from (heat, tuningPureOne) };
             const float drive = lookupPowerCurve (powerCurveP1, heat) * 14.0f + 2.0f;
             terms.blend = smoothStep01 ((drive - 8.0f) * 0.125f);
             terms.level = interpolateTable16 (harmonicLevelP1, drive) * 0.01f;
@@ -290,18 +290,18 @@ namespace
             const auto p = runPrelude (c, x, s, b);
             const auto& terms = memo.get (p.heat, fromHeat);
             const float harmonics = blendedShapers (shaperP1a, shaperP1b, p.t, terms.blend) * (terms.level * (p.midShare * 0.04f + 0.96f)) * p.pk;
-            return finishKernel<2, false> (x, p, terms.heat, tuning2, s, b, { x, harmonics }, nullptr);
+            return finishKernel<CharacterId::pureOne, false> (x, p, terms.heat, tuningPureOne, s, b, { x, harmonics }, nullptr);
         }
     };
 
     // "25"
-    struct Kernel3
+    struct Vintage25Kernel
     {
         using Memo = HeatMemo<DriveTerms>;
 
         static DriveTerms fromHeat (float heat) noexcept
         {
-            DriveTerms terms { HeatTerms::from (heat, tuning3) };
+            DriveTerms terms { HeatTerms::from (heat, tuningVintage25) };
             const float drive = lookupPowerCurve (powerCurve25, heat) * 8.0f + 8.0f;
             terms.blend = smoothStep01 (drive - 14.0f);
             terms.level = interpolateTable16 (harmonicLevel25, drive) * 0.01f;
@@ -317,18 +317,18 @@ namespace
             const float harmonics = blendedShapers (shaper25a, shaper25b, p.t, terms.blend)
                                     * (terms.level * (p.midShare * 0.06f + 0.94f + p.lowShare * 0.03f)) * p.pk;
             const float extra = ((x - s.mid) * 0.01f + s.low2 * 0.012f) * terms.heat.hot;
-            return finishKernel<3, false> (x, p, terms.heat, tuning3, s, b, { x, harmonics, extra, terms.gain }, nullptr);
+            return finishKernel<CharacterId::vintage25, false> (x, p, terms.heat, tuningVintage25, s, b, { x, harmonics, extra, terms.gain }, nullptr);
         }
     };
 
     // "GR"
-    struct Kernel4
+    struct GraphiteRackKernel
     {
         using Memo = HeatMemo<DriveTerms>;
 
         static DriveTerms fromHeat (float heat) noexcept
         {
-            DriveTerms terms { HeatTerms::from (heat, tuning4) };
+            DriveTerms terms { HeatTerms::from (heat, tuningGraphiteRack) };
             const float drive = lookupPowerCurve (powerCurveGRa, heat) * 36.0f + 12.0f;
             terms.blend = smoothStep01 (clamp01 (lookupPowerCurve (powerCurveGRb, clamp01 ((drive - 39.0f) * (1.0f / 9.0f)))));
             terms.level = interpolateTable48 (harmonicLevelGR, drive) * 0.01f;
@@ -344,13 +344,13 @@ namespace
             const float harmonics = (p.midShare * 0.05f + 0.95f + p.lowShare * 0.05f) * terms.level
                                     * blendedShapers (shaperGRa, shaperGRb, p.t, terms.blend) * p.pk;
             const float extra = ((x - s.mid) * 0.055f + s.low2 * 0.02f) * terms.heat.hot;
-            return finishKernel<4, true> (x, p, terms.heat, tuning4, s, b, { x, harmonics, extra, terms.gain }, side);
+            return finishKernel<CharacterId::graphiteRack, true> (x, p, terms.heat, tuningGraphiteRack, s, b, { x, harmonics, extra, terms.gain }, side);
         }
     };
 
     // "TR": works on the signal raised by up to 24 dB and brings it back down.
     // Its heat follows its own level and rarely rests, so it keeps nothing.
-    struct Kernel5
+    struct TransformerKernel
     {
         struct Memo
         {
@@ -389,7 +389,7 @@ namespace
             const float level = clamp01 ((fastGainToDb (s.envelope, envelopeFloorDb) + heatOffsetDb) * (1.0f / heatRangeDb) + b.headroomNorm + b.inputHeat);
             const float amount = (smoothStep01 (lowShare) * 0.72f + 0.28f) * ((level - 0.84f) * (1.0f / 0.16f));
 
-            float y = characterSaturate ((harmonics + xg) * b.gainInverse * compression, 5, amount);
+            float y = characterSaturate ((harmonics + xg) * b.gainInverse * compression, CharacterId::transformer, amount);
             if (channel == 1)
                 y *= rightChannelTrim;
             return std::isfinite (y) ? clampBetween (y, -outputLimit, outputLimit) : 0.0f;
@@ -397,7 +397,7 @@ namespace
     };
 
     // "RED"
-    struct Kernel6
+    struct RedChannelKernel
     {
         struct Terms
         {
@@ -408,7 +408,7 @@ namespace
 
         static Terms fromHeat (float heat) noexcept
         {
-            Terms terms { HeatTerms::from (heat, tuning6) };
+            Terms terms { HeatTerms::from (heat, tuningRedChannel) };
             terms.harmonicScale = terms.heat.hot * 0.002f + 0.0025f;
             return terms;
         }
@@ -419,12 +419,12 @@ namespace
             const auto p = runPrelude (c, x, s, b);
             const auto& terms = memo.get (p.heat, fromHeat);
             const float harmonics = (chebyshev3 (p.t) * 0.88f + chebyshev2 (p.t) * 0.36f) * (terms.harmonicScale * p.pk * 0.01f);
-            return finishKernel<6, false> (x, p, terms.heat, tuning6, s, b, { x, harmonics }, nullptr);
+            return finishKernel<CharacterId::redChannel, false> (x, p, terms.heat, tuningRedChannel, s, b, { x, harmonics }, nullptr);
         }
     };
 
     // "4K"
-    struct Kernel7
+    struct Console4KKernel
     {
         struct Terms
         {
@@ -435,7 +435,7 @@ namespace
 
         static Terms fromHeat (float heat) noexcept
         {
-            Terms terms { HeatTerms::from (heat, tuning7) };
+            Terms terms { HeatTerms::from (heat, tuningConsole4K) };
             const float base = smoothStep01 ((heat - 0.3f) * (1.0f / 0.7f));
             terms.harmonicWeight = lookupPowerCurve (powerCurve4K, base) * 1.98f + 0.02f;
             terms.gain = fastDbToGain (base * -0.93f);
@@ -450,7 +450,7 @@ namespace
             const float harmonics = terms.harmonicWeight * p.pk * 0.01f
                                     * (chebyshev7 (p.t) * 0.16f + (chebyshev5 (p.t) * 0.36f + chebyshev3 (p.t) * 0.91f));
             const float extra = ((x - s.mid) * 0.018f + s.low2 * 0.008f) * terms.heat.hot;
-            return finishKernel<7, true> (x, p, terms.heat, tuning7, s, b, { x, harmonics, extra, terms.gain }, side);
+            return finishKernel<CharacterId::console4K, true> (x, p, terms.heat, tuningConsole4K, s, b, { x, harmonics, extra, terms.gain }, side);
         }
     };
 
@@ -508,15 +508,14 @@ KernelCoefficients KernelCoefficients::forRate (double oversampledRate) noexcept
     return c;
 }
 
-KernelBlockValues makeKernelBlockValues (int k, float headroomNorm, float inputHeat, float texture) noexcept
+KernelBlockValues makeKernelBlockValues (CharacterId character, float headroomNorm, float inputHeat, float texture) noexcept
 {
-    constexpr int transformerKernel = 5;
     constexpr float headroomDecades = 1.2f; // 24 dB of headroom as a power of ten
     constexpr float smallestGain = 0.001f;
     constexpr float driveExponent = 0.55f;
 
     KernelBlockValues values { headroomNorm, inputHeat, texture };
-    if (k == transformerKernel)
+    if (character == CharacterId::transformer)
     {
         const float gain = std::pow (10.0f, headroomDecades * headroomNorm);
         values.gain = gain;
@@ -526,59 +525,37 @@ KernelBlockValues makeKernelBlockValues (int k, float headroomNorm, float inputH
     return values;
 }
 
-float characterKernel0 (const KernelCoefficients& c, float x, CharacterKernelState& s, int ch, const KernelBlockValues& b, float* side) noexcept
+float characterKernel (CharacterId character, const KernelCoefficients& c, float x, CharacterKernelState& s, int channel,
+                       const KernelBlockValues& b, float* side) noexcept
 {
-    return runSample<Kernel0> (c, x, s, ch, b, side);
+    switch (character)
+    {
+        case CharacterId::discrete12: return runSample<Discrete12Kernel> (c, x, s, channel, b, side);
+        case CharacterId::transformer: return runSample<TransformerKernel> (c, x, s, channel, b, side);
+        case CharacterId::graphiteRack: return runSample<GraphiteRackKernel> (c, x, s, channel, b, side);
+        case CharacterId::pureOne: return runSample<PureOneKernel> (c, x, s, channel, b, side);
+        case CharacterId::classA73: return runSample<ClassA73Kernel> (c, x, s, channel, b, side);
+        case CharacterId::vintage25: return runSample<Vintage25Kernel> (c, x, s, channel, b, side);
+        case CharacterId::redChannel: return runSample<RedChannelKernel> (c, x, s, channel, b, side);
+        case CharacterId::console4K: break;
+    }
+    return runSample<Console4KKernel> (c, x, s, channel, b, side);
 }
 
-float characterKernel1 (const KernelCoefficients& c, float x, CharacterKernelState& s, int ch, const KernelBlockValues& b, float* side) noexcept
-{
-    return runSample<Kernel1> (c, x, s, ch, b, side);
-}
-
-float characterKernel2 (const KernelCoefficients& c, float x, CharacterKernelState& s, int ch, const KernelBlockValues& b, float* side) noexcept
-{
-    return runSample<Kernel2> (c, x, s, ch, b, side);
-}
-
-float characterKernel3 (const KernelCoefficients& c, float x, CharacterKernelState& s, int ch, const KernelBlockValues& b, float* side) noexcept
-{
-    return runSample<Kernel3> (c, x, s, ch, b, side);
-}
-
-float characterKernel4 (const KernelCoefficients& c, float x, CharacterKernelState& s, int ch, const KernelBlockValues& b, float* side) noexcept
-{
-    return runSample<Kernel4> (c, x, s, ch, b, side);
-}
-
-float characterKernel5 (const KernelCoefficients& c, float x, CharacterKernelState& s, int ch, const KernelBlockValues& b, float* side) noexcept
-{
-    return runSample<Kernel5> (c, x, s, ch, b, side);
-}
-
-float characterKernel6 (const KernelCoefficients& c, float x, CharacterKernelState& s, int ch, const KernelBlockValues& b, float* side) noexcept
-{
-    return runSample<Kernel6> (c, x, s, ch, b, side);
-}
-
-float characterKernel7 (const KernelCoefficients& c, float x, CharacterKernelState& s, int ch, const KernelBlockValues& b, float* side) noexcept
-{
-    return runSample<Kernel7> (c, x, s, ch, b, side);
-}
-
-float processKernelPass (int k, const KernelCoefficients& c, float dcCoefficient, float* samples, float* sides, int count,
+float processKernelPass (CharacterId character, const KernelCoefficients& c, float dcCoefficient, float* samples, float* sides, int count,
                          CharacterKernelState& s, int channel, const KernelBlockValues& b) noexcept
 {
-    switch (k)
+    switch (character)
     {
-        case 0: return runPass<Kernel0> (c, dcCoefficient, samples, sides, count, s, channel, b);
-        case 1: return runPass<Kernel1> (c, dcCoefficient, samples, sides, count, s, channel, b);
-        case 2: return runPass<Kernel2> (c, dcCoefficient, samples, sides, count, s, channel, b);
-        case 3: return runPass<Kernel3> (c, dcCoefficient, samples, sides, count, s, channel, b);
-        case 4: return runPass<Kernel4> (c, dcCoefficient, samples, sides, count, s, channel, b);
-        case 5: return runPass<Kernel5> (c, dcCoefficient, samples, sides, count, s, channel, b);
-        case 6: return runPass<Kernel6> (c, dcCoefficient, samples, sides, count, s, channel, b);
-        default: return runPass<Kernel7> (c, dcCoefficient, samples, sides, count, s, channel, b);
+        case CharacterId::discrete12: return runPass<Discrete12Kernel> (c, dcCoefficient, samples, sides, count, s, channel, b);
+        case CharacterId::transformer: return runPass<TransformerKernel> (c, dcCoefficient, samples, sides, count, s, channel, b);
+        case CharacterId::graphiteRack: return runPass<GraphiteRackKernel> (c, dcCoefficient, samples, sides, count, s, channel, b);
+        case CharacterId::pureOne: return runPass<PureOneKernel> (c, dcCoefficient, samples, sides, count, s, channel, b);
+        case CharacterId::classA73: return runPass<ClassA73Kernel> (c, dcCoefficient, samples, sides, count, s, channel, b);
+        case CharacterId::vintage25: return runPass<Vintage25Kernel> (c, dcCoefficient, samples, sides, count, s, channel, b);
+        case CharacterId::redChannel: return runPass<RedChannelKernel> (c, dcCoefficient, samples, sides, count, s, channel, b);
+        case CharacterId::console4K: break;
     }
+    return runPass<Console4KKernel> (c, dcCoefficient, samples, sides, count, s, channel, b);
 }
 } // namespace zarvek::pre

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PreampCharacters.h"
+
 #include <array>
 
 /** The measured constants behind the eight character kernels. Each row is a
@@ -7,23 +9,22 @@
     CharacterTables.cpp turn it into the lookup tables. */
 namespace zarvek::pre
 {
-inline constexpr int numKernels = 8;
-
-/** Constant inputs of the saturation stage, per kernel index. */
+/** Constant inputs of a character's saturation stage. */
 struct CharacterDriveConstants
 {
     float drive, bias, asymmetryWeight;
 };
 
-inline constexpr std::array<CharacterDriveConstants, numKernels> characterDriveConstants { {
-    { 2.55f, 0.015f, 0.16f },
-    { 3.25f, 0.065f, 0.48f },
-    { 2.4f, 0.09f, 0.58f },
-    { 3.55f, 0.035f, 0.3f },
-    { 2.05f, 0.075f, 0.42f },
-    { 2.8f, 0.02f, 0.22f },
-    { 1.65f, 0.018f, 0.12f },
-    { 4.1f, 0.01f, 0.08f },
+/** Indexed by CharacterId. */
+inline constexpr std::array<CharacterDriveConstants, numCharacters> characterDriveConstants { {
+    { 2.55f, 0.015f, 0.16f }, // "12"
+    { 2.8f, 0.02f, 0.22f },   // "TR"
+    { 2.05f, 0.075f, 0.42f }, // "GR"
+    { 2.4f, 0.09f, 0.58f },   // "P1"
+    { 3.25f, 0.065f, 0.48f }, // "73"
+    { 3.55f, 0.035f, 0.3f },  // "25"
+    { 1.65f, 0.018f, 0.12f }, // "RED"
+    { 4.1f, 0.01f, 0.08f },   // "4K"
 } };
 
 /** Coefficients c0..c30 of a harmonic series: c_j multiplies T_(j+2). */

@@ -56,11 +56,6 @@ void KernelPath::setModelLatency (int numChannels, int modelLatency)
     preparePathDelay (sidePathDelay, channels, modelLatency);
 }
 
-bool KernelPath::kernelHasSide (int k) noexcept
-{
-    return k == 0 || k == 4 || k == 5 || k == 7;
-}
-
 void KernelPath::useSide (bool shouldUse) noexcept
 {
     if (shouldUse && ! sidePathActive)
@@ -76,7 +71,7 @@ float KernelPath::getOversamplerLatency() const noexcept
     return mainOversampler != nullptr ? mainOversampler->getLatencyInSamples() : 0.0f;
 }
 
-float KernelPath::process (juce::AudioBuffer<float>& buffer, int numChannels, int k, const KernelBlockValues& values) noexcept
+float KernelPath::process (juce::AudioBuffer<float>& buffer, int numChannels, CharacterId character, const KernelBlockValues& values) noexcept
 {
     const int passLength = buffer.getNumSamples();
     juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) numChannels, (size_t) passLength);
@@ -88,7 +83,7 @@ float KernelPath::process (juce::AudioBuffer<float>& buffer, int numChannels, in
     for (int c = 0; c < numChannels; ++c)
     {
         float* sides = sidePathActive ? sideUpsampled.getChannelPointer ((size_t) c) : nullptr;
-        activity = std::max (activity, processKernelPass (k, coefficients, kernelDcCoefficient, up.getChannelPointer ((size_t) c), sides,
+        activity = std::max (activity, processKernelPass (character, coefficients, kernelDcCoefficient, up.getChannelPointer ((size_t) c), sides,
                                                           (int) up.getNumSamples(), states[(size_t) c], c, values));
     }
 

@@ -26,16 +26,13 @@ public:
     /** Allocates: both path delays hold modelLatency at any supported rate. */
     void setModelLatency (int numChannels, int modelLatency);
 
-    /** Whether kernel k has a side part for the model path's blend. */
-    static bool kernelHasSide (int k) noexcept;
-
     /** Starts the side path from rest when it comes back into use. */
     void useSide (bool shouldUse) noexcept;
 
     /** Equalised input in, delayed kernel path out, in place. The side part,
         when in use, lands in getSideBuffer(). Returns the largest change the
         kernel made to a sample. */
-    float process (juce::AudioBuffer<float>& buffer, int numChannels, int k, const KernelBlockValues& values) noexcept;
+    float process (juce::AudioBuffer<float>& buffer, int numChannels, CharacterId character, const KernelBlockValues& values) noexcept;
 
     const juce::AudioBuffer<float>& getSideBuffer() const noexcept { return sideBuffer; }
     bool isSideActive() const noexcept { return sidePathActive; }

@@ -13,7 +13,6 @@ namespace zarvek::pre
 {
 namespace
 {
-    constexpr std::array<int, 8> kernelOfPreampTable { 0, 5, 4, 2, 1, 3, 6, 7 };
     /** Cutoffs of the low cut's old stepped switch, by its index. */
     constexpr std::array<float, 13> legacyLowCutHertz { 50, 30, 40, 50, 60, 70, 80, 100, 120, 160, 220, 300, 400 };
 
@@ -28,11 +27,6 @@ namespace
 
     int roundHalfAwayFromZero (float value) noexcept { return static_cast<int> (std::lround (value)); }
 } // namespace
-
-int PreampChain::kernelOfPreamp (int preampIndex) noexcept
-{
-    return kernelOfPreampTable[(size_t) juce::jlimit (0, 7, preampIndex)];
-}
 
 PreampChain::PreampChain (juce::AudioProcessorValueTreeState& state, Outputs chainOutputs)
     : parameters (state), outputs (chainOutputs), dryWetMixer (std::make_unique<juce::dsp::DryWetMixer<float>> (usualMixerLatency))
@@ -130,7 +124,7 @@ void PreampChain::configureLowCut() noexcept
                           parameters.lowCutSlope());
 }
 
-void PreampChain::updateMeters (int k, int numChannels, float inputPeak, float outputPeak, float activity, float headroomNorm,
+void PreampChain::updateMeters (CharacterId character, int numChannels, float inputPeak, float outputPeak, float activity, float headroomNorm,
                                 float inputHeat) noexcept
 {
     float largestEnvelope = 0.0f;
@@ -141,7 +135,7 @@ void PreampChain::updateMeters (int k, int numChannels, float inputPeak, float o
     decayMeter (outputs.inputPeakMeter, peakMeterDecay, inputPeak);
     decayMeter (outputs.outputPeakMeter, peakMeterDecay, outputPeak);
     decayMeter (outputs.characterActivityMeter, activityMeterDecay, activity);
-    decayMeter (outputs.driveMeter, driveMeterDecay, driveMeterValue (k, largestEnvelope, transformerLevel, headroomNorm, inputHeat));
+    decayMeter (outputs.driveMeter, driveMeterDecay, driveMeterValue (character, largestEnvelope, transformerLevel, headroomNorm, inputHeat));
 }
 
 void PreampChain::process (juce::AudioBuffer<float>& buffer, const PassContext& context) noexcept
@@ -157,7 +151,7 @@ void PreampChain::process (juce::AudioBuffer<float>& buffer, const PassContext& 
     inputGain.setTargetDb (parameters.inputDb());
     characterSwitch.request (parameters.preampIndex(), reportedLatency);
     const int preamp = characterSwitch.currentIndex;
-    const int k = kernelOfPreamp (preamp);
+    const CharacterId character = characterAt (preamp);
 
     smoothers.advance (parameters.headroomDb(), parameters.texturePercent(), parameters.mixPercent() * 0.01f, passLength);
     const float headroomNorm = 1.0f - juce::jlimit (0.0f, maximumHeadroomDb, smoothers.headroom.getCurrentValue()) / maximumHeadroomDb;
@@ -178,7 +172,7 @@ void PreampChain::process (juce::AudioBuffer<float>& buffer, const PassContext& 
 
     // Console load of the other linked PREs, then the alive sag.
     const bool readLoad = context.mixLinked && context.consoleActive && context.telemetry != nullptr;
-    aliveEngine.setCharacter (k);
+    aliveEngine.setCharacter (character);
     aliveEngine.setConsoleLoad (readLoad ? context.telemetry->readConsoleLoad (false).sum : 0.0f);
 
     fillTransparent (buffer, n, mix, preDriveActive);
@@ -191,21 +185,21 @@ void PreampChain::process (juce::AudioBuffer<float>& buffer, const PassContext& 
     // Model decision, then the kernel path.
     const bool modelRunning = context.models != nullptr && context.quality != 0 && context.models->isModelReady (preamp);
     const auto decision = modelPath.decide (modelRunning, context.offline, buffer, n);
-    const bool useSide = KernelPath::kernelHasSide (k) && (decision.running || modelPath.isWeightAudible());
+    const bool useSide = characterOf (character).model.usesSide() && (decision.running || modelPath.isWeightAudible());
     kernelPath.useSide (useSide);
 
     dryWetMixer->pushDrySamples (juce::dsp::AudioBlock<const float> (dryCopy.getArrayOfReadPointers(), (size_t) n, (size_t) passLength));
-    characterEq.apply (buffer, n, k);
-    float activity = kernelPath.process (buffer, n, k, makeKernelBlockValues (k, headroomNorm, inputHeat, texture));
+    characterEq.apply (buffer, n, character);
+    float activity = kernelPath.process (buffer, n, character, makeKernelBlockValues (character, headroomNorm, inputHeat, texture));
 
     // Model path, blended into the kernel path.
     bool modelPlayed = false;
     if (decision.needed)
     {
-        const float driveGain = modelPath.driveInput (k, headroomNorm, texture);
+        const float driveGain = modelPath.driveInput (character, headroomNorm, texture);
         if (context.models != nullptr && context.models->runModel (preamp, modelPath.getModelBuffer(), n, context.quality, context.offline))
         {
-            activity = std::max (activity, modelPath.blend (buffer, kernelPath.getSideBuffer(), useSide, k, headroomNorm, inputHeat, driveGain, fir, decision));
+            activity = std::max (activity, modelPath.blend (buffer, kernelPath.getSideBuffer(), useSide, character, headroomNorm, inputHeat, driveGain, fir, decision));
             modelPlayed = true;
         }
     }
@@ -218,7 +212,7 @@ void PreampChain::process (juce::AudioBuffer<float>& buffer, const PassContext& 
         preDrive.applyCompensation (buffer, n);
     if (n == 2)
     {
-        aliveWidth.configure (context.toneAlive, aliveOn, k);
+        aliveWidth.configure (context.toneAlive, aliveOn, character);
         aliveWidth.process (buffer.getWritePointer (0), buffer.getWritePointer (1), passLength);
     }
 
@@ -234,6 +228,6 @@ void PreampChain::process (juce::AudioBuffer<float>& buffer, const PassContext& 
 
     const float outputPeak = scanPassOutput (buffer, dryCopy, n, outputs.levelMatch);
     outputs.levelMatch.evaluate (sampleRate, outputDb, outputs.matchResultCount, outputs.matchSucceeded);
-    updateMeters (k, n, inputPeak, outputPeak, activity, headroomNorm, inputHeat);
+    updateMeters (character, n, inputPeak, outputPeak, activity, headroomNorm, inputHeat);
 }
 } // namespace zarvek::pre

@@ -109,12 +109,10 @@ public:
     const ModelPath& getModelPath() const noexcept { return modelPath; }
     const LowCutFilter& getLowCut() const noexcept { return lowCut; }
 
-    static int kernelOfPreamp (int preampIndex) noexcept;
-
 private:
     void fillTransparent (const juce::AudioBuffer<float>& buffer, int numChannels, float mix, bool preDriveActive) noexcept;
     void configureLowCut() noexcept;
-    void updateMeters (int k, int numChannels, float inputPeak, float outputPeak, float activity, float headroomNorm, float inputHeat) noexcept;
+    void updateMeters (CharacterId character, int numChannels, float inputPeak, float outputPeak, float activity, float headroomNorm, float inputHeat) noexcept;
 
     ChainParameters parameters;
     Outputs outputs;

@@ -8,6 +8,7 @@
 namespace
 {
 using zarvek::pre::AliveEngine;
+using zarvek::pre::CharacterId;
 using zarvek::pre::clampSymmetric;
 
 constexpr double rate = 48000.0;
@@ -66,22 +67,27 @@ TEST (AliveEngine, PrepareSetsRateCoefficientsAndCharacterZero)
     EXPECT_EQ (engine.getChannelCount(), 1);
 }
 
-TEST (AliveEngine, CharacterConstantsByKernel)
+TEST (AliveEngine, CharacterConstants)
 {
-    const std::pair<double, double> releaseAndDepth[] = {
-        { 0.5, 0.042 }, { 0.62, 0.049 }, { 0.42, 0.038 }, { 0.31, 0.064 },
-        { 0.84, 0.03 }, { 0.72, 0.055 }, { 0.55, 0.023 }, { 0.28, 0.047 },
+    struct Case
+    {
+        CharacterId character;
+        double releaseSeconds, depth;
+    };
+    // The sag constants of each character's kernel number: "TR" is kernel 5, "73" kernel 1.
+    const Case cases[] = {
+        { CharacterId::discrete12, 0.5, 0.042 }, { CharacterId::transformer, 0.72, 0.055 }, { CharacterId::graphiteRack, 0.84, 0.03 },
+        { CharacterId::pureOne, 0.42, 0.038 },   { CharacterId::classA73, 0.62, 0.049 },    { CharacterId::vintage25, 0.31, 0.064 },
+        { CharacterId::redChannel, 0.55, 0.023 }, { CharacterId::console4K, 0.28, 0.047 },
     };
     AliveEngine engine;
     engine.prepare (rate, 2);
-    for (int k = 0; k < 8; ++k)
+    for (const auto& c : cases)
     {
-        engine.setCharacter (k);
-        EXPECT_EQ (engine.getDepth(), releaseAndDepth[k].second) << k;
-        EXPECT_DOUBLE_EQ (engine.getEnvelopeRelease(), 1.0 - std::exp (-1.0 / (rate * releaseAndDepth[k].first))) << k;
+        engine.setCharacter (c.character);
+        EXPECT_EQ (engine.getDepth(), c.depth) << engine.getCharacterIndex();
+        EXPECT_DOUBLE_EQ (engine.getEnvelopeRelease(), 1.0 - std::exp (-1.0 / (rate * c.releaseSeconds))) << engine.getCharacterIndex();
     }
-    engine.setCharacter (12);
-    EXPECT_EQ (engine.getCharacterIndex(), 7);
 }
 
 struct ShapeCase

@@ -107,7 +107,7 @@ TEST (EngineStages, ProcessWithoutAllocating)
         smoothers.advance (10.0f, 120.0f, 0.5f, length);
         const bool driving = preDrive.setTargetDb (block < 20 ? 12.0f : 0.0f, length);
         input.process (pass, 2, preDrive, driving);
-        alive.setCharacter (block % 8);
+        alive.setCharacter (characterAt (block % numCharacters));
         const bool sagRan = sag.process (alive, pass, 2, block < 30, 1.5);
         levelMatch.setSwitch (block > 2);
 
@@ -121,7 +121,7 @@ TEST (EngineStages, ProcessWithoutAllocating)
             sag.applyPostGain (pass, 2);
         if (driving)
             preDrive.applyCompensation (pass, 2);
-        width.configure (4.0f, block < 30, block % 8);
+        width.configure (4.0f, block < 30, characterAt (block % numCharacters));
         width.process (pass.getWritePointer (0), pass.getWritePointer (1), length);
         lowCut.setParameters (block % 10 < 7, block < 15 ? 80.0f : 300.0f, block / 12);
         lowCut.process (pass);
