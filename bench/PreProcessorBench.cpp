@@ -133,9 +133,24 @@ Figures measure (int preamp, int quality)
     }
     return figures;
 }
+/** Preamp and quality labels on the command line ("12", "NORMAL") limit the
+    runs to those; without any of one kind, all of that kind run. */
+bool wanted (const char* const* labels, int numLabels, int index, int argc, char** argv)
+{
+    bool anyOfKind = false;
+    for (int a = 1; a < argc; ++a)
+        for (int l = 0; l < numLabels; ++l)
+            if (std::string (argv[a]) == labels[l])
+            {
+                anyOfKind = true;
+                if (l == index)
+                    return true;
+            }
+    return ! anyOfKind;
+}
 } // namespace
 
-int main()
+int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     std::printf ("PRE processor, %.0f Hz, %d channels, blocks of %d, %.0f s of program per run\n", rate, channels, blockSize, audioSeconds);
@@ -144,6 +159,8 @@ int main()
     for (int preamp = 0; preamp < 8; ++preamp)
         for (const int quality : { 1, 2 })
         {
+            if (! wanted (preampLabels, 8, preamp, argc, argv) || ! wanted (qualityLabels, 3, quality, argc, argv))
+                continue;
             const auto f = measure (preamp, quality);
             const double share = f.whole > 0.0 ? f.model / f.whole : 0.0;
             const double rest = f.model > 0.0 ? (f.whole - f.model) / f.model : 0.0;

@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 namespace
 {
@@ -23,8 +25,10 @@ using namespace zarvek::pre;
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int channels = 2;
-constexpr double audioSeconds = 20.0;
+constexpr double audioSeconds = 10.0;
 
+/** Times each block on its own and reports the median block: a machine shared
+    with other work slows some blocks, rarely the middle one. */
 void report (const char* stage, const std::function<void (juce::AudioBuffer<float>&)>& process)
 {
     juce::Random random (1);
@@ -34,15 +38,18 @@ void report (const char* stage, const std::function<void (juce::AudioBuffer<floa
             source.setSample (c, i, random.nextFloat() - 0.5f);
 
     const int blocks = static_cast<int> (audioSeconds * rate / blockSize);
-    const auto start = std::chrono::steady_clock::now();
+    std::vector<double> seconds;
+    seconds.reserve (static_cast<size_t> (blocks));
     for (int b = 0; b < blocks; ++b)
     {
         block.makeCopyOf (source, true);
+        const auto start = std::chrono::steady_clock::now();
         process (block);
+        seconds.push_back (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
     }
-    const std::chrono::duration<double> cpu = std::chrono::steady_clock::now() - start;
-    std::printf ("%-34s %10.0fx real time %8.2f ns/sample\n", stage, audioSeconds / cpu.count(),
-                 cpu.count() * 1.0e9 / (audioSeconds * rate));
+    std::nth_element (seconds.begin(), seconds.begin() + blocks / 2, seconds.end());
+    const double blockSeconds = seconds[static_cast<size_t> (blocks / 2)];
+    std::printf ("%-34s %10.0fx real time %8.2f ns/sample\n", stage, blockSize / rate / blockSeconds, blockSeconds * 1.0e9 / blockSize);
 }
 } // namespace
 
@@ -60,16 +67,17 @@ int main()
             });
 
     // Each kernel on its own over the 8x block, both channels, with its side part
-    // where it has one; headroom 12 dB so the saturation stage is in play.
+    // where it has one; at 0 dB headroom, so the saturation stage is in play.
     const int factor = 1 << stages;
     const auto coefficients = KernelCoefficients::forRate (rate * factor);
     const float dcCoefficient = std::exp (-juce::MathConstants<float>::twoPi * 7.0f / static_cast<float> (rate * factor));
     juce::AudioBuffer<float> oversampled (channels, blockSize * factor), sides (channels, blockSize * factor);
+    std::printf ("character kernels on %s\n", characterKernelInstructionSet());
     for (int index = 0; index < numCharacters; ++index)
     {
         const auto character = characterAt (index);
         const bool withSide = characterOf (character).model.usesSide();
-        const auto values = makeKernelBlockValues (character, 0.5f, 0.0f, 100.0f);
+        const auto values = makeKernelBlockValues (character, 1.0f, 0.0f, 100.0f);
         CharacterKernelState states[channels] {};
         const std::string label = std::string ("character kernel \"") + characterOf (character).label + "\" at 8x";
         report (label.c_str(), [&] (auto& block)
@@ -79,10 +87,11 @@ int main()
                         float* up = oversampled.getWritePointer (c);
                         const float* in = block.getReadPointer (c);
                         for (int i = 0; i < oversampled.getNumSamples(); ++i)
-                            up[i] = in[i / factor];
-                        processKernelPass (character, coefficients, dcCoefficient, up, withSide ? sides.getWritePointer (c) : nullptr,
-                                           oversampled.getNumSamples(), states[c], c, values);
+                            up[i] = in[i >> stages];
                     }
+                    processCharacterKernel (character, coefficients, dcCoefficient, oversampled.getArrayOfWritePointers(),
+                                            withSide ? sides.getArrayOfWritePointers() : nullptr, channels, oversampled.getNumSamples(),
+                                            states, values);
                 });
     }
 

@@ -2,9 +2,10 @@
 
 #include "PreampCharacters.h"
 
-/** The eight per-sample character kernels: level-dependent harmonics from the
-    shaper tables, the character saturation stage, slow gain reduction and
-    small low- and mid-band interactions. They run at the oversampled rate. */
+/** The eight character kernels: level-dependent harmonics from the shaper
+    tables, the character saturation stage, slow gain reduction and small low-
+    and mid-band interactions, named after their characters. They run at the
+    oversampled rate. */
 namespace zarvek::pre
 {
 /** One-pole coefficients of the kernels for one oversampled rate. */
@@ -40,16 +41,17 @@ struct KernelBlockValues
 /** The pass values of a character's kernel; for "TR" the gains of 24 x headroomNorm dB. */
 KernelBlockValues makeKernelBlockValues (CharacterId character, float headroomNorm, float inputHeat, float texture) noexcept;
 
-/** One sample through a character's kernel. It returns the processed sample;
-    given a place for it, it writes the harmonic part of its output there (0
-    for the characters without a side part). */
-float characterKernel (CharacterId character, const KernelCoefficients&, float x, CharacterKernelState&, int channel,
-                       const KernelBlockValues&, float* side) noexcept;
-
-/** A character's kernel over one channel of an oversampled block, in place:
+/** A character's kernel over the oversampled channels of a pass, in place:
     each sample is cleaned, shaped, DC-blocked (7 Hz one-pole, coefficient
-    given) and cleaned again. With sides given, the side samples are written
-    there. Returns the largest change the kernel made to a sample. */
-float processKernelPass (CharacterId character, const KernelCoefficients&, float dcCoefficient, float* samples, float* sides, int count,
-                         CharacterKernelState&, int channel, const KernelBlockValues&) noexcept;
+    given) and cleaned again. With sides given, each channel's harmonic part is
+    written there (0 for the characters without a side part). The followers run
+    sample by sample; the shaping runs on several samples at once, on AVX2
+    where the processor has it. One or two channels, one state each. Returns
+    the largest change the kernel made to a sample. */
+float processCharacterKernel (CharacterId character, const KernelCoefficients& coefficients, float dcCoefficient, float* const* samples,
+                              float* const* sides, int numChannels, int numSamples, CharacterKernelState* states,
+                              const KernelBlockValues& values) noexcept;
+
+/** The instruction set the kernels run on here: "avx2" or "portable". */
+const char* characterKernelInstructionSet() noexcept;
 } // namespace zarvek::pre

@@ -27,6 +27,24 @@ inline constexpr std::array<CharacterDriveConstants, numCharacters> characterDri
     { 4.1f, 0.01f, 0.08f },   // "4K"
 } };
 
+/** How a kernel's common prelude compresses and saturates (every character
+    but "TR", which has a level path of its own). */
+struct KernelTuning
+{
+    float compressionHot, compressionBase, saturationLowShare, saturationThreshold;
+};
+
+namespace kernelTuning
+{
+    inline constexpr KernelTuning discrete12 { 1.763f, 0.07f, 0.3f, 0.91f };
+    inline constexpr KernelTuning classA73 { 0.883f, 0.049f, 0.72f, 0.86f };
+    inline constexpr KernelTuning pureOne { 0.384f, 0.066f, 0.58f, 0.88f };
+    inline constexpr KernelTuning vintage25 { 1.03f, 0.14f, 0.44f, 0.87f };
+    inline constexpr KernelTuning graphiteRack { 0.266f, 0.09f, 0.68f, 0.83f };
+    inline constexpr KernelTuning redChannel { 0.18f, 0.1995f, 0.76f, 0.95f };
+    inline constexpr KernelTuning console4K { 0.72f, 0.2796f, 0.08f, 0.89f };
+} // namespace kernelTuning
+
 /** Coefficients c0..c30 of a harmonic series: c_j multiplies T_(j+2). */
 using ChebyshevCoefficients = std::array<float, 31>;
 

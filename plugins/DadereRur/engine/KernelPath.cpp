@@ -79,13 +79,15 @@ float KernelPath::process (juce::AudioBuffer<float>& buffer, int numChannels, Ch
     auto up = mainOversampler->processSamplesUp (block);
     sideBuffer.setSize (numChannels, passLength, false, false, true);
 
-    float activity = 0.0f;
+    float* upsampled[maxChannels] {};
+    float* sides[maxChannels] {};
     for (int c = 0; c < numChannels; ++c)
     {
-        float* sides = sidePathActive ? sideUpsampled.getChannelPointer ((size_t) c) : nullptr;
-        activity = std::max (activity, processKernelPass (character, coefficients, kernelDcCoefficient, up.getChannelPointer ((size_t) c), sides,
-                                                          (int) up.getNumSamples(), states[(size_t) c], c, values));
+        upsampled[c] = up.getChannelPointer ((size_t) c);
+        sides[c] = sideUpsampled.getChannelPointer ((size_t) c);
     }
+    const float activity = processCharacterKernel (character, coefficients, kernelDcCoefficient, upsampled, sidePathActive ? sides : nullptr,
+                                                   numChannels, (int) up.getNumSamples(), states.data(), values);
 
     mainOversampler->processSamplesDown (block);
     if (sidePathActive)
