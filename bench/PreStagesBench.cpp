@@ -100,7 +100,7 @@ int main()
     report ("256-tap FIR", [&] (auto& block) { fir.process (block); });
 
     LowCutFilter lowCut;
-    lowCut.prepare (rate, channels);
+    lowCut.prepare ({ rate, 512, channels });
     int pass = 0;
     report ("low cut, gliding 20 <-> 400 Hz", [&] (auto& block)
             {
@@ -109,9 +109,9 @@ int main()
             });
 
     AliveEngine engine;
-    engine.prepare (rate, channels);
+    engine.prepare ({ rate, 512, channels });
     AliveSag sag;
-    sag.prepare (rate, blockSize, 300.0f);
+    sag.prepare ({ rate, blockSize, 2, 300.0f });
     report ("alive sag and post-gain", [&] (auto& block)
             {
                 if (sag.process (engine, block, channels, true, 1.5))
@@ -119,7 +119,7 @@ int main()
             });
 
     AliveWidth width;
-    width.prepare (rate);
+    width.prepare ({ rate });
     report ("alive width at factor 4", [&] (auto& block)
             {
                 width.configure (4.0f, true, CharacterId::discrete12);
@@ -128,8 +128,9 @@ int main()
 
     InputGainStage input;
     PreDriveStage preDrive;
-    input.prepare (rate, 0.0f);
-    preDrive.prepare (rate, blockSize, 300.0f);
+    input.setTargetDb (0.0f);
+    input.prepare ({ rate });
+    preDrive.prepare ({ rate, blockSize, 1, 300.0f });
     report ("input gain with moving pre-drive", [&] (auto& block)
             {
                 input.setTargetDb ((++pass / 20) % 2 == 0 ? 6.0f : 0.0f);

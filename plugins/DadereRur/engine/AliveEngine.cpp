@@ -57,17 +57,27 @@ void SlewedAmount::advance() noexcept
 
 AliveEngine::AliveEngine() noexcept = default;
 
-void AliveEngine::prepare (double newSampleRate, int numChannels) noexcept
+void AliveEngine::prepare (const StageSpec& spec) noexcept
 {
-    *this = AliveEngine();
-    sampleRate = std::clamp (newSampleRate, minimumSampleRate, maximumSampleRate);
-    channelCount = std::clamp (numChannels, 1, maxChannels);
+    sampleRate = std::clamp (spec.sampleRate, minimumSampleRate, maximumSampleRate);
+    channelCount = std::clamp (spec.numChannels, 1, maxChannels);
 
     maxStep = 1.0 / (sampleRate * amountSlewSeconds);
     levelAttack = onePole (sampleRate, levelAttackSeconds);
     levelRelease = onePole (sampleRate, levelReleaseSeconds);
     loadCoefficient = levelSmoothing = onePole (sampleRate, loadSmoothingSeconds);
     switchMaxStep = 1.0 / (sampleRate * switchFadeSeconds);
+    reset();
+}
+
+void AliveEngine::reset() noexcept
+{
+    current = target = neutral;
+    shape = neutral;
+    level = switchAmount = 0.0;
+    consoleLoadTarget = consoleLoad = telemetryLevel = 0.0;
+    channels = {};
+    characterIndex = -1;
     setCharacter (CharacterId::discrete12);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PreampCharacters.h"
+#include "plugins/shared/StageSpec.h"
 
 #include <array>
 #include <cstddef>
@@ -38,7 +39,10 @@ public:
 
     AliveEngine() noexcept;
 
-    void prepare (double sampleRate, int numChannels) noexcept;
+    /** Coefficients for the rate (limited to 8 to 1536 kHz) and one or two channels; then reset. */
+    void prepare (const StageSpec& spec) noexcept;
+    /** At rest: amount 1, every level and envelope 0, the first character's constants. */
+    void reset() noexcept;
 
     /** The character's sag constants; cheap when the character is unchanged. */
     void setCharacter (CharacterId character) noexcept;

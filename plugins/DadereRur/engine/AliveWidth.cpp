@@ -14,11 +14,16 @@ constexpr double bandCornerHz = 700.0;
 constexpr double widthPerExcess = 0.075 / 3.0;
 } // namespace
 
-void AliveWidth::prepare (double sampleRate) noexcept
+void AliveWidth::prepare (const StageSpec& spec) noexcept
 {
-    maxStep = 1.0 / (sampleRate * amountSlewSeconds);
+    maxStep = 1.0 / (spec.sampleRate * amountSlewSeconds);
+    coefficient = 1.0 - std::exp (-twoPi * bandCornerHz / spec.sampleRate);
+    reset();
+}
+
+void AliveWidth::reset() noexcept
+{
     current = target = neutral;
-    coefficient = 1.0 - std::exp (-twoPi * bandCornerHz / sampleRate);
     clearStates();
 }
 

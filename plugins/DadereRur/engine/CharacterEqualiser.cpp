@@ -41,22 +41,26 @@ namespace
     }
 } // namespace
 
-void CharacterEqualiser::design (double sampleRate)
+void CharacterEqualiser::prepare (const StageSpec& spec)
 {
     for (size_t character = 0; character < preampCharacters.size(); ++character)
         for (size_t stage = 0; stage < numStages; ++stage)
-            coefficients[character][stage] = makeStage (sampleRate, preampCharacters[character].equaliser[stage]);
+            coefficients[character][stage] = makeStage (spec.sampleRate, preampCharacters[character].equaliser[stage]);
 
-    // Second-order coefficients before the reset, so the filters size their
-    // state here and never on the audio thread.
-    const auto flat = makeFlat (sampleRate);
+    // Second-order coefficients before the first reset, so the filters size
+    // their state here and never on the audio thread.
+    const auto flat = makeFlat (spec.sampleRate);
     for (auto& channel : filters)
         for (auto& filter : channel)
-        {
             filter.coefficients = flat;
-            filter.reset();
-        }
+    reset();
+}
 
+void CharacterEqualiser::reset() noexcept
+{
+    for (auto& channel : filters)
+        for (auto& filter : channel)
+            filter.reset();
     selected = -1;
     activeStages = 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PreampCharacters.h"
+#include "plugins/shared/StageSpec.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -18,8 +19,10 @@ public:
 
     using Coefficients = juce::dsp::IIR::Coefficients<double>;
 
-    /** Designs every character's stages for the host rate and clears the filters. Allocates. */
-    void design (double sampleRate);
+    /** Allocates: every character's stages designed for the host rate. Then reset. */
+    void prepare (const StageSpec& spec);
+    /** Filters cleared; the next pass selects its character afresh. */
+    void reset() noexcept;
 
     /** Gives the filters the character's coefficients and clears their states. */
     void select (CharacterId character) noexcept;

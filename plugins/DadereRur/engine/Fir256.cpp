@@ -24,6 +24,11 @@ void convolveGroup (const std::array<float, Fir256::numTaps>& coefficients, cons
 }
 } // namespace
 
+void Fir256::prepare (const StageSpec& spec)
+{
+    design (spec.numChannels, spec.maximumBlockSize, oversamplingStagesFor (spec.sampleRate));
+}
+
 void Fir256::design (int numChannels, int newBlockSize, int numStages)
 {
     auto probe = makeKernelOversampler (1, numStages, numTaps);

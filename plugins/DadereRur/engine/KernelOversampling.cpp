@@ -32,11 +32,21 @@ void appendAllpassCoefficients (std::vector<float>& coefficients, const juce::Re
         coefficients.push_back (path.getObjectPointer (i)->coefficients[0]);
 }
 
-float stageLatencySum (int numStages, bool integerLatency)
+/** The stages' own latency, before the fractional delay that makes it whole. */
+float stageLatencySum (int numStages)
 {
     juce::dsp::Oversampling<float> design (1, static_cast<size_t> (numStages), juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-                                           true, integerLatency);
+                                           true, false);
     return design.getLatencyInSamples();
+}
+
+/** juce's rule for the fractional delay that makes the latency whole. */
+float fractionalDelayFor (float stagesLatency) noexcept
+{
+    const float delay = 1.0f - (stagesLatency - std::floor (stagesLatency));
+    if (delay == 1.0f)
+        return 0.0f;
+    return delay < smallestFractionalDelay ? delay + 1.0f : delay;
 }
 } // namespace
 
@@ -233,15 +243,9 @@ KernelOversampler::KernelOversampler (int channels, int numStages, int blockSize
         stageBlock *= 2;
     }
 
-    // juce's rule for the fractional delay that makes the latency whole.
-    const float stagesLatency = stageLatencySum (numStages, false);
-    fractionalDelay = 1.0f - (stagesLatency - std::floor (stagesLatency));
-    if (fractionalDelay == 1.0f)
-        fractionalDelay = 0.0f;
-    else if (fractionalDelay < smallestFractionalDelay)
-        fractionalDelay += 1.0f;
+    const float stagesLatency = stageLatencySum (numStages);
+    fractionalDelay = fractionalDelayFor (stagesLatency);
     latency = stagesLatency + fractionalDelay;
-    jassert (latency == stageLatencySum (numStages, true));
 
     fractionalDelayLine.setDelay (fractionalDelay);
     reset();
@@ -317,6 +321,12 @@ void KernelOversampler::FractionalDelay::process (int channel, float* samples, s
         samples[i] = state.output;
     }
     channels[static_cast<size_t> (channel)] = state;
+}
+
+float kernelOversamplerLatency (double sampleRate)
+{
+    const float stagesLatency = stageLatencySum (oversamplingStagesFor (sampleRate));
+    return stagesLatency + fractionalDelayFor (stagesLatency);
 }
 
 std::unique_ptr<KernelOversampler> makeKernelOversampler (int numChannels, int numStages, int blockSize)

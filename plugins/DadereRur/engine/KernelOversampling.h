@@ -70,6 +70,10 @@ private:
     int numChannels = 1;
 };
 
+/** In base-rate samples, the latency of the kernel-path oversampler at a host
+    rate (whole: the oversampler makes it so). Allocates a probe: preparation only. */
+float kernelOversamplerLatency (double sampleRate);
+
 /** A kernel-path oversampler initialised for blocks of up to blockSize.
     Allocates: preparation only. */
 std::unique_ptr<KernelOversampler> makeKernelOversampler (int numChannels, int numStages, int blockSize);

@@ -14,10 +14,10 @@ namespace
 
     float cleaned (float value) noexcept { return std::isfinite (value) ? value : 0.0f; }
 
-    void preparePathDelay (RingDelay& delay, int numChannels, int latency)
+    void preparePathDelay (RingDelay& delay, int numChannels, float latency)
     {
-        delay.prepare (numChannels, delayCapacityFor (static_cast<float> (latency), usualPathDelay));
-        delay.setDelay (static_cast<float> (latency));
+        delay.prepare (numChannels, delayCapacityFor (latency, usualPathDelay));
+        delay.setDelay (latency);
     }
 
     void delayCleaned (RingDelay& delay, int channel, float* samples, int count) noexcept
@@ -28,32 +28,42 @@ namespace
     }
 } // namespace
 
-void KernelPath::prepare (double sampleRate, int blockSize, int numChannels)
+void KernelPath::prepare (const StageSpec& spec)
 {
-    const int channels = std::max (1, numChannels);
-    numStages = oversamplingStagesFor (sampleRate);
+    const int channels = std::max (1, spec.numChannels);
+    const int blockSize = std::max (1, spec.maximumBlockSize);
+    numStages = oversamplingStagesFor (spec.sampleRate);
     mainOversampler = makeKernelOversampler (channels, numStages, blockSize);
     sideOversampler = makeKernelOversampler (channels, numStages, blockSize);
-    oversampledRate = sampleRate * getFactor();
+    oversampledRate = spec.sampleRate * getFactor();
 
     sideBuffer.setSize (channels, blockSize);
-    sideBuffer.clear();
     // The side oversampler is only used to down-sample: the kernel writes its
     // side samples straight into the oversampler's own up-sampled block.
     sideUpsampled = sideOversampler->processSamplesUp (juce::dsp::AudioBlock<const float> (sideBuffer));
-    sideOversampler->reset();
 
-    states.fill ({});
+    // With its oversampler the path is as late as the chain: the model's latency.
+    const float pathDelay = std::max (0.0f, spec.latency - getOversamplerLatency());
+    preparePathDelay (kernelPathDelay, channels, pathDelay);
+    preparePathDelay (sidePathDelay, channels, pathDelay);
+
     coefficients = KernelCoefficients::forRate (oversampledRate);
     kernelDcCoefficient = std::exp (-juce::MathConstants<float>::twoPi * dcBlockerHertz / static_cast<float> (oversampledRate));
-    sidePathActive = false;
+    reset();
 }
 
-void KernelPath::setModelLatency (int numChannels, int modelLatency)
+void KernelPath::reset() noexcept
 {
-    const int channels = std::max (1, numChannels);
-    preparePathDelay (kernelPathDelay, channels, modelLatency);
-    preparePathDelay (sidePathDelay, channels, modelLatency);
+    if (mainOversampler != nullptr)
+    {
+        mainOversampler->reset();
+        sideOversampler->reset();
+    }
+    kernelPathDelay.reset();
+    sidePathDelay.reset();
+    sideBuffer.clear();
+    states.fill ({});
+    sidePathActive = false;
 }
 
 void KernelPath::useSide (bool shouldUse) noexcept

@@ -3,6 +3,7 @@
 #include "CharacterKernels.h"
 #include "KernelOversampling.h"
 #include "RingDelay.h"
+#include "plugins/shared/StageSpec.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -20,11 +21,12 @@ class KernelPath
 public:
     static constexpr int maxChannels = 2;
 
-    /** Allocates: both oversamplers for the rate's stage count. */
-    void prepare (double sampleRate, int blockSize, int numChannels);
-
-    /** Allocates: both path delays hold modelLatency at any supported rate. */
-    void setModelLatency (int numChannels, int modelLatency);
+    /** Allocates: both oversamplers for the rate's stage count, and the path
+        delays that, with them, make the path as late as the spec's latency.
+        Then reset. */
+    void prepare (const StageSpec& spec);
+    /** Oversamplers, delays, kernel states and DC blockers at rest; the side path unused. */
+    void reset() noexcept;
 
     /** Starts the side path from rest when it comes back into use. */
     void useSide (bool shouldUse) noexcept;

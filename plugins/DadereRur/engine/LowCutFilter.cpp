@@ -27,13 +27,17 @@ constexpr double glideTolerance = 1.0e-6;
 constexpr double glideSnap = 1.0e-5;
 } // namespace
 
-void LowCutFilter::prepare (double newSampleRate, int newNumChannels)
+void LowCutFilter::prepare (const StageSpec& spec) noexcept
 {
-    sampleRate = std::max (newSampleRate, minimumSampleRate);
-    numChannels = juce::jlimit (1, maxChannels, newNumChannels);
+    sampleRate = std::max (spec.sampleRate, minimumSampleRate);
+    numChannels = juce::jlimit (1, maxChannels, spec.numChannels);
     offsetDecay = static_cast<float> (std::exp (-1.0 / (sampleRate * declickSeconds)));
     frequencySmoothing = static_cast<float> (1.0 - std::exp (-glideInterval / (sampleRate * glideSeconds)));
+    reset();
+}
 
+void LowCutFilter::reset() noexcept
+{
     for (auto& channel : sections)
         for (auto& section : channel)
             section.s1 = section.s2 = 0.0f;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugins/shared/StageSpec.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -22,7 +24,11 @@ public:
     static constexpr float minimumFrequency = 20.0f;
     static constexpr float maximumFrequency = 400.0f;
 
-    void prepare (double sampleRate, int numChannels);
+    /** The rate (at least 8 kHz) and one or two channels; then reset. The
+        requested state (setParameters) is kept. */
+    void prepare (const StageSpec& spec) noexcept;
+    /** Unconfigured and silent: the next pass takes the requested state at once, without smoothing. */
+    void reset() noexcept;
 
     /** Requested state; applied, smoothed, by the next process call. */
     void setParameters (bool enabled, float frequency, int slope) noexcept;

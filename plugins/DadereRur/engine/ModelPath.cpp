@@ -4,6 +4,7 @@
 #include "DelaySizing.h"
 #include "Fir256.h"
 #include "Gain.h"
+#include "KernelOversampling.h"
 
 #include <cmath>
 
@@ -52,24 +53,37 @@ ModelBlendWeights modelBlendWeights (const ModelBlend& blend, float headroomNorm
              blend.sideWeight + blend.sideWeightScaled * scale };
 }
 
-void ModelPath::prepare (double sampleRate, int blockSize, int numChannels, float oversamplerLatency, bool ready)
+void ModelPath::prepare (const StageSpec& spec)
 {
-    const int channels = juce::jlimit (1, maxChannels, numChannels);
-    modelWet.reset (rampSteps (sampleRate, weightRampSeconds));
-    modelWet.setCurrentAndTargetValue (ready ? 1.0f : 0.0f);
-    modelBuffer.setSize (channels, std::max (1, blockSize));
+    const int channels = juce::jlimit (1, maxChannels, spec.numChannels);
+    modelWet.reset (rampSteps (spec.sampleRate, weightRampSeconds));
+    modelBuffer.setSize (channels, std::max (1, spec.maximumBlockSize));
+
+    // The model's own latency and this delay together make the chain's.
+    const float alignment = kernelOversamplerLatency (spec.sampleRate);
+    modelPathDelay.prepare (channels, delayCapacityFor (alignment, usualAlignDelay));
+    modelPathDelay.setDelay (alignment);
+
+    modelDcCoefficient = std::exp (-juce::MathConstants<float>::twoPi * dcBlockerHertz / static_cast<float> (spec.sampleRate));
+    releaseLength = static_cast<int> (std::lround (spec.sampleRate * releaseSeconds));
+    reset();
+}
+
+void ModelPath::reset() noexcept
+{
+    modelWet.setCurrentAndTargetValue (modelWet.getTargetValue());
+    modelWasRunning = modelWet.getTargetValue() > 0.0f;
     modelBuffer.clear();
-
-    modelPathDelay.prepare (channels, delayCapacityFor (oversamplerLatency, usualAlignDelay));
-    modelPathDelay.setDelay (oversamplerLatency);
+    modelPathDelay.reset();
     modelDelayActive = false;
-
     dcIn.fill (0.0f);
     dcOut.fill (0.0f);
-    modelDcCoefficient = std::exp (-juce::MathConstants<float>::twoPi * dcBlockerHertz / static_cast<float> (sampleRate));
-    releaseLength = static_cast<int> (std::lround (sampleRate * releaseSeconds));
     modelReleaseSamples = 0;
-    modelWasRunning = ready;
+}
+
+void ModelPath::setModelReady (bool ready) noexcept
+{
+    modelWet.setTargetValue (ready ? 1.0f : 0.0f);
 }
 
 ModelPath::Decision ModelPath::decide (bool modelRunning, bool offline, const juce::AudioBuffer<float>& signal, int numChannels) noexcept

@@ -2,6 +2,7 @@
 
 #include "PreampCharacters.h"
 #include "RingDelay.h"
+#include "plugins/shared/StageSpec.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -37,8 +38,13 @@ public:
         bool zeroFill = false; ///< it is fed silence to flush it after it stopped
     };
 
-    /** Allocates. ready: the model plays from the first pass, without a fade. */
-    void prepare (double sampleRate, int blockSize, int numChannels, float oversamplerLatency, bool ready);
+    /** Allocates: the plain alignment delay ("P1"'s) is the kernel oversampler's
+        latency at the spec's rate. Then reset. */
+    void prepare (const StageSpec& spec);
+    /** At rest: delays and DC blocker cleared, the model weight at its target. */
+    void reset() noexcept;
+    /** Whether the model plays from the first pass after a prepare or reset, without a fade. */
+    void setModelReady (bool ready) noexcept;
 
     /** Decides the pass and, when the model is needed, fills the model buffer
         with the signal (or silence while flushing). */

@@ -51,7 +51,7 @@ TEST (AliveWidth, NeutralAmountsLeaveTheSignalAlone)
     for (const auto& c : cases)
     {
         AliveWidth width;
-        width.prepare (rate);
+        width.prepare ({ rate });
         run (width, c.toneAlive, c.aliveOn, CharacterId::discrete12, 5000.0, 0.1);
 
         juce::AudioBuffer<float> buffer (2, pass);
@@ -84,7 +84,7 @@ TEST (AliveWidth, FactorFourWidensTheUpperBand)
     for (const auto& c : cases)
     {
         AliveWidth width;
-        width.prepare (rate);
+        width.prepare ({ rate });
         const auto high = run (width, 4.0f, true, c.character, 12000.0);
         EXPECT_TRUE (width.isActive());
         // Two one-pole high-passes: near their ideal 7.5 % well above the corner.
@@ -101,7 +101,7 @@ TEST (AliveWidth, FactorFourWidensTheUpperBand)
 TEST (AliveWidth, SettlesBackAndGoesIdle)
 {
     AliveWidth width;
-    width.prepare (rate);
+    width.prepare ({ rate });
     run (width, 3.0f, true, CharacterId::discrete12, 5000.0, 0.2);
     EXPECT_TRUE (width.isActive());
 

@@ -42,7 +42,7 @@ juce::AudioBuffer<float> noiseBuffer (int channels, int samples)
 TEST (CharacterEqualiser, CharactersRunTheirStagesAndTwelvePassesUnchanged)
 {
     CharacterEqualiser eq;
-    eq.design (48000.0);
+    eq.prepare ({ 48000.0 });
 
     // By "model" choice: "12" none, "P1" one, every other character two.
     const int expectedStages[] = { 0, 2, 2, 1, 2, 2, 2, 2 };
@@ -70,7 +70,7 @@ TEST (CharacterEqualiser, ShelvesGiveTheirGainsAtTheBandEdges)
 {
     constexpr double rate = 96000.0;
     CharacterEqualiser eq;
-    eq.design (rate);
+    eq.prepare ({ rate });
 
     const ShelfCase cases[] = {
         { CharacterId::classA73, 0, 2.0, 0.6232, 0.01 },   { CharacterId::classA73, 1, 40000.0, -1.3157, 0.05 },
@@ -92,10 +92,10 @@ TEST (CharacterEqualiser, TransformerHighShelfFollowsLowHostRates)
 {
     // At 32 kHz the shelf sits at 0.31 x 32000 = 9920 Hz: half its gain there.
     CharacterEqualiser eq;
-    eq.design (32000.0);
+    eq.prepare ({ 32000.0 });
     EXPECT_NEAR (responseDb (eq.getCoefficients (CharacterId::transformer, 1), 32000.0, 9920.0), -0.07, 0.01);
 
-    eq.design (44100.0);
+    eq.prepare ({ 44100.0 });
     EXPECT_NEAR (responseDb (eq.getCoefficients (CharacterId::transformer, 1), 44100.0, 12000.0), -0.07, 0.01);
 }
 
@@ -104,7 +104,7 @@ TEST (CharacterEqualiser, ShelvesAboveNyquistAtLowHostRatesStayStable)
     for (const double rate : { 8000.0, 11025.0, 16000.0, 22050.0, 24000.0, 32000.0, 44100.0, 768000.0 })
     {
         CharacterEqualiser eq;
-        eq.design (rate);
+        eq.prepare ({ rate });
         for (int index = 0; index < numCharacters; ++index)
             for (int stage = 0; stage < CharacterEqualiser::numStages; ++stage)
                 EXPECT_LT (largestPoleRadius (eq.getCoefficients (characterAt (index), stage)), 1.0) << rate << " character " << index
@@ -128,7 +128,7 @@ TEST (CharacterEqualiser, ShelvesAboveNyquistAtLowHostRatesStayStable)
 TEST (CharacterEqualiser, ChangingCharacterRestartsFromClearedState)
 {
     CharacterEqualiser eq;
-    eq.design (48000.0);
+    eq.prepare ({ 48000.0 });
 
     auto loud = noiseBuffer (2, 256);
     eq.apply (loud, 2, CharacterId::classA73);
@@ -145,7 +145,7 @@ TEST (CharacterEqualiser, ChangingCharacterRestartsFromClearedState)
 TEST (CharacterEqualiser, NonFiniteOutputBecomesZero)
 {
     CharacterEqualiser eq;
-    eq.design (48000.0);
+    eq.prepare ({ 48000.0 });
     juce::AudioBuffer<float> buffer (1, 4);
     buffer.clear();
     buffer.setSample (0, 1, std::numeric_limits<float>::infinity());

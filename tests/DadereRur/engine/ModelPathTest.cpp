@@ -37,7 +37,8 @@ TEST (ModelPath, DrivesTheModelByHeadroomTextureAndCharacter)
     for (const auto& c : cases)
     {
         ModelPath path;
-        path.prepare (rate, 64, 2, 6.0f, true);
+        path.setModelReady (true);
+        path.prepare ({ rate, 64, 2 });
         juce::AudioBuffer<float> signal (2, 64);
         signal.clear();
         signal.setSample (0, 0, 0.1f);
@@ -80,7 +81,8 @@ TEST (ModelPath, BlendWeightsFollowTheCharacterAndTheHeat)
 TEST (ModelPath, SoftLimitsAboveFullScale)
 {
     ModelPath path;
-    path.prepare (rate, 4, 1, 6.0f, true);
+    path.setModelReady (true);
+    path.prepare ({ rate, 4, 1 });
     juce::AudioBuffer<float> signal (1, 4);
     const float loud[] = { 0.5f, 40.0f, -40.0f, 20.0f };
     for (int i = 0; i < 4; ++i)
@@ -98,7 +100,8 @@ TEST (ModelPath, AfterTheModelStopsItFadesThenIsFedSilenceThenRests)
 {
     constexpr int block = 480; // 10 ms
     ModelPath path;
-    path.prepare (rate, block, 2, 6.0f, true);
+    path.setModelReady (true);
+    path.prepare ({ rate, block, 2 });
     zarvek::pre::Fir256 fir;
     fir.design (2, block, 3);
     juce::AudioBuffer<float> signal (2, block), side (2, block);
@@ -136,7 +139,8 @@ TEST (ModelPath, AfterTheModelStopsItFadesThenIsFedSilenceThenRests)
 TEST (ModelPath, OfflineRenderJumpsToTheNewWeight)
 {
     ModelPath path;
-    path.prepare (rate, 64, 2, 6.0f, false);
+    path.setModelReady (false);
+    path.prepare ({ rate, 64, 2 });
     juce::AudioBuffer<float> signal (2, 64);
     signal.clear();
     path.decide (true, true, signal, 2);
