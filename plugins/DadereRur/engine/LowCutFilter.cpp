@@ -58,12 +58,10 @@ void LowCutFilter::setParameters (bool shouldBeEnabled, float frequency, int slo
     targetSlope = juce::jlimit (0, 2, slope);
 }
 
-void LowCutFilter::design (double f, bool keepStates) noexcept
+LowCutFilter::SectionPair LowCutFilter::designSections (int slope, double f, double fs) noexcept
 {
-    const double fs = sampleRate;
     Section first, second;
-
-    if (currentSlope == sixDbPerOctave)
+    if (slope == sixDbPerOctave)
     {
         const double w = std::tan (juce::MathConstants<double>::pi * f / fs);
         const double n = 1.0 / (w + 1.0);
@@ -82,7 +80,7 @@ void LowCutFilter::design (double f, bool keepStates) noexcept
     }
     else
     {
-        const bool bessel = currentSlope == besselTwelveDbPerOctave;
+        const bool bessel = slope == besselTwelveDbPerOctave;
         const double w = std::tan (juce::MathConstants<double>::pi * f * (bessel ? besselFrequencyScale : 1.0) / fs);
         const double q = bessel ? besselQ : butterworthishQ;
         const double n = 1.0 / (w / q + 1.0 + w * w);
@@ -92,13 +90,16 @@ void LowCutFilter::design (double f, bool keepStates) noexcept
         first.a1 = static_cast<float> (2.0 * (w * w - 1.0) * n);
         first.a2 = static_cast<float> ((1.0 - w / q + w * w) * n);
     }
+    return { first, second };
+}
 
+void LowCutFilter::design (double f, bool keepStates) noexcept
+{
+    const auto designs = designSections (currentSlope, f, sampleRate);
     for (auto& channel : sections)
-    {
-        const Section designs[sectionsPerChannel] = { first, second };
-        for (int s = 0; s < sectionsPerChannel; ++s)
+        for (size_t s = 0; s < designs.size(); ++s)
         {
-            auto& section = channel[static_cast<size_t> (s)];
+            auto& section = channel[s];
             const float s1 = section.s1, s2 = section.s2;
             section = designs[s];
             if (keepStates)
@@ -107,7 +108,6 @@ void LowCutFilter::design (double f, bool keepStates) noexcept
                 section.s2 = s2;
             }
         }
-    }
 }
 
 void LowCutFilter::applyPendingChange() noexcept

@@ -57,7 +57,11 @@ private:
 
     static constexpr int maxChannels = 2;
     static constexpr int sectionsPerChannel = 2;
+    using SectionPair = std::array<Section, sectionsPerChannel>;
 
+    /** The two sections of a slope at a cutoff and rate, with cleared states. */
+    static SectionPair designSections (int slope, double frequency, double sampleRate) noexcept;
+    /** Gives every channel the current slope's sections at the frequency. */
     void design (double frequency, bool keepStates) noexcept;
     void applyPendingChange() noexcept;
     void glideCutoff (double logTarget) noexcept;
