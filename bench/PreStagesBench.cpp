@@ -55,6 +55,8 @@ void report (const char* stage, const std::function<void (juce::AudioBuffer<floa
 
 int main()
 {
+    // As in the processor's block routine: no denormal arithmetic.
+    const juce::ScopedNoDenormals noDenormals;
     std::printf ("PRE stages, %.0f Hz, %d channels, blocks of %d\n", rate, channels, blockSize);
 
     const int stages = oversamplingStagesFor (rate);

@@ -70,7 +70,6 @@ const PassSet& portablePasses() noexcept;
 
 /** The set this processor runs: AVX2 where it has it. */
 const PassSet& selectedPasses() noexcept;
-bool processorHasAvx2() noexcept;
 
 /** The tables of CharacterTables.h, as the passes read them. */
 const TableView& tables() noexcept;

@@ -1,6 +1,7 @@
 #include "CharacterKernels.h"
 
 #include "CharacterKernelPasses.h"
+#include "InstructionSets.h"
 
 #include <cmath>
 
@@ -18,19 +19,9 @@ namespace
 
 namespace kernels
 {
-bool processorHasAvx2() noexcept
-{
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2");
-#else
-    return false;
-#endif
-}
-
 const PassSet& selectedPasses() noexcept
 {
-    static const PassSet& passes = processorHasAvx2() ? avx2Passes() : portablePasses();
+    static const PassSet& passes = processorHasAvx2AndFma() ? avx2Passes() : portablePasses();
     return passes;
 }
 

@@ -1,5 +1,7 @@
 #include "Fir256.h"
 
+#include "Fir256Avx2.h"
+#include "InstructionSets.h"
 #include "KernelOversampling.h"
 
 namespace zarvek::pre
@@ -68,13 +70,21 @@ void Fir256::processChunk (float* samples, float* channelHistory, int numSamples
 {
     std::copy (samples, samples + numSamples, channelHistory + historyLength);
 
-    int n = 0;
-    for (; n + 32 <= numSamples; n += 32)
-        convolveGroup<32> (coefficients, channelHistory + n, samples + n);
-    for (; n + 8 <= numSamples; n += 8)
-        convolveGroup<8> (coefficients, channelHistory + n, samples + n);
-    for (; n < numSamples; ++n)
-        convolveGroup<1> (coefficients, channelHistory + n, samples + n);
+    static const bool useAvx2 = processorHasAvx2AndFma();
+    if (useAvx2)
+    {
+        convolveFir256Avx2 (coefficients.data(), channelHistory, samples, numSamples);
+    }
+    else
+    {
+        int n = 0;
+        for (; n + 32 <= numSamples; n += 32)
+            convolveGroup<32> (coefficients, channelHistory + n, samples + n);
+        for (; n + 8 <= numSamples; n += 8)
+            convolveGroup<8> (coefficients, channelHistory + n, samples + n);
+        for (; n < numSamples; ++n)
+            convolveGroup<1> (coefficients, channelHistory + n, samples + n);
+    }
 
     std::copy (channelHistory + numSamples, channelHistory + numSamples + historyLength, channelHistory);
 }

@@ -110,34 +110,23 @@ public:
     /** This stage's buffer (twice the rate) down into output. */
     void processDown (juce::dsp::AudioBlock<float>& output) noexcept
     {
-        constexpr float half = 0.5f;
-        const auto channels = static_cast<int> (output.getNumChannels());
-        const float* inLeft = buffer.getReadPointer (0);
-        const float* inRight = channels > 1 ? buffer.getReadPointer (1) : nullptr;
-        float* left = output.getChannelPointer (0);
-        float* right = channels > 1 ? output.getChannelPointer (1) : nullptr;
-        auto states = down.states;
-        const auto before = down.states;
-        auto delay = downDelay;
-
+        DownRun run (*this, output);
         for (size_t i = 0; i < output.getNumSamples(); ++i)
+            run.step (i);
+        run.finish();
+    }
+
+    /** Two stages down at once, each as on its own: their recursions overlap. */
+    static void processDownBoth (Stage& a, juce::dsp::AudioBlock<float>& outputA, Stage& b, juce::dsp::AudioBlock<float>& outputB) noexcept
+    {
+        DownRun runA (a, outputA), runB (b, outputB);
+        for (size_t i = 0; i < outputA.getNumSamples(); ++i)
         {
-            const Lanes in { inLeft[2 * i], inLeft[2 * i + 1], inRight != nullptr ? inRight[2 * i] : 0.0f,
-                             inRight != nullptr ? inRight[2 * i + 1] : 0.0f };
-            const Lanes out = down.run (in, states);
-            left[i] = (delay[0] + out[0]) * half;
-            delay[0] = out[1];
-            if (right != nullptr)
-            {
-                right[i] = (delay[1] + out[2]) * half;
-                delay[1] = out[3];
-            }
+            runA.step (i);
+            runB.step (i);
         }
-        down.states = states;
-        if (channels < maxChannels)
-            Chain::keepSecondChannel (down.states, before);
-        downDelay = delay;
-        down.snapStatesToZero();
+        runA.finish();
+        runB.finish();
     }
 
 private:
@@ -189,6 +178,58 @@ private:
                     lanes[lane] = value;
                 }
         }
+    };
+
+    /** One down-sampling pass of a stage, sample by sample, its states held
+        in registers until it finishes. */
+    struct DownRun
+    {
+        DownRun (Stage& s, juce::dsp::AudioBlock<float>& output) noexcept
+            : stage (s),
+              channels (static_cast<int> (output.getNumChannels())),
+              inLeft (s.buffer.getReadPointer (0)),
+              inRight (channels > 1 ? s.buffer.getReadPointer (1) : nullptr),
+              left (output.getChannelPointer (0)),
+              right (channels > 1 ? output.getChannelPointer (1) : nullptr),
+              states (s.down.states),
+              before (s.down.states),
+              delay (s.downDelay)
+        {
+        }
+
+        void step (size_t i) noexcept
+        {
+            constexpr float half = 0.5f;
+            const Lanes in { inLeft[2 * i], inLeft[2 * i + 1], inRight != nullptr ? inRight[2 * i] : 0.0f,
+                             inRight != nullptr ? inRight[2 * i + 1] : 0.0f };
+            const Lanes out = stage.down.run (in, states);
+            left[i] = (delay[0] + out[0]) * half;
+            delay[0] = out[1];
+            if (right != nullptr)
+            {
+                right[i] = (delay[1] + out[2]) * half;
+                delay[1] = out[3];
+            }
+        }
+
+        void finish() noexcept
+        {
+            stage.down.states = states;
+            if (channels < maxChannels)
+                Chain::keepSecondChannel (stage.down.states, before);
+            stage.downDelay = delay;
+            stage.down.snapStatesToZero();
+        }
+
+        Stage& stage;
+        const int channels;
+        const float* inLeft;
+        const float* inRight;
+        float* left;
+        float* right;
+        std::array<Lanes, maxSections> states;
+        const std::array<Lanes, maxSections> before;
+        std::array<float, maxChannels> delay;
     };
 
     static Chain makeChain (float transitionWidth, float stopbandDb)
@@ -289,6 +330,33 @@ void KernelOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& output
     if (fractionalDelay > 0.0f)
         for (size_t c = 0; c < channels; ++c)
             fractionalDelayLine.process (static_cast<int> (c), target.getChannelPointer (c), target.getNumSamples());
+}
+
+void KernelOversampler::processSamplesDownWith (KernelOversampler& other, juce::dsp::AudioBlock<float>& output,
+                                                juce::dsp::AudioBlock<float>& otherOutput) noexcept
+{
+    jassert (other.stages.size() == stages.size());
+    const auto channels = std::min (output.getNumChannels(), static_cast<size_t> (numChannels));
+    const auto otherChannels = std::min (otherOutput.getNumChannels(), static_cast<size_t> (other.numChannels));
+    auto target = output.getSubsetChannelBlock (0, channels);
+    auto otherTarget = otherOutput.getSubsetChannelBlock (0, otherChannels);
+    size_t numSamples = target.getNumSamples() << (stages.size() - 1);
+    for (size_t s = stages.size() - 1; s > 0; --s)
+    {
+        auto lower = stages[s - 1]->getBlock (numSamples).getSubsetChannelBlock (0, channels);
+        auto otherLower = other.stages[s - 1]->getBlock (numSamples).getSubsetChannelBlock (0, otherChannels);
+        Stage::processDownBoth (*stages[s], lower, *other.stages[s], otherLower);
+        numSamples /= 2;
+    }
+    Stage::processDownBoth (*stages.front(), target, *other.stages.front(), otherTarget);
+
+    if (fractionalDelay > 0.0f)
+    {
+        for (size_t c = 0; c < channels; ++c)
+            fractionalDelayLine.process (static_cast<int> (c), target.getChannelPointer (c), target.getNumSamples());
+        for (size_t c = 0; c < otherChannels; ++c)
+            other.fractionalDelayLine.process (static_cast<int> (c), otherTarget.getChannelPointer (c), otherTarget.getNumSamples());
+    }
 }
 
 void KernelOversampler::FractionalDelay::setDelay (float samples) noexcept

@@ -99,11 +99,14 @@ float KernelPath::process (juce::AudioBuffer<float>& buffer, int numChannels, Ch
     const float activity = processCharacterKernel (character, coefficients, kernelDcCoefficient, upsampled, sidePathActive ? sides : nullptr,
                                                    numChannels, (int) up.getNumSamples(), states.data(), values);
 
-    mainOversampler->processSamplesDown (block);
     if (sidePathActive)
     {
         juce::dsp::AudioBlock<float> side (sideBuffer.getArrayOfWritePointers(), (size_t) numChannels, (size_t) passLength);
-        sideOversampler->processSamplesDown (side);
+        mainOversampler->processSamplesDownWith (*sideOversampler, block, side);
+    }
+    else
+    {
+        mainOversampler->processSamplesDown (block);
     }
 
     for (int c = 0; c < numChannels; ++c)

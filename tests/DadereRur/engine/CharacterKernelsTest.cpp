@@ -1,6 +1,7 @@
 #include "CharacterKernelsReference.h"
 
 #include "plugins/DadereRur/engine/CharacterKernelPasses.h"
+#include "plugins/DadereRur/engine/InstructionSets.h"
 
 #include <gtest/gtest.h>
 
@@ -329,7 +330,7 @@ TEST (KernelPass, CleansShapesAndBlocksDc)
 std::vector<const kernels::PassSet*> passSets()
 {
     std::vector<const kernels::PassSet*> sets { &kernels::portablePasses() };
-    if (kernels::processorHasAvx2())
+    if (processorHasAvx2AndFma())
         sets.push_back (&kernels::avx2Passes());
     return sets;
 }
