@@ -567,9 +567,8 @@ namespace
         {
             const float in0 = pass.samples[0][start + i];
             const float in1 = pass.samples[numChannels - 1][start + i];
-            const float x0 = __builtin_isfinite (in0) ? in0 : 0.0f;
-            const float x1 = __builtin_isfinite (in1) ? in1 : 0.0f;
-            const Quad x = quad (x0, x1, x0, x1);
+            const Quad input = quad (in0, in1, in0, in1);
+            const Quad x = ((QuadLanes) input & 0x7f800000) != 0x7f800000 ? input : Quad {};
             followSample<transformer> (f, x, gain, c);
 
             storeChannels<numChannels> (chunks, &Chunk::x, i, x);
@@ -721,57 +720,102 @@ namespace
         return finish (p, tuning, drive, b, input, harmonics, Vec {}, splat (1.0f));
     }
 
-    ZARVEK_LANES_INLINE Shaped classA73 (const FollowerLanes& f, const KernelBlockValues& b, const TableView& tables, const SaturationDrive& drive) noexcept
+    /** A character's values that depend on the heat alone, for eight samples:
+        the blend between its two shapers, its harmonic level and its gain. */
+    struct HeatOnly
+    {
+        Vec blend, level, gain;
+    };
+
+    /** The heat-only values of the last group. Where the heat rests (silence,
+        or a headroom that pins it at 0 or 1) the next group takes them over:
+        the same values to the bit, without the table lookups. */
+    class HeatMemo
+    {
+    public:
+        template <typename Compute>
+        ZARVEK_LANES_INLINE const HeatOnly& get (Vec heat, Compute&& compute) noexcept
+        {
+            if (! valid || anyOf (heat != lastHeat))
+            {
+                values = compute (heat);
+                lastHeat = heat;
+                valid = true;
+            }
+            return values;
+        }
+
+    private:
+        Vec lastHeat {};
+        HeatOnly values {};
+        bool valid = false;
+    };
+
+    ZARVEK_LANES_INLINE Shaped classA73 (const FollowerLanes& f, const KernelBlockValues& b, const TableView& tables, const SaturationDrive& drive,
+                                         HeatMemo& memo) noexcept
     {
         const auto& tuning = kernelTuning::classA73;
         const auto p = prelude (f, b, tuning, tables);
-        const Vec driveDb = lookupPowerCurve (tables.powerCurves.classA73, p.heat) * 4.0f + 12.0f;
-        const Vec blend = smoothStep01 (driveDb - 15.0f);
-        const Vec harmonics = interpolateLevels (tables.levels16.harmonicLevel73, 16, driveDb) * 0.01f
-                              * (p.midShare * 0.08f + 0.92f + p.lowShare * 0.04f)
-                              * blendedShapers (tables.shapers.shaper73a, tables.shapers.shaper73b, p.t, blend) * p.pk;
-        return finish (p, tuning, drive, b, p.x, harmonics, Vec {}, dbToGain (blend * -0.118f, tables.gains));
+        const auto& heatOnly = memo.get (p.heat, [&tables] (Vec heat)
+        {
+            const Vec driveDb = lookupPowerCurve (tables.powerCurves.classA73, heat) * 4.0f + 12.0f;
+            const Vec blend = smoothStep01 (driveDb - 15.0f);
+            return HeatOnly { blend, interpolateLevels (tables.levels16.harmonicLevel73, 16, driveDb) * 0.01f, dbToGain (blend * -0.118f, tables.gains) };
+        });
+        const Vec harmonics = heatOnly.level * (p.midShare * 0.08f + 0.92f + p.lowShare * 0.04f)
+                              * blendedShapers (tables.shapers.shaper73a, tables.shapers.shaper73b, p.t, heatOnly.blend) * p.pk;
+        return finish (p, tuning, drive, b, p.x, harmonics, Vec {}, heatOnly.gain);
     }
 
-    ZARVEK_LANES_INLINE Shaped pureOne (const FollowerLanes& f, const KernelBlockValues& b, const TableView& tables, const SaturationDrive& drive) noexcept
+    ZARVEK_LANES_INLINE Shaped pureOne (const FollowerLanes& f, const KernelBlockValues& b, const TableView& tables, const SaturationDrive& drive,
+                                        HeatMemo& memo) noexcept
     {
         const auto& tuning = kernelTuning::pureOne;
         const auto p = prelude (f, b, tuning, tables);
-        const Vec driveDb = lookupPowerCurve (tables.powerCurves.pureOne, p.heat) * 14.0f + 2.0f;
-        const Vec blend = smoothStep01 ((driveDb - 8.0f) * 0.125f);
-        const Vec harmonics = blendedShapers (tables.shapers.shaperP1a, tables.shapers.shaperP1b, p.t, blend)
-                              * (interpolateLevels (tables.levels16.harmonicLevelP1, 16, driveDb) * 0.01f * (p.midShare * 0.04f + 0.96f))
-                              * p.pk;
+        const auto& heatOnly = memo.get (p.heat, [&tables] (Vec heat)
+        {
+            const Vec driveDb = lookupPowerCurve (tables.powerCurves.pureOne, heat) * 14.0f + 2.0f;
+            return HeatOnly { smoothStep01 ((driveDb - 8.0f) * 0.125f), interpolateLevels (tables.levels16.harmonicLevelP1, 16, driveDb) * 0.01f,
+                              splat (1.0f) };
+        });
+        const Vec harmonics = blendedShapers (tables.shapers.shaperP1a, tables.shapers.shaperP1b, p.t, heatOnly.blend)
+                              * (heatOnly.level * (p.midShare * 0.04f + 0.96f)) * p.pk;
         return finish (p, tuning, drive, b, p.x, harmonics, Vec {}, splat (1.0f));
     }
 
-    ZARVEK_LANES_INLINE Shaped vintage25 (const FollowerLanes& f, const KernelBlockValues& b, const TableView& tables, const SaturationDrive& drive) noexcept
+    ZARVEK_LANES_INLINE Shaped vintage25 (const FollowerLanes& f, const KernelBlockValues& b, const TableView& tables, const SaturationDrive& drive,
+                                          HeatMemo& memo) noexcept
     {
         const auto& tuning = kernelTuning::vintage25;
         const auto p = prelude (f, b, tuning, tables);
-        const Vec driveDb = lookupPowerCurve (tables.powerCurves.vintage25, p.heat) * 8.0f + 8.0f;
-        const Vec blend = smoothStep01 (driveDb - 14.0f);
-        const Vec harmonics = blendedShapers (tables.shapers.shaper25a, tables.shapers.shaper25b, p.t, blend)
-                              * (interpolateLevels (tables.levels16.harmonicLevel25, 16, driveDb) * 0.01f
-                                 * (p.midShare * 0.06f + 0.94f + p.lowShare * 0.03f))
-                              * p.pk;
+        const auto& heatOnly = memo.get (p.heat, [&tables] (Vec heat)
+        {
+            const Vec driveDb = lookupPowerCurve (tables.powerCurves.vintage25, heat) * 8.0f + 8.0f;
+            return HeatOnly { smoothStep01 (driveDb - 14.0f), interpolateLevels (tables.levels16.harmonicLevel25, 16, driveDb) * 0.01f,
+                              dbToGain (interpolateLevels (tables.levels16.gainReduction25, 16, driveDb), tables.gains) };
+        });
+        const Vec harmonics = blendedShapers (tables.shapers.shaper25a, tables.shapers.shaper25b, p.t, heatOnly.blend)
+                              * (heatOnly.level * (p.midShare * 0.06f + 0.94f + p.lowShare * 0.03f)) * p.pk;
         const Vec extra = ((p.x - f.mid) * 0.01f + f.low2 * 0.012f) * p.hot;
-        const Vec gain = dbToGain (interpolateLevels (tables.levels16.gainReduction25, 16, driveDb), tables.gains);
-        return finish (p, tuning, drive, b, p.x, harmonics, extra, gain);
+        return finish (p, tuning, drive, b, p.x, harmonics, extra, heatOnly.gain);
     }
 
-    ZARVEK_LANES_INLINE Shaped graphiteRack (const FollowerLanes& f, const KernelBlockValues& b, const TableView& tables, const SaturationDrive& drive) noexcept
+    ZARVEK_LANES_INLINE Shaped graphiteRack (const FollowerLanes& f, const KernelBlockValues& b, const TableView& tables,
+                                             const SaturationDrive& drive, HeatMemo& memo) noexcept
     {
         const auto& tuning = kernelTuning::graphiteRack;
         const auto p = prelude (f, b, tuning, tables);
-        const Vec driveDb = lookupPowerCurve (tables.powerCurves.graphiteRackDrive, p.heat) * 36.0f + 12.0f;
-        const Vec blend = smoothStep01 (clamp01 (lookupPowerCurve (tables.powerCurves.graphiteRackBlend, clamp01 ((driveDb - 39.0f) * (1.0f / 9.0f)))));
-        const Vec harmonics = (p.midShare * 0.05f + 0.95f + p.lowShare * 0.05f)
-                              * (interpolateLevels (tables.levels48.harmonicLevelGR, 48, driveDb) * 0.01f)
-                              * blendedShapers (tables.shapers.shaperGRa, tables.shapers.shaperGRb, p.t, blend) * p.pk;
+        const auto& heatOnly = memo.get (p.heat, [&tables] (Vec heat)
+        {
+            const Vec driveDb = lookupPowerCurve (tables.powerCurves.graphiteRackDrive, heat) * 36.0f + 12.0f;
+            const Vec blend = smoothStep01 (clamp01 (lookupPowerCurve (tables.powerCurves.graphiteRackBlend, clamp01 ((driveDb - 39.0f) * (1.0f / 9.0f)))));
+            return HeatOnly { blend, interpolateLevels (tables.levels48.harmonicLevelGR, 48, driveDb) * 0.01f,
+                              dbToGain (interpolateLevels (tables.levels48.gainReductionGR, 48, driveDb), tables.gains) };
+        });
+        const Vec harmonics = (p.midShare * 0.05f + 0.95f + p.lowShare * 0.05f) * heatOnly.level
+                              * blendedShapers (tables.shapers.shaperGRa, tables.shapers.shaperGRb, p.t, heatOnly.blend) * p.pk;
         const Vec extra = ((p.x - f.mid) * 0.055f + f.low2 * 0.02f) * p.hot;
-        const Vec gain = dbToGain (interpolateLevels (tables.levels48.gainReductionGR, 48, driveDb), tables.gains);
-        return finish (p, tuning, drive, b, p.x, harmonics, extra, gain);
+        return finish (p, tuning, drive, b, p.x, harmonics, extra, heatOnly.gain);
     }
 
     ZARVEK_LANES_INLINE Shaped redChannel (const FollowerLanes& f, const KernelBlockValues& b, const TableView& tables, const SaturationDrive& drive) noexcept
@@ -782,15 +826,19 @@ namespace
         return finish (p, tuning, drive, b, p.x, harmonics, Vec {}, splat (1.0f));
     }
 
-    ZARVEK_LANES_INLINE Shaped console4K (const FollowerLanes& f, const KernelBlockValues& b, const TableView& tables, const SaturationDrive& drive) noexcept
+    ZARVEK_LANES_INLINE Shaped console4K (const FollowerLanes& f, const KernelBlockValues& b, const TableView& tables, const SaturationDrive& drive,
+                                          HeatMemo& memo) noexcept
     {
         const auto& tuning = kernelTuning::console4K;
         const auto p = prelude (f, b, tuning, tables);
-        const Vec base = smoothStep01 ((p.heat - 0.3f) * (1.0f / 0.7f));
-        const Vec harmonics = (lookupPowerCurve (tables.powerCurves.console4K, base) * 1.98f + 0.02f) * p.pk * 0.01f
-                              * (chebyshev7 (p.t) * 0.16f + (chebyshev5 (p.t) * 0.36f + chebyshev3 (p.t) * 0.91f));
+        const auto& heatOnly = memo.get (p.heat, [&tables] (Vec heat)
+        {
+            const Vec base = smoothStep01 ((heat - 0.3f) * (1.0f / 0.7f));
+            return HeatOnly { base, lookupPowerCurve (tables.powerCurves.console4K, base) * 1.98f + 0.02f, dbToGain (base * -0.93f, tables.gains) };
+        });
+        const Vec harmonics = heatOnly.level * p.pk * 0.01f * (chebyshev7 (p.t) * 0.16f + (chebyshev5 (p.t) * 0.36f + chebyshev3 (p.t) * 0.91f));
         const Vec extra = ((p.x - f.mid) * 0.018f + f.low2 * 0.008f) * p.hot;
-        return finish (p, tuning, drive, b, p.x, harmonics, extra, dbToGain (base * -0.93f, tables.gains));
+        return finish (p, tuning, drive, b, p.x, harmonics, extra, heatOnly.gain);
     }
 
     /** "TR": works on the signal raised by up to 24 dB (its gain) and brings it back down. */
@@ -829,24 +877,24 @@ namespace
 
     template <CharacterId character>
     ZARVEK_LANES_INLINE Shaped shape (const FollowerLanes& f, int channel, const KernelBlockValues& b, const TableView& tables,
-                                      const SaturationDrive& drive) noexcept
+                                      const SaturationDrive& drive, HeatMemo& memo) noexcept
     {
         if constexpr (character == CharacterId::discrete12)
             return discrete12 (f, b, tables, drive);
         else if constexpr (character == CharacterId::transformer)
             return transformer (f, channel, b, tables, drive);
         else if constexpr (character == CharacterId::graphiteRack)
-            return graphiteRack (f, b, tables, drive);
+            return graphiteRack (f, b, tables, drive, memo);
         else if constexpr (character == CharacterId::pureOne)
-            return pureOne (f, b, tables, drive);
+            return pureOne (f, b, tables, drive, memo);
         else if constexpr (character == CharacterId::classA73)
-            return classA73 (f, b, tables, drive);
+            return classA73 (f, b, tables, drive, memo);
         else if constexpr (character == CharacterId::vintage25)
-            return vintage25 (f, b, tables, drive);
+            return vintage25 (f, b, tables, drive, memo);
         else if constexpr (character == CharacterId::redChannel)
             return redChannel (f, b, tables, drive);
         else
-            return console4K (f, b, tables, drive);
+            return console4K (f, b, tables, drive, memo);
     }
 
     /** The shaping of one channel's chunk of length samples from start: the
@@ -859,11 +907,12 @@ namespace
         const Vec laneOffsets { 0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f };
         padChunk (chunk, length);
         float* sides = pass.sides != nullptr ? pass.sides[channel] + start : nullptr;
+        HeatMemo memo;
         Vec activity {};
         for (int i = 0; i < length; i += width)
         {
             const auto lanes = readLanes<character> (chunk, i);
-            const auto shaped = shape<character> (lanes, channel, b, tables, drive);
+            const auto shaped = shape<character> (lanes, channel, b, tables, drive, memo);
             store (chunk.y + i, shaped.y);
             const Lanes inChunk = (laneOffsets + static_cast<float> (i)) < static_cast<float> (length);
             activity = maxOf (activity, inChunk ? absOf (shaped.y - lanes.x) : Vec {});
