@@ -277,10 +277,13 @@ namespace
         const Lanes belowTable = positive & (t < 1.0f / pointsPerUnit);
         const Lanes inTable = positive & belowOne & ~belowTable;
 
-        const Vec position = (inTable ? t : splat (0.5f)) * pointsPerUnit;
-        const Lanes index = truncated (position);
-        Vec result = hermite (curve.points, index, position - toFloat (index));
-        result = belowOne ? result : splat (1.0f);
+        Vec result = splat (1.0f);
+        if (anyOf (inTable))
+        {
+            const Vec position = (inTable ? t : splat (0.5f)) * pointsPerUnit;
+            const Lanes index = truncated (position);
+            result = belowOne ? hermite (curve.points, index, position - toFloat (index)) : result;
+        }
         if (anyOf (belowTable))
             exactPowerCurve (result, t, belowTable, curve.exponent);
         return positive ? result : Vec {};
