@@ -116,6 +116,7 @@ private:
     int characterIndex = -1;
     std::array<ChannelState, maxChannels> channels {};
 };
+
 inline void AliveEngine::tick (float switchValue) noexcept
 {
     advance();
