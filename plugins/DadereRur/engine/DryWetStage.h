@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RingDelay.h"
+#include "plugins/shared/RingDelay.h"
 #include "plugins/shared/StageSpec.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

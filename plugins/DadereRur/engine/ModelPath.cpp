@@ -3,8 +3,8 @@
 #include "CharacterShaping.h"
 #include "DelaySizing.h"
 #include "Fir256.h"
-#include "Gain.h"
 #include "KernelOversampling.h"
+#include "plugins/shared/Gain.h"
 
 #include <cmath>
 

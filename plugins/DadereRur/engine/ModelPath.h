@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PreampCharacters.h"
-#include "RingDelay.h"
+#include "plugins/shared/RingDelay.h"
 #include "plugins/shared/StageSpec.h"
 
 #include <juce_dsp/juce_dsp.h>

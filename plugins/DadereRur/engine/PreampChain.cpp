@@ -1,9 +1,9 @@
 #include "PreampChain.h"
 
 #include "CharacterShaping.h"
-#include "Gain.h"
 #include "Meters.h"
 #include "console/Connection.h"
+#include "plugins/shared/Gain.h"
 
 #include <array>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PreDriveStage.h"
-#include "RingDelay.h"
+#include "plugins/shared/RingDelay.h"
 #include "plugins/shared/StageSpec.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

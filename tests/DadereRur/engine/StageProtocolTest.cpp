@@ -1,6 +1,6 @@
 #include "plugins/DadereRur/engine/AliveSag.h"
 #include "plugins/DadereRur/engine/AliveWidth.h"
-#include "plugins/DadereRur/engine/BypassFader.h"
+#include "plugins/shared/BypassFader.h"
 #include "plugins/DadereRur/engine/CharacterEqualiser.h"
 #include "plugins/DadereRur/engine/CharacterSwitch.h"
 #include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
@@ -25,6 +25,7 @@
 namespace
 {
 using namespace zarvek::pre;
+using zarvek::BypassFader;
 using zarvek::StageSpec;
 
 /** A stage driven through its protocol: set up (the targets a chain gives it
