@@ -30,9 +30,7 @@ float detect (float sample, double driveScale) noexcept
 
 void AliveSag::prepare (const StageSpec& spec)
 {
-    const float latency = std::max (0.0f, spec.latency);
-    aliveGainDelay.prepare (numChannels, delayCapacityFor (latency, defaultMaximumDelay));
-    aliveGainDelay.setDelay (latency);
+    prepareDelay (aliveGainDelay, numChannels, spec.latency, defaultMaximumDelay);
     aliveGainBuffer.setSize (numChannels, std::max (1, spec.maximumBlockSize));
     reset();
 }

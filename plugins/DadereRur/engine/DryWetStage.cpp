@@ -16,8 +16,7 @@ namespace
 void DryWetStage::prepare (const StageSpec& spec)
 {
     const int channels = std::max (1, spec.numChannels);
-    dryDelay.prepare (channels, delayCapacityFor (spec.latency, usualDelay));
-    dryDelay.setDelay (spec.latency);
+    prepareDelay (dryDelay, channels, spec.latency, usualDelay);
     delayedDry.setSize (channels, std::max (1, spec.maximumBlockSize));
     dryGain.reset (rampSteps (spec.sampleRate, rampSeconds));
     wetGain.reset (rampSteps (spec.sampleRate, rampSeconds));

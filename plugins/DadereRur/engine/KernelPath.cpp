@@ -14,12 +14,6 @@ namespace
 
     float cleaned (float value) noexcept { return std::isfinite (value) ? value : 0.0f; }
 
-    void preparePathDelay (RingDelay& delay, int numChannels, float latency)
-    {
-        delay.prepare (numChannels, delayCapacityFor (latency, usualPathDelay));
-        delay.setDelay (latency);
-    }
-
     void delayCleaned (RingDelay& delay, int channel, float* samples, int count) noexcept
     {
         delay.process (channel, samples, samples, count);
@@ -43,9 +37,9 @@ void KernelPath::prepare (const StageSpec& spec)
     sideUpsampled = sideOversampler->processSamplesUp (juce::dsp::AudioBlock<const float> (sideBuffer));
 
     // With its oversampler the path is as late as the chain: the model's latency.
-    const float pathDelay = std::max (0.0f, spec.latency - getOversamplerLatency());
-    preparePathDelay (kernelPathDelay, channels, pathDelay);
-    preparePathDelay (sidePathDelay, channels, pathDelay);
+    const float pathDelay = spec.latency - getOversamplerLatency();
+    prepareDelay (kernelPathDelay, channels, pathDelay, usualPathDelay);
+    prepareDelay (sidePathDelay, channels, pathDelay, usualPathDelay);
 
     coefficients = KernelCoefficients::forRate (oversampledRate);
     kernelDcCoefficient = std::exp (-juce::MathConstants<float>::twoPi * dcBlockerHertz / static_cast<float> (oversampledRate));

@@ -61,8 +61,7 @@ void ModelPath::prepare (const StageSpec& spec)
 
     // The model's own latency and this delay together make the chain's.
     const float alignment = kernelOversamplerLatency (spec.sampleRate);
-    modelPathDelay.prepare (channels, delayCapacityFor (alignment, usualAlignDelay));
-    modelPathDelay.setDelay (alignment);
+    prepareDelay (modelPathDelay, channels, alignment, usualAlignDelay);
 
     modelDcCoefficient = std::exp (-juce::MathConstants<float>::twoPi * dcBlockerHertz / static_cast<float> (spec.sampleRate));
     releaseLength = static_cast<int> (std::lround (spec.sampleRate * releaseSeconds));

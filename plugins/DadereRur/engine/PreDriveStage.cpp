@@ -20,8 +20,7 @@ void PreDriveStage::prepare (const StageSpec& spec)
 {
     const float latency = std::max (0.0f, spec.latency);
     compensation.setSize (2, std::max (1, spec.maximumBlockSize));
-    compensationDelay.prepare (1, delayCapacityFor (latency, defaultMaximumDelay));
-    compensationDelay.setDelay (latency);
+    prepareDelay (compensationDelay, 1, latency, defaultMaximumDelay);
     driveGain.reset (rampSteps (spec.sampleRate, rampSeconds));
     tailLength = static_cast<int> (std::ceil (latency)) + tailMargin;
     reset();

@@ -14,8 +14,7 @@ namespace
 void TransparentPath::prepare (const StageSpec& spec)
 {
     const int channels = std::max (1, spec.numChannels);
-    delay.prepare (channels, delayCapacityFor (spec.latency, usualDelay));
-    delay.setDelay (spec.latency);
+    prepareDelay (delay, channels, spec.latency, usualDelay);
     buffer.setSize (channels, std::max (1, spec.maximumBlockSize));
     reset();
 }
