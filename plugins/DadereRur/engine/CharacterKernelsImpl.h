@@ -5,12 +5,12 @@
 // TableView.
 //
 // A pass works in chunks: the followers (envelopes, peak hold, band filters), whose every
-// sample depends on the one before, run sample by sample for both channels at once; then
-// the shaping, which depends only on the followers' values, runs eight samples at a time;
-// then the DC blocker runs sample by sample again. Both builds keep multiplications and
-// additions apart (no fused multiply-add), so every step rounds as the scalar formulas do
-// and the output is theirs to the bit, but for tanh, which is a rational approximation of
-// its own within a few units in the last place.
+// sample depends on the one before, run sample by sample for both channels at once, and
+// alongside them the DC blocker over the previous chunk's output; then the shaping, which
+// depends only on the followers' values, runs eight samples at a time. Both builds keep
+// multiplications and additions apart (no fused multiply-add), so every step rounds as the
+// scalar formulas do and the output is theirs to the bit, but for tanh, which is an
+// approximation of its own within about a unit in the last place.
 #pragma once
 
 #include "CharacterKernelPasses.h"

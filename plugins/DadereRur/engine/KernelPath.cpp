@@ -29,7 +29,7 @@ void KernelPath::prepare (const StageSpec& spec)
     numStages = oversamplingStagesFor (spec.sampleRate);
     mainOversampler = makeKernelOversampler (channels, numStages, blockSize);
     sideOversampler = makeKernelOversampler (channels, numStages, blockSize);
-    oversampledRate = spec.sampleRate * getFactor();
+    const double oversampledRate = spec.sampleRate * getFactor();
 
     sideBuffer.setSize (channels, blockSize);
     // The side oversampler is only used to down-sample: the kernel writes its

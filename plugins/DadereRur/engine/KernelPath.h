@@ -39,14 +39,11 @@ public:
     const juce::AudioBuffer<float>& getSideBuffer() const noexcept { return sideBuffer; }
     bool isSideActive() const noexcept { return sidePathActive; }
 
-    int getNumStages() const noexcept { return numStages; }
     int getFactor() const noexcept { return 1 << numStages; }
-    double getOversampledRate() const noexcept { return oversampledRate; }
     /** In base-rate samples, whole because the oversamplers use integer latency. */
     float getOversamplerLatency() const noexcept;
 
     const CharacterKernelState& getState (int channel) const noexcept { return states[(size_t) channel]; }
-    const KernelCoefficients& getCoefficients() const noexcept { return coefficients; }
 
 private:
     std::unique_ptr<KernelOversampler> mainOversampler, sideOversampler;
@@ -56,7 +53,6 @@ private:
     std::array<CharacterKernelState, maxChannels> states {};
     KernelCoefficients coefficients;
     float kernelDcCoefficient = 0.0f;
-    double oversampledRate = 0.0;
     int numStages = 0;
     bool sidePathActive = false;
 };
