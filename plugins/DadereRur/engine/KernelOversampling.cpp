@@ -89,18 +89,21 @@ public:
         auto states = up.states;
         const auto before = up.states;
 
-        for (size_t i = 0; i < input.getNumSamples(); ++i)
+        withSections (up.sections, [&] (auto sections)
         {
-            const float r = right != nullptr ? right[i] : 0.0f;
-            const Lanes out = up.run (Lanes { left[i], left[i], r, r }, states);
-            outLeft[2 * i] = out[0];
-            outLeft[2 * i + 1] = out[1];
-            if (outRight != nullptr)
+            for (size_t i = 0; i < input.getNumSamples(); ++i)
             {
-                outRight[2 * i] = out[2];
-                outRight[2 * i + 1] = out[3];
+                const float r = right != nullptr ? right[i] : 0.0f;
+                const Lanes out = up.run<sections> (Lanes { left[i], left[i], r, r }, states);
+                outLeft[2 * i] = out[0];
+                outLeft[2 * i + 1] = out[1];
+                if (outRight != nullptr)
+                {
+                    outRight[2 * i] = out[2];
+                    outRight[2 * i + 1] = out[3];
+                }
             }
-        }
+        });
         up.states = states;
         if (channels < maxChannels)
             Chain::keepSecondChannel (up.states, before);
@@ -111,29 +114,49 @@ public:
     void processDown (juce::dsp::AudioBlock<float>& output) noexcept
     {
         DownRun run (*this, output);
-        for (size_t i = 0; i < output.getNumSamples(); ++i)
-            run.step (i);
+        withSections (down.sections, [&] (auto sections)
+        {
+            for (size_t i = 0; i < output.getNumSamples(); ++i)
+                run.step<sections> (i);
+        });
         run.finish();
     }
 
     /** Two stages down at once, each as on its own: their recursions overlap. */
     static void processDownBoth (Stage& a, juce::dsp::AudioBlock<float>& outputA, Stage& b, juce::dsp::AudioBlock<float>& outputB) noexcept
     {
+        jassert (a.down.sections == b.down.sections);
         DownRun runA (a, outputA), runB (b, outputB);
-        for (size_t i = 0; i < outputA.getNumSamples(); ++i)
+        withSections (a.down.sections, [&] (auto sections)
         {
-            runA.step (i);
-            runB.step (i);
-        }
+            for (size_t i = 0; i < outputA.getNumSamples(); ++i)
+            {
+                runA.step<sections> (i);
+                runB.step<sections> (i);
+            }
+        });
         runA.finish();
         runB.finish();
     }
 
 private:
-    /** juce's designs here have two to four sections per branch. A fixed
-        count lets the states stay in registers; sections a branch lacks pass
-        the signal by. */
+    /** juce's designs here have two to four sections per branch. A count
+        fixed at compile time lets the states stay in registers; a section one
+        branch lacks passes the signal by. */
     static constexpr int maxSections = 4;
+
+    /** Runs body with the section count as a compile-time constant. */
+    template <typename Body>
+    static void withSections (int count, Body&& body) noexcept
+    {
+        switch (count)
+        {
+            case 1: body (std::integral_constant<int, 1> {}); break;
+            case 2: body (std::integral_constant<int, 2> {}); break;
+            case 3: body (std::integral_constant<int, 3> {}); break;
+            default: body (std::integral_constant<int, maxSections> {}); break;
+        }
+    }
 
     /** The allpass sections of both branches, section n of each side by side. */
     struct Chain
@@ -141,10 +164,13 @@ private:
         std::array<Lanes, maxSections> coefficients {};
         std::array<LaneMask, maxSections> inUse {};
         std::array<Lanes, maxSections> states {};
+        /** How many sections the longer branch has; the rest never run. */
+        int sections = maxSections;
 
+        template <int numSections>
         Lanes run (Lanes x, std::array<Lanes, maxSections>& s) const noexcept
         {
-            for (int n = 0; n < maxSections; ++n)
+            for (int n = 0; n < numSections; ++n)
             {
                 const Lanes alpha = coefficients[(size_t) n];
                 const Lanes y = alpha * x + s[(size_t) n];
@@ -197,12 +223,13 @@ private:
         {
         }
 
+        template <int numSections>
         void step (size_t i) noexcept
         {
             constexpr float half = 0.5f;
             const Lanes in { inLeft[2 * i], inLeft[2 * i + 1], inRight != nullptr ? inRight[2 * i] : 0.0f,
                              inRight != nullptr ? inRight[2 * i + 1] : 0.0f };
-            const Lanes out = stage.down.run (in, states);
+            const Lanes out = stage.down.template run<numSections> (in, states);
             left[i] = (delay[0] + out[0]) * half;
             delay[0] = out[1];
             if (right != nullptr)
@@ -247,6 +274,7 @@ private:
 
         Chain chain;
         jassert (direct.size() <= maxSections && delayed.size() <= maxSections);
+        chain.sections = static_cast<int> (std::max (direct.size(), delayed.size()));
         for (size_t n = 0; n < maxSections; ++n)
         {
             const float a = n < direct.size() ? direct[n] : 0.0f;
