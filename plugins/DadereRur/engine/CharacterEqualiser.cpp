@@ -46,21 +46,12 @@ void CharacterEqualiser::prepare (const StageSpec& spec)
     for (size_t character = 0; character < preampCharacters.size(); ++character)
         for (size_t stage = 0; stage < numStages; ++stage)
             coefficients[character][stage] = makeStage (spec.sampleRate, preampCharacters[character].equaliser[stage]);
-
-    // Second-order coefficients before the first reset, so the filters size
-    // their state here and never on the audio thread.
-    const auto flat = makeFlat (spec.sampleRate);
-    for (auto& channel : filters)
-        for (auto& filter : channel)
-            filter.coefficients = flat;
     reset();
 }
 
 void CharacterEqualiser::reset() noexcept
 {
-    for (auto& channel : filters)
-        for (auto& filter : channel)
-            filter.reset();
+    states = {};
     selected = -1;
     activeStages = 0;
 }
@@ -69,14 +60,12 @@ void CharacterEqualiser::select (CharacterId character) noexcept
 {
     const auto row = static_cast<size_t> (character);
     activeStages = stagesRun (preampCharacters[row]);
-
-    for (auto& channel : filters)
-        for (size_t stage = 0; stage < numStages; ++stage)
-        {
-            channel[stage].coefficients = coefficients[row][stage];
-            channel[stage].reset();
-        }
-
+    for (size_t stage = 0; stage < numStages; ++stage)
+    {
+        const auto* raw = coefficients[row][stage]->getRawCoefficients(); // b0 b1 b2 a1 a2, normalised
+        sections[stage] = { raw[0], raw[1], raw[2], raw[3], raw[4] };
+    }
+    states = {};
     selected = static_cast<int> (character);
 }
 
@@ -87,18 +76,27 @@ void CharacterEqualiser::apply (juce::AudioBuffer<float>& buffer, int numChannel
     if (activeStages == 0)
         return;
 
+    // The framework's second-order filter step (transposed direct form II), inline.
     const int channels = juce::jmin (numChannelsToProcess, buffer.getNumChannels(), numChannels);
     for (int c = 0; c < channels; ++c)
     {
         auto* samples = buffer.getWritePointer (c);
-        auto& stages = filters[(size_t) c];
+        auto channelStates = states[(size_t) c];
         for (int i = 0; i < buffer.getNumSamples(); ++i)
         {
             auto a = static_cast<double> (samples[i]);
             for (int stage = 0; stage < activeStages; ++stage)
-                a = stages[(size_t) stage].processSample (a);
+            {
+                const auto& k = sections[(size_t) stage];
+                auto& s = channelStates[(size_t) stage];
+                const double output = (k.b0 * a) + s[0];
+                s[0] = (k.b1 * a) - (k.a1 * output) + s[1];
+                s[1] = (k.b2 * a) - (k.a2 * output);
+                a = output;
+            }
             samples[i] = std::isfinite (a) ? static_cast<float> (a) : 0.0f;
         }
+        states[(size_t) c] = channelStates;
     }
 }
 } // namespace zarvek::pre

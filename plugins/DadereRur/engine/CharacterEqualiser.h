@@ -40,8 +40,15 @@ public:
     }
 
 private:
+    /** b0, b1, b2, a1, a2 of a second-order section, normalised. */
+    struct Section
+    {
+        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    };
+
     std::array<std::array<Coefficients::Ptr, numStages>, numCharacters> coefficients;
-    std::array<std::array<juce::dsp::IIR::Filter<double>, numStages>, numChannels> filters;
+    std::array<Section, numStages> sections {};
+    std::array<std::array<std::array<double, 2>, numStages>, numChannels> states {};
     int selected = -1;
     int activeStages = 0;
 };

@@ -154,4 +154,35 @@ TEST (CharacterEqualiser, NonFiniteOutputBecomesZero)
         EXPECT_TRUE (std::isfinite (buffer.getSample (0, i)));
     EXPECT_EQ (buffer.getSample (0, 1), 0.0f);
 }
+
+/** Each character's stages run the framework's second-order filter step, bit
+    for bit: against juce::dsp::IIR::Filter on the same designs. */
+TEST (CharacterEqualiser, RunsTheFrameworksFilterStep)
+{
+    constexpr double rate = 44100.0;
+    CharacterEqualiser eq;
+    eq.prepare ({ rate });
+    const int stagesRun[] = { 0, 2, 2, 1, 2, 2, 2, 2 };
+    for (int index = 0; index < numCharacters; ++index)
+    {
+        const auto character = characterAt (index);
+        std::array<juce::dsp::IIR::Filter<double>, CharacterEqualiser::numStages> reference;
+        for (int stage = 0; stage < CharacterEqualiser::numStages; ++stage)
+            reference[(size_t) stage].coefficients = new CharacterEqualiser::Coefficients (eq.getCoefficients (character, stage));
+
+        for (int block = 0; block < 4; ++block)
+        {
+            auto buffer = noiseBuffer (1, 512);
+            const auto input = buffer;
+            eq.apply (buffer, 1, character);
+            for (int i = 0; i < 512; ++i)
+            {
+                double a = input.getSample (0, i);
+                for (int stage = 0; stage < stagesRun[index]; ++stage)
+                    a = reference[(size_t) stage].processSample (a);
+                ASSERT_EQ (buffer.getSample (0, i), static_cast<float> (a)) << characterOf (character).label << " sample " << i;
+            }
+        }
+    }
+}
 } // namespace
