@@ -26,6 +26,8 @@ public:
 
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
+    /** Every stage of the chain and the bypass fader back to silence, as freshly prepared. */
+    void reset() override;
 
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
@@ -142,6 +144,9 @@ private:
     void withdrawConsoleMarks() noexcept;
     bool consoleRequestsOriginal();
     bool isModelReady (int preampIndex) const noexcept override;
+    /** The selected preamp's model plays at the present quality. */
+    bool isCurrentModelReady() const noexcept;
+    void clearMeters() noexcept;
     bool runModel (int preampIndex, juce::AudioBuffer<float>& buffer, int numChannels, int quality, bool offline) noexcept override;
     float plainValue (const char* parameterId) const;
 
