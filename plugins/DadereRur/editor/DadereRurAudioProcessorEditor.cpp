@@ -155,7 +155,7 @@ void DadereRurAudioProcessorEditor::addHeaderButtons()
     presetButton.setName ("HEADER PRESET");
     presetButton.setTooltip (texts::presetTooltip);
     presetButton.setToggleable (true);
-    presetButton.onClick = [this] { showPresetMenu(); };
+    presetButton.onClick = [this] { openAfterClick ([this] { showPresetMenu(); }); };
     addAndMakeVisible (presetButton);
 
     helpButton.setName ("HEADER HELP");
@@ -176,7 +176,9 @@ void DadereRurAudioProcessorEditor::addHeaderButtons()
     addAndMakeVisible (optionsButton);
 
     productButton.onClick = [this]
-    { zarvek::KeldraProductMenu::show (*this, productButton, processor, flyingHelp->getLanguage()); };
+    {
+        openAfterClick ([this] { zarvek::KeldraProductMenu::show (*this, productButton, processor, flyingHelp->getLanguage()); });
+    };
     addAndMakeVisible (productButton);
 }
 

@@ -91,6 +91,7 @@ private:
     void restoreLowCutInit();
     void lowCutButtonClicked();
     void mixLinkClicked();
+    void openAfterClick (std::function<void()> open);
 
     // Overlays, services and settings.
     void setOptionsPageOpen (bool open);

@@ -52,6 +52,8 @@ TEST_F (PreEditorOnScreen, MixLinkOutsideAConsoleOpensTheOptionsPageWithTheConso
     EXPECT_TRUE (aListIsOpen());
 }
 
+// The editor's own window holds the keyboard when the click comes: the hand-back
+// to the host that the click starts must not close the list it opens.
 TEST_F (PreEditorOnScreen, ThePresetButtonOpensThePresetMenu)
 {
     click (headerButton ("HEADER PRESET"));
