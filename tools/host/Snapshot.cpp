@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -78,8 +79,15 @@ namespace
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
 
-    /** Runs the message loop until two pictures of the window agree. */
-    x11::Pixels steadyPicture (juce::Component& window)
+    /** A window nothing has painted into yet shows one colour. */
+    bool isBlank (const x11::Pixels& pixels)
+    {
+        return std::all_of (pixels.argb.begin(), pixels.argb.end(), [&pixels] (std::uint32_t p) { return p == pixels.argb.front(); });
+    }
+
+    /** Runs the message loop until two pictures of the painted window agree
+        (and differ from the picture before a click, when one is given). */
+    x11::Pixels steadyPicture (juce::Component& window, const x11::Pixels* beforeClick = nullptr)
     {
         runLoop (shortestSettleMs - settleSliceMs);
         auto previous = x11::grabWindow (windowOf (window));
@@ -87,11 +95,13 @@ namespace
         {
             runLoop (settleSliceMs);
             auto current = x11::grabWindow (windowOf (window));
-            if (current == previous)
+            if (current == previous && ! isBlank (current) && (beforeClick == nullptr || ! (current == *beforeClick)))
                 return current;
             previous = std::move (current);
         }
-        throw HostError ("the editor did not stop changing within " + std::to_string (longestSettleMs / 1000) + " s");
+        const auto limit = std::to_string (longestSettleMs / 1000) + " s";
+        throw HostError (beforeClick != nullptr ? "clicking OPTIONS changed nothing in the editor within " + limit
+                                                : "the editor did not show a steady picture within " + limit);
     }
 
     void writePng (const x11::Pixels& pixels, const juce::String& path)
@@ -132,7 +142,7 @@ int runSnapshot (const juce::String& bundle, const juce::String& output, const O
     {
         const auto plate = headerLayoutFor (editor->getWidth()).plates[(std::size_t) optionsPlate];
         x11::click (windowOf (*editor), plate.getCentreX(), plate.getCentreY());
-        picture = steadyPicture (*editor);
+        picture = steadyPicture (*editor, &picture);
     }
 
     editor.reset();
