@@ -62,8 +62,7 @@ void DadereRurAudioProcessor::setStateInformation (const void* data, int sizeInB
     connection.setModelProtection (static_cast<bool> (takeProperty (tree, zarvek::pre::state::modelHold)));
 
     zarvek::zeroParameterInState (tree, zarvek::pre::ids::levelMatch);
-    zarvek::pre::migrateLowCutState (tree);
-    zarvek::pre::migrateQualityState (tree);
+    zarvek::pre::migrateParameterState (tree);
 
     parameters.replaceState (tree);
 
