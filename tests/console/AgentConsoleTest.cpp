@@ -53,7 +53,7 @@ TEST_F (AgentConsole, ToneAbAndTelemetryTravelBetweenProcesses)
     pre.send ("audio start");
     bus.send ("audio start");
 
-    bus.send ("tone 6 1.5");
+    bus.send ("tone 6 150");
     auto state = waitForState (pre, [] (const json& s) { return s["audio"]["preDriveDb"] == 6.0; });
     EXPECT_EQ (state["audio"]["preDriveDb"], 6.0);
     EXPECT_EQ (state["audio"]["aliveFactor"], 1.5);
