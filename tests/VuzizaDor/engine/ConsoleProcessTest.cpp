@@ -4,6 +4,7 @@
 #include "plugins/VuzizaDor/engine/VuzizaDorAudioProcessor.h"
 #include "support/ConsoleAgents.h"
 #include "support/JuceEnvironment.h"
+#include "support/ParameterValues.h"
 
 #include <atomic>
 #include <chrono>
@@ -52,11 +53,7 @@ protected:
         bus.reset();
     }
 
-    void set (const char* id, float plainValue)
-    {
-        auto& parameter = *bus->parameters.getParameter (id);
-        parameter.setValueNotifyingHost (parameter.convertTo0to1 (plainValue));
-    }
+    void set (const char* id, float plainValue) { zarvek::test::setPlain (bus->parameters, id, plainValue); }
 
     /** Runs the BUS's timer until the condition holds; far longer than any period of the link. */
     bool tickUntil (const std::function<bool()>& condition)

@@ -1,7 +1,9 @@
 #include "plugins/VuzizaDor/engine/FactoryPresets.h"
 #include "plugins/VuzizaDor/engine/VuzizaDorAudioProcessor.h"
-#include "support/JuceEnvironment.h"
 #include "plugins/shared/ParameterStateTree.h"
+#include "support/HostListener.h"
+#include "support/JuceEnvironment.h"
+#include "support/ParameterValues.h"
 #include "support/StateBlocks.h"
 
 #include <gtest/gtest.h>
@@ -54,34 +56,13 @@ Row parse (const char* line)
     return row;
 }
 
-/** What the host hears: gestures per parameter and non-parameter notifications. */
-struct HostListener : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-    {
-        if (details.nonParameterStateChanged)
-            ++stateNotifications;
-    }
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor* processor, int index) override
-    {
-        gestures.push_back (processor->getParameters()[index]->getName (32).toStdString());
-    }
-
-    std::vector<std::string> gestures;
-    int stateNotifications = 0;
-};
+using zarvek::test::HostListener;
 
 class BusFactoryPreset : public testing::TestWithParam<size_t>
 {
 protected:
-    float plain (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); }
-
-    void set (const char* id, float plainValue)
-    {
-        auto& parameter = *processor.parameters.getParameter (id);
-        parameter.setValueNotifyingHost (parameter.convertTo0to1 (plainValue));
-    }
+    float plain (const char* id) { return zarvek::test::plain (processor.parameters, id); }
+    void set (const char* id, float plainValue) { zarvek::test::setPlain (processor.parameters, id, plainValue); }
 
     VuzizaDorAudioProcessor processor;
 };

@@ -1,5 +1,6 @@
 #include "plugins/VuzizaDor/engine/VuzizaDorAudioProcessor.h"
 #include "support/JuceEnvironment.h"
+#include "support/ParameterValues.h"
 #include "support/StateBlocks.h"
 
 #include <gtest/gtest.h>
@@ -14,16 +15,8 @@ using zarvek::test::saveState;
 using zarvek::test::stateXml;
 using zarvek::test::storedValue;
 
-float plain (VuzizaDorAudioProcessor& processor, const char* id)
-{
-    return processor.parameters.getRawParameterValue (id)->load();
-}
-
-void set (VuzizaDorAudioProcessor& processor, const char* id, float plainValue)
-{
-    auto& parameter = *processor.parameters.getParameter (id);
-    parameter.setValueNotifyingHost (parameter.convertTo0to1 (plainValue));
-}
+float plain (VuzizaDorAudioProcessor& processor, const char* id) { return zarvek::test::plain (processor.parameters, id); }
+void set (VuzizaDorAudioProcessor& processor, const char* id, float value) { zarvek::test::setPlain (processor.parameters, id, value); }
 
 std::string hex (std::uint64_t value)
 {

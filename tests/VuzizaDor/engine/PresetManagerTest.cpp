@@ -2,13 +2,13 @@
 #include "plugins/VuzizaDor/engine/VuzizaDorPresetManager.h"
 #include "support/JuceEnvironment.h"
 #include "support/StateBlocks.h"
+#include "support/ParameterValues.h"
 #include "support/TemporaryConfigHome.h"
+#include "support/TextFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace
 {
@@ -21,26 +21,12 @@ public:
     fs::path presets() const { return home.config() / "VIZEDI VAVAZ" / "ZARVEK BUS" / "Presets"; }
     fs::path presetFile (const std::string& name) const { return presets() / (name + ".vuzizador"); }
 
-    std::string read (const fs::path& file) const
-    {
-        std::ifstream in (file, std::ios::binary);
-        return { std::istreambuf_iterator<char> (in), {} };
-    }
-
-    void write (const fs::path& file, const std::string& text) const
-    {
-        fs::create_directories (file.parent_path());
-        std::ofstream (file, std::ios::binary) << text;
-    }
+    std::string read (const fs::path& file) const { return zarvek::test::readFile (file); }
+    void write (const fs::path& file, const std::string& text) const { zarvek::test::writeFile (file, text); }
 
 protected:
-    float plain (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); }
-
-    void set (const char* id, float plainValue)
-    {
-        auto& parameter = *processor.parameters.getParameter (id);
-        parameter.setValueNotifyingHost (parameter.convertTo0to1 (plainValue));
-    }
+    float plain (const char* id) { return zarvek::test::plain (processor.parameters, id); }
+    void set (const char* id, float plainValue) { zarvek::test::setPlain (processor.parameters, id, plainValue); }
 
     juce::String identity()
     {

@@ -1,6 +1,7 @@
 #include "plugins/VuzizaDor/engine/VuzizaDorAudioProcessor.h"
 #include "plugins/VuzizaDor/engine/VuzizaDorPresetManager.h"
 #include "support/JuceEnvironment.h"
+#include "support/ParameterValues.h"
 #include "support/StateBlocks.h"
 #include "support/TemporaryConfigHome.h"
 
@@ -15,11 +16,7 @@ using zarvek::test::restoreState;
 using zarvek::test::saveState;
 using zarvek::test::stateXml;
 
-void set (VuzizaDorAudioProcessor& processor, const char* id, float plainValue)
-{
-    auto& parameter = *processor.parameters.getParameter (id);
-    parameter.setValueNotifyingHost (parameter.convertTo0to1 (plainValue));
-}
+void set (VuzizaDorAudioProcessor& processor, const char* id, float value) { zarvek::test::setPlain (processor.parameters, id, value); }
 
 /** What a PRE of the BUS's console hears of its tone. */
 zarvek::console::ToneValues toneHeardBy (Connection& pre, VuzizaDorAudioProcessor& bus)

@@ -1,5 +1,6 @@
 #include "plugins/VuzizaDor/engine/VuzizaDorAudioProcessor.h"
 #include "support/JuceEnvironment.h"
+#include "support/ParameterValues.h"
 #include "support/StateBlocks.h"
 
 #include <gtest/gtest.h>
@@ -19,13 +20,8 @@ protected:
         set ("output", -2.0f);
     }
 
-    void set (const char* id, float plainValue)
-    {
-        auto& parameter = *processor.parameters.getParameter (id);
-        parameter.setValueNotifyingHost (parameter.convertTo0to1 (plainValue));
-    }
-
-    float plain (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); }
+    void set (const char* id, float plainValue) { zarvek::test::setPlain (processor.parameters, id, plainValue); }
+    float plain (const char* id) { return zarvek::test::plain (processor.parameters, id); }
 
     VuzizaDorAudioProcessor processor;
 };
