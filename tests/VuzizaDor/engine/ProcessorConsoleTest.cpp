@@ -177,4 +177,27 @@ TEST (BusConsoleRestore, AReloadedConsoleComesBackProcessed)
     restoreState (bus, saved);
     EXPECT_FALSE (bus.connection.readCompareState().original);
 }
+TEST (BusConsoleRestore, RestoringModelLinkDropsTheConsolesPendingModelChoices)
+{
+    VuzizaDorAudioProcessor bus;
+    Connection chooser { Role::pre }, follower { Role::pre };
+    for (auto* pre : { &chooser, &follower })
+        ASSERT_TRUE (pre->switchConsole (bus.connection.currentGroup()));
+    bool applied = false;
+    bus.connection.setModelLinkEnabled (true, applied);
+    ASSERT_TRUE (applied);
+
+    auto xml = stateXml (saveState (bus));
+    xml->removeAttribute ("modelLinkEnabled");
+
+    chooser.setModelIndex (6);
+    chooser.shareModelChoice();
+    restoreState (bus, blockOf (*xml));
+
+    EXPECT_TRUE (bus.connection.modelLinkEnabled.load());
+    EXPECT_EQ (follower.pollModelLink().requestedModel, -1) << "a choice from before the load is not taken";
+
+    chooser.shareModelChoice();
+    EXPECT_EQ (follower.pollModelLink().requestedModel, 6) << "MODEL LINK works on after the load";
+}
 } // namespace
