@@ -28,6 +28,8 @@ public:
 
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
+    /** Every stage of the chain and the bypass fader back to silence, as freshly prepared. */
+    void reset() override;
 
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
@@ -144,6 +146,9 @@ private:
     void runChainPass (juce::AudioBuffer<float>& pass) noexcept;
     void meterDryPass (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& delayedDry, int numSamples) noexcept;
     bool isModelReady (int preampIndex) const noexcept override;
+    /** The selected preamp's model plays at the present quality. */
+    bool isCurrentModelReady() const noexcept;
+    void clearMeters() noexcept;
     bool runModel (int preampIndex, juce::AudioBuffer<float>& buffer, int numChannels, int quality, bool offline) noexcept override;
     float plainValue (const char* parameterId) const;
 

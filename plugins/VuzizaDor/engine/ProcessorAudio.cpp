@@ -11,14 +11,19 @@ constexpr int chainLatency = 0;
 
 void VuzizaDorAudioProcessor::prepareToPlay (double hostRate, int maximumBlockSize)
 {
-    const double rate = juce::jlimit (lowestRate, highestRate, hostRate);
-    const int blockSize = std::max (1, maximumBlockSize);
-    const int channels = std::max (1, getTotalNumInputChannels());
+    const zarvek::StageSpec spec { juce::jlimit (lowestRate, highestRate, hostRate), std::max (1, maximumBlockSize),
+                                   std::max (1, getTotalNumInputChannels()), static_cast<float> (chainLatency) };
 
     // The framework tells the host only when the latency really changes.
     setLatencySamples (chainLatency);
 
-    bypassFader.prepare (rate, blockSize, channels, chainLatency, ! consoleSession.requestsOriginal());
+    bypassFader.setWet (! consoleSession.requestsOriginal());
+    bypassFader.prepare (spec);
+}
+
+void VuzizaDorAudioProcessor::reset()
+{
+    bypassFader.reset();
 }
 
 void VuzizaDorAudioProcessor::releaseResources()
