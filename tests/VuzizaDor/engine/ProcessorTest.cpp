@@ -1,5 +1,6 @@
 #include "plugins/VuzizaDor/engine/QualityIndex.h"
 #include "plugins/VuzizaDor/engine/VuzizaDorAudioProcessor.h"
+#include "support/BusesLayouts.h"
 #include "support/JuceEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -10,15 +11,7 @@
 
 namespace
 {
-using Layout = juce::AudioProcessor::BusesLayout;
-
-Layout layoutOf (const juce::AudioChannelSet& input, const juce::AudioChannelSet& output)
-{
-    Layout layout;
-    layout.inputBuses.add (input);
-    layout.outputBuses.add (output);
-    return layout;
-}
+using zarvek::test::makeLayout;
 
 juce::AudioBuffer<float> noise (int channels, int samples)
 {
@@ -65,7 +58,7 @@ TEST (BusProcessor, OnlyStereoInAndOut)
 
     VuzizaDorAudioProcessor processor;
     for (const auto& c : cases)
-        EXPECT_EQ (processor.checkBusesLayoutSupported (layoutOf (c.input, c.output)), c.supported) << c.what;
+        EXPECT_EQ (processor.checkBusesLayoutSupported (makeLayout (c.input, c.output)), c.supported) << c.what;
 }
 
 TEST (BusProcessor, EveryNewBusLeadsAConsoleOfItsOwn)
