@@ -1,4 +1,4 @@
-// The PRE's editor as zarvek-host snapshot shows it from the built bundle, on a
+// The editors as zarvek-host snapshot shows them from the built bundle, on a
 // private display, against committed pictures (kept at half size to stay small).
 
 #include "support/Command.h"
@@ -16,17 +16,18 @@ namespace
 {
 const std::string preBundle = ZARVEK_PRE_BUNDLE;
 
-class PreSnapshots : public testing::Test
+class EditorSnapshots : public testing::Test
 {
 protected:
-    PreSnapshots() { std::filesystem::create_directories (folder); }
-    ~PreSnapshots() override { std::filesystem::remove_all (folder); }
+    EditorSnapshots() { std::filesystem::create_directories (folder); }
+    ~EditorSnapshots() override { std::filesystem::remove_all (folder); }
 
     /** Runs the snapshot command; the picture, or a null one when it failed. */
-    juce::Image snapshot (std::vector<std::string> options, const std::string& name = "editor.png")
+    juce::Image snapshot (std::vector<std::string> options, const std::string& name = "editor.png",
+                          const std::string& bundle = preBundle)
     {
         const auto out = (folder / name).string();
-        std::vector<std::string> arguments { ZARVEK_HOST, "snapshot", preBundle, out };
+        std::vector<std::string> arguments { ZARVEK_HOST, "snapshot", bundle, out };
         arguments.insert (arguments.end(), options.begin(), options.end());
         result = zarvek::test::runCommand (arguments);
         if (result.exitCode != 0)
@@ -75,7 +76,7 @@ const SnapshotCase cases[] = {
     { "pre-studio-copper-options", { "--size", "1", "--colour-set", "1", "--options" }, 1408, 680 },
 };
 
-TEST_F (PreSnapshots, TheEditorLooksAsCommittedAtEachSizeAndInOtherColourSets)
+TEST_F (EditorSnapshots, TheEditorLooksAsCommittedAtEachSizeAndInOtherColourSets)
 {
     for (const auto& c : cases)
     {
@@ -87,7 +88,7 @@ TEST_F (PreSnapshots, TheEditorLooksAsCommittedAtEachSizeAndInOtherColourSets)
     }
 }
 
-TEST_F (PreSnapshots, ParametersAreSetBeforeTheEditorOpens)
+TEST_F (EditorSnapshots, ParametersAreSetBeforeTheEditorOpens)
 {
     const auto plain = snapshot ({ "--size", "0" }, "plain.png");
     const auto set = snapshot ({ "--size", "0", "--param", "Preamp=73", "--param", "Input=12" }, "set.png");
@@ -107,7 +108,7 @@ TEST_F (PreSnapshots, ParametersAreSetBeforeTheEditorOpens)
     EXPECT_FALSE (differs ({ 645, 194, 78, 64 })); // "P1" stays dark
 }
 
-TEST_F (PreSnapshots, TheUsersOwnSettingsAreNeitherReadNorChanged)
+TEST_F (EditorSnapshots, TheUsersOwnSettingsAreNeitherReadNorChanged)
 {
     // A configuration folder of the user's with a stored large window.
     const auto home = folder / "config";
@@ -122,6 +123,14 @@ TEST_F (PreSnapshots, TheUsersOwnSettingsAreNeitherReadNorChanged)
     EXPECT_EQ (std::filesystem::last_write_time (settings), before);
 }
 
+TEST_F (EditorSnapshots, TheBusEditorOpensThroughTheSameCommand)
+{
+    const auto picture = snapshot ({}, "bus.png", ZARVEK_BUS_BUNDLE);
+    ASSERT_TRUE (picture.isValid()) << result.err;
+    EXPECT_EQ (picture.getWidth(), 1056);
+    EXPECT_EQ (picture.getHeight(), 510);
+}
+
 struct FailureCase
 {
     std::vector<std::string> arguments;
@@ -129,7 +138,7 @@ struct FailureCase
     const char* message;
 };
 
-TEST_F (PreSnapshots, BadRequestsFailWithAReason)
+TEST_F (EditorSnapshots, BadRequestsFailWithAReason)
 {
     const FailureCase failures[] = {
         { { "snapshot", preBundle, (folder / "a.png").string(), "--size", "3" }, 2, "--size must be 0, 1 or 2" },

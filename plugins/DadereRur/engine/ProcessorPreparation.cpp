@@ -8,7 +8,7 @@ constexpr double highestRate = 768000.0;
 
 void DadereRurAudioProcessor::prepareToPlay (double hostRate, int maximumBlockSize)
 {
-    withdrawConsoleMarks();
+    consoleSession.withdrawBlockMarks();
 
     sampleRate = modelRate = juce::jlimit (lowestRate, highestRate, hostRate);
     modelBlockSize = std::max (1, maximumBlockSize);
@@ -29,7 +29,7 @@ void DadereRurAudioProcessor::prepareToPlay (double hostRate, int maximumBlockSi
     // The framework tells the host only when the latency really changes.
     setLatencySamples (chain.getReportedLatency());
 
-    bypassFader.setWet (! consoleRequestsOriginal());
+    bypassFader.setWet (! consoleSession.requestsOriginal());
     bypassFader.prepare (spec.withLatency (static_cast<float> (chain.getReportedLatency())));
 }
 
@@ -56,23 +56,7 @@ void DadereRurAudioProcessor::clearMeters() noexcept
 
 void DadereRurAudioProcessor::releaseResources()
 {
-    withdrawConsoleMarks();
-}
-
-void DadereRurAudioProcessor::withdrawConsoleMarks() noexcept
-{
-    if (auto* membership = connection.audioMembership)
-    {
-        membership->telemetry.markInactive();
-        membership->compare.withdrawAcknowledgement();
-    }
-}
-
-bool DadereRurAudioProcessor::consoleRequestsOriginal()
-{
-    const std::lock_guard<std::mutex> lock (connection.mutex);
-    auto* membership = connection.currentMembership.load();
-    return membership != nullptr && membership->ready && membership->compare.readCompareState().original;
+    consoleSession.withdrawBlockMarks();
 }
 
 bool DadereRurAudioProcessor::isModelReady (int preampIndex) const noexcept
