@@ -2,7 +2,10 @@
 
 #include "EditorFixture.h"
 #include "plugins/DadereRur/editor/ConsoleStatus.h"
+#include "plugins/DadereRur/engine/InstanceRegistry.h"
 #include "support/ConsoleAgentProcess.h"
+#include "ui/ConsoleSelector.h"
+#include "ui/KeldraOptions.h"
 
 #include <chrono>
 #include <thread>
@@ -93,5 +96,27 @@ TEST_F (PreEditorBesideBuses, TheLineFollowsTheConsoleThroughConnectionCompareDu
     copy.kill();
     bus.kill();
     EXPECT_EQ (statusOnceItReads ("CONSOLE: BUS MISSING"), "CONSOLE: BUS MISSING");
+}
+TEST_F (PreEditorBesideBuses, ChoosingAConsoleJoinsItWithMixLinkOnAndLeavingKeepsMixLink)
+{
+    startBus ("Mix");
+    const auto console = group;
+    auto& selector = *editor->getOptionsPage().selector;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    while (selector.indexOfItemId (zarvek::console::Selector::firstConsoleId) < 0 && std::chrono::steady_clock::now() < giveUp)
+    {
+        selector.refresh();
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+
+    auto& registry = zarvek::pre::instanceRegistry();
+    selector.setSelectedId (zarvek::console::Selector::firstConsoleId, juce::sendNotificationSync);
+    EXPECT_EQ (processor->connection.currentGroup(), console);
+    EXPECT_TRUE (registry.anyLinked (console));
+    const int linked = registry.linkedSlotCount();
+
+    selector.setSelectedId (zarvek::console::Selector::notConnectedId, juce::sendNotificationSync);
+    EXPECT_EQ (processor->connection.currentGroup(), 0u);
+    EXPECT_EQ (registry.linkedSlotCount(), linked) << "leaving does not switch mix link off";
 }
 } // namespace

@@ -1,6 +1,7 @@
 // Every control moves its parameter, and follows the parameter when the host moves it.
 
 #include "EditorFixture.h"
+#include "support/HostListener.h"
 #include "plugins/DadereRur/engine/ParameterIds.h"
 #include "ui/KeldraOptions.h"
 #include "ui/KeldraServiceButton.h"
@@ -115,7 +116,13 @@ TEST_F (PreEditorControls, DoubleClickingTheFrequencyRestoresTheInitLowCut)
     setFromHost (ids::lowCut, 4.0f);
 
     auto& frequency = dynamic_cast<zarvek::InitSlider&> (slider ("LOW CUT FREQUENCY"));
+    zarvek::test::HostListener host;
+    processor->addListener (&host);
     frequency.onDoubleClick();
+    processor->removeListener (&host);
+
+    // One step for the user, three gestures for the host.
+    EXPECT_EQ (host.gestures, (std::vector<std::string> { "Low Cut Enabled", "Low Cut", "Low Cut Frequency" }));
     EXPECT_EQ (value (ids::lowCutEnabled), 0.0f);
     EXPECT_EQ (value (ids::lowCut), 0.0f);
     EXPECT_NEAR (value (ids::lowCutFreq), 50.0f, 1.0e-3f);
@@ -156,17 +163,12 @@ TEST_F (PreEditorOpening, AProjectOnRedLightsRedAndNamesItWithoutAFadeOrAParamet
 {
     close();
     setFromHost (ids::model, 6.0f);
-    struct Counter : juce::AudioProcessorListener
-    {
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++changes; }
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-        int changes = 0;
-    } counter;
-    processor->addListener (&counter);
+    zarvek::test::HostListener host;
+    processor->addListener (&host);
     open();
-    processor->removeListener (&counter);
+    processor->removeListener (&host);
 
-    EXPECT_EQ (counter.changes, 0);
+    EXPECT_EQ (host.parameterChanges, 0);
     EXPECT_TRUE (button ("CIRCUIT", "RED").getToggleState());
     EXPECT_FALSE (button ("CIRCUIT", "12").getToggleState());
     const auto& fade = editor->getNameCrossFade();

@@ -6,6 +6,7 @@
 #include "support/IpcNamespace.h"
 #include "support/JuceEnvironment.h"
 #include "support/MessagePump.h"
+#include "support/ParameterValues.h"
 #include "support/TemporaryConfigHome.h"
 
 #include <gtest/gtest.h>
@@ -52,14 +53,10 @@ protected:
         throw std::runtime_error ("no value box");
     }
 
-    float value (const char* id) { return processor->parameters.getRawParameterValue (id)->load(); }
+    float value (const char* id) { return plain (processor->parameters, id); }
 
     /** As the host or an automation lane sets a parameter. */
-    void setFromHost (const char* id, float plainValue)
-    {
-        auto* parameter = processor->parameters.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-    }
+    void setFromHost (const char* id, float plainValue) { setPlain (processor->parameters, id, plainValue); }
 
     /** A user's click: the framework delivers it asynchronously. */
     static void click (juce::Button& b)

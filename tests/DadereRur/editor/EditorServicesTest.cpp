@@ -1,6 +1,7 @@
 // The options page, help state, Escape and the editor settings file.
 
 #include "EditorFixture.h"
+#include "support/HostListener.h"
 #include "plugins/DadereRur/engine/ParameterIds.h"
 #include "ui/EditorSettings.h"
 #include "ui/FlyingHelp.h"
@@ -140,12 +141,16 @@ TEST_F (PreEditorServices, RealtimeEcoIsItsOwnParameterAndKeepsTheLastNormalOrHi
 
 TEST_F (PreEditorServices, TheProcessorOwnsTheHelpStateAndEachEditorTakesItOver)
 {
+    zarvek::test::HostListener host;
+    processor->addListener (&host);
     click (button ("HEADER HELP"));
     EXPECT_TRUE (processor->followHelp.load());
     EXPECT_TRUE (button ("HEADER HELP").getToggleState());
 
     editor->getOptionsPage().languageBox.setSelectedId (3, juce::sendNotificationSync); // FR
     EXPECT_EQ (processor->helpLanguage.load(), 2);
+    processor->removeListener (&host);
+    EXPECT_EQ (host.stateNotifications, 2); // the host marks the project changed for each
 
     close();
     open();
