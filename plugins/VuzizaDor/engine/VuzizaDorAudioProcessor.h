@@ -81,6 +81,27 @@ public:
     zarvek::console::Connection connection { zarvek::console::Role::bus };
     juce::AudioProcessorValueTreeState parameters;
 
+    /** Set by the editor; the audio thread clears the peak hold and the loudness history. */
+    std::atomic<bool> meterResetRequested { false };
+
+    // Read-outs the audio thread publishes for the editor, per channel left and right
+    // where paired. Levels are linear (1 = full scale); the rest as their names say.
+    std::atomic<float> inputPeak[2] { 0.0f, 0.0f };
+    std::atomic<float> outputPeak[2] { 0.0f, 0.0f };
+    std::atomic<float> inputRms[2] { 0.0f, 0.0f };
+    std::atomic<float> outputRms[2] { 0.0f, 0.0f };
+    std::atomic<float> maxPeakDb { -100.0f };   ///< dBFS since the last reset, -100 floor
+    std::atomic<float> outputRmsDb { -100.0f }; ///< dBFS, -100 floor
+    std::atomic<float> crestDb { 0.0f };        ///< 0..60
+    std::atomic<float> correlation { 1.0f };    ///< -1..1
+    std::atomic<float> stereoWidthDb { -100.0f };
+    std::atomic<float> balanceDb { 0.0f };
+    std::atomic<float> loudnessMomentary { -100.0f }; ///< LUFS
+    std::atomic<float> loudnessShortTerm { -100.0f };
+    std::atomic<float> loudnessIntegrated { -100.0f };
+    std::atomic<float> glueReductionDb { 0.0f }; ///< positive dB of gain reduction
+    std::atomic<int> linkedPreCount { 0 };       ///< live linked PREs feeding the console load
+
     /** The 33 ms tick on the message thread: console housekeeping, and the
         results the audio thread hands over. */
     void timerCallback() override;
