@@ -11,20 +11,7 @@
 #include "ui/WarningBox.h"
 #include "ui/WindowSize.h"
 
-namespace
-{
 using namespace zarvek::pre;
-
-const juce::Identifier helpActiveProperty { "zarvekHelpActive" };
-const juce::Identifier helpLanguageProperty { "zarvekHelpLanguage" };
-constexpr int lastLanguage = 3;
-
-/** The language box's item: 1 for a negative language, else min (language, 3) + 1. */
-int languageItemId (int language)
-{
-    return language < 0 ? 1 : std::min (language, lastLanguage) + 1;
-}
-} // namespace
 
 void DadereRurAudioProcessorEditor::setOptionsPageOpen (bool open)
 {
@@ -70,10 +57,7 @@ void DadereRurAudioProcessorEditor::setInterfaceSize (int newSizeIndex, bool sto
     fittedWindowSize = zarvek::fittingWindowSize (*this);
 
     // The largest size up to the one asked for that fits the display; the smallest always.
-    int k = requestedSizeIndex;
-    while (k > 0 && (zarvek::windowSizes[(std::size_t) k].x > fittedWindowSize.x
-                     || zarvek::windowSizes[(std::size_t) k].y > fittedWindowSize.y))
-        --k;
+    const int k = zarvek::largestFittingSizeIndex (requestedSizeIndex, fittedWindowSize);
     sizeIndex = k;
     setBounds (getX(), getY(), zarvek::windowSizes[(std::size_t) k].x, zarvek::windowSizes[(std::size_t) k].y);
 
@@ -122,43 +106,19 @@ void DadereRurAudioProcessorEditor::notifyHostOfStateChange()
     processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withNonParameterStateChanged (true));
 }
 
+zarvek::EditorHelp DadereRurAudioProcessorEditor::help()
+{
+    return { *this, *flyingHelp, *optionsPage, helpButton, processor.followHelp, processor.helpLanguage };
+}
+
 void DadereRurAudioProcessorEditor::initialiseServices()
 {
-    flyingHelp->onActiveChanged = [this] (bool active)
-    {
-        processor.followHelp = active;
-        helpButton.setToggleState (active, juce::dontSendNotification);
-        notifyHostOfStateChange();
-    };
-    flyingHelp->onLanguageChanged = [this] (int language)
-    {
-        processor.helpLanguage = language;
-        optionsPage->languageBox.setSelectedId (languageItemId (language), juce::dontSendNotification);
-        notifyHostOfStateChange();
-    };
-    optionsPage->onHelpLanguageChanged = [this] (int language) { flyingHelp->setLanguage (language, true); };
-    optionsPage->onIntroRequested = [this]
-    {
-        setOptionsPageOpen (false);
-        flyingHelp->startTour();
-    };
-    syncHelpState();
+    help().connect ([this] { notifyHostOfStateChange(); }, [this] { setOptionsPageOpen (false); });
 }
 
 void DadereRurAudioProcessorEditor::syncHelpState()
 {
-    // The processor owns the help state: it outlives this editor and is saved with the project.
-    const int language = processor.helpLanguage.load();
-    const bool follow = processor.followHelp.load();
-
-    getProperties().set (helpActiveProperty, follow);
-    getProperties().set (helpLanguageProperty, language);
-    if (language != flyingHelp->getLanguage())
-        flyingHelp->setLanguage (language, false);
-    optionsPage->languageBox.setSelectedId (languageItemId (language), juce::dontSendNotification);
-    if (follow != flyingHelp->isActive())
-        flyingHelp->setActive (follow, false);
-    helpButton.setToggleState (flyingHelp->isActive(), juce::dontSendNotification);
+    help().sync();
 }
 
 void DadereRurAudioProcessorEditor::showPresetMenu()
