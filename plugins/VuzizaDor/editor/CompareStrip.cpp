@@ -1,0 +1,172 @@
+#include "CompareStrip.h"
+
+#include "ConnectPanel.h"
+#include "ui/FlyingHelp.h"
+#include "ui/KeyboardFocusGuard.h"
+#include "ui/Painters.h"
+#include "ui/WindowSize.h"
+
+namespace zarvek::console
+{
+namespace
+{
+    const juce::Colour processedColour { 0xff4aded8 };
+    const juce::Colour originalColour { 0xffeeb770 };
+    const juce::Colour unavailableColour { 0xffa3a7a8 };
+    const juce::Colour statusColour { 0xff4aded8 };
+
+    constexpr float stateFontHeight = 14.0f;
+
+    const juce::Identifier helpActiveProperty { "zarvekHelpActive" };
+    const juce::Identifier helpLanguageProperty { "zarvekHelpLanguage" };
+
+    constexpr auto compareTooltip =
+        "A/B switches this console's connected PREs and BUS together between ORIGINAL and PROCESSED. Click the same "
+        "button again to return. ORIGINAL uses latency-aligned dry paths; settings and individual bypass stay unchanged. "
+        "Other DAW effects remain active. Wait for PRE acknowledgements.";
+
+    constexpr int requestProcessed = 0, requestOriginal = 1;
+
+    /** The first component at or above the start that carries the editor's help state. */
+    juce::Component* helpStateHolder (juce::Component* start)
+    {
+        for (auto* c = start; c != nullptr; c = c->getParentComponent())
+            if (c->getProperties().contains (helpActiveProperty))
+                return c;
+        return nullptr;
+    }
+} // namespace
+
+CompareStrip::CompareStrip (Connection& c, const juce::Image& plateImage, std::function<void()> connectionsSent,
+                            std::function<void()> stateChanged)
+    : connection (c), plate (plateImage), onConnectionsSent (std::move (connectionsSent)), onStateChanged (std::move (stateChanged))
+{
+    // A layer over the whole editor: only its buttons take clicks.
+    setInterceptsMouseClicks (false, true);
+
+    for (auto* button : { &connectButton, &compareButton })
+    {
+        button->plate = plate;
+        addAndMakeVisible (button);
+    }
+
+    connectButton.setButtonText ("CONNECT");
+    connectButton.setName ("Connect PREs");
+    connectButton.setTooltip ("Connect or disconnect PREs here: tick or untick, then APPLY.");
+    connectButton.onClick = [this]
+    {
+        // The panel opens once the click is over, so the keyboard hand-back the click starts cannot close it.
+        juce::MessageManager::callAsync ([strip = juce::Component::SafePointer<CompareStrip> (this)]
+        {
+            if (strip != nullptr)
+                strip->openConnectPanel();
+        });
+    };
+
+    compareButton.setButtonText ("A/B");
+    compareButton.setName ("Console A/B");
+    compareButton.onClick = [this] { toggleCompare(); };
+
+    stateLabel.setJustificationType (juce::Justification::centred);
+    stateLabel.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (stateLabel);
+
+    statusLabel.setInterceptsMouseClicks (false, false);
+    statusLabel.setJustificationType (juce::Justification::centred);
+    statusLabel.setColour (juce::Label::textColourId, statusColour);
+    addAndMakeVisible (statusLabel);
+
+    refreshStatus();
+}
+
+CompareStrip::~CompareStrip()
+{
+    if (auto* box = connectBox.getComponent())
+    {
+        box->setVisible (false);
+        box->dismiss();
+    }
+}
+
+CompareStatus CompareStrip::readStatus()
+{
+    const auto compare = connection.readCompareState();
+    const auto counts = connection.countConsolePres();
+
+    CompareStatus status;
+    status.group = connection.currentGroup();
+    status.membershipAvailable = connection.isConsoleAvailable();
+    status.toneOk = ! connection.isBus() || connection.getToneChannel().hasClaimedSlot();
+    status.liveBusCount = compare.busCount;
+    status.originalRequested = compare.original;
+    status.total = counts.total;
+    status.alive = counts.alive;
+    status.acknowledged = counts.acknowledged;
+    return status;
+}
+
+void CompareStrip::refreshStatus()
+{
+    const auto status = readStatus();
+    const bool usable = status.usable();
+
+    connectButton.setEnabled (usable);
+    compareButton.setEnabled (usable);
+    compareButton.setToggleState (usable && ! status.originalRequested, juce::dontSendNotification);
+
+    const auto state = compareStateText (status);
+    stateLabel.setText (state, juce::dontSendNotification);
+    stateLabel.setColour (juce::Label::textColourId,
+                          ! usable ? unavailableColour : (status.originalRequested ? originalColour : processedColour));
+
+    compareButton.setTitle (compareButtonTitle (status));
+    compareButton.setTooltip (compareTooltip);
+
+    statusLabel.setText (compareStatusText (status), juce::dontSendNotification);
+    statusLabel.setTooltip (compareStatusTooltip (status));
+}
+
+void CompareStrip::toggleCompare()
+{
+    refreshStatus();
+    if (compareButton.isEnabled())
+        connection.requestCompareState (connection.readCompareState().original ? requestProcessed : requestOriginal);
+    refreshStatus();
+}
+
+void CompareStrip::openConnectPanel()
+{
+    juce::Component::SafePointer<CompareStrip> self (this);
+    auto panel = std::make_unique<ConnectPanel> (
+        connection, plate, onConnectionsSent, [self] { return self != nullptr; }, onStateChanged);
+
+    if (auto* holder = helpStateHolder (getParentComponent()))
+    {
+        auto overlay = std::make_unique<FlyingHelp> (*panel, false);
+        overlay->setLanguage ((int) holder->getProperties()[helpLanguageProperty], false);
+        overlay->setActive ((bool) holder->getProperties()[helpActiveProperty], false);
+        panel->setHelpOverlay (std::move (overlay));
+    }
+
+    // The box's window keeps the keyboard while it is open: on Linux the box
+    // closes itself as soon as no window of the process has it.
+    KeldraTextInput::holdKeyboardForPopup (*this);
+    connectBox = &juce::CallOutBox::launchAsynchronously (std::move (panel), connectButton.getScreenBounds(), nullptr);
+}
+
+void CompareStrip::resized()
+{
+    const float s = designScale (getWidth());
+    const auto place = [s] (juce::Component& c, float x, float y, float w, float h)
+    {
+        c.setBounds (juce::roundToInt (x * s), juce::roundToInt (y * s), juce::roundToInt (w * s), juce::roundToInt (h * s));
+    };
+
+    place (connectButton, 354.75f, 96.0f, 99.0f, 51.0f);
+    place (compareButton, 478.5f, 96.0f, 99.0f, 51.0f);
+    place (stateLabel, 602.25f, 104.25f, 99.0f, 34.5f);
+    place (statusLabel, 305.0f, 388.0f, 446.0f, 19.0f);
+
+    stateLabel.setFont (makeUiFont (uiFontSans, stateFontHeight * s, juce::Font::bold));
+}
+} // namespace zarvek::console
