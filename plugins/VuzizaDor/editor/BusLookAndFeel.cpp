@@ -36,8 +36,8 @@ constexpr juce::Point<float> outputKnobCentre { 929.1807f, 267.5459f };
 constexpr float knobDiameterFraction = 0.72f;
 
 // Value plates: box sizes and the design height of their centres.
-constexpr float compactBoxHeight = 18.0f, compactBoxWidth = 73.5f, compactBoxCentreY = 310.0f;
-constexpr float bigBoxHeight = 22.5f, bigBoxWidth = 87.0f, bigBoxCentreY = 364.5f;
+constexpr double compactBoxHeight = 18.0, compactBoxWidth = 73.5, compactBoxCentreY = 310.0;
+constexpr double bigBoxHeight = 22.5, bigBoxWidth = 87.0, bigBoxCentreY = 364.5;
 constexpr float valueFontHeight = 14.0f;
 
 constexpr juce::uint8 litAlpha = 224;
@@ -59,10 +59,16 @@ bool isOptionsKnob (const juce::String& name)
     return name == "PRE DRIVE" || name == "PRE ALIVE" || name == "BUS ALIVE" || name == "SWEET AMOUNT";
 }
 
-float scaleOf (const juce::Component& control)
+/** Width of the control's parent: the window width the design space is scaled to. */
+int windowWidthOf (const juce::Component& control)
 {
     const auto* parent = control.getParentComponent();
-    return parent != nullptr ? zarvek::designScale (parent->getWidth()) : 1.0f;
+    return parent != nullptr ? parent->getWidth() : zarvek::designWidth;
+}
+
+float scaleOf (const juce::Component& control)
+{
+    return zarvek::designScale (windowWidthOf (control));
 }
 } // namespace
 
@@ -95,12 +101,14 @@ juce::Slider::SliderLayout VuzizaDorAudioProcessorEditor::BusLookAndFeel::getSli
 
     const int knobHeight = (int) properties[knobHeightProperty];
     const bool compact = isCompactKnob (slider.getName());
-    const float s = scaleOf (slider);
-    const float bh = (compact ? compactBoxHeight : bigBoxHeight) * s;
-    const float bw = (compact ? compactBoxWidth : bigBoxWidth) * s;
-    const float centreY = (compact ? compactBoxCentreY : bigBoxCentreY) * s;
-    const float top = centreY - (float) slider.getY() - bh / 2.0f;
-    const float left = (float) slider.getWidth() / 2.0f - bw / 2.0f;
+    // Design units times width over 1056, in that order: exact wherever the result can be.
+    const double width = windowWidthOf (slider);
+    const auto scaled = [width] (double design) { return design * width / zarvek::designWidth; };
+    const double bh = scaled (compact ? compactBoxHeight : bigBoxHeight);
+    const double bw = scaled (compact ? compactBoxWidth : bigBoxWidth);
+    const double centreY = scaled (compact ? compactBoxCentreY : bigBoxCentreY);
+    const double top = centreY - slider.getY() - bh / 2.0;
+    const double left = slider.getWidth() / 2.0 - bw / 2.0;
 
     juce::Slider::SliderLayout layout;
     layout.sliderBounds = { 0, 0, slider.getWidth(), knobHeight };

@@ -156,17 +156,19 @@ void CompareStrip::openConnectPanel()
 
 void CompareStrip::resized()
 {
-    const float s = designScale (getWidth());
-    const auto place = [s] (juce::Component& c, float x, float y, float w, float h)
+    // Design units times width over 1056, in that order: exact wherever the result can be.
+    const double width = getWidth();
+    const auto place = [width] (juce::Component& c, double x, double y, double w, double h)
     {
-        c.setBounds (juce::roundToInt (x * s), juce::roundToInt (y * s), juce::roundToInt (w * s), juce::roundToInt (h * s));
+        const auto scaled = [width] (double design) { return juce::roundToInt (design * width / designWidth); };
+        c.setBounds (scaled (x), scaled (y), scaled (w), scaled (h));
     };
 
-    place (connectButton, 354.75f, 96.0f, 99.0f, 51.0f);
-    place (compareButton, 478.5f, 96.0f, 99.0f, 51.0f);
-    place (stateLabel, 602.25f, 104.25f, 99.0f, 34.5f);
-    place (statusLabel, 305.0f, 388.0f, 446.0f, 19.0f);
+    place (connectButton, 354.75, 96.0, 99.0, 51.0);
+    place (compareButton, 478.5, 96.0, 99.0, 51.0);
+    place (stateLabel, 602.25, 104.25, 99.0, 34.5);
+    place (statusLabel, 305.0, 388.0, 446.0, 19.0);
 
-    stateLabel.setFont (makeUiFont (uiFontSans, stateFontHeight * s, juce::Font::bold));
+    stateLabel.setFont (makeUiFont (uiFontSans, stateFontHeight * designScale (getWidth()), juce::Font::bold));
 }
 } // namespace zarvek::console

@@ -2,6 +2,7 @@
 
 #include "CompareStrip.h"
 #include "ui/KeldraOptions.h"
+#include "ui/HeaderButtons.h"
 #include "ui/WindowSize.h"
 
 namespace
@@ -12,7 +13,7 @@ const juce::Identifier knobHeightProperty { "zarvekKnobHeight" };
 
 // The knobs reach down to take their value plates: the big knobs' bottom edge
 // and the small ones', in design units.
-constexpr float bigKnobBottom = 375.75f, smallKnobBottom = 319.0f;
+constexpr double bigKnobBottom = 375.75, smallKnobBottom = 319.0;
 
 bool isBigKnob (std::size_t index)
 {
@@ -43,13 +44,12 @@ void VuzizaDorAudioProcessorEditor::resized()
 
     zarvek::layOutHeaderButtons (getWidth(), aliveButton, presetButton, mixLinkButton, optionsButton, helpButton, productButton);
 
-    const float s = zarvek::designScale (getWidth());
     for (std::size_t i = 0; i < knobs.size(); ++i)
     {
         auto& knob = knobs[i];
         const auto r = row[(BusLayout::Element) (BusLayout::busDriveKnob + (int) i)];
         knob.getProperties().set (knobHeightProperty, r.getHeight());
-        const int bottom = juce::roundToInt ((isBigKnob (i) ? bigKnobBottom : smallKnobBottom) * s);
+        const int bottom = juce::roundToInt ((isBigKnob (i) ? bigKnobBottom : smallKnobBottom) * getWidth() / zarvek::designWidth);
         const int top = std::min (bottom, r.getY());
         knob.setBounds (r.getX(), top, r.getWidth(), bottom - top);
         knob.resized();
