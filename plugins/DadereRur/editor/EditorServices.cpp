@@ -4,12 +4,12 @@
 #include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
 #include "plugins/DadereRur/engine/FactoryPresets.h"
 #include "plugins/DadereRur/engine/ParameterIds.h"
+#include "ui/EditorPreferences.h"
 #include "ui/FlyingHelp.h"
 #include "ui/KeldraOptions.h"
 #include "ui/KeldraPresetMenu.h"
 #include "ui/KeldraSavePresetDialog.h"
 #include "ui/WarningBox.h"
-#include "ui/WindowSize.h"
 
 using namespace zarvek::pre;
 
@@ -54,26 +54,14 @@ void DadereRurAudioProcessorEditor::syncOptionsPage()
 void DadereRurAudioProcessorEditor::setInterfaceSize (int newSizeIndex, bool store)
 {
     requestedSizeIndex = juce::jlimit (0, 2, newSizeIndex);
-    fittedWindowSize = zarvek::fittingWindowSize (*this);
-
-    // The largest size up to the one asked for that fits the display; the smallest always.
-    const int k = zarvek::largestFittingSizeIndex (requestedSizeIndex, fittedWindowSize);
-    sizeIndex = k;
-    setBounds (getX(), getY(), zarvek::windowSizes[(std::size_t) k].x, zarvek::windowSizes[(std::size_t) k].y);
-
-    // The request is stored, not the size in use: a larger display grows the window back.
+    sizeIndex = zarvek::fitWindowSize (*this, requestedSizeIndex, fittedWindowSize);
     if (store)
         settings.setInt (zarvek::EditorSettings::interfaceSizeKey, requestedSizeIndex);
 }
 
 void DadereRurAudioProcessorEditor::setColourSet (int colourSet, bool store)
 {
-    const int c = juce::jlimit (0, zarvek::MetalTint::colourSetCount - 1, colourSet);
-    if (c != metalTint.getColourSet())
-        metalTint.setColourSet (c);
-    optionsPage->colourSetBox.setSelectedId (c + 1, juce::dontSendNotification);
-    if (store)
-        settings.setInt (zarvek::EditorSettings::colourSetKey, c);
+    zarvek::chooseColourSet (metalTint, optionsPage->colourSetBox, settings, colourSet, store);
     repaint();
 }
 

@@ -4,12 +4,12 @@
 #include "plugins/VuzizaDor/engine/FactoryPresets.h"
 #include "plugins/VuzizaDor/engine/ParameterIds.h"
 #include "plugins/VuzizaDor/engine/VuzizaDorAudioProcessor.h"
+#include "ui/EditorPreferences.h"
 #include "ui/FlyingHelp.h"
 #include "ui/KeldraOptions.h"
 #include "ui/KeldraPresetMenu.h"
 #include "ui/KeldraSavePresetDialog.h"
 #include "ui/WarningBox.h"
-#include "ui/WindowSize.h"
 
 using namespace zarvek::bus;
 
@@ -64,24 +64,14 @@ void VuzizaDorAudioProcessorEditor::toggleOptions()
 
 void VuzizaDorAudioProcessorEditor::setColourSet (int index, bool store)
 {
-    const int c = juce::jlimit (0, zarvek::MetalTint::colourSetCount - 1, index);
-    if (c != metalTint.getColourSet())
-        metalTint.setColourSet (c);
-    optionsPage->colourSetBox.setSelectedId (c + 1, juce::dontSendNotification);
-    if (store)
-        settings.setInt (zarvek::EditorSettings::colourSetKey, c);
+    zarvek::chooseColourSet (metalTint, optionsPage->colourSetBox, settings, index, store);
     repaint();
 }
 
 void VuzizaDorAudioProcessorEditor::setInterfaceSize (int index, bool store)
 {
     requestedSizeIndex = juce::jlimit (0, 2, index);
-    fittedWindowSize = zarvek::fittingWindowSize (*this);
-    sizeIndex = zarvek::largestFittingSizeIndex (requestedSizeIndex, fittedWindowSize);
-    const auto size = zarvek::windowSizes[(std::size_t) sizeIndex];
-    setBounds (getX(), getY(), size.x, size.y);
-
-    // The request is stored, not the size in use: a larger display grows the window back.
+    sizeIndex = zarvek::fitWindowSize (*this, requestedSizeIndex, fittedWindowSize);
     if (store)
         settings.setInt (zarvek::EditorSettings::interfaceSizeKey, requestedSizeIndex);
 }

@@ -2,89 +2,9 @@
 
 #include "plugins/VuzizaDor/editor/VuzizaDorAudioProcessorEditor.h"
 #include "plugins/VuzizaDor/engine/VuzizaDorAudioProcessor.h"
-#include "support/FakeClock.h"
-#include "support/IpcNamespace.h"
-#include "support/JuceEnvironment.h"
-#include "support/MessagePump.h"
-#include "support/ParameterValues.h"
-#include "support/TemporaryConfigHome.h"
-
-#include <gtest/gtest.h>
-
-#include <memory>
+#include "support/EditorFixture.h"
 
 namespace zarvek::test
 {
-/** A BUS processor with its editor, in a configuration folder and a console
-    namespace of the test's own, timed by a clock the test moves. No display is
-    needed: the editor is never put on screen. */
-class BusEditorTest : public testing::Test
-{
-protected:
-    BusEditorTest() { open(); }
-
-    void open() { editor = std::make_unique<VuzizaDorAudioProcessorEditor> (*processor, clock.source()); }
-    void close() { editor.reset(); }
-
-    /** The child with that component name (and button text, when given) at or below the parent. */
-    template <typename Control = juce::Component>
-    static Control& controlIn (juce::Component& parent, const juce::String& name, const juce::String& text = {})
-    {
-        if (auto* found = find<Control> (parent, name, text))
-            return *found;
-        ADD_FAILURE() << "no control " << name << " " << text;
-        throw std::runtime_error ("missing control");
-    }
-
-    template <typename Control>
-    static Control* find (juce::Component& parent, const juce::String& name, const juce::String& text)
-    {
-        for (auto* child : parent.getChildren())
-        {
-            auto* button = dynamic_cast<juce::Button*> (child);
-            if (child->getName() == name && (text.isEmpty() || (button != nullptr && button->getButtonText() == text)))
-                if (auto* typed = dynamic_cast<Control*> (child))
-                    return typed;
-            if (auto* nested = find<Control> (*child, name, text))
-                return nested;
-        }
-        return nullptr;
-    }
-
-    juce::Slider& slider (const juce::String& name) { return controlIn<juce::Slider> (*editor, name); }
-    juce::Button& button (const juce::String& name, const juce::String& text = {}) { return controlIn<juce::Button> (*editor, name, text); }
-
-    /** The value box a slider owns. */
-    static juce::Label& valueBox (juce::Slider& slider)
-    {
-        for (auto* child : slider.getChildren())
-            if (auto* label = dynamic_cast<juce::Label*> (child))
-                return *label;
-        throw std::runtime_error ("no value box");
-    }
-
-    float value (const char* id) { return plain (processor->parameters, id); }
-
-    /** As the host or an automation lane sets a parameter. */
-    void setFromHost (const char* id, float plainValue) { setPlain (processor->parameters, id, plainValue); }
-
-    /** A user's click: the framework delivers it asynchronously. */
-    static void click (juce::Button& b)
-    {
-        b.triggerClick();
-        pumpMessagesUntil ([] { return true; });
-    }
-
-    void tick (int count = 1)
-    {
-        for (int i = 0; i < count; ++i)
-            editor->timerCallback();
-    }
-
-    TemporaryConfigHome config;
-    ScopedIpcNamespace space;
-    FakeClock clock;
-    std::unique_ptr<VuzizaDorAudioProcessor> processor = std::make_unique<VuzizaDorAudioProcessor>();
-    std::unique_ptr<VuzizaDorAudioProcessorEditor> editor;
-};
+using BusEditorTest = EditorFixture<VuzizaDorAudioProcessor, VuzizaDorAudioProcessorEditor>;
 } // namespace zarvek::test

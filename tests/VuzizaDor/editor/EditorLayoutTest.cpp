@@ -5,7 +5,6 @@
 
 #include "EditorFixture.h"
 #include "plugins/VuzizaDor/editor/CompareStrip.h"
-#include "ui/EditorSettings.h"
 
 namespace
 {
@@ -53,16 +52,8 @@ class BusEditorLayout : public zarvek::test::BusEditorTest,
                         public testing::WithParamInterface<SizeCase>
 {
 protected:
-    void SetUp() override
-    {
-        // The stored window size decides the size the editor opens at.
-        close();
-        zarvek::EditorSettings (VuzizaDorAudioProcessorEditor::settingsApplicationName)
-            .setInt (zarvek::EditorSettings::interfaceSizeKey, GetParam().sizeIndex);
-        open();
-    }
-
-    Rect valueBoxInEditor (juce::Slider& knob) { return valueBox (knob).getBounds() + knob.getPosition(); }
+    // The stored window size decides the size the editor opens at.
+    void SetUp() override { reopenWithStoredSize (GetParam().sizeIndex); }
 };
 
 TEST_P (BusEditorLayout, EveryControlSitsOnItsRectangle)

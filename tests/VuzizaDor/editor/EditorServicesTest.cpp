@@ -135,9 +135,7 @@ TEST_F (BusEditorServices, AStoredSizeOutsideTheThreeOpensAtTheNearestOne)
 {
     for (const auto& [stored, width] : { std::pair { 7, 1760 }, std::pair { -3, 1056 } })
     {
-        close();
-        EditorSettings (VuzizaDorAudioProcessorEditor::settingsApplicationName).setInt (EditorSettings::interfaceSizeKey, stored);
-        open();
+        reopenWithStoredSize (stored);
         EXPECT_EQ (editor->getWidth(), width) << stored;
         EXPECT_EQ (editor->getRequestedSizeIndex(), width == 1760 ? 2 : 0) << stored;
     }
