@@ -17,6 +17,13 @@ inline float cleanSample (float x) noexcept
     return std::isfinite (x) ? std::clamp (x, -sampleLimit, sampleLimit) : 0.0f;
 }
 
+/** 10^(dB / 20), through exp: the stages convert decibels per sample. */
+inline float decibelsToGain (float dB) noexcept
+{
+    constexpr float nepersPerDecibel = 0.11512925464970229f; // ln (10) / 20
+    return std::exp (dB * nepersPerDecibel);
+}
+
 /** Coefficient c of the one-pole y = (y - x) c + x with the given time constant. */
 inline double onePoleCoefficient (double seconds, double sampleRate) noexcept
 {

@@ -3,6 +3,7 @@
 #include "BusDsp.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 
 namespace zarvek::bus
@@ -30,9 +31,7 @@ namespace
 
     /** OPEN keeps this share of the unsaturated sample. */
     constexpr float openDryShare = 0.3f;
-    constexpr float smallestShape = 0.001f;
 
-    float gainFromDecibels (float dB) noexcept { return std::pow (10.0f, dB / 20.0f); }
 } // namespace
 
 SaturatorParams makeSaturatorParams (float drive, float driveHigh, float load, float position, double rateRatio48k) noexcept
@@ -43,11 +42,11 @@ SaturatorParams makeSaturatorParams (float drive, float driveHigh, float load, f
     p.position = position;
     p.push = std::clamp (loadPushShare * load + p.satDrive, 0.0f, 1.0f);
     const float eased = smoothStep01 (p.push);
-    p.inGain = gainFromDecibels (pushInputDb * eased);
+    p.inGain = decibelsToGain (pushInputDb * eased);
     p.shape = atCharacter (shapes, position);
     p.bias = atCharacter (biases, position);
     p.biasOut = std::tanh (p.shape * p.bias);
-    p.outGain = gainFromDecibels (pushOutputDb * eased);
+    p.outGain = decibelsToGain (pushOutputDb * eased);
     p.smooth = smoothPerLoad * load + smoothFloor;
     // The follower's time constant stays the same in seconds at any host rate.
     if (rateRatio48k != 1.0)
@@ -82,37 +81,4 @@ void BusSaturator::setParams (const SaturatorParams& params) noexcept
     dryShare = position < 1.0f ? openDryShare * (1.0f - position) : 0.0f;
 }
 
-float BusSaturator::delayedInput (float x, int channel) noexcept
-{
-    constexpr std::uint32_t mask = slopeHistoryLength - 1;
-    auto* history = slopeHistory[channel];
-    auto& position = slopeWritePos[channel];
-    history[position] = x;
-    float delayed = history[(position - slopeDelayInt) & mask];
-    if (slopeDelayFrac != 0.0f)
-        delayed += (history[(position - slopeDelayInt - 1) & mask] - delayed) * slopeDelayFrac;
-    position = (position + 1) & mask;
-    return delayed;
-}
-
-float BusSaturator::saturateSample (float x, int channel, float breatheGain) noexcept
-{
-    if (transparent)
-        return x;
-
-    const float h = x * p.inGain;
-    const float l = breatheGain == 1.0f ? std::tanh ((h + p.bias) * p.shape) - p.biasOut
-                                        : (std::tanh ((h / breatheGain + p.bias) * p.shape) - p.biasOut) * breatheGain;
-    float e = l / std::max (p.shape, smallestShape) * p.outGain;
-
-    float& follower = satState[channel];
-    follower += (e - follower) * p.smooth;
-    const float m = follower;
-    const float harmonic = harmonicSquare * m * m + harmonicLinear * m;
-    const float slope = x - delayedInput (x, channel);
-
-    e += harmonic * p.load + slope * slopeWeight;
-    const float result = e + (x - e) * dryShare;
-    return cleanSample (result);
-}
 } // namespace zarvek::bus

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "BusDsp.h"
 #include "plugins/shared/StageSpec.h"
 
-#include <array>
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace zarvek::bus
@@ -51,6 +53,7 @@ public:
 
 private:
     static constexpr int slopeHistoryLength = 32; ///< holds the slope delay at every rate up to 768 kHz
+    static constexpr float smallestShape = 0.001f;
 
     /** Input from the slope delay ago; stores x as the newest. */
     float delayedInput (float x, int channel) noexcept;
@@ -67,4 +70,39 @@ private:
     std::uint32_t slopeDelayInt = 1;
     float slopeDelayFrac = 0.0f;
 };
+
+// Per oversampled sample: inline, so the stage's loops hold no calls.
+inline float BusSaturator::delayedInput (float x, int channel) noexcept
+{
+    constexpr std::uint32_t mask = slopeHistoryLength - 1;
+    auto* history = slopeHistory[channel];
+    auto& position = slopeWritePos[channel];
+    history[position] = x;
+    float delayed = history[(position - slopeDelayInt) & mask];
+    if (slopeDelayFrac != 0.0f)
+        delayed += (history[(position - slopeDelayInt - 1) & mask] - delayed) * slopeDelayFrac;
+    position = (position + 1) & mask;
+    return delayed;
+}
+
+inline float BusSaturator::saturateSample (float x, int channel, float breatheGain) noexcept
+{
+    if (transparent)
+        return x;
+
+    const float h = x * p.inGain;
+    const float l = breatheGain == 1.0f ? std::tanh ((h + p.bias) * p.shape) - p.biasOut
+                                        : (std::tanh ((h / breatheGain + p.bias) * p.shape) - p.biasOut) * breatheGain;
+    float e = l / std::max (p.shape, smallestShape) * p.outGain;
+
+    float& follower = satState[channel];
+    follower += (e - follower) * p.smooth;
+    const float m = follower;
+    const float harmonic = harmonicSquare * m * m + harmonicLinear * m;
+    const float slope = x - delayedInput (x, channel);
+
+    e += harmonic * p.load + slope * slopeWeight;
+    const float result = e + (x - e) * dryShare;
+    return cleanSample (result);
+}
 } // namespace zarvek::bus

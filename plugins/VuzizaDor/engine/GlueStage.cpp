@@ -114,6 +114,16 @@ float GlueStage::process (juce::AudioBuffer<float>& buffer, const PieceSettings&
 
     float* samples[maxChannels] { buffer.getWritePointer (0), buffer.getWritePointer (channels - 1) };
 
+    // The alive sine, turned on by one sample's angle at a time from the piece's start.
+    const double step = aliveRadiansPerSecond / sampleRate;
+    const double stepSine = std::sin (step), stepCosine = std::cos (step);
+    double sine = 0.0, cosine = 1.0;
+    if (settings.aliveOn)
+    {
+        sine = std::sin (phase0 * aliveRadiansPerSecond);
+        cosine = std::cos (phase0 * aliveRadiansPerSecond);
+    }
+
     for (int i = 0; i < n; ++i)
     {
         aliveDepth += std::clamp (aliveTarget - aliveDepth, -aliveRate, aliveRate);
@@ -143,15 +153,18 @@ float GlueStage::process (juce::AudioBuffer<float>& buffer, const PieceSettings&
 
         if (settings.aliveOn)
         {
-            const double sway = std::sin ((i / sampleRate + phase0) * aliveRadiansPerSecond) * 0.5 + 0.5;
+            const double sway = sine * 0.5 + 0.5;
             reductionDb += static_cast<float> ((aliveBaseDb + aliveSwingDb * sway) * settings.effectiveLoad * aliveGain);
+            const double turned = sine * stepCosine + cosine * stepSine;
+            cosine = cosine * stepCosine - sine * stepSine;
+            sine = turned;
         }
 
-        const float targetGain = std::pow (10.0f, -reductionDb / 20.0f);
+        const float targetGain = decibelsToGain (-reductionDb);
         glueGain = (glueGain - targetGain) * gainCoef + targetGain;
 
         const float eased = smoothStep01 (g);
-        const float makeUpGain = std::pow (10.0f, (eased * makeUpShareOfReduction * reductionDb + makeUpPerKnee * knee) / 20.0f);
+        const float makeUpGain = decibelsToGain (eased * makeUpShareOfReduction * reductionDb + makeUpPerKnee * knee);
         glueMakeup = (glueMakeup - makeUpGain) * makeUpCoef + makeUpGain;
 
         if (g > 0.0f)

@@ -56,6 +56,7 @@ void HalfBandOversampler::prepare (const StageSpec& spec)
     sizeAndClear (upState, channels, maxBlock + up.half);
     sizeAndClear (downState, channels, maxBlock + down.half);
     sizeAndClear (downOddState, channels, maxBlock + down.half / 2 + 1);
+    sizeAndClear (evenWork, channels, maxBlock);
 }
 
 void HalfBandOversampler::reset() noexcept
@@ -79,18 +80,29 @@ juce::dsp::AudioBlock<float> HalfBandOversampler::processUp (const juce::dsp::Au
         const float* x = input.getChannelPointer (static_cast<size_t> (c));
         float* s = upState.getWritePointer (c);
         float* y = oversampled.getWritePointer (c);
+        float* even = evenWork.getWritePointer (c);
 
         // Twice the input: inserting a zero between samples halves the level.
         for (int j = 0; j < n; ++j)
             s[h + j] = 2.0f * x[j];
 
+        // Tap by tap over the block, so the compiler can run several outputs at
+        // once; each output still sums its taps in order.
+        std::fill (even, even + n, 0.0f);
+        for (int k = 0; k < numTaps; ++k)
+        {
+            const float tap = taps[k];
+            const float* early = s + k;
+            const float* late = s + h - k;
+            for (int j = 0; j < n; ++j)
+                even[j] += tap * (early[j] + late[j]);
+        }
+
+        const float* centreSamples = s + (h + 1) / 2;
         for (int j = 0; j < n; ++j)
         {
-            float sum = 0.0f;
-            for (int k = 0; k < numTaps; ++k)
-                sum += taps[k] * (s[j + k] + s[j + h - k]);
-            y[2 * j] = sum;
-            y[2 * j + 1] = s[j + (h + 1) / 2] * up.centre;
+            y[2 * j] = even[j];
+            y[2 * j + 1] = centreSamples[j] * up.centre;
         }
     }
 
@@ -126,11 +138,14 @@ void HalfBandOversampler::processDown (juce::dsp::AudioBlock<float>& output) noe
         }
 
         for (int j = 0; j < n; ++j)
+            y[j] = o[j] * down.centre;
+        for (int k = 0; k < numTaps; ++k)
         {
-            float sum = o[j] * down.centre;
-            for (int k = 0; k < numTaps; ++k)
-                sum += taps[k] * (d[j + k] + d[j + h - k]);
-            y[j] = sum;
+            const float tap = taps[k];
+            const float* early = d + k;
+            const float* late = d + h - k;
+            for (int j = 0; j < n; ++j)
+                y[j] += tap * (early[j] + late[j]);
         }
     }
 

@@ -63,6 +63,7 @@ private:
     juce::AudioBuffer<float> upState;      ///< per channel: up.half samples of history, then the block
     juce::AudioBuffer<float> downState;    ///< per channel: the even samples, down.half of history first
     juce::AudioBuffer<float> downOddState; ///< per channel: the odd samples, delayed to the centre tap
+    juce::AudioBuffer<float> evenWork;     ///< per channel: the interpolator's even outputs as they are summed
     int maxBlock = 0;
 };
 } // namespace zarvek::bus

@@ -17,7 +17,6 @@ namespace
     constexpr float modelMakeUpDb = 8.05f;
     constexpr float makeUpLossPerPushDb = 0.75f;
 
-    float gainFromDecibels (float dB) noexcept { return std::pow (10.0f, dB / 20.0f); }
 } // namespace
 
 void IronStage::prepare (const StageSpec& spec)
@@ -58,7 +57,7 @@ void IronStage::process (juce::AudioBuffer<float>& buffer, float iron, int quali
         return;
 
     const float pushDb = std::max (iron - 1.0f, 0.0f) * pushDbPerUnit;
-    const float push = gainFromDecibels (pushDb);
+    const float push = decibelsToGain (pushDb);
     juce::AudioBuffer<float> model (modelBuffer.getArrayOfWritePointers(), channels, n);
     for (int c = 0; c < channels; ++c)
         juce::FloatVectorOperations::multiply (model.getWritePointer (c), buffer.getReadPointer (c), push, n);
@@ -71,7 +70,7 @@ void IronStage::process (juce::AudioBuffer<float>& buffer, float iron, int quali
     if (! ran)
         return; // the lined-up dry programme, whatever "iron" says
 
-    const float makeUp = gainFromDecibels (modelMakeUpDb - makeUpLossPerPushDb * pushDb);
+    const float makeUp = decibelsToGain (modelMakeUpDb - makeUpLossPerPushDb * pushDb);
     const float w = std::clamp (iron, 0.0f, 1.0f);
     for (int c = 0; c < channels; ++c)
     {

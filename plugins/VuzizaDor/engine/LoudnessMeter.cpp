@@ -85,13 +85,15 @@ void LoudnessMeter::pushSample (double energy) noexcept
 
     const double e = std::isfinite (energy) ? std::max (energy, 0.0) : 0.0;
     const std::size_t size = ring.size();
+    const auto momentaryBack = static_cast<std::size_t> (momentaryWindow);
     if (samplesPushed >= momentaryWindow)
-        momentarySum -= ring[(writePosition + size - static_cast<std::size_t> (momentaryWindow)) % size];
+        momentarySum -= ring[writePosition >= momentaryBack ? writePosition - momentaryBack : writePosition + size - momentaryBack];
     if (samplesPushed >= shortTermWindow)
         shortTermSum -= ring[writePosition];
 
     ring[writePosition] = e;
-    writePosition = (writePosition + 1) % size;
+    if (++writePosition == size)
+        writePosition = 0;
     momentarySum += e;
     shortTermSum += e;
     ++samplesPushed;

@@ -114,7 +114,7 @@ void SaturationStage::process (juce::AudioBuffer<float>& buffer, float drive, fl
     oversampler.processDown (wet);
 
     const float z = wetShare (params.satDrive, effectiveLoad);
-    const float makeUp = std::pow (10.0f, makeUpDb * smoothStep01 (drive) / 20.0f);
+    const float makeUp = decibelsToGain (makeUpDb * smoothStep01 (drive));
     for (int c = 0; c < channels; ++c)
     {
         float* out = buffer.getWritePointer (c);

@@ -9,7 +9,7 @@ namespace
 {
     constexpr double rampSeconds = 0.06;
 
-    float gainFor (float dB, float amount) noexcept { return std::pow (10.0f, dB * amount / 20.0f); }
+    float gainFor (float dB, float amount) noexcept { return decibelsToGain (dB * amount); }
 } // namespace
 
 const SweetStage::Curve SweetStage::curve {
