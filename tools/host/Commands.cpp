@@ -3,6 +3,7 @@
 #include "AudioAnalysis.h"
 #include "HostError.h"
 #include "PluginLoader.h"
+#include "PluginState.h"
 #include "SignalSource.h"
 
 #include <algorithm>
@@ -32,12 +33,6 @@ namespace
             { "stereo/stereo", plugin.checkBusesLayoutSupported (makeLayout (stereo, stereo)) },
             { "mono/stereo", plugin.checkBusesLayoutSupported (makeLayout (mono, stereo)) },
         };
-    }
-
-    void applySettings (juce::AudioPluginInstance& plugin, const Options& options)
-    {
-        for (const auto& setting : options.settings)
-            applyParameterSetting (plugin, setting);
     }
 
     juce::MemoryBlock saveState (juce::AudioPluginInstance& plugin)
@@ -114,14 +109,6 @@ namespace
         plugin.prepareToPlay (sampleRate, blockSize);
         for (int waited = 0; waited < patienceMs && plugin.getLatencySamples() == before; waited += sliceMs)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (sliceMs);
-    }
-
-    void readStateFile (juce::AudioPluginInstance& plugin, const juce::String& path)
-    {
-        juce::MemoryBlock state;
-        if (! juce::File::getCurrentWorkingDirectory().getChildFile (path).loadFileAsData (state))
-            throw HostError ("cannot read the state file \"" + path.toStdString() + "\"");
-        plugin.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
     }
 
     void writeStateFile (juce::AudioPluginInstance& plugin, const juce::String& path)
