@@ -9,6 +9,7 @@
 // the processor on the same programme; each figure is the median over the
 // blocks. Quality labels as arguments ("NORMAL") run only those.
 
+#include "Median.h"
 #include "plugins/VuzizaDor/engine/BusResources.h"
 #include "plugins/VuzizaDor/engine/DriveStage.h"
 #include "plugins/VuzizaDor/engine/SaturationStage.h"
@@ -48,14 +49,7 @@ void fillProgramme (juce::AudioBuffer<float>& block, long long firstSample, juce
     }
 }
 
-double median (std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t> (values.size() / 2);
-    std::nth_element (values.begin(), middle, values.end());
-    return *middle;
-}
+using zarvek::bench::median;
 
 struct Figures
 {

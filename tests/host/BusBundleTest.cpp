@@ -1,7 +1,6 @@
 #include "HostTool.h"
 
 #include <cmath>
-#include <limits>
 
 
 namespace
@@ -130,21 +129,11 @@ TEST_F (BusBundle, AtRestAndBypassedTheSoundIsTheDelayedInput)
 TEST_F (BusBundle, NonFiniteSamplesComeOutAsSilenceAndLeaveLaterAudioAlone)
 {
     auto input = noise (2, 48000, 24000);
-    for (int n = 1000; n < 1100; ++n)
-    {
-        input.channels[0][static_cast<size_t> (n)] = std::numeric_limits<float>::quiet_NaN();
-        input.channels[1][static_cast<size_t> (n)] = n % 2 == 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
-    }
+    zarvek::test::spoilWithNonFiniteSamples (input, 1000, 1100);
     zarvek::test::writeWav (file ("in.wav"), input);
 
     hostJson (atRest ({ "render", busBundle, file ("in.wav"), file ("out.wav") }));
-    const auto output = zarvek::test::readWav (file ("out.wav"));
-    for (size_t c = 0; c < 2; ++c)
-        for (int n = 0; n + 178 < output.numSamples(); ++n)
-        {
-            const float out = output.channels[c][static_cast<size_t> (n + 178)];
-            ASSERT_EQ (out, n >= 1000 && n < 1100 ? 0.0f : input.channels[c][static_cast<size_t> (n)]) << n;
-        }
+    zarvek::test::expectDelayedCopySilencedOver (input, zarvek::test::readWav (file ("out.wav")), 178, 1000, 1100);
 
     // With every stage working the output stays finite too.
     hostJson ({ "render", busBundle, file ("in.wav"), file ("driven.wav"), "--param", "Bus Drive=100", "--param", "Console Breathe=DEEP" });

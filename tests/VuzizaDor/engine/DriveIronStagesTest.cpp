@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 
 namespace
 {
@@ -15,16 +14,7 @@ using zarvek::bus::IronStage;
 
 constexpr int block = 256;
 
-juce::AudioBuffer<float> noise (int samples, unsigned seed = 3)
-{
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> level (-0.4f, 0.4f);
-    juce::AudioBuffer<float> buffer (2, samples);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < samples; ++i)
-            buffer.setSample (c, i, level (generator));
-    return buffer;
-}
+juce::AudioBuffer<float> noise (int samples, unsigned seed = 3) { return zarvek::test::stereoNoise (samples, seed, 0.4f); }
 
 /** Runs a stage over a signal in blocks; returns the output. */
 template <typename Process>

@@ -1,32 +1,17 @@
 #include "plugins/VuzizaDor/engine/VuzizaDorAudioProcessor.h"
-#include "support/AllocationCounter.h"
+#include "support/BlockAllocations.h"
 #include "support/JuceEnvironment.h"
-#include "support/ParameterValues.h"
-#include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 namespace
 {
-using zarvek::test::ScopedAllocationCount;
-
-struct Settings
-{
-    const char* what;
-    std::vector<std::pair<const char*, float>> parameters;
-    bool bypassed = false;
-    bool offline = false;
-};
-
 /** The whole block routine at every quality, with every stage in use and
     changes of every kind between blocks, never touches the heap once
-    prepared: blocks of the prepared size, shorter ones and longer ones the
-    fader splits; nor does a reset between them. */
+    prepared; nor does a reset between blocks. */
 TEST (BusAudioPath, ProcessesWithoutAllocating)
 {
-    const Settings changes[] = {
+    const std::vector<zarvek::test::BlockSettings> changes = {
         { "defaults", {} },
         { "ECO", { { "realtimeQuality", 0.0f } } },
         { "HIGH, while ECO still warms up", { { "realtimeQuality", 2.0f } } },
@@ -44,34 +29,6 @@ TEST (BusAudioPath, ProcessesWithoutAllocating)
     VuzizaDorAudioProcessor processor;
     constexpr int prepared = 256;
     processor.prepareToPlay (44100.0, prepared);
-    juce::MidiBuffer midi;
-    juce::AudioBuffer<float> storage (2, 4 * prepared);
-
-    for (const auto& change : changes)
-    {
-        SCOPED_TRACE (change.what);
-        for (const auto& [id, value] : change.parameters)
-            zarvek::test::setPlain (processor.parameters, id, value);
-        processor.setNonRealtime (change.offline);
-
-        for (const int length : { prepared, 100, 3 * prepared + 17, prepared })
-            for (int repeat = 0; repeat < 12; ++repeat)
-            {
-                juce::AudioBuffer<float> block (storage.getArrayOfWritePointers(), 2, 0, length);
-                zarvek::test::fillSine (block, 110.0 * (repeat + 1), 44100.0, 0.7f);
-
-                ScopedAllocationCount count;
-                if (change.bypassed)
-                    processor.processBlockBypassed (block, midi);
-                else
-                    processor.processBlock (block, midi);
-                ASSERT_EQ (count.count(), 0) << length << " samples";
-            }
-
-        // A host may reset the processor between any two blocks.
-        ScopedAllocationCount count;
-        processor.reset();
-        ASSERT_EQ (count.count(), 0) << "reset";
-    }
+    zarvek::test::expectBlocksWithoutAllocation (processor, changes, 44100.0, prepared, 12);
 }
 } // namespace

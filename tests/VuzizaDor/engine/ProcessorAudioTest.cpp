@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <limits>
-#include <random>
 
 namespace
 {
@@ -20,16 +19,7 @@ void setNull (VuzizaDorAudioProcessor& processor)
         set (processor, id, 0.0f);
 }
 
-juce::AudioBuffer<float> noise (int samples, unsigned seed = 21, float level = 0.5f)
-{
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> value (-level, level);
-    juce::AudioBuffer<float> buffer (2, samples);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < samples; ++i)
-            buffer.setSample (c, i, value (generator));
-    return buffer;
-}
+juce::AudioBuffer<float> noise (int samples, unsigned seed = 21, float level = 0.5f) { return zarvek::test::stereoNoise (samples, seed, level); }
 
 /** The processor over a whole signal in host blocks; returns the output. */
 juce::AudioBuffer<float> render (VuzizaDorAudioProcessor& processor, const juce::AudioBuffer<float>& input, int hostBlock, bool bypassed = false)

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 
 namespace
 {
@@ -17,16 +16,7 @@ using zarvek::bus::SaturationStage;
 
 constexpr int block = 256;
 
-juce::AudioBuffer<float> noise (int samples, float level = 0.5f)
-{
-    std::mt19937 generator (5);
-    std::uniform_real_distribution<float> value (-level, level);
-    juce::AudioBuffer<float> buffer (2, samples);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < samples; ++i)
-            buffer.setSample (c, i, value (generator));
-    return buffer;
-}
+juce::AudioBuffer<float> noise (int samples, float level = 0.5f) { return zarvek::test::stereoNoise (samples, 5, level); }
 
 juce::AudioBuffer<float> render (SaturationStage& stage, const juce::AudioBuffer<float>& input, float drive, float load, float position)
 {
