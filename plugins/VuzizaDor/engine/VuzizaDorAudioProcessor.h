@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BusChain.h"
+#include "MeterReadouts.h"
 #include "console/Connection.h"
 #include "console/ConsoleSession.h"
 #include "plugins/shared/BypassFader.h"
@@ -10,15 +12,16 @@
 #include <atomic>
 #include <optional>
 
-/** The audio processor of ZARVEK BUS: it leads a console of its own from the
-    moment it is made, sends the console's PREs their PRE DRIVE and PRE ALIVE,
-    and keeps its settings in host state and presets.
-
-    Until the bus chain is built the processed sound is the input itself: blocks
-    pass through the latency-matched bypass fader unchanged. */
+/** The audio processor of ZARVEK BUS: the bus chain inside a latency-matched
+    bypass fader, with its meters published for the editor (the readouts it
+    inherits: inputPeak, outputRms, loudnessIntegrated, glueReductionDb ...).
+    It leads a console of its own from the moment it is made, sends the
+    console's PREs their PRE DRIVE and PRE ALIVE, reads their levels into its
+    console load, and keeps its settings in host state and presets. */
 class VuzizaDorAudioProcessor : public juce::AudioProcessor,
                                 private juce::Timer,
-                                private juce::AudioProcessorValueTreeState::Listener
+                                private juce::AudioProcessorValueTreeState::Listener,
+                                public zarvek::bus::MeterReadouts
 {
 public:
     VuzizaDorAudioProcessor();
@@ -73,6 +76,10 @@ public:
         empty when the measurement found too little programme. */
     void handOverGainMatch (std::optional<double> correctionDb) noexcept;
 
+    /** What the last prepareToPlay found: whether the transformer model and the
+        impulse response are in use, and the latencies it reported. */
+    const zarvek::bus::BusPreparation& getPreparation() const noexcept { return chain.getPreparation(); }
+
     std::atomic<int> gainMatchCount { 0 };
     std::atomic<bool> gainMatchSucceeded { false };
     std::atomic<bool> followHelp { false };
@@ -80,27 +87,6 @@ public:
 
     zarvek::console::Connection connection { zarvek::console::Role::bus };
     juce::AudioProcessorValueTreeState parameters;
-
-    /** Set by the editor; the audio thread clears the peak hold and the loudness history. */
-    std::atomic<bool> meterResetRequested { false };
-
-    // Read-outs the audio thread publishes for the editor, per channel left and right
-    // where paired. Levels are linear (1 = full scale); the rest as their names say.
-    std::atomic<float> inputPeak[2] { 0.0f, 0.0f };
-    std::atomic<float> outputPeak[2] { 0.0f, 0.0f };
-    std::atomic<float> inputRms[2] { 0.0f, 0.0f };
-    std::atomic<float> outputRms[2] { 0.0f, 0.0f };
-    std::atomic<float> maxPeakDb { -100.0f };   ///< dBFS since the last reset, -100 floor
-    std::atomic<float> outputRmsDb { -100.0f }; ///< dBFS, -100 floor
-    std::atomic<float> crestDb { 0.0f };        ///< 0..60
-    std::atomic<float> correlation { 1.0f };    ///< -1..1
-    std::atomic<float> stereoWidthDb { -100.0f };
-    std::atomic<float> balanceDb { 0.0f };
-    std::atomic<float> loudnessMomentary { -100.0f }; ///< LUFS
-    std::atomic<float> loudnessShortTerm { -100.0f };
-    std::atomic<float> loudnessIntegrated { -100.0f };
-    std::atomic<float> glueReductionDb { 0.0f }; ///< positive dB of gain reduction
-    std::atomic<int> linkedPreCount { 0 };       ///< live linked PREs feeding the console load
 
     /** The 33 ms tick on the message thread: console housekeeping, and the
         results the audio thread hands over. */
@@ -111,11 +97,15 @@ private:
     void sendToneToConsole();
     void applyGainMatchResult();
     void processAudioBlock (juce::AudioBuffer<float>& buffer, bool bypassed);
+    void runChainInHops (juce::AudioBuffer<float>& pass) noexcept;
+    void meterBypassedBlock (const juce::AudioBuffer<float>& pass, const juce::AudioBuffer<float>& delayedDry, int numSamples) noexcept;
     float plainValue (const char* parameterId) const;
     int qualityOf (const char* parameterId) const;
 
     zarvek::console::ConsoleSession consoleSession { connection, nullptr };
     zarvek::BypassFader bypassFader;
+    zarvek::bus::BusChain chain;
+    zarvek::console::ConsoleBlock consoleBlock; ///< audio thread: the block's console, for the chain
 
     std::atomic<bool> gainMatchResetRequested { false };
     std::atomic<float> pendingOutputDb { 0.0f };
