@@ -24,4 +24,9 @@ int fitWindowSize (juce::Component& editor, int requested, juce::Point<int>& fit
     editor.setBounds (editor.getX(), editor.getY(), size.x, size.y);
     return k;
 }
+
+bool displayRoomChanged (const juce::Component& editor, juce::Point<int> fitted)
+{
+    return editor.getPeer() != nullptr && fittingWindowSize (editor) != fitted;
+}
 } // namespace zarvek

@@ -20,4 +20,8 @@ void chooseColourSet (MetalTint& tint, juce::ComboBox& colourSetBox, EditorSetti
     (the smallest always). Returns that size's index. The request is what an
     editor stores: a larger display grows the window back. */
 int fitWindowSize (juce::Component& editor, int requested, juce::Point<int>& fitted);
+
+/** True when the editor is on screen and its display's room differs from the
+    fitted size it was last given: moved to another display, it fits anew. */
+bool displayRoomChanged (const juce::Component& editor, juce::Point<int> fitted);
 } // namespace zarvek

@@ -3,8 +3,8 @@
 #include "CompareStrip.h"
 #include "plugins/VuzizaDor/engine/ParameterIds.h"
 #include "plugins/VuzizaDor/engine/VuzizaDorAudioProcessor.h"
+#include "ui/EditorPreferences.h"
 #include "ui/HeaderLayout.h"
-#include "ui/WindowSize.h"
 
 namespace
 {
@@ -46,9 +46,7 @@ void VuzizaDorAudioProcessorEditor::timerCallback()
 void VuzizaDorAudioProcessorEditor::followDisplaySize()
 {
     // Moved to another display: the largest size that fits, up to the one asked for.
-    if (getPeer() == nullptr)
-        return;
-    if (zarvek::fittingWindowSize (*this) != fittedWindowSize)
+    if (zarvek::displayRoomChanged (*this, fittedWindowSize))
         setInterfaceSize (requestedSizeIndex, false);
 }
 
