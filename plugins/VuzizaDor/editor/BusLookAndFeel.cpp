@@ -1,5 +1,6 @@
 #include "BusLookAndFeel.h"
 
+#include "ui/KitColours.h"
 #include "ui/KitFonts.h"
 #include "ui/LevelMatchLamp.h"
 #include "ui/Painters.h"
@@ -9,9 +10,9 @@
 
 namespace
 {
-const juce::Colour ivory { 0xffe8e4d9 };
-const juce::Colour amber { 0xffeeb770 };
-const juce::Colour displayCyan { 0xff4aded8 };
+using zarvek::kit::amber;
+using zarvek::kit::displayCyan;
+using zarvek::kit::ivory;
 
 const juce::Identifier knobHeightProperty { "zarvekKnobHeight" };
 

@@ -3,6 +3,7 @@
 #include "ConnectPanel.h"
 #include "ui/FlyingHelp.h"
 #include "ui/KeyboardFocusGuard.h"
+#include "ui/KitColours.h"
 #include "ui/Painters.h"
 #include "ui/WindowSize.h"
 
@@ -10,10 +11,10 @@ namespace zarvek::console
 {
 namespace
 {
-    const juce::Colour processedColour { 0xff4aded8 };
-    const juce::Colour originalColour { 0xffeeb770 };
+    const juce::Colour processedColour = kit::displayCyan;
+    const juce::Colour originalColour = kit::amber;
     const juce::Colour unavailableColour { 0xffa3a7a8 };
-    const juce::Colour statusColour { 0xff4aded8 };
+    const juce::Colour statusColour = kit::displayCyan;
 
     constexpr float stateFontHeight = 14.0f;
 

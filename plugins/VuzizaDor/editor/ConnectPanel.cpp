@@ -1,6 +1,7 @@
 #include "ConnectPanel.h"
 
 #include "ui/FlyingHelp.h"
+#include "ui/KitColours.h"
 #include "ui/Painters.h"
 
 #include <algorithm>
@@ -11,12 +12,12 @@ namespace zarvek::console
 namespace
 {
     const juce::Colour panelBackground { 0xff07131d };
-    const juce::Colour frameColour { 0xffb87746 };
+    const juce::Colour frameColour = kit::copper;
     const juce::Colour textColour { 0xffeee4ce };
-    const juce::Colour headerColour { 0xffeeb770 };
-    const juce::Colour membershipTick { 0xff4aded8 };
-    const juce::Colour protectTick { 0xffeeb770 };
-    const juce::Colour modelKeyColour { 0xff4aded8 };
+    const juce::Colour headerColour = kit::amber;
+    const juce::Colour membershipTick = kit::displayCyan;
+    const juce::Colour protectTick = kit::amber;
+    const juce::Colour modelKeyColour = kit::displayCyan;
 
     constexpr float titleFontHeight = 22.0f, bodyFontHeight = 15.0f, headerFontHeight = 13.0f, modelKeyFontHeight = 16.0f;
 

@@ -6,13 +6,11 @@
 #include "plugins/shared/ParameterGesture.h"
 #include "ui/FlyingHelp.h"
 #include "ui/KeldraProductMenu.h"
+#include "ui/KitColours.h"
 
 namespace
 {
 using namespace zarvek::bus;
-
-const juce::Colour ivory { 0xffe8e4d9 };
-const juce::Colour amber { 0xffeeb770 };
 
 constexpr float rotaryStart = 1.25f * juce::MathConstants<float>::pi;
 constexpr float rotaryEnd = 2.75f * juce::MathConstants<float>::pi;
@@ -31,7 +29,7 @@ void VuzizaDorAudioProcessorEditor::setUpKnob (juce::Slider& slider, const juce:
     slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
     slider.setRotaryParameters (rotaryStart, rotaryEnd, true);
 
-    slider.setColour (juce::Slider::textBoxTextColourId, name == "IRON" ? amber : ivory);
+    slider.setColour (juce::Slider::textBoxTextColourId, name == "IRON" ? zarvek::kit::amber : zarvek::kit::ivory);
     slider.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
     slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
     slider.setTextValueSuffix (name == "OUTPUT" ? " dB" : " %");
