@@ -3,6 +3,7 @@
 #include "AudioAnalysis.h"
 #include "HostError.h"
 #include "PluginLoader.h"
+#include "PluginState.h"
 #include "SignalSource.h"
 
 #include <algorithm>
@@ -32,12 +33,6 @@ namespace
             { "stereo/stereo", plugin.checkBusesLayoutSupported (makeLayout (stereo, stereo)) },
             { "mono/stereo", plugin.checkBusesLayoutSupported (makeLayout (mono, stereo)) },
         };
-    }
-
-    void applySettings (juce::AudioPluginInstance& plugin, const Options& options)
-    {
-        for (const auto& setting : options.settings)
-            applyParameterSetting (plugin, setting);
     }
 
     juce::MemoryBlock saveState (juce::AudioPluginInstance& plugin)
@@ -116,14 +111,6 @@ namespace
             juce::MessageManager::getInstance()->runDispatchLoopUntil (sliceMs);
     }
 
-    void readStateFile (juce::AudioPluginInstance& plugin, const juce::String& path)
-    {
-        juce::MemoryBlock state;
-        if (! juce::File::getCurrentWorkingDirectory().getChildFile (path).loadFileAsData (state))
-            throw HostError ("cannot read the state file \"" + path.toStdString() + "\"");
-        plugin.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-    }
-
     void writeStateFile (juce::AudioPluginInstance& plugin, const juce::String& path)
     {
         const auto state = saveState (plugin);
@@ -193,13 +180,17 @@ int runState (const juce::String& bundle, const Options& options)
     auto original = loader.load (bundle, options.sampleRate, options.blockSize);
     applySettings (*original, options);
     const auto firstState = saveState (*original);
+    const auto originalValues = parameterValues (*original);
+    // As when a project is reopened: the saved instance is gone first (a BUS
+    // takes its console back only when no other BUS leads it).
+    original.reset();
 
     auto restored = loader.load (bundle, options.sampleRate, options.blockSize);
     restored->setStateInformation (firstState.getData(), static_cast<int> (firstState.getSize()));
     const auto secondState = saveState (*restored);
 
     const bool blobsEqual = firstState == secondState;
-    const bool parametersEqual = sameParameterValues (parameterValues (*original), parameterValues (*restored));
+    const bool parametersEqual = sameParameterValues (originalValues, parameterValues (*restored));
 
     std::cout << nlohmann::json { { "equal", blobsEqual && parametersEqual },
                                   { "blobsEqual", blobsEqual },

@@ -13,7 +13,7 @@ namespace
         return juce::String (parameter.getParameterIndex());
     }
 
-    juce::AudioProcessorParameter& findByName (juce::AudioPluginInstance& plugin, const juce::String& name)
+    juce::AudioProcessorParameter& findByName (juce::AudioProcessor& plugin, const juce::String& name)
     {
         for (auto* parameter : plugin.getParameters())
             if (parameter->getName (1024) == name)
@@ -39,7 +39,7 @@ ParameterSetting parseParameterSetting (const juce::String& argument)
     return { argument.substring (0, equals), argument.substring (equals + 1) };
 }
 
-void applyParameterSetting (juce::AudioPluginInstance& plugin, const ParameterSetting& setting)
+void applyParameterSetting (juce::AudioProcessor& plugin, const ParameterSetting& setting)
 {
     auto& parameter = findByName (plugin, setting.name);
     const float normalised = parameter.getValueForText (setting.value);

@@ -17,7 +17,7 @@ ParameterSetting parseParameterSetting (const juce::String& argument);
 
 /** Applies the setting through the plug-in's own text conversion; throws on an
     unknown name or a value the parameter cannot take. */
-void applyParameterSetting (juce::AudioPluginInstance& plugin, const ParameterSetting& setting);
+void applyParameterSetting (juce::AudioProcessor& plugin, const ParameterSetting& setting);
 
 /** One object per parameter: index, id, name, label, default, steps, defaultText, texts. */
 nlohmann::json describeParameters (juce::AudioPluginInstance& plugin);

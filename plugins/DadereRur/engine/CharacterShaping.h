@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CharacterTables.h"
+#include "plugins/shared/Shaping.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,19 +13,10 @@
     term of the transformer character. */
 namespace zarvek::pre
 {
-/** std::clamp (x, low, high) to the bit, NaN and the sign of zero included,
-    written as max then min so it compiles without branches: the kernels clamp
-    signal-dependent values several times per oversampled sample. */
-inline float clampBetween (float x, float low, float high) noexcept { return std::min (std::max (x, low), high); }
-
-inline float clamp01 (float x) noexcept { return clampBetween (x, 0.0f, 1.0f); }
-
-/** s^2 (3 - 2s) with s = x clamped to 0..1. */
-inline float smoothStep01 (float x) noexcept
-{
-    const float s = clamp01 (x);
-    return s * s * (3.0f - 2.0f * s);
-}
+// The kernels clamp signal-dependent values several times per oversampled sample.
+using zarvek::clamp01;
+using zarvek::clampBetween;
+using zarvek::smoothStep01;
 
 /** Decibels of a positive magnitude, never below the floor: one table step
     and an exponent scale instead of a logarithm. */
@@ -74,10 +66,10 @@ inline float fastDbToGain (float db) noexcept
     return 0.0f;
 }
 
-/** The saturation stage of kernel k: a tanh normalised to 1 at x = 1, mixed
+/** The saturation stage of a character: a tanh normalised to 1 at x = 1, mixed
     with a biased tanh (through 0 and 1) that adds even harmonics. Inline:
     the kernels call it per oversampled sample, mostly to pass x through. */
-inline float characterSaturate (float x, int k, float amount) noexcept
+inline float characterSaturate (float x, CharacterId character, float amount) noexcept
 {
     constexpr float inaudibleAmount = 1.0e-6f;
     constexpr float outputLimit = 1.35f;
@@ -86,7 +78,7 @@ inline float characterSaturate (float x, int k, float amount) noexcept
     if (s <= inaudibleAmount)
         return x;
 
-    const auto& c = characterDriveTable[static_cast<size_t> (std::clamp (k, 0, numKernels - 1))];
+    const auto& c = characterDriveTable[static_cast<size_t> (character)];
     const float symmetric = std::tanh (c.drive * x) / c.norm;
     const float asymmetric = (std::tanh ((x + c.bias) * c.drive) - c.bias0) / c.range;
     const float y = clampBetween ((asymmetric - symmetric) * c.asymmetryWeight + symmetric, -outputLimit, outputLimit);

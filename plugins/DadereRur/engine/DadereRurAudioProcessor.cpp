@@ -3,12 +3,13 @@
 #include "FactoryPresets.h"
 #include "InstanceRegistry.h"
 #include "ParameterIds.h"
-#include "ParameterStateTree.h"
 #include "PreampCharacters.h"
 #include "PreampModelData.h"
 #include "PreampModelLoading.h"
-#include "StateProperties.h"
+#include "PreStateProperties.h"
 #include "plugins/DadereRur/editor/DadereRurAudioProcessorEditor.h"
+#include "plugins/shared/ParameterGesture.h"
+#include "plugins/shared/ParameterStateTree.h"
 
 #include <cmath>
 
@@ -31,7 +32,7 @@ DadereRurAudioProcessor::DadereRurAudioProcessor()
       parameters (*this, nullptr, zarvek::pre::state::type, createParameterLayout()),
       chain (parameters, { inputPeakMeter, outputPeakMeter, characterActivityMeter, driveMeter, matchResultCount, matchSucceeded, levelMatch })
 {
-    setPresetIdentity (parameters.state, zarvek::pre::state::factoryKind, zarvek::pre::factoryPresets[0].name);
+    setPresetIdentity (parameters.state, zarvek::state::factoryKind, zarvek::pre::factoryPresets[0].name);
 
     startTimer (timerIntervalMs);
 
@@ -82,14 +83,7 @@ bool DadereRurAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts
 
 void DadereRurAudioProcessor::setParameterValueWithGesture (const juce::String& parameterId, float plainValue)
 {
-    auto* parameter = parameters.getParameter (parameterId);
-    if (parameter == nullptr)
-        return;
-
-    const auto& range = parameter->getNormalisableRange();
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue (plainValue)));
-    parameter->endChangeGesture();
+    zarvek::setParameterValueWithGesture (parameters, parameterId, plainValue);
 }
 
 float DadereRurAudioProcessor::plainValue (const char* parameterId) const
@@ -146,7 +140,7 @@ float DadereRurAudioProcessor::finiteOrZero (float value) noexcept
     return std::isfinite (value) ? value : 0.0f;
 }
 
-void DadereRurAudioProcessor::notifyNonParameterStateChanged()
+void DadereRurAudioProcessor::nonParameterStateChanged()
 {
     updateHostDisplay (ChangeDetails {}.withNonParameterStateChanged (true));
 }

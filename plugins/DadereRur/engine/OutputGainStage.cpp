@@ -1,17 +1,17 @@
 #include "OutputGainStage.h"
 
-#include "Gain.h"
+#include "plugins/shared/Gain.h"
 
 namespace zarvek::pre
 {
-void OutputGainStage::prepare (float outputDb) noexcept
+void OutputGainStage::reset() noexcept
 {
-    outputGainPrevious = gainFromDb (outputDb);
+    outputGainPrevious = gainFromDb (targetDb);
 }
 
-void OutputGainStage::process (juce::AudioBuffer<float>& buffer, int channels, float outputDb) noexcept
+void OutputGainStage::process (juce::AudioBuffer<float>& buffer, int channels) noexcept
 {
-    const float newGain = gainFromDb (outputDb);
+    const float newGain = gainFromDb (targetDb);
     const int passLength = buffer.getNumSamples();
 
     if (! buffer.hasBeenCleared() && passLength > 0)

@@ -1,7 +1,7 @@
 #include "StateMigration.h"
 
 #include "ParameterIds.h"
-#include "ParameterStateTree.h"
+#include "plugins/shared/ParameterStateTree.h"
 
 namespace zarvek::pre
 {
@@ -31,5 +31,11 @@ void migrateQualityState (juce::ValueTree state)
 
     addParameterStateIfMissing (state, ids::realtimeQuality, realtimeHigh);
     addParameterStateIfMissing (state, ids::bounceQuality, ecoWasOn ? bounceEco : bounceHigh);
+}
+
+void migrateParameterState (juce::ValueTree state)
+{
+    migrateLowCutState (state);
+    migrateQualityState (state);
 }
 } // namespace zarvek::pre

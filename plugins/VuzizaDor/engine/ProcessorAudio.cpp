@@ -1,0 +1,84 @@
+#include "VuzizaDorAudioProcessor.h"
+
+namespace
+{
+constexpr double lowestRate = 8000.0;
+constexpr double highestRate = 768000.0;
+} // namespace
+
+void VuzizaDorAudioProcessor::prepareToPlay (double hostRate, int maximumBlockSize)
+{
+    const zarvek::StageSpec spec { juce::jlimit (lowestRate, highestRate, hostRate), std::max (1, maximumBlockSize),
+                                   std::max (1, getTotalNumInputChannels()) };
+
+    const auto& preparation = chain.prepare (spec);
+
+    // The framework tells the host only when the latency really changes.
+    setLatencySamples (preparation.reportedLatency);
+
+    bypassFader.setWet (! consoleSession.requestsOriginal());
+    bypassFader.prepare (spec.withLatency (static_cast<float> (preparation.reportedLatency)));
+}
+
+void VuzizaDorAudioProcessor::reset()
+{
+    bypassFader.reset();
+    chain.reset();
+}
+
+void VuzizaDorAudioProcessor::releaseResources()
+{
+    consoleSession.withdrawBlockMarks();
+}
+
+void VuzizaDorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processAudioBlock (buffer, false);
+}
+
+void VuzizaDorAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processAudioBlock (buffer, true);
+}
+
+void VuzizaDorAudioProcessor::processAudioBlock (juce::AudioBuffer<float>& buffer, bool bypassed)
+{
+    if (gainMatchResetRequested.exchange (false))
+    {
+        chain.abandonGainMatch();
+        applyPendingOutput.exchange (false);
+        switchGainMatchOff.exchange (false);
+    }
+
+    // Flush-to-zero and denormals-are-zero for the whole block; restored on return.
+    const juce::ScopedNoDenormals noDenormals;
+
+    // The BUS takes part in its console every block, processed or not.
+    consoleBlock = consoleSession.beginBlock (bypassed);
+
+    bypassFader.process (
+        buffer, consoleBlock.processWet,
+        [this] (juce::AudioBuffer<float>& pass) { runChainInHops (pass); },
+        [this] (const juce::AudioBuffer<float>& pass, const juce::AudioBuffer<float>& delayedDry, int numSamples)
+        { meterBypassedBlock (pass, delayedDry, numSamples); });
+
+    consoleSession.endBlock (bypassFader.isSettled (consoleBlock.processWet));
+}
+
+void VuzizaDorAudioProcessor::runChainInHops (juce::AudioBuffer<float>& pass) noexcept
+{
+    zarvek::bus::BusChain::BlockContext context;
+    context.telemetry = consoleBlock.membership != nullptr ? &consoleBlock.membership->telemetry : nullptr;
+    context.telemetryUsable = consoleBlock.active;
+    context.offline = isNonRealtime();
+    context.quality = context.offline ? getBounceQuality() : getRealtimeQuality();
+
+    if (const auto finished = chain.process (pass, bypassFader.getDelayedDry(), context))
+        handOverGainMatch (finished->correctionDb);
+}
+
+void VuzizaDorAudioProcessor::meterBypassedBlock (const juce::AudioBuffer<float>& pass, const juce::AudioBuffer<float>& delayedDry,
+                                                  int numSamples) noexcept
+{
+    chain.meterBypassed (pass, delayedDry, numSamples);
+}

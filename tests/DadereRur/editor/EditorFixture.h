@@ -1,0 +1,10 @@
+#pragma once
+
+#include "plugins/DadereRur/editor/DadereRurAudioProcessorEditor.h"
+#include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
+#include "support/EditorFixture.h"
+
+namespace zarvek::test
+{
+using PreEditorTest = EditorFixture<DadereRurAudioProcessor, DadereRurAudioProcessorEditor>;
+} // namespace zarvek::test
