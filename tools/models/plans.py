@@ -7,6 +7,9 @@ import zlib
 # The BUS's two files must have exactly these sizes.
 BUS_FILE_SIZES = {48000: 310454, 96000: 316039}
 
+# Held-out error-to-signal ratios the 3- and 8-channel submodels should stay below.
+ESR_AIMS = {3: 0.05, 8: 0.02}
+
 PRE_DEVICES = ("Discrete12", "Transformer", "GraphiteRack", "PureOne", "ClassA73", "Vintage25", "RedChannel",
                "Console4K")
 

@@ -6,7 +6,7 @@ import json
 import os
 
 import aliasing
-from plans import plans
+from plans import ESR_AIMS, plans
 
 LOG_NAME = "models-training.json"
 ALIASING_NAME = "models-aliasing.json"
@@ -79,6 +79,36 @@ def _aliasing(measured, label, file_name, channels, key):
     return measured.get(label, {}).get(file_name, {}).get(str(channels), {}).get(key)
 
 
+FINETUNE_INTRODUCTION = """## Fine-tuning against aliasing
+
+Each submodel is fine-tuned once, and again while it stays above its error aim
+(0.02 for 8 channels, 0.05 for 3). What is still to do continues with
+
+    nice -n 10 /usr/bin/python3 tools/models/train_models.py --finetune
+
+which resumes any stopped submodel from its state in build/models-finetune/ on the
+machine that ran it and starts the others from their committed weights.
+"""
+
+def _finetune_lines(records):
+    """Which files are fine-tuned, which are not yet, and which submodels are still
+    above their error aim."""
+    done, partly, untouched, above = [], [], [], []
+    for plan in plans():
+        record = records.get(plan.file_name)
+        if record is None:
+            continue
+        tuned = ["finetune" in e for e in record["submodels"]]
+        (done if all(tuned) else partly if any(tuned) else untouched).append(plan.file_name)
+        above += ["%s (%d channels, %.4f)" % (plan.file_name, e["channels"], e["heldout_esr"])
+                  for e in record["submodels"] if e["heldout_esr"] > ESR_AIMS[e["channels"]]]
+    lines = []
+    for title, names in (("Fine-tuned", done), ("Partly fine-tuned", partly), ("Not fine-tuned yet", untouched),
+                         ("Above the error aim", above)):
+        lines.append("- %s: %s." % (title, ", ".join(names) if names else "none"))
+    return lines
+
+
 def _model_rows(records, measured):
     rows = []
     for plan in plans():
@@ -147,6 +177,7 @@ def write(out_dir):
              "| training (s) |",
              "|---|---|---|---|---|---|---|---|---|---|---|---|---|"]
     lines += _model_rows(records, measured.get("models", {}))
+    lines += ["", FINETUNE_INTRODUCTION] + _finetune_lines(records)
     if measured.get("models"):
         lines += ["", LEVEL_INTRODUCTION] + _level_rows(measured["models"])
     if measured.get("pre"):

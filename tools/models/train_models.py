@@ -37,7 +37,7 @@ import modelfile  # noqa: E402
 import report  # noqa: E402
 import signals  # noqa: E402
 import training  # noqa: E402
-from plans import plans  # noqa: E402
+from plans import ESR_AIMS, plans  # noqa: E402
 from stages import STAGES  # noqa: E402
 
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -47,10 +47,8 @@ REFERENCE_DIR = os.path.join(REPO, "tests", "resources", "data")
 # Other work shares the machine.
 TORCH_THREADS = 3
 
-# The submodels of every file, in file order, and the held-out error-to-signal ratios
-# they should stay below.
+# The submodels of every file, in file order.
 SUBMODEL_CHANNELS = (3, 8)
-ESR_AIMS = {3: 0.05, 8: 0.02}
 
 class Settings:
     def __init__(self, quick):
