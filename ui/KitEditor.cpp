@@ -9,6 +9,8 @@
 #include "ui/KitColours.h"
 #include "ui/WarningBox.h"
 
+#include <ZarvekKitImages.h>
+
 namespace zarvek
 {
 namespace
@@ -17,6 +19,12 @@ const juce::Colour menuBackground { 0xff0c0e0e };
 constexpr float menuHighlightAlpha = 0.18f;
 
 constexpr const char* saveFailedTitle = "Preset could not be saved";
+
+/** An embedded picture, decoded once through the framework's image cache; null when it does not decode. */
+juce::Image picture (const char* data, int size)
+{
+    return juce::ImageCache::getFromMemory (data, size);
+}
 } // namespace
 
 KitEditor::KitEditor (juce::AudioProcessor& p, UiClock clock, std::unique_ptr<juce::LookAndFeel> look,
@@ -34,6 +42,13 @@ KitEditor::KitEditor (juce::AudioProcessor& p, UiClock clock, std::unique_ptr<ju
     lookAndFeel->setColour (juce::PopupMenu::textColourId, kit::ivory);
     lookAndFeel->setColour (juce::PopupMenu::highlightedBackgroundColourId, kit::displayCyan.withAlpha (menuHighlightAlpha));
     lookAndFeel->setColour (juce::PopupMenu::highlightedTextColourId, kit::displayCyan);
+
+    ledImages = { picture (ZarvekKitImages::meterledoff_png, ZarvekKitImages::meterledoff_pngSize),
+                  picture (ZarvekKitImages::meterledgreen_png, ZarvekKitImages::meterledgreen_pngSize),
+                  picture (ZarvekKitImages::meterledamber_png, ZarvekKitImages::meterledamber_pngSize),
+                  picture (ZarvekKitImages::meterledred_png, ZarvekKitImages::meterledred_pngSize) };
+    signatureBreath.setImage (
+        picture (ZarvekKitImages::Viririvarar_LogoEPSRender_png, ZarvekKitImages::Viririvarar_LogoEPSRender_pngSize));
 
     flyingHelp = std::make_unique<FlyingHelp> (*this, isPre, now);
     addChildComponent (*flyingHelp);

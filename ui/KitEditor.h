@@ -10,6 +10,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -21,8 +22,8 @@ class KeldraOptions;
 class KeldraSavePresetDialog;
 class KeldraTextInput;
 
-/** What both editors share: their clock, look, settings file and header
-    buttons, the help overlay and options page with the help state their
+/** What both editors share: their clock, look, settings file, header
+    buttons, meter LEDs and signature mark, the help overlay and options page with the help state their
     processor keeps, the window size asked for and the one that fits, the
     colour set, ESC closing the options page, and the order they come down in.
     Each editor adds its face, its controls and its timer steps, and says how
@@ -104,6 +105,7 @@ protected:
     juce::ToggleButton aliveButton { "ALIVE" };
     juce::ToggleButton mixLinkButton { "MIX LINK" };
     ProductMenuButton productButton;
+    std::array<juce::Image, 4> ledImages; ///< the meters' LEDs: off, green, amber, red
 
     std::unique_ptr<FlyingHelp> flyingHelp;
     std::unique_ptr<KeldraOptions> optionsPage;

@@ -267,17 +267,10 @@ void DadereRurAudioProcessorEditor::addLowCutAndHeaderToggles()
 
 void DadereRurAudioProcessorEditor::loadPictures()
 {
-    signatureBreath.setImage (
-        picture (ZarvekKitImages::Viririvarar_LogoEPSRender_png, ZarvekKitImages::Viririvarar_LogoEPSRender_pngSize));
-
     mainSurfaces = { picture (DadereRurImages::surfacecompact_png, DadereRurImages::surfacecompact_pngSize),
                      picture (DadereRurImages::surfacestudio_png, DadereRurImages::surfacestudio_pngSize),
                      picture (DadereRurImages::surfacelarge_png, DadereRurImages::surfacelarge_pngSize) };
     detailSurfaces = { picture (DadereRurImages::optionscompact_png, DadereRurImages::optionscompact_pngSize),
                        picture (DadereRurImages::optionsstudio_png, DadereRurImages::optionsstudio_pngSize),
                        picture (DadereRurImages::optionslarge_png, DadereRurImages::optionslarge_pngSize) };
-    ledImages = { picture (ZarvekKitImages::meterledoff_png, ZarvekKitImages::meterledoff_pngSize),
-                  picture (ZarvekKitImages::meterledgreen_png, ZarvekKitImages::meterledgreen_pngSize),
-                  picture (ZarvekKitImages::meterledamber_png, ZarvekKitImages::meterledamber_pngSize),
-                  picture (ZarvekKitImages::meterledred_png, ZarvekKitImages::meterledred_pngSize) };
 }

@@ -101,7 +101,6 @@ private:
     DadereRurPresetManager presetManager;
     std::array<juce::Image, 3> mainSurfaces;
     std::array<juce::Image, 3> detailSurfaces;
-    std::array<juce::Image, 4> ledImages;
     std::array<juce::Image, 3> headerOverlays;
     juce::Label consoleStatusLabel { "PRE console status" };
     float inputPeakShown = 0.0f, outputPeakShown = 0.0f;

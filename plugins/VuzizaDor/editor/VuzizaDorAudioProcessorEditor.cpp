@@ -131,10 +131,4 @@ void VuzizaDorAudioProcessorEditor::loadPictures()
     mainSurfaces = { picture (VuzizaDorImages::surfacecompact_png, VuzizaDorImages::surfacecompact_pngSize),
                      picture (VuzizaDorImages::surfacestudio_png, VuzizaDorImages::surfacestudio_pngSize),
                      picture (VuzizaDorImages::surfacelarge_png, VuzizaDorImages::surfacelarge_pngSize) };
-    ledImages = { picture (ZarvekKitImages::meterledoff_png, ZarvekKitImages::meterledoff_pngSize),
-                  picture (ZarvekKitImages::meterledgreen_png, ZarvekKitImages::meterledgreen_pngSize),
-                  picture (ZarvekKitImages::meterledamber_png, ZarvekKitImages::meterledamber_pngSize),
-                  picture (ZarvekKitImages::meterledred_png, ZarvekKitImages::meterledred_pngSize) };
-    signatureBreath.setImage (
-        picture (ZarvekKitImages::Viririvarar_LogoEPSRender_png, ZarvekKitImages::Viririvarar_LogoEPSRender_pngSize));
 }

@@ -104,7 +104,6 @@ private:
     std::unique_ptr<ButtonAttachment> aliveAttachment, mixLinkAttachment, gainMatchAttachment, sweetAttachment;
     VuzizaDorPresetManager presetManager;
     std::array<juce::Image, 3> mainSurfaces;
-    std::array<juce::Image, 4> ledImages; // off, green, amber, red
     std::array<juce::Image, 3> headerOverlays;
     std::unique_ptr<zarvek::console::CompareStrip> compareStrip;
     juce::Image optionsBackdrop;
