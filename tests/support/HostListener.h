@@ -29,4 +29,15 @@ struct HostListener : juce::AudioProcessorListener
     std::vector<std::string> gestures;
     int stateNotifications = 0;
 };
+
+/** What the host hears of the processor while the action runs. */
+template <typename Action>
+HostListener listenWhile (juce::AudioProcessor& processor, Action&& action)
+{
+    HostListener host;
+    processor.addListener (&host);
+    const juce::ScopeGuard stopListening { [&] { processor.removeListener (&host); } };
+    action();
+    return host;
+}
 } // namespace zarvek::test

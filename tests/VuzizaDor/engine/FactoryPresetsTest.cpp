@@ -56,7 +56,7 @@ Row parse (const char* line)
     return row;
 }
 
-using zarvek::test::HostListener;
+using zarvek::test::listenWhile;
 
 class BusFactoryPreset : public testing::TestWithParam<size_t>
 {
@@ -80,10 +80,7 @@ TEST_P (BusFactoryPreset, SetsItsRowAndNothingElse)
         set (id.c_str(), id == "output" ? 11.0f : 1.0f);
     set ("gainmatch", 1.0f);
 
-    HostListener host;
-    processor.addListener (&host);
-    processor.applyFactoryPreset (static_cast<int> (GetParam()));
-    processor.removeListener (&host);
+    const auto host = listenWhile (processor, [&] { processor.applyFactoryPreset (static_cast<int> (GetParam())); });
 
     for (const auto& [id, value] : row.values)
         EXPECT_NEAR (plain (id.c_str()), value, 1.0e-4f) << id;
@@ -141,10 +138,7 @@ TEST (BusFactoryPresets, IndicesOutsideTheTableDoNothing)
         zarvek::setPresetIdentity (processor.parameters.state, "user", "Mine");
         const auto before = zarvek::test::saveState (processor);
 
-        HostListener host;
-        processor.addListener (&host);
-        processor.applyFactoryPreset (index);
-        processor.removeListener (&host);
+        const auto host = listenWhile (processor, [&] { processor.applyFactoryPreset (index); });
 
         EXPECT_EQ (zarvek::test::saveState (processor), before) << index;
         EXPECT_TRUE (host.gestures.empty());
