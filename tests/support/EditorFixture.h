@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/FakeClock.h"
+#include "support/HeaderButtonBounds.h"
 #include "support/IpcNamespace.h"
 #include "support/JuceEnvironment.h"
 #include "support/MessagePump.h"
@@ -90,6 +91,18 @@ protected:
     {
         b.triggerClick();
         pumpMessagesUntil ([] { return true; });
+    }
+
+    /** The header buttons, named alike in both editors, sit where the kit's header puts them at that size. */
+    void expectHeaderButtonsAt (int sizeIndex)
+    {
+        const auto& expected = headerButtonBounds[(std::size_t) sizeIndex];
+        EXPECT_EQ (button ("HEADER ALIVE").getBounds(), expected.alive);
+        EXPECT_EQ (button ("HEADER PRESET").getBounds(), expected.preset);
+        EXPECT_EQ (button ("HEADER MIX LINK").getBounds(), expected.mixLink);
+        EXPECT_EQ (button ("HEADER OPTIONS").getBounds(), expected.options);
+        EXPECT_EQ (button ("HEADER HELP").getBounds(), expected.help);
+        EXPECT_EQ (button ("Product information").getBounds(), expected.product);
     }
 
     /** The dragged value reaches the parameter; the host's value moves the slider and shows in its value box. */
