@@ -19,12 +19,6 @@ const juce::Colour menuBackground { 0xff0c0e0e };
 constexpr float menuHighlightAlpha = 0.18f;
 
 constexpr const char* saveFailedTitle = "Preset could not be saved";
-
-/** An embedded picture, decoded once through the framework's image cache; null when it does not decode. */
-juce::Image picture (const char* data, int size)
-{
-    return juce::ImageCache::getFromMemory (data, size);
-}
 } // namespace
 
 KitEditor::KitEditor (juce::AudioProcessor& p, UiClock clock, std::unique_ptr<juce::LookAndFeel> look,
@@ -52,6 +46,11 @@ KitEditor::KitEditor (juce::AudioProcessor& p, UiClock clock, std::unique_ptr<ju
 
     flyingHelp = std::make_unique<FlyingHelp> (*this, isPre, now);
     addChildComponent (*flyingHelp);
+}
+
+juce::Image KitEditor::picture (const char* data, int size)
+{
+    return juce::ImageCache::getFromMemory (data, size);
 }
 
 KitEditor::~KitEditor()

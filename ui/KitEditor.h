@@ -93,6 +93,9 @@ protected:
     void showProductMenuAfterClick();
     void toggleHelpOverlay();
 
+    /** An embedded picture, decoded once through the framework's image cache; null when it does not decode. */
+    static juce::Image picture (const char* data, int size);
+
     UiClock now;
     LevelMatchLamp levelMatchLamp;
     MetalTint metalTint;

@@ -1,7 +1,6 @@
 #include "DadereRurAudioProcessorEditor.h"
 
 #include "EditorTexts.h"
-#include "PictureProcessing.h"
 #include "ZarvekLookAndFeel.h"
 #include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
 #include "plugins/DadereRur/engine/ParameterIds.h"
@@ -31,11 +30,6 @@ constexpr int slopeRadioGroup = 612;
 constexpr float lowCutLowestHz = 20.0f, lowCutHighestHz = 400.0f;
 
 const juce::Colour statusTextColour { 0xff4aded8 };
-
-juce::Image picture (const char* data, int size)
-{
-    return embeddedPicture (data, size);
-}
 
 int roundedChoice (juce::AudioProcessorValueTreeState& state, const char* id, int highest)
 {

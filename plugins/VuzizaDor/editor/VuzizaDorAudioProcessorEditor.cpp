@@ -11,16 +11,7 @@
 #include <VuzizaDorImages.h>
 #include <ZarvekKitImages.h>
 
-namespace
-{
 using namespace zarvek::bus;
-
-/** An embedded picture, decoded once through the framework's image cache; null when it does not decode. */
-juce::Image picture (const char* data, int size)
-{
-    return juce::ImageCache::getFromMemory (data, size);
-}
-} // namespace
 
 VuzizaDorAudioProcessorEditor::VuzizaDorAudioProcessorEditor (VuzizaDorAudioProcessor& p, zarvek::UiClock clock)
     : KitEditor (p, std::move (clock), std::make_unique<BusLookAndFeel>(), settingsApplicationName, false,
