@@ -3,6 +3,7 @@
 #include "ui/EditorHelp.h"
 #include "ui/EditorSettings.h"
 #include "ui/HeaderButtons.h"
+#include "ui/KeldraPresetMenu.h"
 #include "ui/LevelMatchLamp.h"
 #include "ui/MetalTint.h"
 #include "ui/SignatureBreath.h"
@@ -85,9 +86,22 @@ protected:
     EditorHelp help();
     void syncHelpState();
 
-    /** Asks for a preset name; save answers an empty text on success, else
-        the sentence the warning shows. kind is "PRE" or "BUS". */
-    void openSavePresetDialog (const juce::String& kind, std::function<juce::String (const juce::String& name)> save);
+    /** The PRESET button's menu over the plug-in's factory presets and the
+        manager's user presets; its "SAVE CURRENT AS..." asks for a name and
+        saves through the manager. kind is "PRE" or "BUS". */
+    template <typename Processor, typename PresetManager, typename FactoryPreset, std::size_t N>
+    void openPresetMenu (Processor& plugin, PresetManager& manager, const std::array<FactoryPreset, N>& factoryPresets,
+                         const char* kind)
+    {
+        KeldraPresetMenu::show (*this, presetButton, plugin, manager, factoryPresets, [this, &manager, kind]
+        {
+            openSavePresetDialog (kind, [&manager] (const juce::String& name)
+            {
+                juce::String savedName;
+                return manager.savePreset (name, savedName);
+            });
+        });
+    }
 
     /** Opens the product menu from the product button, in the overlay's language. */
     void showProductMenuAfterClick();
@@ -120,6 +134,10 @@ protected:
 private:
     std::unique_ptr<juce::LookAndFeel> lookAndFeel;
     ProcessorHelpState helpState;
+
+    /** Asks for a preset name; save answers an empty text on success, else
+        the sentence the warning shows. */
+    void openSavePresetDialog (const juce::String& kind, std::function<juce::String (const juce::String& name)> save);
     std::unique_ptr<KeldraSavePresetDialog> savePresetDialog;
     std::unique_ptr<KeldraTextInput> focusGuard;
 

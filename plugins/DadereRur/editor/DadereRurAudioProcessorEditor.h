@@ -69,7 +69,6 @@ private:
     void syncOptionsPage() override;
     void createOptionsPage();
     void showPresetMenu();
-    void showSavePresetDialog();
     void realtimeQualityChosen (int choice);
     void consoleChosen (std::uint64_t group);
 

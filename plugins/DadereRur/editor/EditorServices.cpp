@@ -1,11 +1,9 @@
 #include "DadereRurAudioProcessorEditor.h"
 
-#include "EditorTexts.h"
 #include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
 #include "plugins/DadereRur/engine/FactoryPresets.h"
 #include "plugins/DadereRur/engine/ParameterIds.h"
 #include "ui/KeldraOptions.h"
-#include "ui/KeldraPresetMenu.h"
 
 using namespace zarvek::pre;
 
@@ -78,15 +76,5 @@ void DadereRurAudioProcessorEditor::consoleChosen (std::uint64_t group)
 
 void DadereRurAudioProcessorEditor::showPresetMenu()
 {
-    zarvek::KeldraPresetMenu::show (*this, presetButton, processor, presetManager, factoryPresets,
-                                    [this] { showSavePresetDialog(); });
-}
-
-void DadereRurAudioProcessorEditor::showSavePresetDialog()
-{
-    openSavePresetDialog ("PRE", [this] (const juce::String& name)
-    {
-        juce::String savedName;
-        return presetManager.savePreset (name, savedName);
-    });
+    openPresetMenu (processor, presetManager, factoryPresets, "PRE");
 }

@@ -1,12 +1,10 @@
 #include "VuzizaDorAudioProcessorEditor.h"
 
-#include "EditorTexts.h"
 #include "plugins/VuzizaDor/engine/FactoryPresets.h"
 #include "plugins/VuzizaDor/engine/ParameterIds.h"
 #include "plugins/VuzizaDor/engine/VuzizaDorAudioProcessor.h"
 #include "ui/FlyingHelp.h"
 #include "ui/KeldraOptions.h"
-#include "ui/KeldraPresetMenu.h"
 
 using namespace zarvek::bus;
 
@@ -42,15 +40,5 @@ void VuzizaDorAudioProcessorEditor::closeOptionsPage()
 
 void VuzizaDorAudioProcessorEditor::showPresetMenu()
 {
-    zarvek::KeldraPresetMenu::show (*this, presetButton, processor, presetManager, factoryPresets,
-                                    [this] { showSavePresetDialog(); });
-}
-
-void VuzizaDorAudioProcessorEditor::showSavePresetDialog()
-{
-    openSavePresetDialog ("BUS", [this] (const juce::String& name)
-    {
-        juce::String savedName;
-        return presetManager.savePreset (name, savedName);
-    });
+    openPresetMenu (processor, presetManager, factoryPresets, "BUS");
 }

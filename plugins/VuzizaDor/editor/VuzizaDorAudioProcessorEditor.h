@@ -50,7 +50,6 @@ public:
 
     void toggleOptions();
     void showPresetMenu();
-    void showSavePresetDialog();
 
     /** Read access for tests. */
     zarvek::console::CompareStrip& getCompareStrip() noexcept { return *compareStrip; }
