@@ -24,11 +24,11 @@ constexpr const char* saveFailedTitle = "Preset could not be saved";
 KitEditor::KitEditor (juce::AudioProcessor& p, UiClock clock, std::unique_ptr<juce::LookAndFeel> look,
                       const char* settingsApplicationName, bool isPre, ProcessorHelpState processorHelpState)
     : AudioProcessorEditor (p),
+      lookAndFeel (std::move (look)),
       now (std::move (clock)),
       levelMatchLamp (now),
       signatureBreath (now),
       settings (settingsApplicationName),
-      lookAndFeel (std::move (look)),
       helpState (processorHelpState)
 {
     setLookAndFeel (lookAndFeel.get());

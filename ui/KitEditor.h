@@ -24,11 +24,12 @@ class KeldraSavePresetDialog;
 class KeldraTextInput;
 
 /** What both editors share: their clock, look, settings file, header
-    buttons, meter LEDs and signature mark, the help overlay and options page with the help state their
-    processor keeps, the window size asked for and the one that fits, the
-    colour set, ESC closing the options page, and the order they come down in.
-    Each editor adds its face, its controls and its timer steps, and says how
-    its options page closes and follows the processor. Message thread only. */
+    buttons, meter LEDs and signature mark; the help overlay and options page
+    with the help state their processor keeps; the window size asked for and
+    the one that fits; the colour set, ESC closing the options page, the preset
+    menu, and the order they come down in. Each editor adds its face, its
+    controls and its timer steps, and says how its options page closes and
+    follows the processor. Message thread only. */
 class KitEditor : public juce::AudioProcessorEditor,
                   protected juce::Timer
 {
@@ -110,6 +111,11 @@ protected:
     /** An embedded picture, decoded once through the framework's image cache; null when it does not decode. */
     static juce::Image picture (const char* data, int size);
 
+private:
+    // First in, last out: it outlives every component drawn with it.
+    std::unique_ptr<juce::LookAndFeel> lookAndFeel;
+
+protected:
     UiClock now;
     LevelMatchLamp levelMatchLamp;
     MetalTint metalTint;
@@ -132,7 +138,6 @@ protected:
     juce::Point<int> fittedWindowSize;
 
 private:
-    std::unique_ptr<juce::LookAndFeel> lookAndFeel;
     ProcessorHelpState helpState;
 
     /** Asks for a preset name; save answers an empty text on success, else
