@@ -1,6 +1,10 @@
 #pragma once
 
+#include "support/StateBlocks.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -39,5 +43,17 @@ HostListener listenWhile (juce::AudioProcessor& processor, Action&& action)
     const juce::ScopeGuard stopListening { [&] { processor.removeListener (&host); } };
     action();
     return host;
+}
+
+/** The action leaves the processor's saved state as it was, and the host hears
+    neither a gesture nor a change of state. */
+template <typename Action>
+void expectUnchangedAndUnheard (juce::AudioProcessor& processor, Action&& action)
+{
+    const auto before = saveState (processor);
+    const auto host = listenWhile (processor, std::forward<Action> (action));
+    EXPECT_EQ (saveState (processor), before);
+    EXPECT_TRUE (host.gestures.empty());
+    EXPECT_EQ (host.stateNotifications, 0);
 }
 } // namespace zarvek::test

@@ -97,15 +97,10 @@ TEST (FactoryPresets, IndicesOutsideTheTableDoNothing)
 {
     for (const int index : { -1, 11, 1000 })
     {
+        SCOPED_TRACE (index);
         DadereRurAudioProcessor processor;
         processor.setParameterValueWithGesture ("input", 7.0f);
-        const auto before = zarvek::test::saveState (processor);
-
-        const auto host = listenWhile (processor, [&] { processor.applyFactoryPreset (index); });
-
-        EXPECT_EQ (zarvek::test::saveState (processor), before) << index;
-        EXPECT_TRUE (host.gestures.empty());
-        EXPECT_EQ (host.stateNotifications, 0);
+        zarvek::test::expectUnchangedAndUnheard (processor, [&] { processor.applyFactoryPreset (index); });
     }
 }
 } // namespace

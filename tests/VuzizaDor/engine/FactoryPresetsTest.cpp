@@ -132,17 +132,12 @@ TEST (BusFactoryPresets, IndicesOutsideTheTableDoNothing)
 {
     for (const int index : { -1, 14, 1000 })
     {
+        SCOPED_TRACE (index);
         VuzizaDorAudioProcessor processor;
         auto& drive = *processor.parameters.getParameter ("drive");
         drive.setValueNotifyingHost (0.7f);
         zarvek::setPresetIdentity (processor.parameters.state, "user", "Mine");
-        const auto before = zarvek::test::saveState (processor);
-
-        const auto host = listenWhile (processor, [&] { processor.applyFactoryPreset (index); });
-
-        EXPECT_EQ (zarvek::test::saveState (processor), before) << index;
-        EXPECT_TRUE (host.gestures.empty());
-        EXPECT_EQ (host.stateNotifications, 0);
+        zarvek::test::expectUnchangedAndUnheard (processor, [&] { processor.applyFactoryPreset (index); });
     }
 }
 } // namespace
