@@ -1,5 +1,5 @@
 #include "modelhost/ResamplingContainer.h"
-#include "support/AllocationCounter.h"
+#include "tools/allocation/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -216,7 +216,7 @@ TEST (ResamplingContainer, ProcessingDoesNotAllocate)
     const float* in[] = { input.data() };
     float* out[] = { output.data() };
 
-    const zarvek::test::ScopedAllocationCount count;
+    const zarvek::allocation::ScopedCount count;
     for (int block = 0; block < 200; ++block)
         container.process (in, out, block % 2 == 0 ? 256 : 17, identity);
     EXPECT_EQ (count.count(), 0);

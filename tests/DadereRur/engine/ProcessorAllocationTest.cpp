@@ -1,5 +1,5 @@
 #include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
-#include "support/AllocationCounter.h"
+#include "tools/allocation/AllocationCounter.h"
 #include "support/JuceEnvironment.h"
 #include "support/Signals.h"
 
@@ -7,7 +7,7 @@
 
 namespace
 {
-using zarvek::test::ScopedAllocationCount;
+using zarvek::allocation::ScopedCount;
 
 struct Settings
 {
@@ -75,7 +75,7 @@ TEST (ProcessorAudioPath, ProcessesWithoutAllocating)
                     juce::AudioBuffer<float> block (storage.getArrayOfWritePointers(), channels, 0, length);
                     zarvek::test::fillSine (block, 110.0 * (repeat + 1), 44100.0, 0.7f);
 
-                    ScopedAllocationCount count;
+                    ScopedCount count;
                     if (change.bypassed)
                         processor.processBlockBypassed (block, midi);
                     else
