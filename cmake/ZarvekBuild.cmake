@@ -48,3 +48,42 @@ function(zarvek_use_juce_defaults target)
         target_link_options(${target} PUBLIC -flto=auto)
     endif()
 endfunction()
+
+# JUCE 7.0.5's VST3 wrapper copies a bus's channel mapping (it holds a std::vector) by
+# value on every process call: an allocation and a free per block on the audio thread.
+# The plug-ins' wrapper is therefore built from a copy of Debian's juce_audio_plugin_client
+# module in the build folder, with juce_VST3Common.h beside the wrapper and that one
+# line taking a reference (cmake/juce-vst3-client.patch). Every plug-in target calls this.
+function(zarvek_use_patched_vst3_client shared_code_target)
+    if(NOT TARGET zarvek_juce_vst3_client)
+        get_target_property(modules juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
+        set(original "${modules}/juce_audio_plugin_client")
+        set(copy "${CMAKE_BINARY_DIR}/juce-vst3-client/juce_audio_plugin_client")
+        set(patch_file "${PROJECT_SOURCE_DIR}/cmake/juce-vst3-client.patch")
+
+        file(REMOVE_RECURSE "${copy}")
+        file(COPY "${original}" DESTINATION "${CMAKE_BINARY_DIR}/juce-vst3-client")
+        file(COPY "${modules}/juce_audio_processors/format_types/juce_VST3Common.h" DESTINATION "${copy}/VST3")
+        find_program(ZARVEK_PATCH patch REQUIRED)
+        execute_process(COMMAND "${ZARVEK_PATCH}" --forward --silent -p1 -d "${copy}" -i "${patch_file}"
+                        RESULT_VARIABLE patched)
+        if(NOT patched EQUAL 0)
+            message(FATAL_ERROR "${patch_file} does not apply to ${original}: check it against this JUCE version")
+        endif()
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${patch_file}")
+
+        # The same interface as JUCE's wrapper library, with the copy's sources.
+        add_library(zarvek_juce_vst3_client INTERFACE)
+        foreach(property INTERFACE_COMPILE_DEFINITIONS INTERFACE_COMPILE_FEATURES)
+            get_target_property(value juce_audio_plugin_client_VST3 ${property})
+            set_property(TARGET zarvek_juce_vst3_client PROPERTY ${property} "${value}")
+        endforeach()
+        get_target_property(sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
+        list(TRANSFORM sources REPLACE "^${original}/" "${copy}/")
+        set_property(TARGET zarvek_juce_vst3_client PROPERTY INTERFACE_SOURCES "${sources}")
+    endif()
+
+    get_target_property(libraries ${shared_code_target}_VST3 LINK_LIBRARIES)
+    list(TRANSFORM libraries REPLACE "^juce::juce_audio_plugin_client_VST3$" zarvek_juce_vst3_client)
+    set_property(TARGET ${shared_code_target}_VST3 PROPERTY LINK_LIBRARIES "${libraries}")
+endfunction()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Automation.h"
 #include "Parameters.h"
 
 #include <juce_core/juce_core.h>
@@ -15,8 +16,10 @@ struct Options
     int blockSize = 512;
     bool bypass = false;
     bool offline = false;
+    bool countAllocations = false;
     juce::String stateIn, stateOut;
     std::vector<ParameterSetting> settings;
+    std::vector<AutomationRequest> automations;
 };
 
 /** Each command prints its result to standard output and returns the exit code. */

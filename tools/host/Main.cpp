@@ -13,7 +13,8 @@ constexpr const char* usage =
     "usage:\n"
     "  zarvek-host info BUNDLE [--rate R] [--block N]\n"
     "  zarvek-host render BUNDLE IN OUT.wav [--rate R] [--block N] [--param NAME=VALUE]...\n"
-    "                     [--bypass] [--offline] [--state-in F] [--state-out F]\n"
+    "                     [--automate NAME=FROM:TO:SECONDS[@START]]... [--bypass] [--offline]\n"
+    "                     [--state-in F] [--state-out F] [--count-allocations]\n"
     "  zarvek-host state BUNDLE [--param NAME=VALUE]...\n"
     "  zarvek-host analyse FILE.wav\n"
     "IN is a WAV file or sine:FREQ:DBFS:SECONDS, noise:DBFS:SECONDS, music:DBFS:SECONDS, silence:SECONDS.\n";
@@ -62,6 +63,10 @@ Options parseOptions (const juce::StringArray& args, int first)
         }
         else if (arg == "--param")
             options.settings.push_back (parseParameterSetting (valueAfter (args, i)));
+        else if (arg == "--automate")
+            options.automations.push_back (parseAutomation (valueAfter (args, i)));
+        else if (arg == "--count-allocations")
+            options.countAllocations = true;
         else if (arg == "--bypass")
             options.bypass = true;
         else if (arg == "--offline")

@@ -2,6 +2,7 @@
 
 #include "ParameterIds.h"
 #include "ParameterStateTree.h"
+#include "StateDocuments.h"
 #include "StateMigration.h"
 #include "StateProperties.h"
 
@@ -63,7 +64,7 @@ juce::String DadereRurPresetManager::loadPreset (const juce::String& name)
     if (! file.existsAsFile())
         return presetMissing;
 
-    const auto xml = juce::XmlDocument::parse (file);
+    const auto xml = zarvek::readPresetDocument (file);
     if (xml == nullptr)
         return presetDamaged;
 

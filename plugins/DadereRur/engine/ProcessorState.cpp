@@ -2,6 +2,7 @@
 
 #include "ParameterIds.h"
 #include "ParameterStateTree.h"
+#include "StateDocuments.h"
 #include "StateMigration.h"
 #include "StateProperties.h"
 
@@ -48,7 +49,7 @@ void DadereRurAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void DadereRurAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = zarvek::readStateBlock (data, sizeInBytes);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
         return;
 

@@ -179,6 +179,17 @@ TEST_P (PresetManagerFailedLoad, ReportsAndChangesNothing)
 
 const char* const presetMissing = "The selected preset no longer exists.";
 
+/** A chain of that many elements, each inside the one before. */
+std::string nestedElements (int depth)
+{
+    std::string text;
+    for (int level = 0; level < depth; ++level)
+        text += "<n>";
+    for (int level = 0; level < depth; ++level)
+        text += "</n>";
+    return text;
+}
+
 INSTANTIATE_TEST_SUITE_P (
     Cases, PresetManagerFailedLoad,
     testing::Values (
@@ -198,7 +209,25 @@ INSTANTIATE_TEST_SUITE_P (
                      },
                      "The selected file is not a ZARVEK PRE preset." },
         FailedLoad { "hidden file", ".Hidden", [] (auto& t) { t.write (t.presetFile (".Hidden"), t.presetText ("input", 3.0)); }, presetMissing },
-        FailedLoad { "path outside", "../Escape", [] (auto& t) { t.write (t.presetFile ("../Escape"), t.presetText ("input", 3.0)); }, presetMissing }),
+        FailedLoad { "path outside", "../Escape", [] (auto& t) { t.write (t.presetFile ("../Escape"), t.presetText ("input", 3.0)); }, presetMissing },
+        FailedLoad { "nested too deep", "Deep", [] (auto& t)
+                     {
+                         auto text = t.presetText ("input", 3.0);
+                         text.insert (text.find ("</DADERERUR>"), nestedElements (20000));
+                         t.write (t.presetFile ("Deep"), text);
+                     },
+                     "The selected preset is damaged." },
+        FailedLoad { "larger than a mebibyte", "Large", [] (auto& t)
+                     { t.write (t.presetFile ("Large"), t.presetText ("input", 3.0) + "<!--" + std::string (1u << 20, '-') + "-->"); },
+                     "The selected preset is damaged." },
+        // The framework's parser reads a document type from a file beside the preset, and
+        // turns an entity from it into elements: a preset must not be able to do that.
+        FailedLoad { "document type from another file", "Outside", [] (auto& t)
+                     {
+                         t.write (t.presets() / "Outside.dtd", "<!ENTITY e \"<PARAM id='input' value='3'/>\">");
+                         t.write (t.presetFile ("Outside"), "<?xml version=\"1.0\"?>\n<!DOCTYPE DADERERUR SYSTEM \"Outside.dtd\"><DADERERUR>&e;</DADERERUR>");
+                     },
+                     "The selected preset is damaged." }),
     [] (const auto& info) { return juce::String (info.param.what).replaceCharacters (" -", "__").toStdString(); });
 
 TEST_F (PresetManager, ListedNamesActOnTheirOwnFile)
