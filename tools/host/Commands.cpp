@@ -5,6 +5,7 @@
 #include "PluginLoader.h"
 #include "ProcessorLatency.h"
 #include "SignalSource.h"
+#include "StateFile.h"
 #include "tools/allocation/AllocationCounter.h"
 
 #include <algorithm>
@@ -154,9 +155,7 @@ namespace
 
     void readStateFile (juce::AudioPluginInstance& plugin, const juce::String& path)
     {
-        juce::MemoryBlock state;
-        if (! juce::File::getCurrentWorkingDirectory().getChildFile (path).loadFileAsData (state))
-            throw HostError ("cannot read the state file \"" + path.toStdString() + "\"");
+        const auto state = host::readStateFile (juce::File::getCurrentWorkingDirectory().getChildFile (path));
         plugin.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
     }
 
@@ -264,7 +263,8 @@ int runAnalyse (const juce::String& file)
                                   { "peakDb", figures.peakDb },
                                   { "dc", figures.dc },
                                   { "largestStep", figures.largestStep },
-                                  { "stepRatio", figures.stepRatio } }.dump()
+                                  { "stepRatio", figures.stepRatio },
+                                  { "nonFiniteSamples", figures.nonFiniteSamples } }.dump()
               << std::endl;
     return 0;
 }

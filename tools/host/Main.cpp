@@ -1,5 +1,6 @@
 #include "Commands.h"
 #include "HostError.h"
+#include "HostLimits.h"
 
 #include <juce_events/juce_events.h>
 
@@ -19,9 +20,6 @@ constexpr const char* usage =
     "  zarvek-host analyse FILE.wav\n"
     "IN is a WAV file or sine:FREQ:DBFS:SECONDS, noise:DBFS:SECONDS, music:DBFS:SECONDS, silence:SECONDS.\n";
 
-constexpr double lowestRate = 8000.0;
-constexpr double highestRate = 768000.0;
-constexpr int largestBlock = 1 << 16;
 
 struct UsageError : HostError
 {
@@ -35,11 +33,18 @@ juce::String valueAfter (const juce::StringArray& args, int& index)
     return args[++index];
 }
 
-int parseInteger (const juce::String& text, const char* what)
+/** A whole number from lowest to highest; digits beyond what fits are an error, never a wrap. */
+int parseInteger (const juce::String& text, const char* what, int lowest, int highest)
 {
     if (text.isEmpty() || ! text.containsOnly ("0123456789"))
         throw UsageError (std::string (what) + " must be a whole number, got \"" + text.toStdString() + "\"");
-    return text.getIntValue();
+
+    const auto digits = text.trimCharactersAtStart ("0");
+    constexpr int mostDigits = 9; // below 2^31, so the conversion cannot overflow
+    const auto value = digits.length() > mostDigits ? static_cast<juce::int64> (highest) + 1 : digits.getLargeIntValue();
+    if (value < lowest || value > highest)
+        throw UsageError (std::string (what) + " must lie between " + std::to_string (lowest) + " and " + std::to_string (highest));
+    return static_cast<int> (value);
 }
 
 Options parseOptions (const juce::StringArray& args, int first)
@@ -50,17 +55,11 @@ Options parseOptions (const juce::StringArray& args, int first)
         const auto& arg = args[i];
         if (arg == "--rate")
         {
-            options.sampleRate = parseInteger (valueAfter (args, i), "--rate");
+            options.sampleRate = parseInteger (valueAfter (args, i), "--rate", lowestRate, highestRate);
             options.rateWasGiven = true;
-            if (options.sampleRate < lowestRate || options.sampleRate > highestRate)
-                throw UsageError ("--rate must lie between 8000 and 768000");
         }
         else if (arg == "--block")
-        {
-            options.blockSize = parseInteger (valueAfter (args, i), "--block");
-            if (options.blockSize < 1 || options.blockSize > largestBlock)
-                throw UsageError ("--block must lie between 1 and 65536");
-        }
+            options.blockSize = parseInteger (valueAfter (args, i), "--block", 1, largestBlock);
         else if (arg == "--param")
             options.settings.push_back (parseParameterSetting (valueAfter (args, i)));
         else if (arg == "--automate")
