@@ -216,6 +216,58 @@ TEST_F (PreBundle, NonFiniteSamplesComeOutAsSilenceAndLeaveLaterAudioAlone)
         }
 }
 
+TEST_F (PreBundle, OneHugeSampleGivesABoundedOutputThatRecoversWithinTheTail)
+{
+    // A tone with one absurd but finite sample half a second in. Whatever the settings,
+    // the output stays finite and within the chain's bound of 8, and from the tail
+    // (0.18 s) after the spike on it is the spike-free render's to within -60 dBFS.
+    constexpr int rate = 48000, spikeAt = rate / 2, tail = rate * 18 / 100;
+    constexpr float bound = 8.0f, recovered = 0.001f;
+    Audio tone;
+    tone.sampleRate = rate;
+    tone.channels.assign (2, std::vector<float> (static_cast<size_t> (rate)));
+    for (auto& channel : tone.channels)
+        for (size_t n = 0; n < channel.size(); ++n)
+            channel[n] = 0.25f * static_cast<float> (std::sin (6.283185307179586 * 220.0 * static_cast<double> (n) / rate));
+    zarvek::test::writeWav (file ("tone.wav"), tone);
+
+    const std::vector<std::vector<std::string>> settings {
+        {},
+        { "--param", "Texture=150", "--param", "Preamp=4K" },
+        { "--param", "Input=24", "--param", "Output=12", "--param", "Headroom=0", "--param", "Mix=60" },
+    };
+    for (const auto& setting : settings)
+    {
+        std::vector<std::string> arguments { "render", preBundle, file ("tone.wav"), file ("reference.wav") };
+        arguments.insert (arguments.end(), setting.begin(), setting.end());
+        hostJson (arguments);
+        const auto reference = zarvek::test::readWav (file ("reference.wav"));
+
+        for (const float spike : { 1.0e6f, 1.0e38f, -std::numeric_limits<float>::max() })
+        {
+            SCOPED_TRACE (std::to_string (spike) + " with " + std::to_string (setting.size() / 2) + " settings");
+            auto spiked = tone;
+            spiked.channels[0][spikeAt] = spiked.channels[1][spikeAt] = spike;
+            zarvek::test::writeWav (file ("spiked.wav"), spiked);
+            arguments[2] = file ("spiked.wav");
+            arguments[3] = file ("out.wav");
+            hostJson (arguments);
+
+            const auto output = zarvek::test::readWav (file ("out.wav"));
+            for (size_t c = 0; c < 2; ++c)
+                for (int n = 0; n < output.numSamples(); ++n)
+                {
+                    const float y = output.channels[c][static_cast<size_t> (n)];
+                    ASSERT_TRUE (std::isfinite (y) && std::abs (y) <= bound) << "sample " << n << ": " << y;
+                    if (n >= spikeAt + tail)
+                    {
+                        ASSERT_NEAR (y, reference.channels[c][static_cast<size_t> (n)], recovered) << "sample " << n;
+                    }
+                }
+        }
+    }
+}
+
 TEST_F (PreBundle, ProcessesAtTheLowestAndHighestSupportedRates)
 {
     for (const char* rate : { "8000", "768000" })

@@ -5,6 +5,7 @@
 #include "Gain.h"
 #include "Meters.h"
 #include "console/Connection.h"
+#include "plugins/shared/SampleBound.h"
 
 #include <array>
 #include <cmath>
@@ -27,6 +28,14 @@ namespace
     float cleaned (float value) noexcept { return std::isfinite (value) ? value : 0.0f; }
 
     int roundHalfAwayFromZero (float value) noexcept { return static_cast<int> (std::lround (value)); }
+
+    /** Where one absurd finite sample could otherwise drive the chain for seconds: its
+        input, the signal entering the characters after the input gain, and its output. */
+    void bound (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+    {
+        for (int c = 0; c < numChannels; ++c)
+            boundSamples (buffer.getWritePointer (c), buffer.getNumSamples());
+    }
 } // namespace
 
 int PreampChain::kernelOfPreamp (int preampIndex) noexcept
@@ -167,6 +176,7 @@ void PreampChain::process (juce::AudioBuffer<float>& buffer, const PassContext& 
     const bool aliveOn = parameters.aliveOn();
     outputs.levelMatch.setSwitch (parameters.levelMatchOn());
 
+    bound (buffer, n);
     dryCopy.setSize (dryCopy.getNumChannels(), passLength, false, false, true);
     for (int c = 0; c < n; ++c)
         dryCopy.copyFrom (c, 0, buffer, c, 0, passLength);
@@ -174,6 +184,7 @@ void PreampChain::process (juce::AudioBuffer<float>& buffer, const PassContext& 
     // Input gain and console pre-drive.
     const bool preDriveActive = preDrive.setTargetDb (context.tonePreDriveDb, passLength);
     const float inputPeak = inputGain.process (buffer, n, preDrive, preDriveActive);
+    bound (buffer, n);
     const float inputHeat = inputHeatScale * smoothStep01 ((inputGain.getCurrentDb() - inputHeatStartDb) / inputHeatRangeDb);
 
     // Console load of the other linked PREs, then the alive sag.
@@ -230,6 +241,7 @@ void PreampChain::process (juce::AudioBuffer<float>& buffer, const PassContext& 
     configureLowCut();
     lowCut.process (buffer);
     outputGain.process (buffer, n, outputDb);
+    bound (buffer, n);
     characterSwitch.started = true;
 
     const float outputPeak = scanPassOutput (buffer, dryCopy, n, outputs.levelMatch);
