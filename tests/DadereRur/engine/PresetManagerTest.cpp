@@ -136,6 +136,25 @@ TEST_F (PresetManager, SaveAndLoadGiveBackTheSound)
     EXPECT_EQ (identity(), "user/Vocal");
 }
 
+TEST_F (PresetManager, NonLatinNamesComeBackAsTheyWereTyped)
+{
+    for (const char* typed : { "мой звук", "漢字", "Ελληνικά: ήχος" })
+    {
+        const juce::String name = juce::CharPointer_UTF8 (typed);
+        SCOPED_TRACE (typed);
+        processor.setParameterValueWithGesture ("mix", 40.0f);
+        juce::String finalName;
+        ASSERT_EQ (manager.savePreset (name, finalName), "");
+        EXPECT_EQ (finalName, name.replaceCharacter (':', '-'));
+        EXPECT_TRUE (manager.getUserPresetNames().contains (finalName));
+
+        processor.setParameterValueWithGesture ("mix", 90.0f);
+        ASSERT_EQ (manager.loadPreset (finalName), "");
+        EXPECT_NEAR (plain ("mix"), 40.0f, 1.0e-4f);
+        EXPECT_EQ (identity(), "user/" + finalName);
+    }
+}
+
 TEST_F (PresetManager, LoadClearsTheOneShotAndMigratesOldFiles)
 {
     auto xml = juce::parseXML (presetText ("levelmatch", 1.0));
