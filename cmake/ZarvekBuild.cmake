@@ -1,7 +1,8 @@
 # Build settings shared by every target of the project.
 
 option(ZARVEK_LTO "Link-time optimisation for the plug-ins (parallel LTO)" OFF)
-option(ZARVEK_SANITIZE "Sanitizer for tests: empty, address, undefined or thread" "")
+set(ZARVEK_SANITIZE "" CACHE STRING "Sanitizer for the whole build: empty, address (with undefined behaviour), undefined or thread")
+set_property(CACHE ZARVEK_SANITIZE PROPERTY STRINGS "" address undefined thread)
 
 find_program(ZARVEK_CCACHE ccache)
 if(ZARVEK_CCACHE)
@@ -21,9 +22,16 @@ function(zarvek_add_own_sources target)
     set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "${ZARVEK_WARNING_OPTIONS}")
 endfunction()
 
-if(ZARVEK_SANITIZE)
-    add_compile_options(-fsanitize=${ZARVEK_SANITIZE} -fno-omit-frame-pointer)
-    add_link_options(-fsanitize=${ZARVEK_SANITIZE})
+# A sanitizer build: every target, the plug-ins included. "address" brings the
+# undefined-behaviour checks along; any finding ends the program, so a test fails.
+if(ZARVEK_SANITIZE STREQUAL "address")
+    set(ZARVEK_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all)
+elseif(ZARVEK_SANITIZE)
+    set(ZARVEK_SANITIZER_FLAGS -fsanitize=${ZARVEK_SANITIZE} -fno-sanitize-recover=all)
+endif()
+if(ZARVEK_SANITIZER_FLAGS)
+    add_compile_options(${ZARVEK_SANITIZER_FLAGS} -fno-omit-frame-pointer)
+    add_link_options(${ZARVEK_SANITIZER_FLAGS})
 endif()
 
 # The JUCE configuration every JUCE-linking target of ours uses: Debian strips the

@@ -1,4 +1,5 @@
 #include "plugins/shared/XmlShapeCheck.h"
+#include "support/NestedXml.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +12,6 @@ using zarvek::hasAcceptableXmlShape;
 
 constexpr zarvek::XmlShapeLimits smallLimits { 200, 3 };
 
-std::string nested (int depth)
-{
-    std::string text;
-    for (int level = 0; level < depth; ++level)
-        text += "<a>";
-    for (int level = 0; level < depth; ++level)
-        text += "</a>";
-    return text;
-}
-
 TEST (XmlShapeCheck, CountsOnlyRealElementNesting)
 {
     struct Case
@@ -31,8 +22,8 @@ TEST (XmlShapeCheck, CountsOnlyRealElementNesting)
     };
     const std::vector<Case> cases {
         { "a state's shape", "<?xml version=\"1.0\"?>\n<S k=\"v\"><P id=\"a\" value=\"1\"/><P id=\"b\"/></S>", true },
-        { "at the depth limit", nested (3), true },
-        { "one level deeper", nested (4), false },
+        { "at the depth limit", zarvek::test::nestedElements (3), true },
+        { "one level deeper", zarvek::test::nestedElements (4), false },
         { "empty elements do not nest", "<a><b/><b/><b><c/></b></a>", true },
         { "siblings do not add up", "<a><b><c></c></b><b><c></c></b></a>", true },
         { "markup inside comments, CDATA and instructions", "<a><!-- <b><c><d> --><![CDATA[<b><c><d>]]><?pi <b><c><d>?></a>", true },
@@ -50,8 +41,8 @@ TEST (XmlShapeCheck, CountsOnlyRealElementNesting)
 
 TEST (XmlShapeCheck, StateLimitsTakeARealStateAndRefuseAStackOverflow)
 {
-    EXPECT_TRUE (hasAcceptableXmlShape (nested (16), zarvek::stateDocumentLimits));
-    EXPECT_FALSE (hasAcceptableXmlShape (nested (17), zarvek::stateDocumentLimits));
-    EXPECT_FALSE (hasAcceptableXmlShape (nested (100000), zarvek::stateDocumentLimits));
+    EXPECT_TRUE (hasAcceptableXmlShape (zarvek::test::nestedElements (16), zarvek::stateDocumentLimits));
+    EXPECT_FALSE (hasAcceptableXmlShape (zarvek::test::nestedElements (17), zarvek::stateDocumentLimits));
+    EXPECT_FALSE (hasAcceptableXmlShape (zarvek::test::nestedElements (100000), zarvek::stateDocumentLimits));
 }
 } // namespace

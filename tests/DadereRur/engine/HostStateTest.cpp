@@ -1,5 +1,6 @@
 #include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
 #include "support/JuceEnvironment.h"
+#include "support/NestedXml.h"
 #include "support/StateBlocks.h"
 
 #include <gtest/gtest.h>
@@ -231,12 +232,7 @@ juce::MemoryBlock textBlock (const std::string& text)
 /** A PRE state whose root holds a chain of `depth` nested elements besides its parameters. */
 std::string stateNestedTo (int depth, const std::string& parameters = "")
 {
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DADERERUR>" + parameters;
-    for (int level = 1; level < depth; ++level)
-        text += "<n>";
-    for (int level = 1; level < depth; ++level)
-        text += "</n>";
-    return text + "</DADERERUR>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DADERERUR>" + parameters + zarvek::test::nestedElements (depth - 1) + "</DADERERUR>";
 }
 
 void PrintTo (const ForeignBlock& c, std::ostream* os) { *os << c.what; }

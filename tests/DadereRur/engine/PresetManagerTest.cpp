@@ -1,6 +1,7 @@
 #include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
 #include "plugins/DadereRur/engine/DadereRurPresetManager.h"
 #include "support/JuceEnvironment.h"
+#include "support/NestedXml.h"
 #include "support/StateBlocks.h"
 #include "support/TemporaryConfigHome.h"
 
@@ -198,17 +199,6 @@ TEST_P (PresetManagerFailedLoad, ReportsAndChangesNothing)
 
 const char* const presetMissing = "The selected preset no longer exists.";
 
-/** A chain of that many elements, each inside the one before. */
-std::string nestedElements (int depth)
-{
-    std::string text;
-    for (int level = 0; level < depth; ++level)
-        text += "<n>";
-    for (int level = 0; level < depth; ++level)
-        text += "</n>";
-    return text;
-}
-
 INSTANTIATE_TEST_SUITE_P (
     Cases, PresetManagerFailedLoad,
     testing::Values (
@@ -232,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P (
         FailedLoad { "nested too deep", "Deep", [] (auto& t)
                      {
                          auto text = t.presetText ("input", 3.0);
-                         text.insert (text.find ("</DADERERUR>"), nestedElements (20000));
+                         text.insert (text.find ("</DADERERUR>"), zarvek::test::nestedElements (20000));
                          t.write (t.presetFile ("Deep"), text);
                      },
                      "The selected preset is damaged." },
