@@ -218,15 +218,21 @@ TEST_F (SharedMemoryTest, AnObjectCutShortUnderAMappingCostsTheMappingNotTheProc
     EXPECT_TRUE (isAllZero (memory));
 }
 
-TEST_F (SharedMemoryTest, AnyOtherBusErrorStillEndsTheProcess)
+TEST_F (SharedMemoryTest, AnyOtherBusErrorGoesToTheHandlerBefore)
 {
-    SharedMemory memory;
-    ASSERT_TRUE (memory.open ("guarded", size)); // the handler is in place from here on
-
+    constexpr int handledBefore = 42;
     const pid_t child = ::fork();
     if (child == 0)
     {
-        // A mapping of our own making, not a shared object's: its bus error is not ours to catch.
+        // The host's own handler, in place before the first shared memory is opened.
+        struct sigaction hosts {};
+        hosts.sa_handler = [] (int) { ::_exit (handledBefore); };
+        ::sigaction (SIGBUS, &hosts, nullptr);
+        SharedMemory memory;
+        if (! memory.open ("guarded", size))
+            ::_exit (1);
+
+        // A mapping of the host's making, not a shared object's: its bus error is not ours.
         char path[] = "/tmp/zarvek-bus-error-XXXXXX";
         const int fd = ::mkstemp (path);
         ::unlink (path);
@@ -240,7 +246,7 @@ TEST_F (SharedMemoryTest, AnyOtherBusErrorStillEndsTheProcess)
     }
     int status = 0;
     ::waitpid (child, &status, 0);
-    ASSERT_TRUE (WIFSIGNALED (status)) << "exit code " << (WIFEXITED (status) ? WEXITSTATUS (status) : -1);
-    EXPECT_EQ (WTERMSIG (status), SIGBUS);
+    ASSERT_TRUE (WIFEXITED (status)) << "ended by signal " << (WIFSIGNALED (status) ? WTERMSIG (status) : 0);
+    EXPECT_EQ (WEXITSTATUS (status), handledBefore);
 }
 } // namespace
