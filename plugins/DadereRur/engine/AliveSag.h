@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AliveEngine.h"
-#include "RingDelay.h"
+#include "plugins/shared/RingDelay.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -3,12 +3,12 @@
 #include "FactoryPresets.h"
 #include "InstanceRegistry.h"
 #include "ParameterIds.h"
-#include "ParameterStateTree.h"
 #include "PreampCharacters.h"
 #include "PreampModelData.h"
 #include "PreampModelLoading.h"
-#include "StateProperties.h"
+#include "PreStateProperties.h"
 #include "plugins/DadereRur/editor/DadereRurAudioProcessorEditor.h"
+#include "plugins/shared/ParameterStateTree.h"
 
 #include <cmath>
 
@@ -31,7 +31,7 @@ DadereRurAudioProcessor::DadereRurAudioProcessor()
       parameters (*this, nullptr, zarvek::pre::state::type, createParameterLayout()),
       chain (parameters, { inputPeakMeter, outputPeakMeter, characterActivityMeter, driveMeter, matchResultCount, matchSucceeded, levelMatch })
 {
-    setPresetIdentity (parameters.state, zarvek::pre::state::factoryKind, zarvek::pre::factoryPresets[0].name);
+    setPresetIdentity (parameters.state, zarvek::state::factoryKind, zarvek::pre::factoryPresets[0].name);
 
     startTimer (timerIntervalMs);
 

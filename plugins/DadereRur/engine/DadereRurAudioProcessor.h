@@ -1,10 +1,10 @@
 #pragma once
 
-#include "BypassFader.h"
 #include "LevelMatchState.h"
-#include "NeuralModelBank.h"
 #include "PreampChain.h"
 #include "console/Connection.h"
+#include "plugins/shared/BypassFader.h"
+#include "plugins/shared/NeuralModelBank.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -148,7 +148,7 @@ private:
     int timerTicks = 0;
     bool consoleActive = false;
 
-    zarvek::pre::BypassFader bypassFader;
+    zarvek::BypassFader bypassFader;
 
     std::array<NeuralModelBank, numPreamps> modelBanks;
 

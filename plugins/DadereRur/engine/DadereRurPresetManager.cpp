@@ -1,10 +1,10 @@
 #include "DadereRurPresetManager.h"
 
 #include "ParameterIds.h"
-#include "ParameterStateTree.h"
-#include "StateDocuments.h"
+#include "PreStateProperties.h"
 #include "StateMigration.h"
-#include "StateProperties.h"
+#include "plugins/shared/ParameterStateTree.h"
+#include "plugins/shared/StateDocuments.h"
 
 namespace
 {
@@ -75,7 +75,7 @@ juce::String DadereRurPresetManager::loadPreset (const juce::String& name)
     zarvek::zeroParameterInState (tree, zarvek::pre::ids::levelMatch);
     zarvek::pre::migrateLowCutState (tree);
     zarvek::pre::migrateQualityState (tree);
-    zarvek::setPresetIdentity (tree, zarvek::pre::state::userKind, name);
+    zarvek::setPresetIdentity (tree, zarvek::state::userKind, name);
 
     parameters.replaceState (tree);
     return {};
@@ -86,7 +86,7 @@ juce::String DadereRurPresetManager::savePreset (const juce::String& name, juce:
     auto copy = parameters.copyState();
     const auto textFor = [&copy] (const juce::String& candidate)
     {
-        zarvek::setPresetIdentity (copy, zarvek::pre::state::userKind, candidate);
+        zarvek::setPresetIdentity (copy, zarvek::state::userKind, candidate);
         zarvek::zeroParameterInState (copy, zarvek::pre::ids::levelMatch);
         const auto xml = copy.createXml();
         return xml != nullptr ? xml->toString() : juce::String();
@@ -101,7 +101,7 @@ juce::String DadereRurPresetManager::savePreset (const juce::String& name, juce:
     if (result != zarvek::UserPresetFolder::SaveResult::saved)
         return messageFor (result);
 
-    zarvek::setPresetIdentity (parameters.state, zarvek::pre::state::userKind, finalName);
+    zarvek::setPresetIdentity (parameters.state, zarvek::state::userKind, finalName);
     parameters.processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails {}.withNonParameterStateChanged (true));
     return {};
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UserPresetFolder.h"
+#include "plugins/shared/UserPresetFolder.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -2,7 +2,7 @@
 
 #include "DadereRurAudioProcessor.h"
 #include "ParameterIds.h"
-#include "StateProperties.h"
+#include "PreStateProperties.h"
 
 namespace
 {
@@ -36,6 +36,6 @@ void DadereRurAudioProcessor::applyFactoryPreset (int index)
     // A gain-match result from before the preset must not overwrite its "output".
     levelMatch.requestReset();
 
-    setPresetIdentity (parameters.state, state::factoryKind, preset.name);
+    setPresetIdentity (parameters.state, zarvek::state::factoryKind, preset.name);
     notifyNonParameterStateChanged();
 }

@@ -1,6 +1,6 @@
 #include "InputGainStage.h"
 
-#include "Gain.h"
+#include "plugins/shared/Gain.h"
 
 #include <algorithm>
 #include <cmath>

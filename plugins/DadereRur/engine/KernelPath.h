@@ -2,7 +2,7 @@
 
 #include "CharacterKernels.h"
 #include "KernelOversampling.h"
-#include "RingDelay.h"
+#include "plugins/shared/RingDelay.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -3,7 +3,7 @@
 #include "CharacterShaping.h"
 #include "DelaySizing.h"
 #include "Fir256.h"
-#include "Gain.h"
+#include "plugins/shared/Gain.h"
 
 #include <cmath>
 

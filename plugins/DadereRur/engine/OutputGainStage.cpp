@@ -1,6 +1,6 @@
 #include "OutputGainStage.h"
 
-#include "Gain.h"
+#include "plugins/shared/Gain.h"
 
 namespace zarvek::pre
 {

@@ -1,6 +1,6 @@
 #include "PassSmoothers.h"
 
-#include "Gain.h"
+#include "plugins/shared/Gain.h"
 
 namespace zarvek::pre
 {

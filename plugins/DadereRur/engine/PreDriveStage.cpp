@@ -1,7 +1,7 @@
 #include "PreDriveStage.h"
 
 #include "DelaySizing.h"
-#include "Gain.h"
+#include "plugins/shared/Gain.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RingDelay.h"
+#include "plugins/shared/RingDelay.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -2,9 +2,9 @@
 
 #include "CharacterShaping.h"
 #include "DelaySizing.h"
-#include "Gain.h"
 #include "Meters.h"
 #include "console/Connection.h"
+#include "plugins/shared/Gain.h"
 #include "plugins/shared/SampleBound.h"
 
 #include <array>

@@ -15,7 +15,7 @@
 #include "OutputGainStage.h"
 #include "PassSmoothers.h"
 #include "PreDriveStage.h"
-#include "RingDelay.h"
+#include "plugins/shared/RingDelay.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NeuralModelBank.h"
+#include "plugins/shared/NeuralModelBank.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,14 +1,14 @@
 #include "DadereRurAudioProcessor.h"
 
 #include "ParameterIds.h"
-#include "ParameterStateTree.h"
-#include "StateDocuments.h"
+#include "PreStateProperties.h"
 #include "StateMigration.h"
-#include "StateProperties.h"
+#include "plugins/shared/ParameterStateTree.h"
+#include "plugins/shared/StateDocuments.h"
 
 namespace
 {
-namespace state = zarvek::pre::state;
+namespace state = zarvek::state;
 
 constexpr int lastHelpLanguage = 3;
 
@@ -40,7 +40,7 @@ void DadereRurAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     saved.setProperty (state::helpLanguage, helpLanguage.load(), nullptr);
     if (const auto group = connection.currentGroup(); group != 0)
         saved.setProperty (state::consoleGroup, juce::String::toHexString (static_cast<juce::int64> (group)), nullptr);
-    saved.setProperty (state::modelHold, connection.modelHold.load(), nullptr);
+    saved.setProperty (zarvek::pre::state::modelHold, connection.modelHold.load(), nullptr);
     zarvek::zeroParameterInState (saved, zarvek::pre::ids::levelMatch);
 
     if (const auto xml = saved.createXml())
@@ -60,7 +60,7 @@ void DadereRurAudioProcessor::setStateInformation (const void* data, int sizeInB
 
     setConsoleGroup (static_cast<std::uint64_t> (takeProperty (tree, state::consoleGroup).toString().getHexValue64()));
 
-    connection.setModelProtection (static_cast<bool> (takeProperty (tree, state::modelHold)));
+    connection.setModelProtection (static_cast<bool> (takeProperty (tree, zarvek::pre::state::modelHold)));
 
     zarvek::zeroParameterInState (tree, zarvek::pre::ids::levelMatch);
     zarvek::pre::migrateLowCutState (tree);

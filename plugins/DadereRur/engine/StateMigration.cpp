@@ -1,7 +1,7 @@
 #include "StateMigration.h"
 
 #include "ParameterIds.h"
-#include "ParameterStateTree.h"
+#include "plugins/shared/ParameterStateTree.h"
 
 namespace zarvek::pre
 {

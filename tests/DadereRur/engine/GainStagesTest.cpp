@@ -1,4 +1,4 @@
-#include "plugins/DadereRur/engine/Gain.h"
+#include "plugins/shared/Gain.h"
 #include "plugins/DadereRur/engine/InputGainStage.h"
 #include "plugins/DadereRur/engine/OutputGainStage.h"
 #include "plugins/DadereRur/engine/PassSmoothers.h"
@@ -8,6 +8,7 @@
 namespace
 {
 using namespace zarvek::pre;
+using zarvek::gainFromDb;
 
 constexpr double rate = 48000.0;
 
@@ -17,16 +18,6 @@ juce::AudioBuffer<float> constant (int channels, int length, float value)
     for (int c = 0; c < channels; ++c)
         juce::FloatVectorOperations::fill (buffer.getWritePointer (c), value, length);
     return buffer;
-}
-
-TEST (Gain, FromDecibelsWithASilenceFloor)
-{
-    EXPECT_FLOAT_EQ (gainFromDb (0.0f), 1.0f);
-    EXPECT_NEAR (gainFromDb (-12.0f), 0.2512f, 1.0e-4f);
-    EXPECT_NEAR (gainFromDb (6.0f), 1.9953f, 1.0e-4f);
-    EXPECT_EQ (gainFromDb (-100.0f), 0.0f);
-    EXPECT_GT (gainFromDb (-99.9f), 0.0f);
-    EXPECT_EQ (rampSteps (44100.0, 0.03), 1323);
 }
 
 TEST (InputGainStage, SteadyGainForTheWholePassAndTheInputPeak)

@@ -1,0 +1,72 @@
+#include "BypassFader.h"
+
+#include <cmath>
+
+namespace zarvek
+{
+namespace
+{
+    constexpr double rampSeconds = 0.02;
+}
+
+void BypassFader::prepare (double sampleRate, int blockSize, int numChannels, int latency, bool startWet)
+{
+    maxChunkSamples = std::max (1, blockSize);
+    const int channels = juce::jlimit (0, maxChannels, numChannels);
+    dryBuffer.setSize (channels, maxChunkSamples);
+    dryBuffer.clear();
+
+    dryDelay.prepare (std::max (1, channels), std::max (1, latency));
+    dryDelay.setDelay (static_cast<float> (std::max (0, latency)));
+
+    wetGain.reset (static_cast<int> (std::floor (sampleRate * rampSeconds)));
+    wetGain.setCurrentAndTargetValue (startWet ? 1.0f : 0.0f);
+}
+
+bool BypassFader::isSettled (bool processWet) const noexcept
+{
+    return ! wetGain.isSmoothing() && wetGain.getCurrentValue() == (processWet ? 1.0f : 0.0f);
+}
+
+int BypassFader::channelsFor (const juce::AudioBuffer<float>& buffer) const noexcept
+{
+    if (maxChunkSamples == 0 || buffer.getNumSamples() == 0)
+        return 0;
+
+    const int channels = juce::jmin (dryBuffer.getNumChannels(), buffer.getNumChannels(), maxChannels);
+    return channels == 1 || channels == 2 ? channels : 0;
+}
+
+void BypassFader::delayDry (juce::AudioBuffer<float>& buffer, int numChannels, int start, int length) noexcept
+{
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto* host = buffer.getWritePointer (c, start);
+        auto* delayed = dryBuffer.getWritePointer (c);
+        for (int i = 0; i < length; ++i)
+        {
+            if (! std::isfinite (host[i]))
+                host[i] = 0.0f;
+            delayed[i] = dryDelay.processSample (c, host[i]);
+        }
+    }
+}
+
+void BypassFader::mix (juce::AudioBuffer<float>& pass, int numChannels) noexcept
+{
+    float* const* wet = pass.getArrayOfWritePointers();
+    const float* const* dry = dryBuffer.getArrayOfReadPointers();
+    for (int i = 0; i < pass.getNumSamples(); ++i)
+    {
+        const float g = wetGain.getNextValue();
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const float d = dry[c][i];
+            if (g <= 0.0f)
+                wet[c][i] = d;
+            else if (g < 1.0f)
+                wet[c][i] = d + (wet[c][i] - d) * g;
+        }
+    }
+}
+} // namespace zarvek
