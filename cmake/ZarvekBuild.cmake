@@ -34,6 +34,19 @@ if(ZARVEK_SANITIZER_FLAGS)
     add_link_options(${ZARVEK_SANITIZER_FLAGS})
 endif()
 
+# In a sanitizer build JUCE's own module sources, compiled into a target, are left
+# uninstrumented: our code is what the run checks (its allocations, JUCE's included,
+# still go through the sanitizer's allocator), and instrumenting JUCE's large unity
+# files would more than double the build.
+function(zarvek_leave_juce_unsanitized target)
+    if(NOT ZARVEK_SANITIZER_FLAGS)
+        return()
+    endif()
+    get_target_property(modules juce::juce_core INTERFACE_JUCE_MODULE_PATH)
+    file(GLOB juce_sources "${modules}/*/juce_*.cpp" "${CMAKE_BINARY_DIR}/juce-vst3-client/*/juce_*.cpp")
+    set_source_files_properties(${juce_sources} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "-fno-sanitize=all")
+endfunction()
+
 # The JUCE configuration every JUCE-linking target of ours uses: Debian strips the
 # bundled codecs, and the product needs no web view, no curl and no splash screen.
 set(ZARVEK_JUCE_DEFINITIONS
@@ -47,6 +60,7 @@ set(ZARVEK_JUCE_DEFINITIONS
     JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
 
 function(zarvek_use_juce_defaults target)
+    zarvek_leave_juce_unsanitized(${target})
     target_compile_definitions(${target} PUBLIC ${ZARVEK_JUCE_DEFINITIONS})
     target_link_libraries(${target} PUBLIC juce::juce_recommended_config_flags)
     # GCC 12 misreads JUCE's ListenerList iterators as dangling pointers.
@@ -91,6 +105,7 @@ function(zarvek_use_patched_vst3_client shared_code_target)
         set_property(TARGET zarvek_juce_vst3_client PROPERTY INTERFACE_SOURCES "${sources}")
     endif()
 
+    zarvek_leave_juce_unsanitized(${shared_code_target}_VST3)
     get_target_property(libraries ${shared_code_target}_VST3 LINK_LIBRARIES)
     list(TRANSFORM libraries REPLACE "^juce::juce_audio_plugin_client_VST3$" zarvek_juce_vst3_client)
     set_property(TARGET ${shared_code_target}_VST3 PROPERTY LINK_LIBRARIES "${libraries}")
