@@ -5,7 +5,8 @@
 // compares with the model ("rest / model").
 //
 // The model share is timed on a twin of the character's model bank, block by
-// block in turn with the processor. Characters whose embedded models do not load
+// block in turn with the processor; each figure is the median over the blocks.
+// Preamp and quality labels as arguments ("12 NORMAL") run only those. Characters whose embedded models do not load
 // run with stand-in models of the embedded shape (same architecture and size,
 // made-up weights) put into their bank after preparation, so the whole model
 // path runs as it would with the real ones; those rows are marked "est.".
@@ -18,6 +19,8 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 namespace
 {
@@ -53,11 +56,24 @@ void fillProgram (juce::AudioBuffer<float>& block, long long firstSample)
     }
 }
 
+/** Medians over the blocks: a machine shared with other work slows some
+    blocks, rarely the middle ones. */
 struct Figures
 {
-    double whole = 0.0, model = 0.0;
+    double wholeSeconds = 0.0; ///< of one block of the whole processor
+    double modelShare = 0.0;   ///< of the model bank in a block
+    double restPerModel = 0.0; ///< everything else against the model bank
     bool estimated = false;
 };
+
+double median (std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t> (values.size() / 2);
+    std::nth_element (values.begin(), middle, values.end());
+    return *middle;
+}
 
 /** The files a bank prepares from: a character's embedded pair, or the stand-ins. */
 struct ModelFiles
@@ -114,6 +130,7 @@ Figures measure (int preamp, int quality)
     juce::AudioBuffer<float> block (channels, blockSize), modelBlock (channels, blockSize);
     const auto warmUp = static_cast<long long> (warmUpSeconds * rate / blockSize);
     const auto blocks = static_cast<long long> (audioSeconds * rate / blockSize);
+    std::vector<double> whole, share, restPerModel;
     for (long long b = 0; b < warmUp + blocks; ++b)
     {
         fillProgram (block, b * blockSize);
@@ -127,15 +144,36 @@ Figures measure (int preamp, int quality)
 
         if (b >= warmUp)
         {
-            figures.whole += std::chrono::duration<double> (between - start).count();
-            figures.model += std::chrono::duration<double> (end - between).count();
+            const double wholeSeconds = std::chrono::duration<double> (between - start).count();
+            const double modelSeconds = std::chrono::duration<double> (end - between).count();
+            whole.push_back (wholeSeconds);
+            share.push_back (modelSeconds / wholeSeconds);
+            restPerModel.push_back ((wholeSeconds - modelSeconds) / modelSeconds);
         }
     }
+    figures.wholeSeconds = median (whole);
+    figures.modelShare = median (share);
+    figures.restPerModel = median (restPerModel);
     return figures;
+}
+/** Preamp and quality labels on the command line ("12", "NORMAL") limit the
+    runs to those; without any of one kind, all of that kind run. */
+bool wanted (const char* const* labels, int numLabels, int index, int argc, char** argv)
+{
+    bool anyOfKind = false;
+    for (int a = 1; a < argc; ++a)
+        for (int l = 0; l < numLabels; ++l)
+            if (std::string (argv[a]) == labels[l])
+            {
+                anyOfKind = true;
+                if (l == index)
+                    return true;
+            }
+    return ! anyOfKind;
 }
 } // namespace
 
-int main()
+int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     std::printf ("PRE processor, %.0f Hz, %d channels, blocks of %d, %.0f s of program per run\n", rate, channels, blockSize, audioSeconds);
@@ -144,11 +182,12 @@ int main()
     for (int preamp = 0; preamp < 8; ++preamp)
         for (const int quality : { 1, 2 })
         {
+            if (! wanted (preampLabels, 8, preamp, argc, argv) || ! wanted (qualityLabels, 3, quality, argc, argv))
+                continue;
             const auto f = measure (preamp, quality);
-            const double share = f.whole > 0.0 ? f.model / f.whole : 0.0;
-            const double rest = f.model > 0.0 ? (f.whole - f.model) / f.model : 0.0;
-            std::printf ("%-6s %-7s %9.1fx %4s %11.0f%% %13.2f\n", preampLabels[preamp], qualityLabels[quality], audioSeconds / f.whole,
-                         f.estimated ? "est." : "", share * 100.0, rest);
+            const double realTime = f.wholeSeconds > 0.0 ? blockSize / rate / f.wholeSeconds : 0.0;
+            std::printf ("%-6s %-7s %9.1fx %4s %11.0f%% %13.2f\n", preampLabels[preamp], qualityLabels[quality], realTime,
+                         f.estimated ? "est." : "", f.modelShare * 100.0, f.restPerModel);
         }
     return 0;
 }

@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 namespace
 {
@@ -23,8 +25,10 @@ using namespace zarvek::pre;
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int channels = 2;
-constexpr double audioSeconds = 20.0;
+constexpr double audioSeconds = 10.0;
 
+/** Times each block on its own and reports the median block: a machine shared
+    with other work slows some blocks, rarely the middle one. */
 void report (const char* stage, const std::function<void (juce::AudioBuffer<float>&)>& process)
 {
     juce::Random random (1);
@@ -34,20 +38,25 @@ void report (const char* stage, const std::function<void (juce::AudioBuffer<floa
             source.setSample (c, i, random.nextFloat() - 0.5f);
 
     const int blocks = static_cast<int> (audioSeconds * rate / blockSize);
-    const auto start = std::chrono::steady_clock::now();
+    std::vector<double> seconds;
+    seconds.reserve (static_cast<size_t> (blocks));
     for (int b = 0; b < blocks; ++b)
     {
         block.makeCopyOf (source, true);
+        const auto start = std::chrono::steady_clock::now();
         process (block);
+        seconds.push_back (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
     }
-    const std::chrono::duration<double> cpu = std::chrono::steady_clock::now() - start;
-    std::printf ("%-34s %10.0fx real time %8.2f ns/sample\n", stage, audioSeconds / cpu.count(),
-                 cpu.count() * 1.0e9 / (audioSeconds * rate));
+    std::nth_element (seconds.begin(), seconds.begin() + blocks / 2, seconds.end());
+    const double blockSeconds = seconds[static_cast<size_t> (blocks / 2)];
+    std::printf ("%-34s %10.0fx real time %8.2f ns/sample\n", stage, blockSize / rate / blockSeconds, blockSeconds * 1.0e9 / blockSize);
 }
 } // namespace
 
 int main()
 {
+    // As in the processor's block routine: no denormal arithmetic.
+    const juce::ScopedNoDenormals noDenormals;
     std::printf ("PRE stages, %.0f Hz, %d channels, blocks of %d\n", rate, channels, blockSize);
 
     const int stages = oversamplingStagesFor (rate);
@@ -60,17 +69,19 @@ int main()
             });
 
     // Each kernel on its own over the 8x block, both channels, with its side part
-    // where it has one; headroom 12 dB so the saturation stage is in play.
+    // where it has one; at 0 dB headroom, so the saturation stage is in play.
     const int factor = 1 << stages;
     const auto coefficients = KernelCoefficients::forRate (rate * factor);
     const float dcCoefficient = std::exp (-juce::MathConstants<float>::twoPi * 7.0f / static_cast<float> (rate * factor));
     juce::AudioBuffer<float> oversampled (channels, blockSize * factor), sides (channels, blockSize * factor);
-    for (int k = 0; k < 8; ++k)
+    std::printf ("character kernels on %s\n", characterKernelInstructionSet());
+    for (int index = 0; index < numCharacters; ++index)
     {
-        const bool withSide = k == 0 || k == 4 || k == 5 || k == 7;
-        const auto values = makeKernelBlockValues (k, 0.5f, 0.0f, 100.0f);
+        const auto character = characterAt (index);
+        const bool withSide = characterOf (character).model.usesSide();
+        const auto values = makeKernelBlockValues (character, 1.0f, 0.0f, 100.0f);
         CharacterKernelState states[channels] {};
-        const std::string label = "character kernel " + std::to_string (k) + " at 8x";
+        const std::string label = std::string ("character kernel \"") + characterOf (character).label + "\" at 8x";
         report (label.c_str(), [&] (auto& block)
                 {
                     for (int c = 0; c < channels; ++c)
@@ -78,10 +89,11 @@ int main()
                         float* up = oversampled.getWritePointer (c);
                         const float* in = block.getReadPointer (c);
                         for (int i = 0; i < oversampled.getNumSamples(); ++i)
-                            up[i] = in[i / factor];
-                        processKernelPass (k, coefficients, dcCoefficient, up, withSide ? sides.getWritePointer (c) : nullptr,
-                                           oversampled.getNumSamples(), states[c], c, values);
+                            up[i] = in[i >> stages];
                     }
+                    processCharacterKernel (character, coefficients, dcCoefficient, oversampled.getArrayOfWritePointers(),
+                                            withSide ? sides.getArrayOfWritePointers() : nullptr, channels, oversampled.getNumSamples(),
+                                            states, values);
                 });
     }
 
@@ -90,7 +102,7 @@ int main()
     report ("256-tap FIR", [&] (auto& block) { fir.process (block); });
 
     LowCutFilter lowCut;
-    lowCut.prepare (rate, channels);
+    lowCut.prepare ({ rate, 512, channels });
     int pass = 0;
     report ("low cut, gliding 20 <-> 400 Hz", [&] (auto& block)
             {
@@ -99,9 +111,9 @@ int main()
             });
 
     AliveEngine engine;
-    engine.prepare (rate, channels);
+    engine.prepare ({ rate, 512, channels });
     AliveSag sag;
-    sag.prepare (rate, blockSize, 300.0f);
+    sag.prepare ({ rate, blockSize, 2, 300.0f });
     report ("alive sag and post-gain", [&] (auto& block)
             {
                 if (sag.process (engine, block, channels, true, 1.5))
@@ -109,17 +121,18 @@ int main()
             });
 
     AliveWidth width;
-    width.prepare (rate);
+    width.prepare ({ rate });
     report ("alive width at factor 4", [&] (auto& block)
             {
-                width.configure (4.0f, true, 0);
+                width.configure (4.0f, true, CharacterId::discrete12);
                 width.process (block.getWritePointer (0), block.getWritePointer (1), block.getNumSamples());
             });
 
     InputGainStage input;
     PreDriveStage preDrive;
-    input.prepare (rate, 0.0f);
-    preDrive.prepare (rate, blockSize, 300.0f);
+    input.setTargetDb (0.0f);
+    input.prepare ({ rate });
+    preDrive.prepare ({ rate, blockSize, 1, 300.0f });
     report ("input gain with moving pre-drive", [&] (auto& block)
             {
                 input.setTargetDb ((++pass / 20) % 2 == 0 ? 6.0f : 0.0f);

@@ -122,6 +122,10 @@ public:
     bool isConsoleAvailable();
     CompareStatusCounts countConsolePres();
 
+    /** A live BUS other than this instance announces the group; false when the
+        directory cannot be had. */
+    bool isLedByAnotherBus (std::uint64_t group);
+
     /** The live PREs of the directory; entries of processes that ended are cleared. */
     std::vector<PreEntry> listPreEntries();
 

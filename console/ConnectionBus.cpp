@@ -66,6 +66,22 @@ CompareStatusCounts Connection::countConsolePres()
     return compare.countPres (state.original);
 }
 
+bool Connection::isLedByAnotherBus (std::uint64_t group)
+{
+    DirectoryLock lock (directory.view, retirement.view, directoryLockTimeoutMs);
+    if (! lock.acquired() || group == 0)
+        return false;
+
+    for (int i = 0; i < D::slotCount; ++i)
+    {
+        const DirectorySlot slot (directory.view, i);
+        const auto owner = slot.owner();
+        if (owner != 0 && owner != instanceId && slot.isBus() && slot.group() == group && isLive (owner))
+            return true;
+    }
+    return false;
+}
+
 std::vector<PreEntry> Connection::listPreEntries()
 {
     std::vector<PreEntry> entries;

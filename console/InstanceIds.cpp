@@ -54,6 +54,42 @@ std::uint64_t makeConsoleGroupId()
     return (group == 0 || group == layout::claimingOwner) ? 1 : group;
 }
 
+std::string consoleGroupText (std::uint64_t group)
+{
+    constexpr const char* digits = "0123456789abcdef";
+    constexpr int bitsPerDigit = 4;
+    std::string text;
+    do
+    {
+        text.insert (text.begin(), digits[group & 0xf]);
+        group >>= bitsPerDigit;
+    } while (group != 0);
+    return text;
+}
+
+std::optional<std::uint64_t> parseConsoleGroupText (std::string_view text)
+{
+    constexpr std::size_t maximumDigits = 16;
+    if (text.empty() || text.size() > maximumDigits)
+        return std::nullopt;
+
+    std::uint64_t group = 0;
+    for (const char c : text)
+    {
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        if (digit < 0)
+            return std::nullopt;
+        group = (group << 4) | static_cast<std::uint64_t> (digit);
+    }
+    return group;
+}
+
 bool isProcessAlive (std::uint32_t processId)
 {
     return platform::isProcessAlive (processId);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace zarvek::console
 {
@@ -11,6 +14,15 @@ std::uint64_t makeInstanceId();
 
 /** 64 random bits; never 0 (no console) and never all ones. */
 std::uint64_t makeConsoleGroupId();
+
+/** A console group id as a saved state carries it: lower-case hexadecimal, most
+    significant digit first, no leading zeros, "0" for 0. */
+std::string consoleGroupText (std::uint64_t group);
+
+/** Reads a saved console group id: 1 to 16 hexadecimal digits of either case.
+    Any other text (empty, signs, blanks, other characters, too long) is no id:
+    a damaged text must never join some other console. */
+std::optional<std::uint64_t> parseConsoleGroupText (std::string_view text);
 
 /** The process that made an id. */
 constexpr std::uint32_t processIdOf (std::uint64_t id) noexcept { return static_cast<std::uint32_t> (id >> 32); }

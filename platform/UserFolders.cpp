@@ -20,14 +20,25 @@ namespace
 
         return {};
     }
+
+    /** The base-directory variable when it is absolute, else its default under home. */
+    std::string baseDirectory (const char* variable, const char* underHome)
+    {
+        if (const char* setting = std::getenv (variable); isAbsolute (setting))
+            return setting;
+
+        const auto home = homeFolder();
+        return home.empty() ? std::string {} : home + underHome;
+    }
 } // namespace
 
 std::string userApplicationDataFolder()
 {
-    if (const char* configHome = std::getenv ("XDG_CONFIG_HOME"); isAbsolute (configHome))
-        return configHome;
+    return baseDirectory ("XDG_CONFIG_HOME", "/.config");
+}
 
-    const auto home = homeFolder();
-    return home.empty() ? std::string {} : home + "/.config";
+std::string userCacheFolder()
+{
+    return baseDirectory ("XDG_CACHE_HOME", "/.cache");
 }
 } // namespace zarvek::platform

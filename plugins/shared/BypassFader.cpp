@@ -9,18 +9,31 @@ namespace
     constexpr double rampSeconds = 0.02;
 }
 
-void BypassFader::prepare (double sampleRate, int blockSize, int numChannels, int latency, bool startWet)
+void BypassFader::prepare (const StageSpec& spec)
 {
-    maxChunkSamples = std::max (1, blockSize);
-    const int channels = juce::jlimit (0, maxChannels, numChannels);
+    maxChunkSamples = std::max (1, spec.maximumBlockSize);
+    const int channels = juce::jlimit (0, maxChannels, spec.numChannels);
     dryBuffer.setSize (channels, maxChunkSamples);
-    dryBuffer.clear();
 
+    // The host is told the latency rounded: the dry copy is delayed by that.
+    const int latency = std::max (0, static_cast<int> (std::lround (spec.latency)));
     dryDelay.prepare (std::max (1, channels), std::max (1, latency));
-    dryDelay.setDelay (static_cast<float> (std::max (0, latency)));
+    dryDelay.setDelay (static_cast<float> (latency));
 
-    wetGain.reset (static_cast<int> (std::floor (sampleRate * rampSeconds)));
-    wetGain.setCurrentAndTargetValue (startWet ? 1.0f : 0.0f);
+    wetGain.reset (static_cast<int> (std::floor (spec.sampleRate * rampSeconds)));
+    reset();
+}
+
+void BypassFader::reset() noexcept
+{
+    dryBuffer.clear();
+    dryDelay.reset();
+    wetGain.setCurrentAndTargetValue (wetGain.getTargetValue());
+}
+
+void BypassFader::setWet (bool wet) noexcept
+{
+    wetGain.setTargetValue (wet ? 1.0f : 0.0f);
 }
 
 bool BypassFader::isSettled (bool processWet) const noexcept

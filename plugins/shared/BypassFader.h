@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RingDelay.h"
+#include "StageSpec.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -14,8 +15,14 @@ class BypassFader
 public:
     static constexpr int maxChannels = 2;
 
-    /** Allocates. The fader starts fully wet, or fully dry, without a ramp. */
-    void prepare (double sampleRate, int blockSize, int numChannels, int latency, bool startWet);
+    /** Allocates: passes of the spec's block size, the dry copy delayed by its
+        latency rounded (as the host is told). Then reset. */
+    void prepare (const StageSpec& spec);
+    /** The wet gain at its target without a ramp, the dry delay silent. */
+    void reset() noexcept;
+    /** Wet (the chain) or dry: the target a prepare or reset starts at, and
+        what a block's process ramps to. */
+    void setWet (bool wet) noexcept;
 
     /** Cleans non-finite input samples to 0, then, pass by pass, runs
         runChain (sub-buffer) while the wet path is audible, or
@@ -49,7 +56,7 @@ void BypassFader::process (juce::AudioBuffer<float>& buffer, bool processWet, Ru
     if (numChannels == 0)
         return;
 
-    wetGain.setTargetValue (processWet ? 1.0f : 0.0f);
+    setWet (processWet);
 
     for (int start = 0; start < buffer.getNumSamples(); start += maxChunkSamples)
     {

@@ -44,4 +44,21 @@ void zeroParameterInState (juce::ValueTree state, const juce::String& parameterI
     for (auto child : state)
         zeroParameterInState (child, parameterId);
 }
+
+juce::var takeProperty (juce::ValueTree& tree, const juce::Identifier& name)
+{
+    const auto value = tree[name];
+    tree.removeProperty (name, nullptr);
+    return value;
+}
+
+juce::ValueTree withStateType (const juce::ValueTree& tree, const juce::Identifier& type)
+{
+    if (tree.getType() == type)
+        return tree;
+
+    juce::ValueTree renamed (type);
+    renamed.copyPropertiesAndChildrenFrom (tree, nullptr);
+    return renamed;
+}
 } // namespace zarvek

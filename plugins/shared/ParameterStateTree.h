@@ -18,4 +18,11 @@ void addParameterStateIfMissing (juce::ValueTree state, const juce::String& para
 /** Sets the parameter to 0 wherever it appears in the tree: one-shot switches
     are never stored or restored on. */
 void zeroParameterInState (juce::ValueTree state, const juce::String& parameterId);
+
+/** Removes a property and gives its value (void when it had none). */
+juce::var takeProperty (juce::ValueTree& tree, const juce::Identifier& name);
+
+/** A tree of the live type with the loaded content: the host's block may spell
+    the type in another case, which must not become the type of the live state. */
+juce::ValueTree withStateType (const juce::ValueTree& tree, const juce::Identifier& type);
 } // namespace zarvek

@@ -15,7 +15,7 @@ namespace
     constexpr int binaryXmlHeaderBytes = 8;
 } // namespace
 
-std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBytes)
+std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= binaryXmlHeaderBytes || juce::ByteOrder::littleEndianInt (data) != binaryXmlMagic)
         return nullptr;

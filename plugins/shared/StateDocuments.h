@@ -10,7 +10,7 @@ namespace zarvek
 {
 /** The XML of a host state block in the framework's binary XML form; null when the
     block is not one, or its text is too large or nested too deep to parse safely. */
-std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBytes);
+std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes);
 
 /** The XML of a preset file; null when it cannot be read, is too large or nested too
     deep to parse safely, or is not well-formed. Parsed from its text alone, so nothing

@@ -53,7 +53,7 @@ TEST_F (AgentConsole, ToneAbAndTelemetryTravelBetweenProcesses)
     pre.send ("audio start");
     bus.send ("audio start");
 
-    bus.send ("tone 6 1.5");
+    bus.send ("tone 6 150");
     auto state = waitForState (pre, [] (const json& s) { return s["audio"]["preDriveDb"] == 6.0; });
     EXPECT_EQ (state["audio"]["preDriveDb"], 6.0);
     EXPECT_EQ (state["audio"]["aliveFactor"], 1.5);
@@ -112,5 +112,24 @@ TEST_F (AgentConsole, AStoppedPreStopsCountingAsAlive)
     pre.resume();
     state = waitForState (bus, [] (const json& s) { return s["pres"]["alive"] == 1; });
     EXPECT_EQ (state["pres"]["alive"], 1);
+}
+TEST_F (AgentConsole, ARestoredBusTakesBackItsConsoleOnlyWhenNoLiveBusLeadsIt)
+{
+    auto& leader = start();
+    auto& copy = start();
+    const std::string group = open (leader, "bus", "Mix")["group"];
+    const std::string ownGroup = open (copy, "bus", "Mix copy")["group"];
+
+    // A duplicated BUS restores the state of one that still leads its console.
+    EXPECT_EQ (copy.send ("restore " + group + " 1")["group"], ownGroup);
+    EXPECT_EQ (leader.send ("state")["compare"]["busCount"], 1);
+
+    // Once that BUS has gone, its console is free to take back.
+    leader.kill();
+    EXPECT_EQ (copy.send ("restore " + group + " 1")["group"], group);
+
+    EXPECT_EQ (copy.send ("restore none 1")["group"], group) << "no saved console keeps the current one";
+    EXPECT_EQ (copy.send ("restore 0 1")["group"], "0");
+    EXPECT_NE (copy.send ("restore none 1")["group"], "0") << "outside any console a BUS leads a new one";
 }
 } // namespace

@@ -164,7 +164,7 @@ TEST_F (AgentLifetime, AfterEveryProcessWasKilledANewOneSeesNoGhost)
         ASSERT_TRUE (other.send ("switch " + oldGroup)["ready"].get<bool>());
         ASSERT_TRUE (pre.send ("audio start")["ok"].get<bool>());
         ASSERT_TRUE (other.send ("lock hold")["acquired"].get<bool>());
-        bus.send ("tone 12 2");
+        bus.send ("tone 12 200");
         for (auto& agent : agents)
             agent->kill();
     }

@@ -65,3 +65,28 @@ TEST (ProcessLiveness, OwnersOfThisProcessAreNeverTestedAsEnded)
     EXPECT_TRUE (ownerProcessHasEnded (zarvek::test::ownerIdIn (zarvek::test::endedProcessId())));
 }
 } // namespace
+
+namespace
+{
+TEST (ConsoleGroupText, IsLowerCaseHexadecimalWithoutLeadingZeros)
+{
+    using zarvek::console::consoleGroupText;
+    EXPECT_EQ (consoleGroupText (0), "0");
+    EXPECT_EQ (consoleGroupText (0x1f), "1f");
+    EXPECT_EQ (consoleGroupText (0x0badcafe), "badcafe");
+    EXPECT_EQ (consoleGroupText (0xfedcba9876543210ull), "fedcba9876543210");
+}
+
+TEST (ConsoleGroupText, ReadsOnlyWholeGroupIds)
+{
+    struct Case { const char* text; std::optional<std::uint64_t> group; };
+    const Case cases[] = {
+        { "0", 0 }, { "1f", 0x1f }, { "1F", 0x1f }, { "00ff", 0xff },
+        { "ffffffffffffffff", ~0ull }, { "FEDCBA9876543210", 0xfedcba9876543210ull },
+        { "", std::nullopt }, { "1g", std::nullopt }, { "0x1f", std::nullopt }, { " 1f", std::nullopt },
+        { "1f ", std::nullopt }, { "-1", std::nullopt }, { "+1", std::nullopt }, { "10000000000000000", std::nullopt },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (zarvek::console::parseConsoleGroupText (c.text), c.group) << '"' << c.text << '"';
+}
+} // namespace

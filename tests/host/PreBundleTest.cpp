@@ -1,86 +1,22 @@
+#include "HostTool.h"
 #include "plugins/DadereRur/engine/FactoryPresets.h"
-#include "support/Command.h"
-#include "support/Wav.h"
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <limits>
-#include <random>
-#include <unistd.h>
 
 namespace
 {
 using zarvek::test::Audio;
-using zarvek::test::runCommand;
 
 const std::string preBundle = ZARVEK_PRE_BUNDLE;
 
-zarvek::test::CommandResult host (std::vector<std::string> arguments)
-{
-    arguments.insert (arguments.begin(), ZARVEK_HOST);
-    return runCommand (arguments);
-}
-
-nlohmann::json hostJson (std::vector<std::string> arguments)
-{
-    const auto result = host (std::move (arguments));
-    EXPECT_EQ (result.exitCode, 0) << result.err;
-    return nlohmann::json::parse (result.out);
-}
-
-/** The VST3 parameter id JUCE derives from a string id (hash, sign bit cleared). */
-std::string hostedId (const std::string& id)
-{
-    std::uint32_t hash = 0;
-    for (const unsigned char c : id)
-        hash = hash * 31u + c;
-    return std::to_string (hash & 0x7fffffffu);
-}
-
-class PreBundle : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        folder = std::filesystem::temp_directory_path() / ("zarvek-host-test-" + std::to_string (::getpid()));
-        std::filesystem::create_directories (folder);
-    }
-
-    void TearDown() override { std::filesystem::remove_all (folder); }
-
-    std::string file (const std::string& name) const { return (folder / name).string(); }
-
-    std::filesystem::path folder;
-};
-
-Audio noise (int channels, int sampleRate, int samples, unsigned seed = 7)
-{
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> level (-0.5f, 0.5f);
-    Audio audio;
-    audio.sampleRate = sampleRate;
-    audio.channels.assign (static_cast<size_t> (channels), std::vector<float> (static_cast<size_t> (samples)));
-    for (auto& channel : audio.channels)
-        for (auto& sample : channel)
-            sample = level (generator);
-    return audio;
-}
-
-/** Output sample n + latency must equal input sample n exactly. */
-void expectDelayedCopy (const Audio& input, const Audio& output, int latency)
-{
-    ASSERT_EQ (output.channels.size(), input.channels.size());
-    ASSERT_EQ (output.numSamples(), input.numSamples());
-    for (size_t c = 0; c < input.channels.size(); ++c)
-        for (int n = 0; n + latency < input.numSamples(); ++n)
-            ASSERT_EQ (output.channels[c][static_cast<size_t> (n + latency)], input.channels[c][static_cast<size_t> (n)])
-                << "channel " << c << " sample " << n;
-}
+using PreBundle = zarvek::test::BundleTest;
+using zarvek::test::expectDelayedCopy;
+using zarvek::test::host;
+using zarvek::test::hostedId;
+using zarvek::test::hostJson;
+using zarvek::test::noise;
 
 TEST_F (PreBundle, InfoShowsTheIdentityAndSixteenParameters)
 {

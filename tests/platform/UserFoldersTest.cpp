@@ -34,6 +34,23 @@ INSTANTIATE_TEST_SUITE_P (Cases, UserApplicationDataFolder,
                                            FolderCase { "relative/config", "/home/engineer", "/home/engineer/.config" },
                                            FolderCase { "", "/home/engineer", "/home/engineer/.config" }));
 
+TEST (UserCacheFolder, IsTheUsersOwnNeverTheSharedTemporaryFolder)
+{
+    const ScopedEnvironment home ("HOME", "/home/engineer");
+    {
+        const ScopedEnvironment cacheHome ("XDG_CACHE_HOME", nullptr);
+        EXPECT_EQ (zarvek::platform::userCacheFolder(), "/home/engineer/.cache");
+    }
+    {
+        const ScopedEnvironment cacheHome ("XDG_CACHE_HOME", "/srv/cache");
+        EXPECT_EQ (zarvek::platform::userCacheFolder(), "/srv/cache");
+    }
+    {
+        const ScopedEnvironment cacheHome ("XDG_CACHE_HOME", "tmp");
+        EXPECT_EQ (zarvek::platform::userCacheFolder(), "/home/engineer/.cache");
+    }
+}
+
 TEST (UserApplicationDataFolderWithoutHome, FallsBackToThePasswordDatabase)
 {
     const ScopedEnvironment configHome ("XDG_CONFIG_HOME", nullptr);

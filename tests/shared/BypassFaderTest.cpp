@@ -44,7 +44,8 @@ juce::AudioBuffer<float> ramp (int channels, int samples, float start = 0.0f)
 TEST (BypassFader, SplitsALongBlockIntoPreparedPasses)
 {
     BypassFader fader;
-    fader.prepare (rate, 256, 2, 10, true);
+    fader.setWet (true);
+    fader.prepare ({ rate, 256, 2, 10.0f });
     MarkingChain chain;
     DryPasses dry;
     auto block = ramp (2, 1000);
@@ -57,7 +58,8 @@ TEST (BypassFader, FadesToTheDelayedDrySignalThenStopsCallingTheChain)
 {
     constexpr int latency = 37;
     BypassFader fader;
-    fader.prepare (rate, 512, 2, latency, true);
+    fader.setWet (true);
+    fader.prepare ({ rate, 512, 2, static_cast<float> (latency) });
     MarkingChain chain;
     DryPasses dry;
 
@@ -87,7 +89,8 @@ TEST (BypassFader, FadesToTheDelayedDrySignalThenStopsCallingTheChain)
 TEST (BypassFader, TurningBackMidRampTakesAFullRampFromWhereItWas)
 {
     BypassFader fader;
-    fader.prepare (rate, 480, 1, 0, true);
+    fader.setWet (true);
+    fader.prepare ({ rate, 480, 1, 0.0f });
     MarkingChain chain;
     DryPasses dry;
     juce::AudioBuffer<float> block (1, 480);
@@ -112,7 +115,8 @@ TEST (BypassFader, TurningBackMidRampTakesAFullRampFromWhereItWas)
 TEST (BypassFader, CleansNonFiniteInputEverywhere)
 {
     BypassFader fader;
-    fader.prepare (rate, 64, 2, 3, false);
+    fader.setWet (false);
+    fader.prepare ({ rate, 64, 2, 3.0f });
     juce::AudioBuffer<float> seen (2, 64);
     auto runChain = [] (juce::AudioBuffer<float>&) {};
     auto runDry = [&seen] (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>&, int length)
@@ -144,7 +148,8 @@ TEST (BypassFader, LeavesBlocksItCannotHandleUntouched)
     unprepared.process (block, true, chain, dry);
 
     BypassFader fader;
-    fader.prepare (rate, 64, 2, 4, true);
+    fader.setWet (true);
+    fader.prepare ({ rate, 64, 2, 4.0f });
     juce::AudioBuffer<float> empty (2, 0);
     fader.process (empty, true, chain, dry);
     juce::AudioBuffer<float> noChannels (0, 64);

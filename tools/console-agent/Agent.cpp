@@ -13,8 +13,6 @@ namespace
     using console::Role;
 
     constexpr int timerPeriodMs = 33;
-    constexpr int requestTickInterval = 6;
-    constexpr int maintainTickInterval = 30;
     constexpr int defaultBlockPeriodMs = 10;
 
     std::string hex (std::uint64_t value)
@@ -96,9 +94,18 @@ json Agent::handle (const std::string& line)
         if (command == "tone")
         {
             requireArguments (words, 2);
-            connection().getToneChannel().writePreDrive (std::stof (words[1]));
-            connection().getToneChannel().writeAliveFactor (std::stof (words[2]));
+            connection();
+            session->sendPreDrive (std::stof (words[1]));
+            session->sendPreAliveAmount (std::stof (words[2]));
             return success();
+        }
+        if (command == "restore")
+        {
+            requireArguments (words, 2);
+            connection();
+            const auto saved = words[1] == "none" ? std::optional<std::uint64_t>() : console::parseConsoleGroupText (words[1]);
+            session->restoreBusConsole (saved, words[2] != "0");
+            return { { "ok", true }, { "group", hex (link->currentGroup()) } };
         }
         if (command == "ab")
         {
@@ -122,8 +129,9 @@ json Agent::open (const Words& words)
     const std::lock_guard<std::mutex> message (messageThread);
 
     link = std::make_unique<console::Connection> (role);
+    session = std::make_unique<console::ConsoleSession> (*link, static_cast<console::PreConsoleOwner*> (this));
     if (role == Role::bus)
-        link->switchConsole (console::makeConsoleGroupId());
+        session->leadNewConsole();
     if (const auto name = joinFrom (words, 2); ! name.empty())
         link->setStripName (name);
 
@@ -138,6 +146,7 @@ json Agent::close()
     const std::lock_guard<std::mutex> message (messageThread);
     heldLock.reset();
     heldSegments.clear();
+    session.reset();
     link.reset();
     return success();
 }
@@ -242,31 +251,20 @@ json Agent::runBlocks (const Words& words)
 
 void Agent::runAudioBlock()
 {
-    auto& c = *link;
-    auto& membership = c.beginAudioBlock();
+    const auto block = session->beginBlock (false);
+    auto& telemetry = block.membership->telemetry;
+    if (block.publishTelemetry)
+        telemetry.publishLevel (publishMixLinked, publishedLevel);
 
-    const auto compare = membership.compare.readCompareState();
-    const bool active = membership.ready && membership.group != 0 && compare.busCount == 1;
-    const bool original = membership.ready && compare.original;
-    const auto tone = active ? c.getToneChannel().readTone (membership.group) : console::ToneValues {};
+    const auto load = telemetry.readConsoleLoad (link->isBus());
+    // No crossfade here: the agent's sound switches at once.
+    session->endBlock (true);
 
-    if (! c.isBus())
-    {
-        membership.compare.acknowledge (original ? console::layout::Compare::original : console::layout::Compare::processed);
-        if (active && ! original)
-            membership.telemetry.publishLevel (publishMixLinked, publishedLevel);
-        else
-            membership.telemetry.markInactive();
-    }
-
-    const auto load = membership.telemetry.readConsoleLoad (c.isBus());
-    c.endAudioBlock();
-
-    lastBusCount = compare.busCount;
-    lastOriginal = original;
-    lastActive = active;
-    lastPreDrive = tone.preDriveDb;
-    lastAlive = tone.aliveFactor;
+    lastBusCount = block.compare.busCount;
+    lastOriginal = block.originalRequested;
+    lastActive = block.active;
+    lastPreDrive = block.tone.preDriveDb;
+    lastAlive = block.tone.aliveFactor;
     lastLoadSum = load.sum;
     lastLoadCount = load.count;
     ++blocksRun;
@@ -275,36 +273,32 @@ void Agent::runAudioBlock()
 void Agent::runTimerTick()
 {
     const std::lock_guard<std::mutex> message (messageThread);
-    auto& c = *link;
-    const int tick = timerTicks;
+    session->timerTick();
+}
 
-    if (! c.isBus())
-    {
-        if (tick % requestTickInterval == 0)
-        {
-            if (c.takeDisconnectRequest())
-                c.switchConsole (0);
+bool Agent::joinConsole (std::uint64_t group)
+{
+    return link->switchConsole (group);
+}
 
-            if (c.currentGroup() == 0)
-            {
-                if (const auto requested = c.takeConnectRequest(); requested != 0)
-                    for (const auto& console : c.listConsoles())
-                        if (console.group == requested && ! console.duplicate)
-                            c.switchConsole (requested);
-            }
-        }
+void Agent::joinedOnRequest()
+{
+    ++joinsOnRequest;
+}
 
-        c.pollModelLink();
-        if (const auto model = c.modelIndex.load(); model >= 0)
-            c.setModelIndex (model);
-    }
+int Agent::currentModel()
+{
+    return link->modelIndex.load();
+}
 
-    timerTicks = tick + 1;
-    if (timerTicks == maintainTickInterval)
-    {
-        timerTicks = 0;
-        c.maintain();
-    }
+void Agent::takeLinkedModel (int)
+{
+    // The link has stored the model as this instance's own already.
+}
+
+void Agent::nonParameterStateChanged()
+{
+    ++hostNotifications;
 }
 
 json Agent::modelCommand (const Words& words)

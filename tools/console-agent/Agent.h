@@ -2,6 +2,7 @@
 
 #include "PeriodicThread.h"
 #include "console/Connection.h"
+#include "console/ConsoleSession.h"
 #include "console/DirectoryLock.h"
 
 #include <nlohmann/json.hpp>
@@ -19,8 +20,9 @@ namespace zarvek::agent
 
     The command thread and the timer thread stand in for the plug-in's message
     thread (they never run at the same time); the audio thread runs blocks as
-    a host would. */
-class Agent
+    a host would. Blocks and timer ticks run the plug-ins' own console session;
+    the agent only stands in for the audio (a PRE's level) and the parameters. */
+class Agent : private console::PreConsoleOwner
 {
 public:
     Agent() = default;
@@ -45,7 +47,14 @@ private:
     json timer (const Words& words);
     json runBlocks (const Words& words);
     json modelCommand (const Words& words);
+    json busCommand (const Words& words);
     json state();
+
+    bool joinConsole (std::uint64_t group) override;
+    void joinedOnRequest() override;
+    int currentModel() override;
+    void takeLinkedModel (int index) override;
+    void nonParameterStateChanged() override;
 
     void runAudioBlock();
     void runTimerTick();
@@ -54,11 +63,11 @@ private:
 
     std::mutex messageThread;
     std::unique_ptr<console::Connection> link;
+    std::unique_ptr<console::ConsoleSession> session;
     std::unique_ptr<console::DirectoryLock> heldLock;
     std::vector<console::SharedSegment> heldSegments;
 
     PeriodicThread audioThread, timerThread;
-    int timerTicks = 0;
 
     // Written by the command thread, read by the audio thread.
     std::atomic<bool> publishMixLinked { true };
@@ -73,6 +82,10 @@ private:
     std::atomic<float> lastAlive { 1.0f };
     std::atomic<float> lastLoadSum { 0.0f };
     std::atomic<int> lastLoadCount { 0 };
+
+    // Message thread: what the session asked of its plug-in.
+    int joinsOnRequest = 0;
+    int hostNotifications = 0;
 
     bool quitRequested = false;
 };

@@ -239,13 +239,17 @@ int runState (const juce::String& bundle, const Options& options)
     auto original = loader.load (bundle, options.sampleRate, options.blockSize);
     applySettings (*original, options);
     const auto firstState = saveState (*original);
+    const auto originalValues = parameterValues (*original);
+    // As when a project is reopened: the saved instance is gone first (a BUS
+    // takes its console back only when no other BUS leads it).
+    original.reset();
 
     auto restored = loader.load (bundle, options.sampleRate, options.blockSize);
     restored->setStateInformation (firstState.getData(), static_cast<int> (firstState.getSize()));
     const auto secondState = saveState (*restored);
 
     const bool blobsEqual = firstState == secondState;
-    const bool parametersEqual = sameParameterValues (parameterValues (*original), parameterValues (*restored));
+    const bool parametersEqual = sameParameterValues (originalValues, parameterValues (*restored));
 
     std::cout << nlohmann::json { { "equal", blobsEqual && parametersEqual },
                                   { "blobsEqual", blobsEqual },

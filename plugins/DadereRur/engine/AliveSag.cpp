@@ -28,11 +28,16 @@ float detect (float sample, double driveScale) noexcept
 }
 } // namespace
 
-void AliveSag::prepare (double sampleRate, int blockSize, float chainLatency)
+void AliveSag::prepare (const StageSpec& spec)
 {
-    aliveGainDelay.prepare (numChannels, delayCapacityFor (chainLatency, defaultMaximumDelay));
-    aliveGainDelay.setDelay (std::max (0.0f, chainLatency));
-    aliveGainBuffer.setSize (numChannels, std::max (1, blockSize));
+    prepareDelay (aliveGainDelay, numChannels, spec.latency, defaultMaximumDelay);
+    aliveGainBuffer.setSize (numChannels, std::max (1, spec.maximumBlockSize));
+    reset();
+}
+
+void AliveSag::reset() noexcept
+{
+    aliveGainDelay.reset();
     aliveGainBuffer.clear();
     aliveTailSamples = 0;
 }

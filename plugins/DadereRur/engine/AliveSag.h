@@ -16,8 +16,11 @@ class AliveSag
 public:
     static constexpr int numChannels = 2;
 
-    /** Allocates. chainLatency may be fractional; any supported rate fits. */
-    void prepare (double sampleRate, int blockSize, float chainLatency);
+    /** Allocates: the sag gain is delayed by the spec's latency (it may be
+        fractional; any supported rate fits). Then reset. */
+    void prepare (const StageSpec& spec);
+    /** No sag pending: the delayed gain reads unity. */
+    void reset() noexcept;
 
     /** Runs the sag pass while "alive" is on, fading, or within its tail,
         else the detector pass. Returns whether the sag ran: then the

@@ -14,18 +14,23 @@ constexpr double bandCornerHz = 700.0;
 constexpr double widthPerExcess = 0.075 / 3.0;
 } // namespace
 
-void AliveWidth::prepare (double sampleRate) noexcept
+void AliveWidth::prepare (const StageSpec& spec) noexcept
 {
-    maxStep = 1.0 / (sampleRate * amountSlewSeconds);
+    maxStep = 1.0 / (spec.sampleRate * amountSlewSeconds);
+    coefficient = 1.0 - std::exp (-twoPi * bandCornerHz / spec.sampleRate);
+    reset();
+}
+
+void AliveWidth::reset() noexcept
+{
     current = target = neutral;
-    coefficient = 1.0 - std::exp (-twoPi * bandCornerHz / sampleRate);
     clearStates();
 }
 
-void AliveWidth::configure (float toneAlive, bool aliveOn, int kernelIndex) noexcept
+void AliveWidth::configure (float toneAlive, bool aliveOn, CharacterId character) noexcept
 {
     setTarget (aliveOn ? std::max (toneAlive, 1.0f) : 1.0f);
-    sign = kernelIndex % 2 == 0 ? 1.0 : -1.0;
+    sign = characterOf (character).alive.widthSign;
 }
 
 void AliveWidth::clearStates() noexcept

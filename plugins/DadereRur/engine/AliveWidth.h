@@ -9,11 +9,14 @@ namespace zarvek::pre
 class AliveWidth : public SlewedAmount
 {
 public:
-    void prepare (double sampleRate) noexcept;
+    /** The ramp and the 700 Hz band for the rate; then reset. */
+    void prepare (const StageSpec& spec) noexcept;
+    /** Neutral: amount 1, the band filters cleared. */
+    void reset() noexcept;
 
     /** Per pass: amount max(console factor, 1) while "alive" is on, else 1;
-        the side that is raised alternates with the kernel index. */
-    void configure (float toneAlive, bool aliveOn, int kernelIndex) noexcept;
+        the side that is raised is the character's. */
+    void configure (float toneAlive, bool aliveOn, CharacterId character) noexcept;
 
     void process (float* left, float* right, int numSamples) noexcept;
 

@@ -6,15 +6,6 @@ namespace zarvek::pre
 {
 namespace
 {
-    enum class Shape { lowShelf, highShelf };
-
-    struct ShelfDesign
-    {
-        Shape shape;
-        double frequency, q;
-        float gainDb;
-    };
-
     constexpr double flatFrequency = 1000.0;
     constexpr double flatQ = 0.70710678;
 
@@ -27,96 +18,85 @@ namespace
     /** A shelf at or above the Nyquist frequency cannot be placed: its bilinear
         design puts a pole outside the unit circle. Its tilt lies above the band
         the host rate carries, so it is left flat. */
-    CharacterEqualiser::Coefficients::Ptr makeShelf (double sampleRate, const ShelfDesign& d)
+    CharacterEqualiser::Coefficients::Ptr makeStage (double sampleRate, const ShelfDesign& d)
     {
-        if (d.frequency >= sampleRate * 0.5)
+        double frequency = d.frequency;
+        if (d.largestRateShare > 0.0)
+            frequency = std::min (frequency, d.largestRateShare * sampleRate);
+        if (d.shape == ShelfDesign::notRun || d.shape == ShelfDesign::flat || frequency >= sampleRate * 0.5)
             return makeFlat (sampleRate);
 
         const auto gain = static_cast<double> (std::pow (10.0f, d.gainDb * 0.05f));
-        return d.shape == Shape::lowShelf
-                   ? CharacterEqualiser::Coefficients::makeLowShelf (sampleRate, d.frequency, d.q, gain)
-                   : CharacterEqualiser::Coefficients::makeHighShelf (sampleRate, d.frequency, d.q, gain);
+        return d.shape == ShelfDesign::lowShelf ? CharacterEqualiser::Coefficients::makeLowShelf (sampleRate, frequency, d.q, gain)
+                                                : CharacterEqualiser::Coefficients::makeHighShelf (sampleRate, frequency, d.q, gain);
     }
 
-    int stagesOfRow (int row) noexcept
+    int stagesRun (const PreampCharacter& character) noexcept
     {
-        if (row == 0)
-            return 0;
-        return row == 2 ? 1 : 2;
+        int stages = 0;
+        for (const auto& stage : character.equaliser)
+            if (stage.shape != ShelfDesign::notRun)
+                ++stages;
+        return stages;
     }
 } // namespace
 
-void CharacterEqualiser::design (double sampleRate)
+void CharacterEqualiser::prepare (const StageSpec& spec)
 {
-    constexpr double trHighShelfShare = 0.31; // of the host rate
-    constexpr double trHighShelfCeiling = 12000.0;
+    for (size_t character = 0; character < preampCharacters.size(); ++character)
+        for (size_t stage = 0; stage < numStages; ++stage)
+            coefficients[character][stage] = makeStage (spec.sampleRate, preampCharacters[character].equaliser[stage]);
+    reset();
+}
 
-    const auto flat = makeFlat (sampleRate);
-    for (auto& row : coefficients)
-        row.fill (flat);
-
-    const auto shelf = [&] (int row, int stage, const ShelfDesign& d) { coefficients[(size_t) row][(size_t) stage] = makeShelf (sampleRate, d); };
-    using S = Shape;
-    shelf (1, 0, { S::lowShelf, 21.182, 1.0, 0.6232f });
-    shelf (1, 1, { S::highShelf, 12591.6, 1.0, -1.3157f });
-    shelf (2, 0, { S::lowShelf, 30.0, 0.72, -0.15f });
-    shelf (3, 0, { S::lowShelf, 30.0, 1.0, 0.2f });
-    shelf (3, 1, { S::highShelf, 16000.0, 1.0, 0.24f });
-    shelf (4, 0, { S::lowShelf, 30.0, 1.0, 0.36f });
-    shelf (4, 1, { S::highShelf, 13000.0, 1.0, 0.95f });
-    shelf (5, 0, { S::lowShelf, 95.0, 0.55, -0.14f });
-    shelf (5, 1, { S::highShelf, std::min (trHighShelfShare * sampleRate, trHighShelfCeiling), 0.58, -0.14f });
-    shelf (6, 0, { S::highShelf, 15000.0, 0.7, 0.07f });
-    shelf (7, 0, { S::lowShelf, 42.0, 0.72, 1.18f });
-    shelf (7, 1, { S::highShelf, 9800.0, 0.62, 2.18f });
-
-    // Second-order coefficients before the reset, so the filters size their
-    // state here and never on the audio thread.
-    for (auto& channel : filters)
-        for (auto& filter : channel)
-        {
-            filter.coefficients = flat;
-            filter.reset();
-        }
-
-    selectedRow = -1;
+void CharacterEqualiser::reset() noexcept
+{
+    states = {};
+    selected = -1;
     activeStages = 0;
 }
 
-void CharacterEqualiser::select (int k) noexcept
+void CharacterEqualiser::select (CharacterId character) noexcept
 {
-    const int row = juce::jlimit (0, numRows - 1, k);
-    activeStages = k < 0 ? 0 : stagesOfRow (row);
-
-    for (auto& channel : filters)
-        for (size_t stage = 0; stage < numStages; ++stage)
-        {
-            channel[stage].coefficients = coefficients[(size_t) row][stage];
-            channel[stage].reset();
-        }
-
-    selectedRow = row;
+    const auto row = static_cast<size_t> (character);
+    activeStages = stagesRun (preampCharacters[row]);
+    for (size_t stage = 0; stage < numStages; ++stage)
+    {
+        const auto* raw = coefficients[row][stage]->getRawCoefficients(); // b0 b1 b2 a1 a2, normalised
+        sections[stage] = { raw[0], raw[1], raw[2], raw[3], raw[4] };
+    }
+    states = {};
+    selected = static_cast<int> (character);
 }
 
-void CharacterEqualiser::apply (juce::AudioBuffer<float>& buffer, int numChannelsToProcess, int k) noexcept
+void CharacterEqualiser::apply (juce::AudioBuffer<float>& buffer, int numChannelsToProcess, CharacterId character) noexcept
 {
-    if (k != selectedRow)
-        select (k);
+    if (static_cast<int> (character) != selected)
+        select (character);
     if (activeStages == 0)
         return;
 
+    // The framework's second-order filter step (transposed direct form II), inline.
     const int channels = juce::jmin (numChannelsToProcess, buffer.getNumChannels(), numChannels);
     for (int c = 0; c < channels; ++c)
     {
         auto* samples = buffer.getWritePointer (c);
-        auto& stages = filters[(size_t) c];
+        auto channelStates = states[(size_t) c];
         for (int i = 0; i < buffer.getNumSamples(); ++i)
         {
             auto a = static_cast<double> (samples[i]);
             for (int stage = 0; stage < activeStages; ++stage)
-                a = stages[(size_t) stage].processSample (a);
+            {
+                const auto& k = sections[(size_t) stage];
+                auto& s = channelStates[(size_t) stage];
+                const double output = (k.b0 * a) + s[0];
+                s[0] = (k.b1 * a) - (k.a1 * output) + s[1];
+                s[1] = (k.b2 * a) - (k.a2 * output);
+                a = output;
+            }
             samples[i] = std::isfinite (a) ? static_cast<float> (a) : 0.0f;
         }
+        states[(size_t) c] = channelStates;
     }
 }
 } // namespace zarvek::pre

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "PreampCharacters.h"
+#include "plugins/shared/StageSpec.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -7,34 +10,46 @@
 namespace zarvek::pre
 {
 /** Each character's fixed tonal tilt before the kernel: up to two shelving
-    biquads in double precision at the host rate, one row per kernel index. */
+    biquads in double precision at the host rate. */
 class CharacterEqualiser
 {
 public:
-    static constexpr int numRows = 8;
-    static constexpr int numStages = 4;
+    static constexpr int numStages = 2;
     static constexpr int numChannels = 2;
 
     using Coefficients = juce::dsp::IIR::Coefficients<double>;
 
-    /** Designs all rows for the host rate and clears the filters. Allocates. */
-    void design (double sampleRate);
+    /** Allocates: every character's stages designed for the host rate. Then reset. */
+    void prepare (const StageSpec& spec);
+    /** Filters cleared; the next pass selects its character afresh. */
+    void reset() noexcept;
 
-    /** Gives the filters the coefficients of row k and clears their states. */
-    void select (int k) noexcept;
+    /** Gives the filters the character's coefficients and clears their states. */
+    void select (CharacterId character) noexcept;
 
-    /** Runs the active stages of row k over the first channels of the buffer. */
-    void apply (juce::AudioBuffer<float>& buffer, int numChannelsToProcess, int k) noexcept;
+    /** Runs the character's stages over the first channels of the buffer. */
+    void apply (juce::AudioBuffer<float>& buffer, int numChannelsToProcess, CharacterId character) noexcept;
 
-    /** How many stages of the selected row run (0..2). */
+    /** How many stages of the selected character run (0..2). */
     int getActiveStages() const noexcept { return activeStages; }
-    int getSelectedRow() const noexcept { return selectedRow; }
-    const Coefficients& getCoefficients (int row, int stage) const { return *coefficients[(size_t) row][(size_t) stage]; }
+    /** The selected character, -1 before the first selection. */
+    int getSelected() const noexcept { return selected; }
+    const Coefficients& getCoefficients (CharacterId character, int stage) const
+    {
+        return *coefficients[static_cast<size_t> (character)][(size_t) stage];
+    }
 
 private:
-    std::array<std::array<Coefficients::Ptr, numStages>, numRows> coefficients;
-    std::array<std::array<juce::dsp::IIR::Filter<double>, numStages>, numChannels> filters;
-    int selectedRow = -1;
+    /** b0, b1, b2, a1, a2 of a second-order section, normalised. */
+    struct Section
+    {
+        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    };
+
+    std::array<std::array<Coefficients::Ptr, numStages>, numCharacters> coefficients;
+    std::array<Section, numStages> sections {};
+    std::array<std::array<std::array<double, 2>, numStages>, numChannels> states {};
+    int selected = -1;
     int activeStages = 0;
 };
 } // namespace zarvek::pre

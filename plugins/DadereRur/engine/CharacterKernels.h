@@ -1,8 +1,11 @@
 #pragma once
 
-/** The eight per-sample character kernels: level-dependent harmonics from the
-    shaper tables, the character saturation stage, slow gain reduction and
-    small low- and mid-band interactions. They run at the oversampled rate. */
+#include "PreampCharacters.h"
+
+/** The eight character kernels: level-dependent harmonics from the shaper
+    tables, the character saturation stage, slow gain reduction and small low-
+    and mid-band interactions, named after their characters. They run at the
+    oversampled rate. */
 namespace zarvek::pre
 {
 /** One-pole coefficients of the kernels for one oversampled rate. */
@@ -25,8 +28,8 @@ struct CharacterKernelState
     float dcIn = 0, dcOut = 0;
 };
 
-/** Values the chain fixes for a whole pass. Only kernel 5 uses the gains
-    (it works up to 24 dB hotter and comes back down); the others get 1. */
+/** Values the chain fixes for a whole pass. Only "TR" uses the gains (it
+    works up to 24 dB hotter and comes back down); the others get 1. */
 struct KernelBlockValues
 {
     float headroomNorm = 1.0f;
@@ -35,27 +38,20 @@ struct KernelBlockValues
     float gain = 1.0f, gainInverse = 1.0f, gainDrive = 1.0f;
 };
 
-/** The pass values for kernel k; for kernel 5 the gains of 24 x headroomNorm dB. */
-KernelBlockValues makeKernelBlockValues (int k, float headroomNorm, float inputHeat, float texture) noexcept;
+/** The pass values of a character's kernel; for "TR" the gains of 24 x headroomNorm dB. */
+KernelBlockValues makeKernelBlockValues (CharacterId character, float headroomNorm, float inputHeat, float texture) noexcept;
 
-/** Each kernel returns the processed sample; given a place for it, it writes
-    the harmonic part of its output there (0 for kernels 1, 2, 3 and 6). */
-using CharacterKernel = float (*) (const KernelCoefficients&, float x, CharacterKernelState&, int channel,
-                                   const KernelBlockValues&, float* side) noexcept;
+/** A character's kernel over the oversampled channels of a pass, in place:
+    each sample is cleaned, shaped, DC-blocked (7 Hz one-pole, coefficient
+    given) and cleaned again. With sides given, each channel's harmonic part is
+    written there (0 for the characters without a side part). The followers run
+    sample by sample; the shaping runs on several samples at once, on AVX2
+    where the processor has it. One or two channels, one state each. Returns
+    the largest change the kernel made to a sample. */
+float processCharacterKernel (CharacterId character, const KernelCoefficients& coefficients, float dcCoefficient, float* const* samples,
+                              float* const* sides, int numChannels, int numSamples, CharacterKernelState* states,
+                              const KernelBlockValues& values) noexcept;
 
-float characterKernel0 (const KernelCoefficients&, float, CharacterKernelState&, int, const KernelBlockValues&, float*) noexcept;
-float characterKernel1 (const KernelCoefficients&, float, CharacterKernelState&, int, const KernelBlockValues&, float*) noexcept;
-float characterKernel2 (const KernelCoefficients&, float, CharacterKernelState&, int, const KernelBlockValues&, float*) noexcept;
-float characterKernel3 (const KernelCoefficients&, float, CharacterKernelState&, int, const KernelBlockValues&, float*) noexcept;
-float characterKernel4 (const KernelCoefficients&, float, CharacterKernelState&, int, const KernelBlockValues&, float*) noexcept;
-float characterKernel5 (const KernelCoefficients&, float, CharacterKernelState&, int, const KernelBlockValues&, float*) noexcept;
-float characterKernel6 (const KernelCoefficients&, float, CharacterKernelState&, int, const KernelBlockValues&, float*) noexcept;
-float characterKernel7 (const KernelCoefficients&, float, CharacterKernelState&, int, const KernelBlockValues&, float*) noexcept;
-
-/** Kernel k over one channel of an oversampled block, in place: each sample is
-    cleaned, shaped, DC-blocked (7 Hz one-pole, coefficient given) and cleaned
-    again. With sides given, the side samples are written there. Returns the
-    largest change the kernel made to a sample. */
-float processKernelPass (int k, const KernelCoefficients&, float dcCoefficient, float* samples, float* sides, int count,
-                         CharacterKernelState&, int channel, const KernelBlockValues&) noexcept;
+/** The instruction set the kernels run on here: "avx2" or "portable". */
+const char* characterKernelInstructionSet() noexcept;
 } // namespace zarvek::pre

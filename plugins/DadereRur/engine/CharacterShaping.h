@@ -74,10 +74,10 @@ inline float fastDbToGain (float db) noexcept
     return 0.0f;
 }
 
-/** The saturation stage of kernel k: a tanh normalised to 1 at x = 1, mixed
+/** The saturation stage of a character: a tanh normalised to 1 at x = 1, mixed
     with a biased tanh (through 0 and 1) that adds even harmonics. Inline:
     the kernels call it per oversampled sample, mostly to pass x through. */
-inline float characterSaturate (float x, int k, float amount) noexcept
+inline float characterSaturate (float x, CharacterId character, float amount) noexcept
 {
     constexpr float inaudibleAmount = 1.0e-6f;
     constexpr float outputLimit = 1.35f;
@@ -86,7 +86,7 @@ inline float characterSaturate (float x, int k, float amount) noexcept
     if (s <= inaudibleAmount)
         return x;
 
-    const auto& c = characterDriveTable[static_cast<size_t> (std::clamp (k, 0, numKernels - 1))];
+    const auto& c = characterDriveTable[static_cast<size_t> (character)];
     const float symmetric = std::tanh (c.drive * x) / c.norm;
     const float asymmetric = (std::tanh ((x + c.bias) * c.drive) - c.bias0) / c.range;
     const float y = clampBetween ((asymmetric - symmetric) * c.asymmetryWeight + symmetric, -outputLimit, outputLimit);

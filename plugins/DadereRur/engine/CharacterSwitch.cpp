@@ -16,12 +16,17 @@ namespace
     }
 } // namespace
 
-void CharacterSwitch::prepare (int preampIndex, double sampleRate) noexcept
+void CharacterSwitch::prepare (const StageSpec& spec) noexcept
 {
-    currentIndex = pendingIndex = preampIndex;
+    step = 1.0f / static_cast<float> (std::max (1.0, std::nearbyint (spec.sampleRate * fadeSeconds)));
+    reset();
+}
+
+void CharacterSwitch::reset() noexcept
+{
+    currentIndex = pendingIndex;
     holdSamples = 0;
     gain = 1.0f;
-    step = 1.0f / static_cast<float> (std::max (1.0, std::nearbyint (sampleRate * fadeSeconds)));
     direction = 0;
     started = false;
 }

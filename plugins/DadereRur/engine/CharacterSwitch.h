@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugins/shared/StageSpec.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 namespace zarvek::pre
@@ -10,8 +12,12 @@ namespace zarvek::pre
     the processed sound fades back in over 6 ms. */
 struct CharacterSwitch
 {
-    /** After preparation: the given preamp, no fade until a pass has run. */
-    void prepare (int preampIndex, double sampleRate) noexcept;
+    /** The 6 ms fade for the rate; then reset. */
+    void prepare (const StageSpec& spec) noexcept;
+    /** The selected preamp at once, no fade until a pass has run. */
+    void reset() noexcept;
+    /** The preamp a prepare or reset starts with. */
+    void select (int preampIndex) noexcept { pendingIndex = preampIndex; }
 
     /** Once per pass with the requested preamp; currentIndex is then the one to run. */
     void request (int requestedIndex, int reportedLatency) noexcept;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PreampCharacters.h"
+
 #include <array>
 
 /** The measured constants behind the eight character kernels. Each row is a
@@ -7,24 +9,41 @@
     CharacterTables.cpp turn it into the lookup tables. */
 namespace zarvek::pre
 {
-inline constexpr int numKernels = 8;
-
-/** Constant inputs of the saturation stage, per kernel index. */
+/** Constant inputs of a character's saturation stage. */
 struct CharacterDriveConstants
 {
     float drive, bias, asymmetryWeight;
 };
 
-inline constexpr std::array<CharacterDriveConstants, numKernels> characterDriveConstants { {
-    { 2.55f, 0.015f, 0.16f },
-    { 3.25f, 0.065f, 0.48f },
-    { 2.4f, 0.09f, 0.58f },
-    { 3.55f, 0.035f, 0.3f },
-    { 2.05f, 0.075f, 0.42f },
-    { 2.8f, 0.02f, 0.22f },
-    { 1.65f, 0.018f, 0.12f },
-    { 4.1f, 0.01f, 0.08f },
+/** Indexed by CharacterId. */
+inline constexpr std::array<CharacterDriveConstants, numCharacters> characterDriveConstants { {
+    { 2.55f, 0.015f, 0.16f }, // "12"
+    { 2.8f, 0.02f, 0.22f },   // "TR"
+    { 2.05f, 0.075f, 0.42f }, // "GR"
+    { 2.4f, 0.09f, 0.58f },   // "P1"
+    { 3.25f, 0.065f, 0.48f }, // "73"
+    { 3.55f, 0.035f, 0.3f },  // "25"
+    { 1.65f, 0.018f, 0.12f }, // "RED"
+    { 4.1f, 0.01f, 0.08f },   // "4K"
 } };
+
+/** How a kernel's common prelude compresses and saturates (every character
+    but "TR", which has a level path of its own). */
+struct KernelTuning
+{
+    float compressionHot, compressionBase, saturationLowShare, saturationThreshold;
+};
+
+namespace kernelTuning
+{
+    inline constexpr KernelTuning discrete12 { 1.763f, 0.07f, 0.3f, 0.91f };
+    inline constexpr KernelTuning classA73 { 0.883f, 0.049f, 0.72f, 0.86f };
+    inline constexpr KernelTuning pureOne { 0.384f, 0.066f, 0.58f, 0.88f };
+    inline constexpr KernelTuning vintage25 { 1.03f, 0.14f, 0.44f, 0.87f };
+    inline constexpr KernelTuning graphiteRack { 0.266f, 0.09f, 0.68f, 0.83f };
+    inline constexpr KernelTuning redChannel { 0.18f, 0.1995f, 0.76f, 0.95f };
+    inline constexpr KernelTuning console4K { 0.72f, 0.2796f, 0.08f, 0.89f };
+} // namespace kernelTuning
 
 /** Coefficients c0..c30 of a harmonic series: c_j multiplies T_(j+2). */
 using ChebyshevCoefficients = std::array<float, 31>;

@@ -27,16 +27,16 @@ namespace
         return table;
     }
 
-    std::array<CharacterDrive, numKernels> buildCharacterDriveTable()
+    std::array<CharacterDrive, numCharacters> buildCharacterDriveTable()
     {
-        std::array<CharacterDrive, numKernels> table {};
-        for (size_t k = 0; k < table.size(); ++k)
+        std::array<CharacterDrive, numCharacters> table {};
+        for (size_t character = 0; character < table.size(); ++character)
         {
-            const auto& c = characterDriveConstants[k];
+            const auto& c = characterDriveConstants[character];
             const float biasProduct = c.drive * c.bias;
             const float topProduct = c.drive * (1.0f + c.bias);
             const float bias0 = std::tanh (biasProduct);
-            table[k] = { c.drive,
+            table[character] = { c.drive,
                          c.bias,
                          c.asymmetryWeight,
                          std::max (std::tanh (c.drive), smallestNorm),
@@ -94,7 +94,7 @@ float powerCurveBelowTable (const PowerCurveTable& table, float t) noexcept
 
 const std::array<float, decibelTableSize> decibelTable = buildDecibelTable();
 const std::array<float, decibelTableSize> gainTable = buildGainTable();
-const std::array<CharacterDrive, numKernels> characterDriveTable = buildCharacterDriveTable();
+const std::array<CharacterDrive, numCharacters> characterDriveTable = buildCharacterDriveTable();
 
 const ChebyshevShaperTable shaper12 { shaper12Coefficients };
 const ChebyshevShaperTable shaper73a { shaper73aCoefficients };

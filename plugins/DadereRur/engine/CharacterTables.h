@@ -39,7 +39,7 @@ struct PowerCurveTable
     float exponent;
 };
 
-/** The saturation stage of one kernel: the measured constants and what the
+/** The saturation stage of one character: the measured constants and what the
     stage derives from them. */
 struct CharacterDrive
 {
@@ -54,7 +54,8 @@ extern const std::array<float, decibelTableSize> decibelTable;
 /** 10^(-0.3 i / 2048): 0 dB down to -6 dB in equal decibel steps. */
 extern const std::array<float, decibelTableSize> gainTable;
 
-extern const std::array<CharacterDrive, numKernels> characterDriveTable;
+/** Indexed by CharacterId. */
+extern const std::array<CharacterDrive, numCharacters> characterDriveTable;
 
 extern const ChebyshevShaperTable shaper12;
 extern const ChebyshevShaperTable shaper73a;

@@ -8,6 +8,7 @@
 #include "PreampModelLoading.h"
 #include "PreStateProperties.h"
 #include "plugins/DadereRur/editor/DadereRurAudioProcessorEditor.h"
+#include "plugins/shared/ParameterGesture.h"
 #include "plugins/shared/ParameterStateTree.h"
 
 #include <cmath>
@@ -82,14 +83,7 @@ bool DadereRurAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts
 
 void DadereRurAudioProcessor::setParameterValueWithGesture (const juce::String& parameterId, float plainValue)
 {
-    auto* parameter = parameters.getParameter (parameterId);
-    if (parameter == nullptr)
-        return;
-
-    const auto& range = parameter->getNormalisableRange();
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue (plainValue)));
-    parameter->endChangeGesture();
+    zarvek::setParameterValueWithGesture (parameters, parameterId, plainValue);
 }
 
 float DadereRurAudioProcessor::plainValue (const char* parameterId) const
@@ -146,7 +140,7 @@ float DadereRurAudioProcessor::finiteOrZero (float value) noexcept
     return std::isfinite (value) ? value : 0.0f;
 }
 
-void DadereRurAudioProcessor::notifyNonParameterStateChanged()
+void DadereRurAudioProcessor::nonParameterStateChanged()
 {
     updateHostDisplay (ChangeDetails {}.withNonParameterStateChanged (true));
 }

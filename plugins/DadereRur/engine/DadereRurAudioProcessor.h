@@ -3,6 +3,7 @@
 #include "LevelMatchState.h"
 #include "PreampChain.h"
 #include "console/Connection.h"
+#include "console/ConsoleSession.h"
 #include "plugins/shared/BypassFader.h"
 #include "plugins/shared/NeuralModelBank.h"
 
@@ -14,7 +15,8 @@
 /** The audio processor of ZARVEK PRE. */
 class DadereRurAudioProcessor : public juce::AudioProcessor,
                                 private juce::Timer,
-                                private zarvek::pre::ModelRunner
+                                private zarvek::pre::ModelRunner,
+                                private zarvek::console::PreConsoleOwner
 {
 public:
     static constexpr int numPreamps = 8;
@@ -26,6 +28,8 @@ public:
 
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
+    /** Every stage of the chain and the bypass fader back to silence, as freshly prepared. */
+    void reset() override;
 
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
@@ -129,24 +133,24 @@ private:
         zarvek::pre::LevelMatchState& match;
     };
 
-    void serveLeaveRequest();
-    void serveJoinRequest();
     void applyPendingMixLink();
-    void followModelLink();
     void applyGainMatchResult();
-    void notifyNonParameterStateChanged();
+
+    bool joinConsole (std::uint64_t group) override;
+    void joinedOnRequest() override;
+    int currentModel() override;
+    void takeLinkedModel (int index) override;
+    void nonParameterStateChanged() override;
+
     void processAudioBlock (juce::AudioBuffer<float>& buffer, bool bypassed);
-    void runChainPass (juce::AudioBuffer<float>& pass, bool publishTelemetry) noexcept;
+    void runChainPass (juce::AudioBuffer<float>& pass) noexcept;
     void meterDryPass (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& delayedDry, int numSamples) noexcept;
-    void acknowledgeCompare (bool processWet, bool originalRequested) noexcept;
-    void withdrawConsoleMarks() noexcept;
-    bool consoleRequestsOriginal();
     bool isModelReady (int preampIndex) const noexcept override;
+    /** The selected preamp's model plays at the present quality. */
+    bool isCurrentModelReady() const noexcept;
+    void clearMeters() noexcept;
     bool runModel (int preampIndex, juce::AudioBuffer<float>& buffer, int numChannels, int quality, bool offline) noexcept override;
     float plainValue (const char* parameterId) const;
-
-    int timerTicks = 0;
-    bool consoleActive = false;
 
     zarvek::BypassFader bypassFader;
 
@@ -163,10 +167,10 @@ private:
     int registrySlot = -1;
     int registrySerial = 0;
 
-    float toneAlive = 1.0f;
-    float tonePreDriveDb = 0.0f;
+    zarvek::console::ConsoleSession consoleSession { connection, this };
 
-    zarvek::console::ConsoleMembership* blockMembership = nullptr;
+    /** Audio thread: the console as the current block sees it. */
+    zarvek::console::ConsoleBlock consoleBlock;
 
     LiveStateWatch liveStateWatch { parameters.state, levelMatch };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugins/shared/RingDelay.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,5 +14,13 @@ inline int delayCapacityFor (float delay, int usualMaximum) noexcept
 {
     const int needed = static_cast<int> (std::ceil (std::max (0.0f, delay))) + 1;
     return std::max (usualMaximum, needed);
+}
+
+/** Allocates: a delay of `delay` samples (0 or more) for numChannels. */
+inline void prepareDelay (RingDelay& line, int numChannels, float delay, int usualMaximum)
+{
+    const float samples = std::max (0.0f, delay);
+    line.prepare (numChannels, delayCapacityFor (samples, usualMaximum));
+    line.setDelay (samples);
 }
 } // namespace zarvek::pre

@@ -37,5 +37,5 @@ void DadereRurAudioProcessor::applyFactoryPreset (int index)
     levelMatch.requestReset();
 
     setPresetIdentity (parameters.state, zarvek::state::factoryKind, preset.name);
-    notifyNonParameterStateChanged();
+    nonParameterStateChanged();
 }

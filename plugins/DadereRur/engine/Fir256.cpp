@@ -1,5 +1,7 @@
 #include "Fir256.h"
 
+#include "Fir256Avx2.h"
+#include "InstructionSets.h"
 #include "KernelOversampling.h"
 
 namespace zarvek::pre
@@ -23,6 +25,11 @@ void convolveGroup (const std::array<float, Fir256::numTaps>& coefficients, cons
         out[k] = sums[k];
 }
 } // namespace
+
+void Fir256::prepare (const StageSpec& spec)
+{
+    design (spec.numChannels, spec.maximumBlockSize, oversamplingStagesFor (spec.sampleRate));
+}
 
 void Fir256::design (int numChannels, int newBlockSize, int numStages)
 {
@@ -63,13 +70,21 @@ void Fir256::processChunk (float* samples, float* channelHistory, int numSamples
 {
     std::copy (samples, samples + numSamples, channelHistory + historyLength);
 
-    int n = 0;
-    for (; n + 32 <= numSamples; n += 32)
-        convolveGroup<32> (coefficients, channelHistory + n, samples + n);
-    for (; n + 8 <= numSamples; n += 8)
-        convolveGroup<8> (coefficients, channelHistory + n, samples + n);
-    for (; n < numSamples; ++n)
-        convolveGroup<1> (coefficients, channelHistory + n, samples + n);
+    static const bool useAvx2 = processorHasAvx2AndFma();
+    if (useAvx2)
+    {
+        convolveFir256Avx2 (coefficients.data(), channelHistory, samples, numSamples);
+    }
+    else
+    {
+        int n = 0;
+        for (; n + 32 <= numSamples; n += 32)
+            convolveGroup<32> (coefficients, channelHistory + n, samples + n);
+        for (; n + 8 <= numSamples; n += 8)
+            convolveGroup<8> (coefficients, channelHistory + n, samples + n);
+        for (; n < numSamples; ++n)
+            convolveGroup<1> (coefficients, channelHistory + n, samples + n);
+    }
 
     std::copy (channelHistory + numSamples, channelHistory + numSamples + historyLength, channelHistory);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugins/shared/StageSpec.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -14,6 +16,11 @@ class Fir256
 public:
     static constexpr int numTaps = 256;
     static constexpr int historyLength = numTaps - 1;
+
+    /** Allocates: designed for the kernel oversampler of the spec's rate. */
+    void prepare (const StageSpec& spec);
+    /** Silence in the history. */
+    void reset() noexcept { history.clear(); }
 
     /** Measures the response of an oversampler with numStages stages and sizes
         the history for numChannels by blockSize. Allocates. */

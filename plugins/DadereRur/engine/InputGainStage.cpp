@@ -12,10 +12,9 @@ namespace
 constexpr double rampSeconds = 0.03;
 } // namespace
 
-void InputGainStage::prepare (double sampleRate, float inputDb) noexcept
+void InputGainStage::prepare (const StageSpec& spec) noexcept
 {
-    input.reset (rampSteps (sampleRate, rampSeconds));
-    input.setCurrentAndTargetValue (inputDb);
+    input.reset (rampSteps (spec.sampleRate, rampSeconds));
 }
 
 float InputGainStage::process (juce::AudioBuffer<float>& buffer, int channels, PreDriveStage& preDrive, bool preDriveActive) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PreDriveStage.h"
+#include "plugins/shared/StageSpec.h"
 
 namespace zarvek::pre
 {
@@ -9,7 +10,10 @@ namespace zarvek::pre
 class InputGainStage
 {
 public:
-    void prepare (double sampleRate, float inputDb) noexcept;
+    /** The 30 ms ramp for the rate; then reset. */
+    void prepare (const StageSpec& spec) noexcept;
+    /** The gain jumps to its target. */
+    void reset() noexcept { input.setCurrentAndTargetValue (input.getTargetValue()); }
 
     void setTargetDb (float dB) noexcept { input.setTargetValue (dB); }
 

@@ -32,11 +32,21 @@ void appendAllpassCoefficients (std::vector<float>& coefficients, const juce::Re
         coefficients.push_back (path.getObjectPointer (i)->coefficients[0]);
 }
 
-float stageLatencySum (int numStages, bool integerLatency)
+/** The stages' own latency, before the fractional delay that makes it whole. */
+float stageLatencySum (int numStages)
 {
     juce::dsp::Oversampling<float> design (1, static_cast<size_t> (numStages), juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-                                           true, integerLatency);
+                                           true, false);
     return design.getLatencyInSamples();
+}
+
+/** juce's rule for the fractional delay that makes the latency whole. */
+float fractionalDelayFor (float stagesLatency) noexcept
+{
+    const float delay = 1.0f - (stagesLatency - std::floor (stagesLatency));
+    if (delay == 1.0f)
+        return 0.0f;
+    return delay < smallestFractionalDelay ? delay + 1.0f : delay;
 }
 } // namespace
 
@@ -79,18 +89,21 @@ public:
         auto states = up.states;
         const auto before = up.states;
 
-        for (size_t i = 0; i < input.getNumSamples(); ++i)
+        withSections (up.sections, [&] (auto sections)
         {
-            const float r = right != nullptr ? right[i] : 0.0f;
-            const Lanes out = up.run (Lanes { left[i], left[i], r, r }, states);
-            outLeft[2 * i] = out[0];
-            outLeft[2 * i + 1] = out[1];
-            if (outRight != nullptr)
+            for (size_t i = 0; i < input.getNumSamples(); ++i)
             {
-                outRight[2 * i] = out[2];
-                outRight[2 * i + 1] = out[3];
+                const float r = right != nullptr ? right[i] : 0.0f;
+                const Lanes out = up.run<sections> (Lanes { left[i], left[i], r, r }, states);
+                outLeft[2 * i] = out[0];
+                outLeft[2 * i + 1] = out[1];
+                if (outRight != nullptr)
+                {
+                    outRight[2 * i] = out[2];
+                    outRight[2 * i + 1] = out[3];
+                }
             }
-        }
+        });
         up.states = states;
         if (channels < maxChannels)
             Chain::keepSecondChannel (up.states, before);
@@ -100,41 +113,50 @@ public:
     /** This stage's buffer (twice the rate) down into output. */
     void processDown (juce::dsp::AudioBlock<float>& output) noexcept
     {
-        constexpr float half = 0.5f;
-        const auto channels = static_cast<int> (output.getNumChannels());
-        const float* inLeft = buffer.getReadPointer (0);
-        const float* inRight = channels > 1 ? buffer.getReadPointer (1) : nullptr;
-        float* left = output.getChannelPointer (0);
-        float* right = channels > 1 ? output.getChannelPointer (1) : nullptr;
-        auto states = down.states;
-        const auto before = down.states;
-        auto delay = downDelay;
-
-        for (size_t i = 0; i < output.getNumSamples(); ++i)
+        DownRun run (*this, output);
+        withSections (down.sections, [&] (auto sections)
         {
-            const Lanes in { inLeft[2 * i], inLeft[2 * i + 1], inRight != nullptr ? inRight[2 * i] : 0.0f,
-                             inRight != nullptr ? inRight[2 * i + 1] : 0.0f };
-            const Lanes out = down.run (in, states);
-            left[i] = (delay[0] + out[0]) * half;
-            delay[0] = out[1];
-            if (right != nullptr)
+            for (size_t i = 0; i < output.getNumSamples(); ++i)
+                run.step<sections> (i);
+        });
+        run.finish();
+    }
+
+    /** Two stages down at once, each as on its own: their recursions overlap. */
+    static void processDownBoth (Stage& a, juce::dsp::AudioBlock<float>& outputA, Stage& b, juce::dsp::AudioBlock<float>& outputB) noexcept
+    {
+        jassert (a.down.sections == b.down.sections);
+        DownRun runA (a, outputA), runB (b, outputB);
+        withSections (a.down.sections, [&] (auto sections)
+        {
+            for (size_t i = 0; i < outputA.getNumSamples(); ++i)
             {
-                right[i] = (delay[1] + out[2]) * half;
-                delay[1] = out[3];
+                runA.step<sections> (i);
+                runB.step<sections> (i);
             }
-        }
-        down.states = states;
-        if (channels < maxChannels)
-            Chain::keepSecondChannel (down.states, before);
-        downDelay = delay;
-        down.snapStatesToZero();
+        });
+        runA.finish();
+        runB.finish();
     }
 
 private:
-    /** juce's designs here have two to four sections per branch. A fixed
-        count lets the states stay in registers; sections a branch lacks pass
-        the signal by. */
+    /** juce's designs here have two to four sections per branch. A count
+        fixed at compile time lets the states stay in registers; a section one
+        branch lacks passes the signal by. */
     static constexpr int maxSections = 4;
+
+    /** Runs body with the section count as a compile-time constant. */
+    template <typename Body>
+    static void withSections (int count, Body&& body) noexcept
+    {
+        switch (count)
+        {
+            case 1: body (std::integral_constant<int, 1> {}); break;
+            case 2: body (std::integral_constant<int, 2> {}); break;
+            case 3: body (std::integral_constant<int, 3> {}); break;
+            default: body (std::integral_constant<int, maxSections> {}); break;
+        }
+    }
 
     /** The allpass sections of both branches, section n of each side by side. */
     struct Chain
@@ -142,10 +164,13 @@ private:
         std::array<Lanes, maxSections> coefficients {};
         std::array<LaneMask, maxSections> inUse {};
         std::array<Lanes, maxSections> states {};
+        /** How many sections the longer branch has; the rest never run. */
+        int sections = maxSections;
 
+        template <int numSections>
         Lanes run (Lanes x, std::array<Lanes, maxSections>& s) const noexcept
         {
-            for (int n = 0; n < maxSections; ++n)
+            for (int n = 0; n < numSections; ++n)
             {
                 const Lanes alpha = coefficients[(size_t) n];
                 const Lanes y = alpha * x + s[(size_t) n];
@@ -181,6 +206,59 @@ private:
         }
     };
 
+    /** One down-sampling pass of a stage, sample by sample, its states held
+        in registers until it finishes. */
+    struct DownRun
+    {
+        DownRun (Stage& s, juce::dsp::AudioBlock<float>& output) noexcept
+            : stage (s),
+              channels (static_cast<int> (output.getNumChannels())),
+              inLeft (s.buffer.getReadPointer (0)),
+              inRight (channels > 1 ? s.buffer.getReadPointer (1) : nullptr),
+              left (output.getChannelPointer (0)),
+              right (channels > 1 ? output.getChannelPointer (1) : nullptr),
+              states (s.down.states),
+              before (s.down.states),
+              delay (s.downDelay)
+        {
+        }
+
+        template <int numSections>
+        void step (size_t i) noexcept
+        {
+            constexpr float half = 0.5f;
+            const Lanes in { inLeft[2 * i], inLeft[2 * i + 1], inRight != nullptr ? inRight[2 * i] : 0.0f,
+                             inRight != nullptr ? inRight[2 * i + 1] : 0.0f };
+            const Lanes out = stage.down.template run<numSections> (in, states);
+            left[i] = (delay[0] + out[0]) * half;
+            delay[0] = out[1];
+            if (right != nullptr)
+            {
+                right[i] = (delay[1] + out[2]) * half;
+                delay[1] = out[3];
+            }
+        }
+
+        void finish() noexcept
+        {
+            stage.down.states = states;
+            if (channels < maxChannels)
+                Chain::keepSecondChannel (stage.down.states, before);
+            stage.downDelay = delay;
+            stage.down.snapStatesToZero();
+        }
+
+        Stage& stage;
+        const int channels;
+        const float* inLeft;
+        const float* inRight;
+        float* left;
+        float* right;
+        std::array<Lanes, maxSections> states;
+        const std::array<Lanes, maxSections> before;
+        std::array<float, maxChannels> delay;
+    };
+
     static Chain makeChain (float transitionWidth, float stopbandDb)
     {
         const auto structure = juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod (transitionWidth, stopbandDb);
@@ -196,6 +274,7 @@ private:
 
         Chain chain;
         jassert (direct.size() <= maxSections && delayed.size() <= maxSections);
+        chain.sections = static_cast<int> (std::max (direct.size(), delayed.size()));
         for (size_t n = 0; n < maxSections; ++n)
         {
             const float a = n < direct.size() ? direct[n] : 0.0f;
@@ -233,15 +312,9 @@ KernelOversampler::KernelOversampler (int channels, int numStages, int blockSize
         stageBlock *= 2;
     }
 
-    // juce's rule for the fractional delay that makes the latency whole.
-    const float stagesLatency = stageLatencySum (numStages, false);
-    fractionalDelay = 1.0f - (stagesLatency - std::floor (stagesLatency));
-    if (fractionalDelay == 1.0f)
-        fractionalDelay = 0.0f;
-    else if (fractionalDelay < smallestFractionalDelay)
-        fractionalDelay += 1.0f;
+    const float stagesLatency = stageLatencySum (numStages);
+    fractionalDelay = fractionalDelayFor (stagesLatency);
     latency = stagesLatency + fractionalDelay;
-    jassert (latency == stageLatencySum (numStages, true));
 
     fractionalDelayLine.setDelay (fractionalDelay);
     reset();
@@ -287,6 +360,33 @@ void KernelOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& output
             fractionalDelayLine.process (static_cast<int> (c), target.getChannelPointer (c), target.getNumSamples());
 }
 
+void KernelOversampler::processSamplesDownWith (KernelOversampler& other, juce::dsp::AudioBlock<float>& output,
+                                                juce::dsp::AudioBlock<float>& otherOutput) noexcept
+{
+    jassert (other.stages.size() == stages.size());
+    const auto channels = std::min (output.getNumChannels(), static_cast<size_t> (numChannels));
+    const auto otherChannels = std::min (otherOutput.getNumChannels(), static_cast<size_t> (other.numChannels));
+    auto target = output.getSubsetChannelBlock (0, channels);
+    auto otherTarget = otherOutput.getSubsetChannelBlock (0, otherChannels);
+    size_t numSamples = target.getNumSamples() << (stages.size() - 1);
+    for (size_t s = stages.size() - 1; s > 0; --s)
+    {
+        auto lower = stages[s - 1]->getBlock (numSamples).getSubsetChannelBlock (0, channels);
+        auto otherLower = other.stages[s - 1]->getBlock (numSamples).getSubsetChannelBlock (0, otherChannels);
+        Stage::processDownBoth (*stages[s], lower, *other.stages[s], otherLower);
+        numSamples /= 2;
+    }
+    Stage::processDownBoth (*stages.front(), target, *other.stages.front(), otherTarget);
+
+    if (fractionalDelay > 0.0f)
+    {
+        for (size_t c = 0; c < channels; ++c)
+            fractionalDelayLine.process (static_cast<int> (c), target.getChannelPointer (c), target.getNumSamples());
+        for (size_t c = 0; c < otherChannels; ++c)
+            other.fractionalDelayLine.process (static_cast<int> (c), otherTarget.getChannelPointer (c), otherTarget.getNumSamples());
+    }
+}
+
 void KernelOversampler::FractionalDelay::setDelay (float samples) noexcept
 {
     // juce's split into a whole and a fractional part, the fraction kept at 0.618 or more.
@@ -317,6 +417,12 @@ void KernelOversampler::FractionalDelay::process (int channel, float* samples, s
         samples[i] = state.output;
     }
     channels[static_cast<size_t> (channel)] = state;
+}
+
+float kernelOversamplerLatency (double sampleRate)
+{
+    const float stagesLatency = stageLatencySum (oversamplingStagesFor (sampleRate));
+    return stagesLatency + fractionalDelayFor (stagesLatency);
 }
 
 std::unique_ptr<KernelOversampler> makeKernelOversampler (int numChannels, int numStages, int blockSize)

@@ -34,6 +34,12 @@ public:
     /** Down-samples the block last returned by processSamplesUp into output. */
     void processSamplesDown (juce::dsp::AudioBlock<float>& output) noexcept;
 
+    /** processSamplesDown of this oversampler and of another of the same
+        configuration, in the same loops: each output as on its own, the two
+        recursions overlapping in time. */
+    void processSamplesDownWith (KernelOversampler& other, juce::dsp::AudioBlock<float>& output,
+                                 juce::dsp::AudioBlock<float>& otherOutput) noexcept;
+
     void reset() noexcept;
 
     /** In base-rate samples: the stages' latency plus the fractional delay that makes it whole. */
@@ -69,6 +75,10 @@ private:
     float latency = 0.0f;
     int numChannels = 1;
 };
+
+/** In base-rate samples, the latency of the kernel-path oversampler at a host
+    rate (whole: the oversampler makes it so). Allocates a probe: preparation only. */
+float kernelOversamplerLatency (double sampleRate);
 
 /** A kernel-path oversampler initialised for blocks of up to blockSize.
     Allocates: preparation only. */

@@ -14,12 +14,6 @@ namespace
 
     float cleaned (float value) noexcept { return std::isfinite (value) ? value : 0.0f; }
 
-    void preparePathDelay (RingDelay& delay, int numChannels, int latency)
-    {
-        delay.prepare (numChannels, delayCapacityFor (static_cast<float> (latency), usualPathDelay));
-        delay.setDelay (static_cast<float> (latency));
-    }
-
     void delayCleaned (RingDelay& delay, int channel, float* samples, int count) noexcept
     {
         delay.process (channel, samples, samples, count);
@@ -28,37 +22,42 @@ namespace
     }
 } // namespace
 
-void KernelPath::prepare (double sampleRate, int blockSize, int numChannels)
+void KernelPath::prepare (const StageSpec& spec)
 {
-    const int channels = std::max (1, numChannels);
-    numStages = oversamplingStagesFor (sampleRate);
+    const int channels = std::max (1, spec.numChannels);
+    const int blockSize = std::max (1, spec.maximumBlockSize);
+    numStages = oversamplingStagesFor (spec.sampleRate);
     mainOversampler = makeKernelOversampler (channels, numStages, blockSize);
     sideOversampler = makeKernelOversampler (channels, numStages, blockSize);
-    oversampledRate = sampleRate * getFactor();
+    const double oversampledRate = spec.sampleRate * getFactor();
 
     sideBuffer.setSize (channels, blockSize);
-    sideBuffer.clear();
     // The side oversampler is only used to down-sample: the kernel writes its
     // side samples straight into the oversampler's own up-sampled block.
     sideUpsampled = sideOversampler->processSamplesUp (juce::dsp::AudioBlock<const float> (sideBuffer));
-    sideOversampler->reset();
 
-    states.fill ({});
+    // With its oversampler the path is as late as the chain: the model's latency.
+    const float pathDelay = spec.latency - getOversamplerLatency();
+    prepareDelay (kernelPathDelay, channels, pathDelay, usualPathDelay);
+    prepareDelay (sidePathDelay, channels, pathDelay, usualPathDelay);
+
     coefficients = KernelCoefficients::forRate (oversampledRate);
     kernelDcCoefficient = std::exp (-juce::MathConstants<float>::twoPi * dcBlockerHertz / static_cast<float> (oversampledRate));
+    reset();
+}
+
+void KernelPath::reset() noexcept
+{
+    if (mainOversampler != nullptr)
+    {
+        mainOversampler->reset();
+        sideOversampler->reset();
+    }
+    kernelPathDelay.reset();
+    sidePathDelay.reset();
+    sideBuffer.clear();
+    states.fill ({});
     sidePathActive = false;
-}
-
-void KernelPath::setModelLatency (int numChannels, int modelLatency)
-{
-    const int channels = std::max (1, numChannels);
-    preparePathDelay (kernelPathDelay, channels, modelLatency);
-    preparePathDelay (sidePathDelay, channels, modelLatency);
-}
-
-bool KernelPath::kernelHasSide (int k) noexcept
-{
-    return k == 0 || k == 4 || k == 5 || k == 7;
 }
 
 void KernelPath::useSide (bool shouldUse) noexcept
@@ -76,7 +75,7 @@ float KernelPath::getOversamplerLatency() const noexcept
     return mainOversampler != nullptr ? mainOversampler->getLatencyInSamples() : 0.0f;
 }
 
-float KernelPath::process (juce::AudioBuffer<float>& buffer, int numChannels, int k, const KernelBlockValues& values) noexcept
+float KernelPath::process (juce::AudioBuffer<float>& buffer, int numChannels, CharacterId character, const KernelBlockValues& values) noexcept
 {
     const int passLength = buffer.getNumSamples();
     juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) numChannels, (size_t) passLength);
@@ -84,19 +83,24 @@ float KernelPath::process (juce::AudioBuffer<float>& buffer, int numChannels, in
     auto up = mainOversampler->processSamplesUp (block);
     sideBuffer.setSize (numChannels, passLength, false, false, true);
 
-    float activity = 0.0f;
+    float* upsampled[maxChannels] {};
+    float* sides[maxChannels] {};
     for (int c = 0; c < numChannels; ++c)
     {
-        float* sides = sidePathActive ? sideUpsampled.getChannelPointer ((size_t) c) : nullptr;
-        activity = std::max (activity, processKernelPass (k, coefficients, kernelDcCoefficient, up.getChannelPointer ((size_t) c), sides,
-                                                          (int) up.getNumSamples(), states[(size_t) c], c, values));
+        upsampled[c] = up.getChannelPointer ((size_t) c);
+        sides[c] = sideUpsampled.getChannelPointer ((size_t) c);
     }
+    const float activity = processCharacterKernel (character, coefficients, kernelDcCoefficient, upsampled, sidePathActive ? sides : nullptr,
+                                                   numChannels, (int) up.getNumSamples(), states.data(), values);
 
-    mainOversampler->processSamplesDown (block);
     if (sidePathActive)
     {
         juce::dsp::AudioBlock<float> side (sideBuffer.getArrayOfWritePointers(), (size_t) numChannels, (size_t) passLength);
-        sideOversampler->processSamplesDown (side);
+        mainOversampler->processSamplesDownWith (*sideOversampler, block, side);
+    }
+    else
+    {
+        mainOversampler->processSamplesDown (block);
     }
 
     for (int c = 0; c < numChannels; ++c)

@@ -3,6 +3,7 @@
 #include "CharacterKernels.h"
 #include "KernelOversampling.h"
 #include "plugins/shared/RingDelay.h"
+#include "plugins/shared/StageSpec.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -20,14 +21,12 @@ class KernelPath
 public:
     static constexpr int maxChannels = 2;
 
-    /** Allocates: both oversamplers for the rate's stage count. */
-    void prepare (double sampleRate, int blockSize, int numChannels);
-
-    /** Allocates: both path delays hold modelLatency at any supported rate. */
-    void setModelLatency (int numChannels, int modelLatency);
-
-    /** Whether kernel k has a side part for the model path's blend. */
-    static bool kernelHasSide (int k) noexcept;
+    /** Allocates: both oversamplers for the rate's stage count, and the path
+        delays that, with them, make the path as late as the spec's latency.
+        Then reset. */
+    void prepare (const StageSpec& spec);
+    /** Oversamplers, delays, kernel states and DC blockers at rest; the side path unused. */
+    void reset() noexcept;
 
     /** Starts the side path from rest when it comes back into use. */
     void useSide (bool shouldUse) noexcept;
@@ -35,19 +34,16 @@ public:
     /** Equalised input in, delayed kernel path out, in place. The side part,
         when in use, lands in getSideBuffer(). Returns the largest change the
         kernel made to a sample. */
-    float process (juce::AudioBuffer<float>& buffer, int numChannels, int k, const KernelBlockValues& values) noexcept;
+    float process (juce::AudioBuffer<float>& buffer, int numChannels, CharacterId character, const KernelBlockValues& values) noexcept;
 
     const juce::AudioBuffer<float>& getSideBuffer() const noexcept { return sideBuffer; }
     bool isSideActive() const noexcept { return sidePathActive; }
 
-    int getNumStages() const noexcept { return numStages; }
     int getFactor() const noexcept { return 1 << numStages; }
-    double getOversampledRate() const noexcept { return oversampledRate; }
     /** In base-rate samples, whole because the oversamplers use integer latency. */
     float getOversamplerLatency() const noexcept;
 
     const CharacterKernelState& getState (int channel) const noexcept { return states[(size_t) channel]; }
-    const KernelCoefficients& getCoefficients() const noexcept { return coefficients; }
 
 private:
     std::unique_ptr<KernelOversampler> mainOversampler, sideOversampler;
@@ -57,7 +53,6 @@ private:
     std::array<CharacterKernelState, maxChannels> states {};
     KernelCoefficients coefficients;
     float kernelDcCoefficient = 0.0f;
-    double oversampledRate = 0.0;
     int numStages = 0;
     bool sidePathActive = false;
 };

@@ -1,6 +1,7 @@
 #include "LevelMatchState.h"
 
-#include <algorithm>
+#include "plugins/shared/GainMatchTarget.h"
+
 #include <cmath>
 
 namespace zarvek::pre
@@ -50,14 +51,14 @@ void LevelMatchState::evaluate (double sampleRate, float outputDb, std::atomic<i
         return;
 
     bool finished = false;
-    bool success = false;
+    bool measured = false;
     double correctionDb = 0.0;
 
     if (activeSamples >= std::llround (sampleRate * signalSecondsNeeded))
     {
         finished = true;
-        success = sumInputSquares > silentSum && sumOutputSquares > silentSum;
-        if (success)
+        measured = sumInputSquares > silentSum && sumOutputSquares > silentSum;
+        if (measured)
             correctionDb = 10.0 * std::log10 (sumInputSquares / sumOutputSquares);
     }
     else if (totalSamples >= std::llround (sampleRate * giveUpSeconds))
@@ -68,11 +69,14 @@ void LevelMatchState::evaluate (double sampleRate, float outputDb, std::atomic<i
     if (! finished)
         return;
 
-    matchSucceeded.exchange (success);
+    // A correction the output range cuts short is still applied as far as it
+    // goes, but the match did not reach the level: no success.
+    const auto target = zarvek::gainMatchTarget (outputDb, correctionDb, minimumOutputDb, maximumOutputDb);
+    matchSucceeded.exchange (measured && target.reached);
     matchResultCount.fetch_add (1);
-    if (success)
-        pendingOutputDb.exchange (std::clamp (static_cast<float> (outputDb + correctionDb), minimumOutputDb, maximumOutputDb));
-    pendingOutputValid.exchange (success);
+    if (measured)
+        pendingOutputDb.exchange (target.outputDb);
+    pendingOutputValid.exchange (measured);
     pendingMatchDone.exchange (true);
     measuring = false;
 }

@@ -27,13 +27,17 @@ constexpr double glideTolerance = 1.0e-6;
 constexpr double glideSnap = 1.0e-5;
 } // namespace
 
-void LowCutFilter::prepare (double newSampleRate, int newNumChannels)
+void LowCutFilter::prepare (const StageSpec& spec) noexcept
 {
-    sampleRate = std::max (newSampleRate, minimumSampleRate);
-    numChannels = juce::jlimit (1, maxChannels, newNumChannels);
+    sampleRate = std::max (spec.sampleRate, minimumSampleRate);
+    numChannels = juce::jlimit (1, maxChannels, spec.numChannels);
     offsetDecay = static_cast<float> (std::exp (-1.0 / (sampleRate * declickSeconds)));
     frequencySmoothing = static_cast<float> (1.0 - std::exp (-glideInterval / (sampleRate * glideSeconds)));
+    reset();
+}
 
+void LowCutFilter::reset() noexcept
+{
     for (auto& channel : sections)
         for (auto& section : channel)
             section.s1 = section.s2 = 0.0f;
@@ -54,12 +58,10 @@ void LowCutFilter::setParameters (bool shouldBeEnabled, float frequency, int slo
     targetSlope = juce::jlimit (0, 2, slope);
 }
 
-void LowCutFilter::design (double f, bool keepStates) noexcept
+LowCutFilter::SectionPair LowCutFilter::designSections (int slope, double f, double fs) noexcept
 {
-    const double fs = sampleRate;
     Section first, second;
-
-    if (currentSlope == sixDbPerOctave)
+    if (slope == sixDbPerOctave)
     {
         const double w = std::tan (juce::MathConstants<double>::pi * f / fs);
         const double n = 1.0 / (w + 1.0);
@@ -78,7 +80,7 @@ void LowCutFilter::design (double f, bool keepStates) noexcept
     }
     else
     {
-        const bool bessel = currentSlope == besselTwelveDbPerOctave;
+        const bool bessel = slope == besselTwelveDbPerOctave;
         const double w = std::tan (juce::MathConstants<double>::pi * f * (bessel ? besselFrequencyScale : 1.0) / fs);
         const double q = bessel ? besselQ : butterworthishQ;
         const double n = 1.0 / (w / q + 1.0 + w * w);
@@ -88,13 +90,16 @@ void LowCutFilter::design (double f, bool keepStates) noexcept
         first.a1 = static_cast<float> (2.0 * (w * w - 1.0) * n);
         first.a2 = static_cast<float> ((1.0 - w / q + w * w) * n);
     }
+    return { first, second };
+}
 
+void LowCutFilter::design (double f, bool keepStates) noexcept
+{
+    const auto designs = designSections (currentSlope, f, sampleRate);
     for (auto& channel : sections)
-    {
-        const Section designs[sectionsPerChannel] = { first, second };
-        for (int s = 0; s < sectionsPerChannel; ++s)
+        for (size_t s = 0; s < designs.size(); ++s)
         {
-            auto& section = channel[static_cast<size_t> (s)];
+            auto& section = channel[s];
             const float s1 = section.s1, s2 = section.s2;
             section = designs[s];
             if (keepStates)
@@ -103,7 +108,6 @@ void LowCutFilter::design (double f, bool keepStates) noexcept
                 section.s2 = s2;
             }
         }
-    }
 }
 
 void LowCutFilter::applyPendingChange() noexcept

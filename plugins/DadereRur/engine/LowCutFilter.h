@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugins/shared/StageSpec.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -22,7 +24,11 @@ public:
     static constexpr float minimumFrequency = 20.0f;
     static constexpr float maximumFrequency = 400.0f;
 
-    void prepare (double sampleRate, int numChannels);
+    /** The rate (at least 8 kHz) and one or two channels; then reset. The
+        requested state (setParameters) is kept. */
+    void prepare (const StageSpec& spec) noexcept;
+    /** Unconfigured and silent: the next pass takes the requested state at once, without smoothing. */
+    void reset() noexcept;
 
     /** Requested state; applied, smoothed, by the next process call. */
     void setParameters (bool enabled, float frequency, int slope) noexcept;
@@ -51,7 +57,11 @@ private:
 
     static constexpr int maxChannels = 2;
     static constexpr int sectionsPerChannel = 2;
+    using SectionPair = std::array<Section, sectionsPerChannel>;
 
+    /** The two sections of a slope at a cutoff and rate, with cleared states. */
+    static SectionPair designSections (int slope, double frequency, double sampleRate) noexcept;
+    /** Gives every channel the current slope's sections at the frequency. */
     void design (double frequency, bool keepStates) noexcept;
     void applyPendingChange() noexcept;
     void glideCutoff (double logTarget) noexcept;

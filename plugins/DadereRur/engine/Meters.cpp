@@ -9,8 +9,6 @@ namespace zarvek::pre
 {
 namespace
 {
-constexpr int transformerKernel = 5;
-
 constexpr float envelopeFloorDb = -120.0f;
 constexpr float envelopeReferenceDb = 12.0f - 27.0f;
 constexpr float envelopeRangeDb = 36.0f;
@@ -34,9 +32,9 @@ void decayMeter (std::atomic<float>& meter, float decay, float value) noexcept
     meter.exchange (std::max (meter.load() * decay, value));
 }
 
-float driveMeterValue (int kernelIndex, float largestEnvelope, float transformerLevel, float headroomNorm, float inputHeat) noexcept
+float driveMeterValue (CharacterId character, float largestEnvelope, float transformerLevel, float headroomNorm, float inputHeat) noexcept
 {
-    if (kernelIndex == transformerKernel)
+    if (character == CharacterId::transformer)
     {
         const float dB = levelDb (transformerLevel, transformerFloorDb);
         return smoothStep01 ((dB - transformerReferenceDb) / transformerRangeDb)
@@ -51,15 +49,15 @@ float driveMeterValue (int kernelIndex, float largestEnvelope, float transformer
 
 namespace zarvek::pre
 {
-float driveMeterValue (int kernelIndex, const CharacterKernelState* states, int channels, float headroomNorm, float inputHeat) noexcept
+float driveMeterValue (CharacterId character, const CharacterKernelState* states, int channels, float headroomNorm, float inputHeat) noexcept
 {
     if (channels <= 0)
-        return driveMeterValue (kernelIndex, 0.0f, 0.0f, headroomNorm, inputHeat);
+        return driveMeterValue (character, 0.0f, 0.0f, headroomNorm, inputHeat);
 
     float largestEnvelope = 0.0f;
     for (int c = 0; c < channels; ++c)
         largestEnvelope = std::max (largestEnvelope, states[c].envelope);
     const float transformerLevel = std::max (states[channels - 1].trLevel, states[0].trLevel);
-    return driveMeterValue (kernelIndex, largestEnvelope, transformerLevel, headroomNorm, inputHeat);
+    return driveMeterValue (character, largestEnvelope, transformerLevel, headroomNorm, inputHeat);
 }
 } // namespace zarvek::pre

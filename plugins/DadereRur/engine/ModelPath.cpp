@@ -3,6 +3,7 @@
 #include "CharacterShaping.h"
 #include "DelaySizing.h"
 #include "Fir256.h"
+#include "KernelOversampling.h"
 #include "plugins/shared/Gain.h"
 
 #include <cmath>
@@ -18,14 +19,10 @@ namespace
     constexpr int usualAlignDelay = 512;
     constexpr float dcBlockerHertz = 7.0f;
     constexpr float smallestDriveGain = 0.001f;
-    constexpr int plainDelayKernel = 2;
-    constexpr int transformerKernel = 5;
-    /** The transformer's model runs its two sides 0.08 dB apart: 10^(+-0.04 x 0.05). */
-    constexpr float transformerLeftGain = 1.0046158f;
-    constexpr float transformerRightGain = 0.99540542f;
-
-    /** Gains that bring each character's model back to the kernel path's level. */
-    constexpr std::array<float, numKernels> makeup { 2.0f, 1.88318f, 4.29027f, 3.221f, 2.1451f, 2.53803f, 2.85794f, 3.75944f };
+    /** The model's drive in dB at the default headroom (norm 0.15) and texture. */
+    constexpr float baseDriveDb = -12.0f;
+    constexpr float defaultHeadroomNorm = 0.15f;
+    constexpr float textureDbPerPercent = 0.025f;
 
     float cleaned (float value) noexcept { return std::isfinite (value) ? value : 0.0f; }
 
@@ -39,67 +36,53 @@ namespace
         return std::copysign (1.0f + knee * std::tanh ((magnitude - 1.0f) / knee), x);
     }
 
-    float driveDb (int k, float headroomNorm, float texturePercent) noexcept
+    float driveDb (const ModelBlend& blend, float headroomNorm, float texturePercent) noexcept
     {
-        float headroomScale = 14.0f, offsetDb = 0.0f;
-        if (k == 1)
-        {
-            headroomScale = 9.0f;
-            offsetDb = -6.0f;
-        }
-        else if (k == 3)
-        {
-            headroomScale = 12.0f;
-        }
-        return (headroomNorm - 0.15f) * headroomScale + (offsetDb - 12.0f) + (texturePercent - 100.0f) * 0.025f;
-    }
-
-    struct BlendWeights
-    {
-        float model, side;
-    };
-
-    BlendWeights blendWeights (int k, float headroomNorm, float inputHeat) noexcept
-    {
-        const float hot = std::max (smoothStep01 ((headroomNorm - 0.75f) * 4.0f), smoothStep01 (inputHeat / 0.2f));
-        float scale = 1.0f;
-        if (k == 2 || k == 4 || k == 5 || k == 7)
-            scale = 1.0f - 0.68f * hot;
-        else if (k == 6)
-            scale = 1.0f - 0.52f * hot;
-
-        switch (k)
-        {
-            case 0: return { 0.2f, 0.2f };
-            case 1: return { 0.25f + 0.2f * smoothStep01 ((headroomNorm - 0.15f) / 0.85f), 0.0f };
-            case 2: return { scale, 0.0f };
-            case 3: return { 0.2f, 0.0f };
-            case 4: return { scale, scale };
-            case 5: return { scale, 0.55f };
-            case 6: return { 0.7f * scale, 0.0f };
-            default: return { scale, 0.22f };
-        }
+        return (headroomNorm - defaultHeadroomNorm) * blend.driveHeadroomDb + (blend.driveOffsetDb + baseDriveDb)
+               + (texturePercent - 100.0f) * textureDbPerPercent;
     }
 } // namespace
 
-void ModelPath::prepare (double sampleRate, int blockSize, int numChannels, float oversamplerLatency, bool ready)
+ModelBlendWeights modelBlendWeights (const ModelBlend& blend, float headroomNorm, float inputHeat) noexcept
 {
-    const int channels = juce::jlimit (1, maxChannels, numChannels);
-    modelWet.reset (rampSteps (sampleRate, weightRampSeconds));
-    modelWet.setCurrentAndTargetValue (ready ? 1.0f : 0.0f);
-    modelBuffer.setSize (channels, std::max (1, blockSize));
+    const float heat = std::max (smoothStep01 ((headroomNorm - 0.75f) * 4.0f), smoothStep01 (inputHeat / 0.2f));
+    const float scale = 1.0f - blend.heatDuck * heat;
+    constexpr float liftSpan = 0.85f; // from the default headroom to none
+    const float lift = smoothStep01 ((headroomNorm - defaultHeadroomNorm) / liftSpan);
+    return { blend.modelWeight + blend.modelWeightScaled * scale + blend.modelWeightLift * lift,
+             blend.sideWeight + blend.sideWeightScaled * scale };
+}
+
+void ModelPath::prepare (const StageSpec& spec)
+{
+    const int channels = juce::jlimit (1, maxChannels, spec.numChannels);
+    modelWet.reset (rampSteps (spec.sampleRate, weightRampSeconds));
+    modelBuffer.setSize (channels, std::max (1, spec.maximumBlockSize));
+
+    // The model's own latency and this delay together make the chain's.
+    const float alignment = kernelOversamplerLatency (spec.sampleRate);
+    prepareDelay (modelPathDelay, channels, alignment, usualAlignDelay);
+
+    modelDcCoefficient = std::exp (-juce::MathConstants<float>::twoPi * dcBlockerHertz / static_cast<float> (spec.sampleRate));
+    releaseLength = static_cast<int> (std::lround (spec.sampleRate * releaseSeconds));
+    reset();
+}
+
+void ModelPath::reset() noexcept
+{
+    modelWet.setCurrentAndTargetValue (modelWet.getTargetValue());
+    modelWasRunning = modelWet.getTargetValue() > 0.0f;
     modelBuffer.clear();
-
-    modelPathDelay.prepare (channels, delayCapacityFor (oversamplerLatency, usualAlignDelay));
-    modelPathDelay.setDelay (oversamplerLatency);
+    modelPathDelay.reset();
     modelDelayActive = false;
-
     dcIn.fill (0.0f);
     dcOut.fill (0.0f);
-    modelDcCoefficient = std::exp (-juce::MathConstants<float>::twoPi * dcBlockerHertz / static_cast<float> (sampleRate));
-    releaseLength = static_cast<int> (std::lround (sampleRate * releaseSeconds));
     modelReleaseSamples = 0;
-    modelWasRunning = ready;
+}
+
+void ModelPath::setModelReady (bool ready) noexcept
+{
+    modelWet.setTargetValue (ready ? 1.0f : 0.0f);
 }
 
 ModelPath::Decision ModelPath::decide (bool modelRunning, bool offline, const juce::AudioBuffer<float>& signal, int numChannels) noexcept
@@ -140,9 +123,9 @@ bool ModelPath::isWeightAudible() const noexcept
     return modelWet.getCurrentValue() > audibleWeight;
 }
 
-float ModelPath::driveInput (int k, float headroomNorm, float texturePercent) noexcept
+float ModelPath::driveInput (CharacterId character, float headroomNorm, float texturePercent) noexcept
 {
-    const float gain = gainFromDb (driveDb (k, headroomNorm, texturePercent));
+    const float gain = gainFromDb (driveDb (characterOf (character).model, headroomNorm, texturePercent));
     if (! modelBuffer.hasBeenCleared())
     {
         for (int c = 0; c < numChannelsInPass; ++c)
@@ -161,14 +144,15 @@ void ModelPath::modelDidNotRun (int passLength) noexcept
     modelWet.skip (passLength);
 }
 
-void ModelPath::returnGain (int k, float driveGain) noexcept
+void ModelPath::returnGain (const ModelBlend& blend, float driveGain) noexcept
 {
-    const float down = makeup[(size_t) k] / std::max (driveGain, smallestDriveGain);
+    const float down = blend.makeup / std::max (driveGain, smallestDriveGain);
+    // The model's two sides sit apart by twice the character's offset.
+    const float leftGain = std::pow (10.0f, blend.channelOffsetDb * 0.05f);
+    const float rightGain = std::pow (10.0f, -blend.channelOffsetDb * 0.05f);
     for (int c = 0; c < numChannelsInPass; ++c)
     {
-        float channelGain = 1.0f;
-        if (k == transformerKernel)
-            channelGain = c == 0 ? transformerLeftGain : transformerRightGain;
+        const float channelGain = c == 0 ? leftGain : rightGain;
 
         float* samples = modelBuffer.getWritePointer (c);
         auto& previousIn = dcIn[(size_t) c];
@@ -184,9 +168,9 @@ void ModelPath::returnGain (int k, float driveGain) noexcept
     }
 }
 
-void ModelPath::align (int k, Fir256& fir) noexcept
+void ModelPath::align (const ModelBlend& blend, Fir256& fir) noexcept
 {
-    if (k != plainDelayKernel)
+    if (! blend.alignedByDelay)
     {
         fir.process (modelBuffer);
         modelDelayActive = false;
@@ -204,13 +188,14 @@ void ModelPath::align (int k, Fir256& fir) noexcept
     }
 }
 
-float ModelPath::blend (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& side, bool useSide, int k, float headroomNorm,
-                        float inputHeat, float driveGain, Fir256& fir, const Decision& decision) noexcept
+float ModelPath::blend (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& side, bool useSide, CharacterId character,
+                        float headroomNorm, float inputHeat, float driveGain, Fir256& fir, const Decision& decision) noexcept
 {
-    returnGain (k, driveGain);
-    align (k, fir);
+    const auto& blendConstants = characterOf (character).model;
+    returnGain (blendConstants, driveGain);
+    align (blendConstants, fir);
 
-    const auto weights = blendWeights (k, headroomNorm, inputHeat);
+    const auto weights = modelBlendWeights (blendConstants, headroomNorm, inputHeat);
     const int channels = std::min (numChannelsInPass, buffer.getNumChannels());
     float* const* out = buffer.getArrayOfWritePointers();
     const float* const* model = modelBuffer.getArrayOfReadPointers();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "PreampCharacters.h"
 #include "plugins/shared/RingDelay.h"
+#include "plugins/shared/StageSpec.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -9,6 +11,15 @@
 namespace zarvek::pre
 {
 class Fir256;
+
+/** The weights of the model path (model) and of the kernel's side part (side)
+    in the blend, for a character at a headroom norm and input heat. */
+struct ModelBlendWeights
+{
+    float model, side;
+};
+
+ModelBlendWeights modelBlendWeights (const ModelBlend& blend, float headroomNorm, float inputHeat) noexcept;
 
 /** The model path of the chain around the neural model: when the model runs
     and how its weight fades, the drive into it and back out, its DC blocker,
@@ -27,15 +38,20 @@ public:
         bool zeroFill = false; ///< it is fed silence to flush it after it stopped
     };
 
-    /** Allocates. ready: the model plays from the first pass, without a fade. */
-    void prepare (double sampleRate, int blockSize, int numChannels, float oversamplerLatency, bool ready);
+    /** Allocates: the plain alignment delay ("P1"'s) is the kernel oversampler's
+        latency at the spec's rate. Then reset. */
+    void prepare (const StageSpec& spec);
+    /** At rest: delays and DC blocker cleared, the model weight at its target. */
+    void reset() noexcept;
+    /** Whether the model plays from the first pass after a prepare or reset, without a fade. */
+    void setModelReady (bool ready) noexcept;
 
     /** Decides the pass and, when the model is needed, fills the model buffer
         with the signal (or silence while flushing). */
     Decision decide (bool modelRunning, bool offline, const juce::AudioBuffer<float>& signal, int numChannels) noexcept;
 
     /** Drives and soft-limits the model buffer; returns the drive gain. */
-    float driveInput (int k, float headroomNorm, float texturePercent) noexcept;
+    float driveInput (CharacterId character, float headroomNorm, float texturePercent) noexcept;
 
     juce::AudioBuffer<float>& getModelBuffer() noexcept { return modelBuffer; }
 
@@ -46,15 +62,15 @@ public:
         kernel path (the FIR, or a plain delay for kernel 2) and blends it into
         the buffer by the character's weights. Returns the largest change the
         blend made to a sample. */
-    float blend (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& side, bool useSide, int k, float headroomNorm,
-                 float inputHeat, float driveGain, Fir256& fir, const Decision& decision) noexcept;
+    float blend (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& side, bool useSide, CharacterId character,
+                 float headroomNorm, float inputHeat, float driveGain, Fir256& fir, const Decision& decision) noexcept;
 
     float getWeight() const noexcept { return modelWet.getCurrentValue(); }
     bool isWeightAudible() const noexcept;
 
 private:
-    void returnGain (int k, float driveGain) noexcept;
-    void align (int k, Fir256& fir) noexcept;
+    void returnGain (const ModelBlend& blend, float driveGain) noexcept;
+    void align (const ModelBlend& blend, Fir256& fir) noexcept;
 
     juce::SmoothedValue<float> modelWet;
     juce::AudioBuffer<float> modelBuffer;

@@ -4,14 +4,14 @@
 
 namespace zarvek::pre
 {
-void OutputGainStage::prepare (float outputDb) noexcept
+void OutputGainStage::reset() noexcept
 {
-    outputGainPrevious = gainFromDb (outputDb);
+    outputGainPrevious = gainFromDb (targetDb);
 }
 
-void OutputGainStage::process (juce::AudioBuffer<float>& buffer, int channels, float outputDb) noexcept
+void OutputGainStage::process (juce::AudioBuffer<float>& buffer, int channels) noexcept
 {
-    const float newGain = gainFromDb (outputDb);
+    const float newGain = gainFromDb (targetDb);
     const int passLength = buffer.getNumSamples();
 
     if (! buffer.hasBeenCleared() && passLength > 0)

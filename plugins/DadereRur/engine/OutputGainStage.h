@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugins/shared/StageSpec.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 namespace zarvek::pre
@@ -9,15 +11,20 @@ namespace zarvek::pre
 class OutputGainStage
 {
 public:
-    void prepare (float outputDb) noexcept;
+    void prepare (const StageSpec&) noexcept { reset(); }
+    /** The next pass starts at the target gain. */
+    void reset() noexcept;
+
+    void setTargetDb (float dB) noexcept { targetDb = dB; }
 
     /** Unless the buffer is marked clear, ramps its first `channels` channels
-        towards the gain of outputDb. */
-    void process (juce::AudioBuffer<float>& buffer, int channels, float outputDb) noexcept;
+        towards the gain of the target. */
+    void process (juce::AudioBuffer<float>& buffer, int channels) noexcept;
 
     float getPreviousGain() const noexcept { return outputGainPrevious; }
 
 private:
+    float targetDb = 0.0f;
     float outputGainPrevious = 1.0f;
 };
 } // namespace zarvek::pre

@@ -2,6 +2,7 @@
 
 #include "DadereRurAudioProcessor.h"
 #include "ParameterIds.h"
+#include "plugins/shared/ParameterFactories.h"
 
 #include <cmath>
 
@@ -18,25 +19,6 @@ namespace
     constexpr float lowCutCentreHz = 90.0f;
 
     using Attributes = juce::AudioParameterFloatAttributes;
-
-    std::unique_ptr<juce::AudioParameterFloat> makeFloat (const char* id, const char* name, int version,
-                                                          juce::NormalisableRange<float> range, float defaultValue,
-                                                          const char* label, Attributes attributes = {})
-    {
-        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, version }, name, range,
-                                                            defaultValue, attributes.withLabel (label));
-    }
-
-    std::unique_ptr<juce::AudioParameterChoice> makeChoice (const char* id, const char* name, int version,
-                                                            const juce::StringArray& choices, int defaultIndex)
-    {
-        return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, version }, name, choices, defaultIndex);
-    }
-
-    std::unique_ptr<juce::AudioParameterBool> makeBool (const char* id, const char* name, int version, bool defaultValue)
-    {
-        return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, version }, name, defaultValue);
-    }
 
     juce::NormalisableRange<float> tenthSteps (float start, float end) { return { start, end, 0.1f }; }
 
@@ -81,8 +63,11 @@ void addQualityParameters (ParameterList& parameters)
 juce::AudioProcessorValueTreeState::ParameterLayout DadereRurAudioProcessor::createParameterLayout()
 {
     using namespace zarvek::pre;
+    using zarvek::makeBool;
+    using zarvek::makeChoice;
+    using zarvek::makeFloat;
 
-    ParameterList parameters;
+    zarvek::ParameterList parameters;
 
     parameters.push_back (makeFloat (ids::input, "Input", firstVersion, tenthSteps (-24.0f, 24.0f), 0.0f, " dB"));
     parameters.push_back (makeChoice (ids::model, "Preamp", firstVersion, { "12", "TR", "GR", "P1", "73", "25", "RED", "4K" }, 0));

@@ -1,14 +1,9 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
-#include <memory>
-#include <vector>
+#include "plugins/shared/ParameterFactories.h"
 
 namespace zarvek::pre
 {
-using ParameterList = std::vector<std::unique_ptr<juce::RangedAudioParameter>>;
-
 /** Appends "realtimeQuality" and then "bounceQuality". */
 void addQualityParameters (ParameterList& parameters);
 

@@ -10,12 +10,6 @@ constexpr double headroomSeconds = 0.04;
 constexpr double textureSeconds = 0.04;
 constexpr double mixSeconds = 0.03;
 
-void restart (juce::SmoothedValue<float>& smoother, double sampleRate, double seconds, float value) noexcept
-{
-    smoother.reset (rampSteps (sampleRate, seconds));
-    smoother.setCurrentAndTargetValue (value);
-}
-
 void moveOn (juce::SmoothedValue<float>& smoother, float target, int passLength) noexcept
 {
     smoother.setTargetValue (target);
@@ -23,11 +17,24 @@ void moveOn (juce::SmoothedValue<float>& smoother, float target, int passLength)
 }
 } // namespace
 
-void PassSmoothers::prepare (double sampleRate, float headroomDb, float texturePercent, float mixFraction) noexcept
+void PassSmoothers::prepare (const StageSpec& spec) noexcept
 {
-    restart (headroom, sampleRate, headroomSeconds, headroomDb);
-    restart (texture, sampleRate, textureSeconds, texturePercent);
-    restart (mix, sampleRate, mixSeconds, mixFraction);
+    headroom.reset (rampSteps (spec.sampleRate, headroomSeconds));
+    texture.reset (rampSteps (spec.sampleRate, textureSeconds));
+    mix.reset (rampSteps (spec.sampleRate, mixSeconds));
+}
+
+void PassSmoothers::reset() noexcept
+{
+    for (auto* smoother : { &headroom, &texture, &mix })
+        smoother->setCurrentAndTargetValue (smoother->getTargetValue());
+}
+
+void PassSmoothers::setTargets (float headroomDb, float texturePercent, float mixFraction) noexcept
+{
+    headroom.setTargetValue (headroomDb);
+    texture.setTargetValue (texturePercent);
+    mix.setTargetValue (mixFraction);
 }
 
 void PassSmoothers::advance (float headroomDb, float texturePercent, float mixFraction, int passLength) noexcept

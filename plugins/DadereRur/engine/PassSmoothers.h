@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugins/shared/StageSpec.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 namespace zarvek::pre
@@ -8,7 +10,12 @@ namespace zarvek::pre
     values then hold for the whole pass. */
 struct PassSmoothers
 {
-    void prepare (double sampleRate, float headroomDb, float texturePercent, float mixFraction) noexcept;
+    /** The ramps for the rate; then reset. */
+    void prepare (const StageSpec& spec) noexcept;
+    /** Each value jumps to its target. */
+    void reset() noexcept;
+
+    void setTargets (float headroomDb, float texturePercent, float mixFraction) noexcept;
 
     /** Sets the targets and moves each smoother on by the pass length. */
     void advance (float headroomDb, float texturePercent, float mixFraction, int passLength) noexcept;

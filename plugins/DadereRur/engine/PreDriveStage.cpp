@@ -16,19 +16,21 @@ constexpr double rampSeconds = 0.03;
 constexpr int tailMargin = 2;
 } // namespace
 
-void PreDriveStage::prepare (double sampleRate, int blockSize, float chainLatency)
+void PreDriveStage::prepare (const StageSpec& spec)
 {
-    const int samples = std::max (1, blockSize);
-    compensation.setSize (2, samples);
+    const float latency = std::max (0.0f, spec.latency);
+    compensation.setSize (2, std::max (1, spec.maximumBlockSize));
+    prepareDelay (compensationDelay, 1, latency, defaultMaximumDelay);
+    driveGain.reset (rampSteps (spec.sampleRate, rampSeconds));
+    tailLength = static_cast<int> (std::ceil (latency)) + tailMargin;
+    reset();
+}
+
+void PreDriveStage::reset() noexcept
+{
     compensation.clear();
-
-    compensationDelay.prepare (1, delayCapacityFor (chainLatency, defaultMaximumDelay));
-    compensationDelay.setDelay (std::max (0.0f, chainLatency));
-
-    driveGain.reset (rampSteps (sampleRate, rampSeconds));
+    compensationDelay.reset();
     driveGain.setCurrentAndTargetValue (1.0f);
-
-    tailLength = static_cast<int> (std::ceil (std::max (0.0f, chainLatency))) + tailMargin;
     tailRemaining = 0;
     active = smoothing = false;
     constantGain = constantInverse = 1.0f;

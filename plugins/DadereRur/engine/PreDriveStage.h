@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugins/shared/RingDelay.h"
+#include "plugins/shared/StageSpec.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -13,9 +14,11 @@ class PreDriveStage
 public:
     static constexpr float maximumDb = 24.0f;
 
-    /** Allocates. Gain 1, no ramp; the delay holds the chain latency at any
-        rate. Passes must then be at most blockSize samples long. */
-    void prepare (double sampleRate, int blockSize, float chainLatency);
+    /** Allocates: the compensation is delayed by the spec's latency; passes
+        must be at most its block size long. Then reset. */
+    void prepare (const StageSpec& spec);
+    /** Gain 1 without a ramp, the delayed compensation at unity. */
+    void reset() noexcept;
 
     /** Once per pass with the console's pre-drive in dB (below 0 is 0, above
         24 is 24, non-finite is 0). Returns whether the stage runs this pass. */

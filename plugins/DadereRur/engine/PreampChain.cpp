@@ -1,7 +1,6 @@
 #include "PreampChain.h"
 
 #include "CharacterShaping.h"
-#include "DelaySizing.h"
 #include "Meters.h"
 #include "console/Connection.h"
 #include "plugins/shared/Gain.h"
@@ -14,18 +13,13 @@ namespace zarvek::pre
 {
 namespace
 {
-    constexpr std::array<int, 8> kernelOfPreampTable { 0, 5, 4, 2, 1, 3, 6, 7 };
     /** Cutoffs of the low cut's old stepped switch, by its index. */
     constexpr std::array<float, 13> legacyLowCutHertz { 50, 30, 40, 50, 60, 70, 80, 100, 120, 160, 220, 300, 400 };
 
-    constexpr int usualMixerLatency = 2048;
-    constexpr int usualTransparentDelay = 2048;
     constexpr float maximumHeadroomDb = 24.0f;
     constexpr float inputHeatScale = 0.2f;
     constexpr float inputHeatStartDb = 12.0f;
     constexpr float inputHeatRangeDb = 12.0f;
-
-    float cleaned (float value) noexcept { return std::isfinite (value) ? value : 0.0f; }
 
     int roundHalfAwayFromZero (float value) noexcept { return static_cast<int> (std::lround (value)); }
 
@@ -38,86 +32,42 @@ namespace
     }
 } // namespace
 
-int PreampChain::kernelOfPreamp (int preampIndex) noexcept
+PreampChain::PreampChain (juce::AudioProcessorValueTreeState& state, Outputs chainOutputs) : parameters (state), outputs (chainOutputs) {}
+
+float chainLatencyFor (double sampleRate, int modelLatency)
 {
-    return kernelOfPreampTable[(size_t) juce::jlimit (0, 7, preampIndex)];
+    return static_cast<float> (modelLatency) + kernelOversamplerLatency (sampleRate);
 }
 
-PreampChain::PreampChain (juce::AudioProcessorValueTreeState& state, Outputs chainOutputs)
-    : parameters (state), outputs (chainOutputs), dryWetMixer (std::make_unique<juce::dsp::DryWetMixer<float>> (usualMixerLatency))
+void PreampChain::prepare (const StageSpec& spec, bool modelReady)
 {
-}
-
-void PreampChain::prepareOversampling (double rate, int maximumBlock, int numChannels)
-{
-    sampleRate = rate;
-    blockSize = std::max (1, maximumBlock);
-    kernelPath.prepare (sampleRate, blockSize, numChannels);
-    fir.design (std::max (1, numChannels), blockSize, kernelPath.getNumStages());
-}
-
-void PreampChain::prepare (const Preparation& p)
-{
-    const int channels = std::max (1, p.numChannels);
-    const int pairChannels = juce::jmin (channels, maxChannels);
-    const float oversamplerLatency = kernelPath.getOversamplerLatency();
-    chainLatency = static_cast<float> (p.modelLatency) + oversamplerLatency;
+    sampleRate = spec.sampleRate;
+    chainLatency = spec.latency;
     reportedLatency = roundHalfAwayFromZero (chainLatency);
+    dryCopy.setSize (std::max (1, spec.numChannels), std::max (1, spec.maximumBlockSize));
 
-    kernelPath.setModelLatency (channels, p.modelLatency);
-    modelPath.prepare (sampleRate, blockSize, pairChannels, oversamplerLatency, p.modelReady);
-
-    transparentDelay.prepare (channels, delayCapacityFor (chainLatency, usualTransparentDelay));
-    transparentDelay.setDelay (chainLatency);
-
-    // The mixer's dry delay cannot grow after construction; at very high rates a larger one is made.
-    const int mixerCapacity = delayCapacityFor (chainLatency, usualMixerLatency);
-    if (mixerCapacity > usualMixerLatency)
-        dryWetMixer = std::make_unique<juce::dsp::DryWetMixer<float>> (mixerCapacity);
-    dryWetMixer->prepare ({ sampleRate, (juce::uint32) blockSize, (juce::uint32) channels });
-    dryWetMixer->setMixingRule (juce::dsp::DryWetMixingRule::linear);
-    // Resetting after the proportion is set starts the mixer at the present
-    // mix instead of ramping from its construction default.
-    dryWetMixer->setWetMixProportion (juce::jlimit (0.0f, 1.0f, parameters.mixPercent() * 0.01f));
-    dryWetMixer->reset();
-    dryWetMixer->setWetLatency (chainLatency);
-
-    dryCopy.setSize (channels, blockSize);
-    transparentBuffer.setSize (channels, blockSize);
+    followParameters (modelReady);
+    std::apply ([&spec] (auto&... stage) { prepareStages (spec, stage...); }, stages());
     dryCopy.clear();
-    transparentBuffer.clear();
-
-    characterEq.design (sampleRate);
-    lowCut.prepare (sampleRate, channels);
-
-    aliveEngine.prepare (sampleRate, channels);
-    aliveWidth.prepare (sampleRate);
-    aliveSag.prepare (sampleRate, blockSize, chainLatency);
-    preDrive.prepare (sampleRate, blockSize, chainLatency);
-
-    outputGain.prepare (parameters.outputDb());
-    inputGain.prepare (sampleRate, parameters.inputDb());
-    smoothers.prepare (sampleRate, parameters.headroomDb(), parameters.texturePercent(), parameters.mixPercent() * 0.01f);
     outputs.levelMatch.clear();
-
-    characterSwitch.prepare (parameters.preampIndex(), sampleRate);
 }
 
-void PreampChain::fillTransparent (const juce::AudioBuffer<float>& buffer, int numChannels, float mix, bool preDriveActive) noexcept
+void PreampChain::reset (bool modelReady) noexcept
 {
-    const int passLength = buffer.getNumSamples();
-    transparentBuffer.setSize (transparentBuffer.getNumChannels(), passLength, false, false, true);
-    for (int c = 0; c < numChannels; ++c)
-    {
-        const float* input = buffer.getReadPointer (c);
-        const float* dry = dryCopy.getReadPointer (c);
-        float* out = transparentBuffer.getWritePointer (c);
-        for (int i = 0; i < passLength; ++i)
-        {
-            const float withoutDrive = preDriveActive ? input[i] * preDrive.inverseGain (i) : input[i];
-            out[i] = cleaned (transparentDelay.processSample (c, mix * withoutDrive + (1.0f - mix) * dry[i]));
-        }
-    }
+    followParameters (modelReady);
+    std::apply ([] (auto&... stage) { resetStages (stage...); }, stages());
+    dryCopy.clear();
+    outputs.levelMatch.clear();
+}
+
+void PreampChain::followParameters (bool modelReady) noexcept
+{
+    inputGain.setTargetDb (parameters.inputDb());
+    smoothers.setTargets (parameters.headroomDb(), parameters.texturePercent(), parameters.mixPercent() * 0.01f);
+    dryWet.setMix (parameters.mixPercent() * 0.01f);
+    characterSwitch.select (parameters.preampIndex());
+    modelPath.setModelReady (modelReady);
+    outputGain.setTargetDb (parameters.outputDb());
 }
 
 void PreampChain::configureLowCut() noexcept
@@ -139,7 +89,7 @@ void PreampChain::configureLowCut() noexcept
                           parameters.lowCutSlope());
 }
 
-void PreampChain::updateMeters (int k, int numChannels, float inputPeak, float outputPeak, float activity, float headroomNorm,
+void PreampChain::updateMeters (CharacterId character, int numChannels, float inputPeak, float outputPeak, float activity, float headroomNorm,
                                 float inputHeat) noexcept
 {
     float largestEnvelope = 0.0f;
@@ -150,7 +100,7 @@ void PreampChain::updateMeters (int k, int numChannels, float inputPeak, float o
     decayMeter (outputs.inputPeakMeter, peakMeterDecay, inputPeak);
     decayMeter (outputs.outputPeakMeter, peakMeterDecay, outputPeak);
     decayMeter (outputs.characterActivityMeter, activityMeterDecay, activity);
-    decayMeter (outputs.driveMeter, driveMeterDecay, driveMeterValue (k, largestEnvelope, transformerLevel, headroomNorm, inputHeat));
+    decayMeter (outputs.driveMeter, driveMeterDecay, driveMeterValue (character, largestEnvelope, transformerLevel, headroomNorm, inputHeat));
 }
 
 void PreampChain::process (juce::AudioBuffer<float>& buffer, const PassContext& context) noexcept
@@ -166,7 +116,7 @@ void PreampChain::process (juce::AudioBuffer<float>& buffer, const PassContext& 
     inputGain.setTargetDb (parameters.inputDb());
     characterSwitch.request (parameters.preampIndex(), reportedLatency);
     const int preamp = characterSwitch.currentIndex;
-    const int k = kernelOfPreamp (preamp);
+    const CharacterId character = characterAt (preamp);
 
     smoothers.advance (parameters.headroomDb(), parameters.texturePercent(), parameters.mixPercent() * 0.01f, passLength);
     const float headroomNorm = 1.0f - juce::jlimit (0.0f, maximumHeadroomDb, smoothers.headroom.getCurrentValue()) / maximumHeadroomDb;
@@ -189,10 +139,10 @@ void PreampChain::process (juce::AudioBuffer<float>& buffer, const PassContext& 
 
     // Console load of the other linked PREs, then the alive sag.
     const bool readLoad = context.mixLinked && context.consoleActive && context.telemetry != nullptr;
-    aliveEngine.setCharacter (k);
+    aliveEngine.setCharacter (character);
     aliveEngine.setConsoleLoad (readLoad ? context.telemetry->readConsoleLoad (false).sum : 0.0f);
 
-    fillTransparent (buffer, n, mix, preDriveActive);
+    transparent.process (buffer, dryCopy, n, mix, preDriveActive ? &preDrive : nullptr);
     const double driveScale = 1.0 + 1.5 * headroomNorm + inputHeat; // how hard the character is driven
     const bool sagRan = aliveSag.process (aliveEngine, buffer, n, aliveOn, driveScale);
 
@@ -202,21 +152,21 @@ void PreampChain::process (juce::AudioBuffer<float>& buffer, const PassContext& 
     // Model decision, then the kernel path.
     const bool modelRunning = context.models != nullptr && context.quality != 0 && context.models->isModelReady (preamp);
     const auto decision = modelPath.decide (modelRunning, context.offline, buffer, n);
-    const bool useSide = KernelPath::kernelHasSide (k) && (decision.running || modelPath.isWeightAudible());
+    const bool useSide = characterOf (character).model.usesSide() && (decision.running || modelPath.isWeightAudible());
     kernelPath.useSide (useSide);
 
-    dryWetMixer->pushDrySamples (juce::dsp::AudioBlock<const float> (dryCopy.getArrayOfReadPointers(), (size_t) n, (size_t) passLength));
-    characterEq.apply (buffer, n, k);
-    float activity = kernelPath.process (buffer, n, k, makeKernelBlockValues (k, headroomNorm, inputHeat, texture));
+    dryWet.pushDry (dryCopy, n);
+    characterEq.apply (buffer, n, character);
+    float activity = kernelPath.process (buffer, n, character, makeKernelBlockValues (character, headroomNorm, inputHeat, texture));
 
     // Model path, blended into the kernel path.
     bool modelPlayed = false;
     if (decision.needed)
     {
-        const float driveGain = modelPath.driveInput (k, headroomNorm, texture);
+        const float driveGain = modelPath.driveInput (character, headroomNorm, texture);
         if (context.models != nullptr && context.models->runModel (preamp, modelPath.getModelBuffer(), n, context.quality, context.offline))
         {
-            activity = std::max (activity, modelPath.blend (buffer, kernelPath.getSideBuffer(), useSide, k, headroomNorm, inputHeat, driveGain, fir, decision));
+            activity = std::max (activity, modelPath.blend (buffer, kernelPath.getSideBuffer(), useSide, character, headroomNorm, inputHeat, driveGain, fir, decision));
             modelPlayed = true;
         }
     }
@@ -229,23 +179,23 @@ void PreampChain::process (juce::AudioBuffer<float>& buffer, const PassContext& 
         preDrive.applyCompensation (buffer, n);
     if (n == 2)
     {
-        aliveWidth.configure (context.toneAlive, aliveOn, k);
+        aliveWidth.configure (context.toneAlive, aliveOn, character);
         aliveWidth.process (buffer.getWritePointer (0), buffer.getWritePointer (1), passLength);
     }
 
-    dryWetMixer->setWetMixProportion (juce::jlimit (0.0f, 1.0f, mix));
-    juce::dsp::AudioBlock<float> wet (buffer.getArrayOfWritePointers(), (size_t) n, (size_t) passLength);
-    dryWetMixer->mixWetSamples (wet);
+    dryWet.setMix (mix);
+    dryWet.mixWet (buffer, n);
 
-    characterSwitch.crossfade (buffer, transparentBuffer, n);
+    characterSwitch.crossfade (buffer, transparent.getBuffer(), n);
     configureLowCut();
     lowCut.process (buffer);
-    outputGain.process (buffer, n, outputDb);
+    outputGain.setTargetDb (outputDb);
+    outputGain.process (buffer, n);
     bound (buffer, n);
     characterSwitch.started = true;
 
     const float outputPeak = scanPassOutput (buffer, dryCopy, n, outputs.levelMatch);
     outputs.levelMatch.evaluate (sampleRate, outputDb, outputs.matchResultCount, outputs.matchSucceeded);
-    updateMeters (k, n, inputPeak, outputPeak, activity, headroomNorm, inputHeat);
+    updateMeters (character, n, inputPeak, outputPeak, activity, headroomNorm, inputHeat);
 }
 } // namespace zarvek::pre

@@ -6,6 +6,7 @@
 #include "ChainParameters.h"
 #include "CharacterEqualiser.h"
 #include "CharacterSwitch.h"
+#include "DryWetStage.h"
 #include "Fir256.h"
 #include "InputGainStage.h"
 #include "KernelPath.h"
@@ -15,13 +16,14 @@
 #include "OutputGainStage.h"
 #include "PassSmoothers.h"
 #include "PreDriveStage.h"
-#include "plugins/shared/RingDelay.h"
+#include "TransparentPath.h"
+#include "plugins/shared/StageSpec.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
+#include <tuple>
 
 namespace zarvek::console
 {
@@ -30,6 +32,10 @@ struct PsuTelemetryChannel;
 
 namespace zarvek::pre
 {
+/** The chain's latency in samples: the model's plus the kernel oversampler's
+    at the host rate. Allocates a probe: preparation only. */
+float chainLatencyFor (double sampleRate, int modelLatency);
+
 /** Runs a character's neural model for the chain. */
 class ModelRunner
 {
@@ -62,15 +68,6 @@ public:
         LevelMatchState& levelMatch;
     };
 
-    struct Preparation
-    {
-        double sampleRate = 48000.0;
-        int blockSize = 512;
-        int numChannels = 2;
-        int modelLatency = 0;
-        bool modelReady = false; ///< the current preamp's model plays at once
-    };
-
     /** Per pass, from the block routine. */
     struct PassContext
     {
@@ -89,11 +86,14 @@ public:
 
     PreampChain (juce::AudioProcessorValueTreeState& state, Outputs outputs);
 
-    /** Allocates: oversamplers and FIR for the rate, before the models load. */
-    void prepareOversampling (double sampleRate, int blockSize, int numChannels);
+    /** Allocates: every stage for the spec, whose latency is the chain's
+        (chainLatencyFor). modelReady: the current preamp's model plays from
+        the first pass. The parameter-driven values start at the parameters'
+        present values. */
+    void prepare (const StageSpec& spec, bool modelReady);
 
-    /** Allocates: everything else, once the model latency is known. */
-    void prepare (const Preparation& preparation);
+    /** Every stage back to silence, as freshly prepared. */
+    void reset (bool modelReady) noexcept;
 
     /** Model latency plus the oversampler's, in samples. */
     float getChainLatency() const noexcept { return chainLatency; }
@@ -109,35 +109,41 @@ public:
     const ModelPath& getModelPath() const noexcept { return modelPath; }
     const LowCutFilter& getLowCut() const noexcept { return lowCut; }
 
-    static int kernelOfPreamp (int preampIndex) noexcept;
-
 private:
-    void fillTransparent (const juce::AudioBuffer<float>& buffer, int numChannels, float mix, bool preDriveActive) noexcept;
+    /** The stages, listed once: preparation and reset walk this list. */
+    auto stages() noexcept
+    {
+        return std::tie (inputGain, preDrive, smoothers, aliveEngine, aliveSag, transparent, characterEq, kernelPath, fir, modelPath,
+                         aliveWidth, dryWet, characterSwitch, lowCut, outputGain);
+    }
+
+    /** The targets of the parameter-driven stages, from the parameters. */
+    void followParameters (bool modelReady) noexcept;
     void configureLowCut() noexcept;
-    void updateMeters (int k, int numChannels, float inputPeak, float outputPeak, float activity, float headroomNorm, float inputHeat) noexcept;
+    void updateMeters (CharacterId character, int numChannels, float inputPeak, float outputPeak, float activity, float headroomNorm,
+                       float inputHeat) noexcept;
 
     ChainParameters parameters;
     Outputs outputs;
 
+    InputGainStage inputGain;
+    PreDriveStage preDrive;
+    PassSmoothers smoothers;
+    AliveEngine aliveEngine;
+    AliveSag aliveSag;
+    TransparentPath transparent;
+    CharacterEqualiser characterEq;
     KernelPath kernelPath;
     Fir256 fir;
     ModelPath modelPath;
-    CharacterEqualiser characterEq;
-    CharacterSwitch characterSwitch;
-    InputGainStage inputGain;
-    PassSmoothers smoothers;
-    PreDriveStage preDrive;
-    AliveEngine aliveEngine;
-    AliveSag aliveSag;
     AliveWidth aliveWidth;
+    DryWetStage dryWet;
+    CharacterSwitch characterSwitch;
     LowCutFilter lowCut;
     OutputGainStage outputGain;
-    std::unique_ptr<juce::dsp::DryWetMixer<float>> dryWetMixer;
-    RingDelay transparentDelay;
-    juce::AudioBuffer<float> dryCopy, transparentBuffer;
+    juce::AudioBuffer<float> dryCopy;
 
     double sampleRate = 96000.0;
-    int blockSize = 512;
     float chainLatency = 0.0f;
     int reportedLatency = 0;
 };

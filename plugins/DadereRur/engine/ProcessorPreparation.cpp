@@ -12,16 +12,12 @@ constexpr int longestPass = 1024;
 
 void DadereRurAudioProcessor::prepareToPlay (double hostRate, int maximumBlockSize)
 {
-    withdrawConsoleMarks();
+    consoleSession.withdrawBlockMarks();
 
     sampleRate = modelRate = juce::jlimit (lowestRate, highestRate, hostRate);
     modelBlockSize = juce::jlimit (1, longestPass, maximumBlockSize);
     for (auto& state : modelLoadState)
         state.exchange (0);
-
-    const int preamp = getPreampIndex();
-    const int channels = getTotalNumInputChannels();
-    chain.prepareOversampling (sampleRate, modelBlockSize, channels);
 
     // Every character loads on this thread; one that fails plays its kernel path alone.
     int modelLatency = 0;
@@ -29,45 +25,42 @@ void DadereRurAudioProcessor::prepareToPlay (double hostRate, int maximumBlockSi
         if (loadPreampModel (index))
             modelLatency = std::max (modelLatency, modelBanks[static_cast<size_t> (index)].getAlignedLatency());
 
-    zarvek::pre::PreampChain::Preparation preparation;
-    preparation.sampleRate = sampleRate;
-    preparation.blockSize = modelBlockSize;
-    preparation.numChannels = channels;
-    preparation.modelLatency = modelLatency;
-    const int quality = isNonRealtime() ? getBounceQuality() : getRealtimeQuality();
-    preparation.modelReady = quality != 0 && isModelReady (preamp);
-    chain.prepare (preparation);
-
-    inputPeakMeter.exchange (0.0f);
-    outputPeakMeter.exchange (0.0f);
-    characterActivityMeter.exchange (0.0f);
-    driveMeter.exchange (0.0f);
+    const zarvek::StageSpec spec { sampleRate, modelBlockSize, getTotalNumInputChannels(),
+                                   zarvek::pre::chainLatencyFor (sampleRate, modelLatency) };
+    chain.prepare (spec, isCurrentModelReady());
+    clearMeters();
 
     // The framework tells the host only when the latency really changes.
     setLatencySamples (chain.getReportedLatency());
 
-    bypassFader.prepare (sampleRate, modelBlockSize, channels, chain.getReportedLatency(), ! consoleRequestsOriginal());
+    bypassFader.setWet (! consoleSession.requestsOriginal());
+    bypassFader.prepare (spec.withLatency (static_cast<float> (chain.getReportedLatency())));
+}
+
+void DadereRurAudioProcessor::reset()
+{
+    bypassFader.reset();
+    chain.reset (isCurrentModelReady());
+    clearMeters();
+}
+
+bool DadereRurAudioProcessor::isCurrentModelReady() const noexcept
+{
+    const int quality = isNonRealtime() ? getBounceQuality() : getRealtimeQuality();
+    return quality != 0 && isModelReady (getPreampIndex());
+}
+
+void DadereRurAudioProcessor::clearMeters() noexcept
+{
+    inputPeakMeter.exchange (0.0f);
+    outputPeakMeter.exchange (0.0f);
+    characterActivityMeter.exchange (0.0f);
+    driveMeter.exchange (0.0f);
 }
 
 void DadereRurAudioProcessor::releaseResources()
 {
-    withdrawConsoleMarks();
-}
-
-void DadereRurAudioProcessor::withdrawConsoleMarks() noexcept
-{
-    if (auto* membership = connection.audioMembership)
-    {
-        membership->telemetry.markInactive();
-        membership->compare.withdrawAcknowledgement();
-    }
-}
-
-bool DadereRurAudioProcessor::consoleRequestsOriginal()
-{
-    const std::lock_guard<std::mutex> lock (connection.mutex);
-    auto* membership = connection.currentMembership.load();
-    return membership != nullptr && membership->ready && membership->compare.readCompareState().original;
+    consoleSession.withdrawBlockMarks();
 }
 
 bool DadereRurAudioProcessor::isModelReady (int preampIndex) const noexcept

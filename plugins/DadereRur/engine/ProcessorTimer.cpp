@@ -3,37 +3,10 @@
 #include "InstanceRegistry.h"
 #include "ParameterIds.h"
 
-#include <algorithm>
-
-namespace
-{
-// At 33 ms a tick: console requests about every 200 ms, housekeeping about once a second.
-constexpr int requestTickInterval = 6;
-constexpr int housekeepingTickInterval = 30;
-} // namespace
-
 void DadereRurAudioProcessor::timerCallback()
 {
-    const int tick = timerTicks;
-
-    if (tick % requestTickInterval == 0)
-    {
-        serveLeaveRequest();
-        if (connection.currentGroup() == 0)
-            serveJoinRequest();
-    }
-
+    consoleSession.timerTick();
     applyPendingMixLink();
-    followModelLink();
-    connection.setModelIndex (getPreampIndex());
-
-    timerTicks = tick + 1;
-    if (timerTicks == housekeepingTickInterval)
-    {
-        timerTicks = 0;
-        connection.maintain();
-    }
-
     applyGainMatchResult();
 }
 
@@ -69,42 +42,24 @@ bool DadereRurAudioProcessor::publishMixLinkForBlock (std::uint64_t blockGroup) 
     return registry.anyLinked (blockGroup);
 }
 
-void DadereRurAudioProcessor::serveLeaveRequest()
+bool DadereRurAudioProcessor::joinConsole (std::uint64_t group)
 {
-    if (! connection.takeDisconnectRequest())
-        return;
-
-    setConsoleGroup (0);
-    notifyNonParameterStateChanged();
+    return setConsoleGroup (group);
 }
 
-void DadereRurAudioProcessor::serveJoinRequest()
+void DadereRurAudioProcessor::joinedOnRequest()
 {
-    const auto requested = connection.takeConnectRequest();
-    if (requested == 0)
-        return;
-
-    // Only a console with exactly one BUS is joined; a shared one is ambiguous.
-    const auto consoles = connection.listConsoles();
-    const bool listedAlone = std::any_of (consoles.begin(), consoles.end(),
-                                          [requested] (const auto& console) { return console.group == requested && ! console.duplicate; });
-    if (! listedAlone)
-        return;
-
-    if (setConsoleGroup (requested))
-    {
-        setMixLink (true);
-        notifyNonParameterStateChanged();
-    }
+    setMixLink (true);
 }
 
-void DadereRurAudioProcessor::followModelLink()
+int DadereRurAudioProcessor::currentModel()
 {
-    const auto update = connection.pollModelLink();
-    if (update.holdChanged)
-        notifyNonParameterStateChanged();
-    if (update.requestedModel >= 0)
-        setParameterValueWithGesture (zarvek::pre::ids::model, static_cast<float> (update.requestedModel));
+    return getPreampIndex();
+}
+
+void DadereRurAudioProcessor::takeLinkedModel (int index)
+{
+    setParameterValueWithGesture (zarvek::pre::ids::model, static_cast<float> (index));
 }
 
 void DadereRurAudioProcessor::applyPendingMixLink()

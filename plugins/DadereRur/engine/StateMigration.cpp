@@ -32,4 +32,10 @@ void migrateQualityState (juce::ValueTree state)
     addParameterStateIfMissing (state, ids::realtimeQuality, realtimeHigh);
     addParameterStateIfMissing (state, ids::bounceQuality, ecoWasOn ? bounceEco : bounceHigh);
 }
+
+void migrateParameterState (juce::ValueTree state)
+{
+    migrateLowCutState (state);
+    migrateQualityState (state);
+}
 } // namespace zarvek::pre

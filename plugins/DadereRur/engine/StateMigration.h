@@ -18,4 +18,7 @@ void migrateLowCutState (juce::ValueTree state);
 
 /** Adds "realtimeQuality" HIGH and "bounceQuality" ECO (legacy eco on) or HIGH. */
 void migrateQualityState (juce::ValueTree state);
+
+/** Every step above, in order: what host state and preset loading apply. */
+void migrateParameterState (juce::ValueTree state);
 } // namespace zarvek::pre

@@ -8,6 +8,7 @@
 namespace
 {
 using zarvek::pre::AliveEngine;
+using zarvek::pre::CharacterId;
 using zarvek::pre::clampSymmetric;
 
 constexpr double rate = 48000.0;
@@ -55,33 +56,38 @@ TEST (AliveEngine, PrepareSetsRateCoefficientsAndCharacterZero)
     EXPECT_EQ (engine.getCharacterIndex(), -1);
     EXPECT_EQ (engine.maxStep, 1.0 / 2400.0);
 
-    engine.prepare (4000.0, 5);
+    engine.prepare ({ 4000.0, 512, 5 });
     EXPECT_DOUBLE_EQ (engine.maxStep, 1.0 / (8000.0 * 0.05));
     EXPECT_EQ (engine.getChannelCount(), 2);
     EXPECT_EQ (engine.getCharacterIndex(), 0);
     EXPECT_EQ (engine.getDepth(), 0.042);
     EXPECT_DOUBLE_EQ (engine.getEnvelopeRelease(), 1.0 - std::exp (-1.0 / (8000.0 * 0.5)));
 
-    engine.prepare (rate, 0);
+    engine.prepare ({ rate, 512, 0 });
     EXPECT_EQ (engine.getChannelCount(), 1);
 }
 
-TEST (AliveEngine, CharacterConstantsByKernel)
+TEST (AliveEngine, CharacterConstants)
 {
-    const std::pair<double, double> releaseAndDepth[] = {
-        { 0.5, 0.042 }, { 0.62, 0.049 }, { 0.42, 0.038 }, { 0.31, 0.064 },
-        { 0.84, 0.03 }, { 0.72, 0.055 }, { 0.55, 0.023 }, { 0.28, 0.047 },
+    struct Case
+    {
+        CharacterId character;
+        double releaseSeconds, depth;
+    };
+    // The sag constants of each character's kernel number: "TR" is kernel 5, "73" kernel 1.
+    const Case cases[] = {
+        { CharacterId::discrete12, 0.5, 0.042 }, { CharacterId::transformer, 0.72, 0.055 }, { CharacterId::graphiteRack, 0.84, 0.03 },
+        { CharacterId::pureOne, 0.42, 0.038 },   { CharacterId::classA73, 0.62, 0.049 },    { CharacterId::vintage25, 0.31, 0.064 },
+        { CharacterId::redChannel, 0.55, 0.023 }, { CharacterId::console4K, 0.28, 0.047 },
     };
     AliveEngine engine;
-    engine.prepare (rate, 2);
-    for (int k = 0; k < 8; ++k)
+    engine.prepare ({ rate, 512, 2 });
+    for (const auto& c : cases)
     {
-        engine.setCharacter (k);
-        EXPECT_EQ (engine.getDepth(), releaseAndDepth[k].second) << k;
-        EXPECT_DOUBLE_EQ (engine.getEnvelopeRelease(), 1.0 - std::exp (-1.0 / (rate * releaseAndDepth[k].first))) << k;
+        engine.setCharacter (c.character);
+        EXPECT_EQ (engine.getDepth(), c.depth) << engine.getCharacterIndex();
+        EXPECT_DOUBLE_EQ (engine.getEnvelopeRelease(), 1.0 - std::exp (-1.0 / (rate * c.releaseSeconds))) << engine.getCharacterIndex();
     }
-    engine.setCharacter (12);
-    EXPECT_EQ (engine.getCharacterIndex(), 7);
 }
 
 struct ShapeCase
@@ -97,7 +103,7 @@ TEST (AliveEngine, AmountSlewsToTheShape)
     for (const auto& c : cases)
     {
         AliveEngine engine;
-        engine.prepare (rate, 2);
+        engine.prepare ({ rate, 512, 2 });
         engine.setTarget (c.factor);
         const double distance = std::abs (c.factor - 1.0);
         run (engine, distance * 0.05 - 0.001, 1.0f, 0.0f);
@@ -114,7 +120,7 @@ TEST (AliveEngine, AmountSlewsToTheShape)
 TEST (AliveEngine, SwitchFadesOverTenMilliseconds)
 {
     AliveEngine engine;
-    engine.prepare (rate, 2);
+    engine.prepare ({ rate, 512, 2 });
     run (engine, 0.005, 1.0f, 0.0f);
     EXPECT_NEAR (engine.getSwitchAmount(), 0.5, 1.0e-9);
     run (engine, 0.005, 1.0f, 0.0f);
@@ -140,7 +146,7 @@ TEST (AliveEngine, EnvelopesSaturateAndRelease)
     {
         SCOPED_TRACE (c.factor);
         AliveEngine engine;
-        engine.prepare (rate, 2);
+        engine.prepare ({ rate, 512, 2 });
         engine.setTarget (c.factor);
         run (engine, 2.0, 1.0f, 4.0f);
 
@@ -160,7 +166,7 @@ TEST (AliveEngine, EnvelopesSaturateAndRelease)
 TEST (AliveEngine, ConsoleLoadDrivesTheLevelButNotTheTelemetry)
 {
     AliveEngine engine;
-    engine.prepare (rate, 2);
+    engine.prepare ({ rate, 512, 2 });
     engine.setConsoleLoad (1.2f);
     EXPECT_NEAR (engine.getConsoleLoadTarget(), 1.2, 1.0e-6);
     run (engine, 1.0, 1.0f, 0.0f);
@@ -183,7 +189,7 @@ TEST (AliveEngine, ConsoleLoadDrivesTheLevelButNotTheTelemetry)
 TEST (AliveEngine, DetectorOutputIsCleanedAndLimited)
 {
     AliveEngine engine;
-    engine.prepare (rate, 1);
+    engine.prepare ({ rate, 512, 1 });
     engine.setDetectorOutput (0, nan);
     engine.setDetectorOutput (1, 3.0f); // no second channel: ignored
     run (engine, 0.1, 1.0f, 0.0f);

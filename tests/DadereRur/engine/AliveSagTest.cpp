@@ -17,8 +17,8 @@ struct MiniChain
 {
     explicit MiniChain (float latency)
     {
-        engine.prepare (rate, 2);
-        sag.prepare (rate, pass, latency);
+        engine.prepare ({ rate, 512, 2 });
+        sag.prepare ({ rate, pass, 2, latency });
         modelDelay.setMaximumDelayInSamples (static_cast<int> (latency) + 1);
         modelDelay.prepare ({ rate, pass, 2 });
         modelDelay.setDelay (latency);
@@ -72,9 +72,9 @@ TEST (AliveSag, PostGainCancelsTheSagBehindTheLatency)
 TEST (AliveSag, RaisesTheSignalIntoTheModel)
 {
     AliveEngine engine;
-    engine.prepare (rate, 2);
+    engine.prepare ({ rate, 512, 2 });
     AliveSag sag;
-    sag.prepare (rate, pass, 100.0f);
+    sag.prepare ({ rate, pass, 2, 100.0f });
 
     juce::AudioBuffer<float> buffer (2, pass);
     for (long long start = 0; start < static_cast<long long> (rate); start += pass)
@@ -132,9 +132,9 @@ TEST (AliveSag, NonFiniteSamplesCountAsSilence)
     for (const bool aliveOn : { true, false })
     {
         AliveEngine engine;
-        engine.prepare (rate, 2);
+        engine.prepare ({ rate, 512, 2 });
         AliveSag sag;
-        sag.prepare (rate, pass, 10.0f);
+        sag.prepare ({ rate, pass, 2, 10.0f });
 
         juce::AudioBuffer<float> buffer (2, pass);
         buffer.clear();
@@ -151,9 +151,9 @@ TEST (AliveSag, NonFiniteSamplesCountAsSilence)
 TEST (AliveSag, MonoPassDrivesOneDetectorChannel)
 {
     AliveEngine engine;
-    engine.prepare (rate, 1);
+    engine.prepare ({ rate, 512, 1 });
     AliveSag sag;
-    sag.prepare (rate, pass, 10.0f);
+    sag.prepare ({ rate, pass, 2, 10.0f });
 
     juce::AudioBuffer<float> buffer (1, pass);
     for (int p = 0; p < 100; ++p)

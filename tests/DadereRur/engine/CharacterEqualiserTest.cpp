@@ -9,6 +9,10 @@
 namespace
 {
 using zarvek::pre::CharacterEqualiser;
+using zarvek::pre::CharacterId;
+using zarvek::pre::characterAt;
+using zarvek::pre::characterOf;
+using zarvek::pre::numCharacters;
 
 /** Magnitude in dB of one biquad at a frequency. */
 double responseDb (const CharacterEqualiser::Coefficients& c, double sampleRate, double frequency)
@@ -35,28 +39,30 @@ juce::AudioBuffer<float> noiseBuffer (int channels, int samples)
     return buffer;
 }
 
-TEST (CharacterEqualiser, RowsRunTheirStagesAndTwelvePassesUnchanged)
+TEST (CharacterEqualiser, CharactersRunTheirStagesAndTwelvePassesUnchanged)
 {
     CharacterEqualiser eq;
-    eq.design (48000.0);
+    eq.prepare ({ 48000.0 });
 
-    const int expectedStages[] = { 0, 2, 1, 2, 2, 2, 2, 2 };
-    for (int k = 0; k < 8; ++k)
+    // By "model" choice: "12" none, "P1" one, every other character two.
+    const int expectedStages[] = { 0, 2, 2, 1, 2, 2, 2, 2 };
+    for (int index = 0; index < numCharacters; ++index)
     {
-        eq.select (k);
-        EXPECT_EQ (eq.getActiveStages(), expectedStages[k]) << k;
+        eq.select (characterAt (index));
+        EXPECT_EQ (eq.getActiveStages(), expectedStages[index]) << characterOf (characterAt (index)).label;
     }
 
     auto buffer = noiseBuffer (2, 512);
     const auto original = buffer;
-    eq.apply (buffer, 2, 0);
+    eq.apply (buffer, 2, CharacterId::discrete12);
     for (int c = 0; c < 2; ++c)
         EXPECT_EQ (std::memcmp (buffer.getReadPointer (c), original.getReadPointer (c), 512 * sizeof (float)), 0);
 }
 
 struct ShelfCase
 {
-    int row, stage;
+    CharacterId character;
+    int stage;
     double frequency, expectedDb, toleranceDb;
 };
 
@@ -64,31 +70,33 @@ TEST (CharacterEqualiser, ShelvesGiveTheirGainsAtTheBandEdges)
 {
     constexpr double rate = 96000.0;
     CharacterEqualiser eq;
-    eq.design (rate);
+    eq.prepare ({ rate });
 
     const ShelfCase cases[] = {
-        { 1, 0, 2.0, 0.6232, 0.01 },    { 1, 1, 40000.0, -1.3157, 0.05 }, { 2, 0, 2.0, -0.15, 0.01 },
-        { 3, 1, 45000.0, 0.24, 0.02 },  { 4, 1, 45000.0, 0.95, 0.05 },    { 6, 0, 45000.0, 0.07, 0.01 },
-        { 7, 0, 2.0, 1.18, 0.02 },      { 7, 1, 45000.0, 2.18, 0.1 },      { 5, 0, 2.0, -0.14, 0.01 },
+        { CharacterId::classA73, 0, 2.0, 0.6232, 0.01 },   { CharacterId::classA73, 1, 40000.0, -1.3157, 0.05 },
+        { CharacterId::pureOne, 0, 2.0, -0.15, 0.01 },     { CharacterId::vintage25, 1, 45000.0, 0.24, 0.02 },
+        { CharacterId::graphiteRack, 1, 45000.0, 0.95, 0.05 }, { CharacterId::redChannel, 0, 45000.0, 0.07, 0.01 },
+        { CharacterId::console4K, 0, 2.0, 1.18, 0.02 },    { CharacterId::console4K, 1, 45000.0, 2.18, 0.1 },
+        { CharacterId::transformer, 0, 2.0, -0.14, 0.01 },
         // Each shelf's far side stays flat.
-        { 7, 0, 10000.0, 0.0, 0.01 },   { 7, 1, 50.0, 0.0, 0.01 },
+        { CharacterId::console4K, 0, 10000.0, 0.0, 0.01 }, { CharacterId::console4K, 1, 50.0, 0.0, 0.01 },
         // RED's second stage is the flat design.
-        { 6, 1, 1000.0, 0.0, 1.0e-9 },  { 6, 1, 20000.0, 0.0, 1.0e-9 },
+        { CharacterId::redChannel, 1, 1000.0, 0.0, 1.0e-9 }, { CharacterId::redChannel, 1, 20000.0, 0.0, 1.0e-9 },
     };
     for (const auto& c : cases)
-        EXPECT_NEAR (responseDb (eq.getCoefficients (c.row, c.stage), rate, c.frequency), c.expectedDb, c.toleranceDb)
-            << "row " << c.row << " stage " << c.stage << " at " << c.frequency;
+        EXPECT_NEAR (responseDb (eq.getCoefficients (c.character, c.stage), rate, c.frequency), c.expectedDb, c.toleranceDb)
+            << characterOf (c.character).label << " stage " << c.stage << " at " << c.frequency;
 }
 
 TEST (CharacterEqualiser, TransformerHighShelfFollowsLowHostRates)
 {
     // At 32 kHz the shelf sits at 0.31 x 32000 = 9920 Hz: half its gain there.
     CharacterEqualiser eq;
-    eq.design (32000.0);
-    EXPECT_NEAR (responseDb (eq.getCoefficients (5, 1), 32000.0, 9920.0), -0.07, 0.01);
+    eq.prepare ({ 32000.0 });
+    EXPECT_NEAR (responseDb (eq.getCoefficients (CharacterId::transformer, 1), 32000.0, 9920.0), -0.07, 0.01);
 
-    eq.design (44100.0);
-    EXPECT_NEAR (responseDb (eq.getCoefficients (5, 1), 44100.0, 12000.0), -0.07, 0.01);
+    eq.prepare ({ 44100.0 });
+    EXPECT_NEAR (responseDb (eq.getCoefficients (CharacterId::transformer, 1), 44100.0, 12000.0), -0.07, 0.01);
 }
 
 TEST (CharacterEqualiser, ShelvesAboveNyquistAtLowHostRatesStayStable)
@@ -96,53 +104,85 @@ TEST (CharacterEqualiser, ShelvesAboveNyquistAtLowHostRatesStayStable)
     for (const double rate : { 8000.0, 11025.0, 16000.0, 22050.0, 24000.0, 32000.0, 44100.0, 768000.0 })
     {
         CharacterEqualiser eq;
-        eq.design (rate);
-        for (int row = 0; row < 8; ++row)
+        eq.prepare ({ rate });
+        for (int index = 0; index < numCharacters; ++index)
             for (int stage = 0; stage < CharacterEqualiser::numStages; ++stage)
-                EXPECT_LT (largestPoleRadius (eq.getCoefficients (row, stage)), 1.0) << rate << " row " << row << " stage " << stage;
+                EXPECT_LT (largestPoleRadius (eq.getCoefficients (characterAt (index), stage)), 1.0) << rate << " character " << index
+                                                                                                      << " stage " << stage;
 
         // And nothing grows over two seconds of loud noise.
-        for (int k = 0; k < 8; ++k)
+        for (int index = 0; index < numCharacters; ++index)
         {
             float largest = 0.0f;
             for (int block = 0; block < static_cast<int> (rate) * 2 / 512; ++block)
             {
                 auto buffer = noiseBuffer (2, 512);
-                eq.apply (buffer, 2, k);
+                eq.apply (buffer, 2, characterAt (index));
                 largest = std::max (largest, buffer.getMagnitude (0, 512));
             }
-            EXPECT_LT (largest, 2.0f) << rate << " kernel " << k;
+            EXPECT_LT (largest, 2.0f) << rate << " character " << index;
         }
     }
 }
 
-TEST (CharacterEqualiser, ChangingRowRestartsFromClearedState)
+TEST (CharacterEqualiser, ChangingCharacterRestartsFromClearedState)
 {
     CharacterEqualiser eq;
-    eq.design (48000.0);
+    eq.prepare ({ 48000.0 });
 
     auto loud = noiseBuffer (2, 256);
-    eq.apply (loud, 2, 1);
+    eq.apply (loud, 2, CharacterId::classA73);
 
-    // After a change to row 7 and back to row 1, the response to silence is silence.
+    // After a change to "4K" and back to "73", the response to silence is silence.
     juce::AudioBuffer<float> silence (2, 256);
     silence.clear();
-    eq.apply (silence, 2, 7);
-    eq.apply (silence, 2, 1);
-    EXPECT_EQ (eq.getSelectedRow(), 1);
+    eq.apply (silence, 2, CharacterId::console4K);
+    eq.apply (silence, 2, CharacterId::classA73);
+    EXPECT_EQ (eq.getSelected(), static_cast<int> (CharacterId::classA73));
     EXPECT_EQ (silence.getMagnitude (0, 256), 0.0f);
 }
 
 TEST (CharacterEqualiser, NonFiniteOutputBecomesZero)
 {
     CharacterEqualiser eq;
-    eq.design (48000.0);
+    eq.prepare ({ 48000.0 });
     juce::AudioBuffer<float> buffer (1, 4);
     buffer.clear();
     buffer.setSample (0, 1, std::numeric_limits<float>::infinity());
-    eq.apply (buffer, 1, 7);
+    eq.apply (buffer, 1, CharacterId::console4K);
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE (std::isfinite (buffer.getSample (0, i)));
     EXPECT_EQ (buffer.getSample (0, 1), 0.0f);
+}
+
+/** Each character's stages run the framework's second-order filter step, bit
+    for bit: against juce::dsp::IIR::Filter on the same designs. */
+TEST (CharacterEqualiser, RunsTheFrameworksFilterStep)
+{
+    constexpr double rate = 44100.0;
+    CharacterEqualiser eq;
+    eq.prepare ({ rate });
+    const int stagesRun[] = { 0, 2, 2, 1, 2, 2, 2, 2 };
+    for (int index = 0; index < numCharacters; ++index)
+    {
+        const auto character = characterAt (index);
+        std::array<juce::dsp::IIR::Filter<double>, CharacterEqualiser::numStages> reference;
+        for (int stage = 0; stage < CharacterEqualiser::numStages; ++stage)
+            reference[(size_t) stage].coefficients = new CharacterEqualiser::Coefficients (eq.getCoefficients (character, stage));
+
+        for (int block = 0; block < 4; ++block)
+        {
+            auto buffer = noiseBuffer (1, 512);
+            const auto input = buffer;
+            eq.apply (buffer, 1, character);
+            for (int i = 0; i < 512; ++i)
+            {
+                double a = input.getSample (0, i);
+                for (int stage = 0; stage < stagesRun[index]; ++stage)
+                    a = reference[(size_t) stage].processSample (a);
+                ASSERT_EQ (buffer.getSample (0, i), static_cast<float> (a)) << characterOf (character).label << " sample " << i;
+            }
+        }
+    }
 }
 } // namespace

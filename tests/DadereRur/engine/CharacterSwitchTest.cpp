@@ -26,7 +26,8 @@ juce::AudioBuffer<float> pass (CharacterSwitch& fade, int requested, int length)
 TEST (CharacterSwitch, FirstPassAfterPreparationTakesTheRequestAtOnce)
 {
     CharacterSwitch fade;
-    fade.prepare (0, rate);
+    fade.select (0);
+    fade.prepare ({ rate });
     const auto out = pass (fade, 2, 64);
     EXPECT_EQ (fade.currentIndex, 2);
     EXPECT_EQ (out.getSample (0, 0), 1.0f);
@@ -36,7 +37,8 @@ TEST (CharacterSwitch, FirstPassAfterPreparationTakesTheRequestAtOnce)
 TEST (CharacterSwitch, FadesOutSwitchesHoldsForTwiceTheLatencyAndFadesIn)
 {
     CharacterSwitch fade;
-    fade.prepare (0, rate);
+    fade.select (0);
+    fade.prepare ({ rate });
     pass (fade, 0, 64);
 
     const auto out = pass (fade, 2, fadeSamples + 10);
@@ -57,7 +59,8 @@ TEST (CharacterSwitch, FadesOutSwitchesHoldsForTwiceTheLatencyAndFadesIn)
 TEST (CharacterSwitch, ChangingBackDuringTheFadeOutRisesAgainWithoutSwitching)
 {
     CharacterSwitch fade;
-    fade.prepare (4, rate);
+    fade.select (4);
+    fade.prepare ({ rate });
     pass (fade, 4, 64);
     const auto down = pass (fade, 6, 100);
     const float reached = down.getSample (0, 99);

@@ -70,19 +70,20 @@ TEST (SmoothStep, ClampsAndEases)
 
 TEST (CharacterDriveTable, DerivesNormBiasAndRange)
 {
-    struct Case { int k; float norm, bias0, range; };
+    // Kernels 0, 1, 4 and 7 of the drive table.
+    struct Case { CharacterId character; float norm, bias0, range; };
     const Case cases[] = {
-        { 0, 0.98788040f, 0.038231356f, 0.95053660f },
-        { 1, 0.99699764f, 0.20816264f, 0.78986858f },
-        { 4, 0.96739500f, 0.15254985f, 0.82337235f },
-        { 7, 0.99945084f, 0.040977039f, 0.95851703f },
+        { CharacterId::discrete12, 0.98788040f, 0.038231356f, 0.95053660f },
+        { CharacterId::classA73, 0.99699764f, 0.20816264f, 0.78986858f },
+        { CharacterId::graphiteRack, 0.96739500f, 0.15254985f, 0.82337235f },
+        { CharacterId::console4K, 0.99945084f, 0.040977039f, 0.95851703f },
     };
     for (const auto& c : cases)
     {
-        const auto& entry = characterDriveTable[(size_t) c.k];
-        EXPECT_NEAR (entry.norm, c.norm, 1.0e-6f) << c.k;
-        EXPECT_NEAR (entry.bias0, c.bias0, 1.0e-6f) << c.k;
-        EXPECT_NEAR (entry.range, c.range, 1.0e-6f) << c.k;
+        const auto& entry = characterDriveTable[static_cast<size_t> (c.character)];
+        EXPECT_NEAR (entry.norm, c.norm, 1.0e-6f) << characterOf (c.character).label;
+        EXPECT_NEAR (entry.bias0, c.bias0, 1.0e-6f) << characterOf (c.character).label;
+        EXPECT_NEAR (entry.range, c.range, 1.0e-6f) << characterOf (c.character).label;
     }
 }
 
@@ -155,21 +156,22 @@ TEST (MeasuredTables, InterpolateLinearlyByDecibel)
 
 TEST (CharacterSaturate, AmountZeroPassesBitForBitAndOneMapsOneToOne)
 {
-    for (int k = 0; k < numKernels; ++k)
+    for (int index = 0; index < numCharacters; ++index)
     {
+        const auto character = characterAt (index);
         for (const float x : { 0.3f, -0.77f, 1.9f })
         {
-            const float y = characterSaturate (x, k, 0.0f);
-            EXPECT_EQ (std::memcmp (&x, &y, sizeof (float)), 0) << k;
+            const float y = characterSaturate (x, character, 0.0f);
+            EXPECT_EQ (std::memcmp (&x, &y, sizeof (float)), 0) << index;
         }
-        EXPECT_NEAR (characterSaturate (1.0f, k, 1.0f), 1.0f, 1.0e-6f) << k;
-        EXPECT_NEAR (characterSaturate (0.0f, k, 1.0f), 0.0f, 1.0e-7f) << k;
+        EXPECT_NEAR (characterSaturate (1.0f, character, 1.0f), 1.0f, 1.0e-6f) << index;
+        EXPECT_NEAR (characterSaturate (0.0f, character, 1.0f), 0.0f, 1.0e-7f) << index;
     }
 
-    EXPECT_NEAR (characterSaturate (0.5f, 0, 1.0f), 0.86631880f, 1.0e-6f);
-    EXPECT_NEAR (characterSaturate (-0.3f, 3, 0.5f), -0.57337627f, 1.0e-6f);
-    EXPECT_NEAR (characterSaturate (2.0f, 7, 1.0f), 1.0005476f, 1.0e-6f);
-    EXPECT_NEAR (characterSaturate (2.0f, 99, 1.0f), 1.0005476f, 1.0e-6f); // k limited to 7
+    // The drive constants of kernels 0, 3 and 7: "12", "25" and "4K".
+    EXPECT_NEAR (characterSaturate (0.5f, CharacterId::discrete12, 1.0f), 0.86631880f, 1.0e-6f);
+    EXPECT_NEAR (characterSaturate (-0.3f, CharacterId::vintage25, 0.5f), -0.57337627f, 1.0e-6f);
+    EXPECT_NEAR (characterSaturate (2.0f, CharacterId::console4K, 1.0f), 1.0005476f, 1.0e-6f);
 }
 
 TEST (TransformerHarmonics, MixesTheLevelDependentSeriesByLowShare)

@@ -31,21 +31,24 @@ TEST (EngineStages, ProcessWithoutAllocating)
     Fir256 fir;
     fir.design (2, blockSize, stages);
     LowCutFilter lowCut;
-    lowCut.prepare (rate, 2);
+    lowCut.prepare ({ rate, 512, 2 });
     AliveEngine alive;
-    alive.prepare (rate, 2);
+    alive.prepare ({ rate, 512, 2 });
     AliveSag sag;
-    sag.prepare (rate, blockSize, latency);
+    sag.prepare ({ rate, blockSize, 2, latency });
     AliveWidth width;
-    width.prepare (rate);
+    width.prepare ({ rate });
     PreDriveStage preDrive;
-    preDrive.prepare (rate, blockSize, latency);
+    preDrive.prepare ({ rate, blockSize, 1, latency });
     InputGainStage input;
-    input.prepare (rate, 0.0f);
+    input.setTargetDb (0.0f);
+    input.prepare ({ rate });
     OutputGainStage output;
-    output.prepare (0.0f);
+    output.setTargetDb (0.0f);
+    output.prepare ({});
     PassSmoothers smoothers;
-    smoothers.prepare (rate, 20.4f, 100.0f, 1.0f);
+    smoothers.setTargets (20.4f, 100.0f, 1.0f);
+    smoothers.prepare ({ rate });
     LevelMatchState levelMatch;
     std::atomic<int> results { 0 };
     std::atomic<bool> succeeded { false };
@@ -67,7 +70,7 @@ TEST (EngineStages, ProcessWithoutAllocating)
         smoothers.advance (10.0f, 120.0f, 0.5f, length);
         const bool driving = preDrive.setTargetDb (block < 20 ? 12.0f : 0.0f, length);
         input.process (pass, 2, preDrive, driving);
-        alive.setCharacter (block % 8);
+        alive.setCharacter (characterAt (block % numCharacters));
         const bool sagRan = sag.process (alive, pass, 2, block < 30, 1.5);
         levelMatch.setSwitch (block > 2);
 
@@ -81,11 +84,12 @@ TEST (EngineStages, ProcessWithoutAllocating)
             sag.applyPostGain (pass, 2);
         if (driving)
             preDrive.applyCompensation (pass, 2);
-        width.configure (4.0f, block < 30, block % 8);
+        width.configure (4.0f, block < 30, characterAt (block % numCharacters));
         width.process (pass.getWritePointer (0), pass.getWritePointer (1), length);
         lowCut.setParameters (block % 10 < 7, block < 15 ? 80.0f : 300.0f, block / 12);
         lowCut.process (pass);
-        output.process (pass, 2, block < 25 ? -3.0f : 2.0f);
+        output.setTargetDb (block < 25 ? -3.0f : 2.0f);
+        output.process (pass, 2);
         scanPassOutput (pass, dry, 2, levelMatch);
         levelMatch.evaluate (rate, 0.0f, results, succeeded);
     }

@@ -1,5 +1,6 @@
 #include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
 #include "plugins/DadereRur/engine/FactoryPresets.h"
+#include "support/HostListener.h"
 #include "support/JuceEnvironment.h"
 #include "support/StateBlocks.h"
 
@@ -12,20 +13,7 @@ namespace
 {
 using zarvek::pre::factoryPresets;
 
-/** What the host hears: gestures per parameter and non-parameter notifications. */
-struct HostListener : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-    {
-        if (details.nonParameterStateChanged)
-            ++stateNotifications;
-    }
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++gestures; }
-
-    int gestures = 0;
-    int stateNotifications = 0;
-};
+using zarvek::test::HostListener;
 
 class FactoryPreset : public testing::TestWithParam<size_t>
 {
@@ -73,7 +61,7 @@ TEST_P (FactoryPreset, SetsExactlyItsRows)
 
     EXPECT_EQ (processor.parameters.state["dadereRursetKind"].toString(), "factory");
     EXPECT_EQ (processor.parameters.state["dadereRursetName"].toString(), row.name);
-    EXPECT_EQ (host.gestures, 12);
+    EXPECT_EQ (host.gestures.size(), 12u);
     EXPECT_EQ (host.stateNotifications, 1);
 }
 
@@ -122,7 +110,7 @@ TEST (FactoryPresets, IndicesOutsideTheTableDoNothing)
         processor.removeListener (&host);
 
         EXPECT_EQ (zarvek::test::saveState (processor), before) << index;
-        EXPECT_EQ (host.gestures, 0);
+        EXPECT_TRUE (host.gestures.empty());
         EXPECT_EQ (host.stateNotifications, 0);
     }
 }

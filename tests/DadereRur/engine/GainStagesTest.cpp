@@ -24,8 +24,9 @@ TEST (InputGainStage, SteadyGainForTheWholePassAndTheInputPeak)
 {
     InputGainStage input;
     PreDriveStage preDrive;
-    preDrive.prepare (rate, 64, 0.0f);
-    input.prepare (rate, 6.0f);
+    preDrive.prepare ({ rate, 64, 1, 0.0f });
+    input.setTargetDb (6.0f);
+    input.prepare ({ rate });
 
     auto buffer = constant (2, 64, 0.25f);
     buffer.setSample (1, 3, -0.5f);
@@ -40,8 +41,9 @@ TEST (InputGainStage, RampsEverySampleWhileMoving)
 {
     InputGainStage input;
     PreDriveStage preDrive;
-    preDrive.prepare (rate, 1440, 0.0f);
-    input.prepare (rate, 0.0f);
+    preDrive.prepare ({ rate, 1440, 1, 0.0f });
+    input.setTargetDb (0.0f);
+    input.prepare ({ rate });
     input.setTargetDb (-12.0f);
 
     auto buffer = constant (1, 1440, 1.0f);
@@ -57,8 +59,9 @@ TEST (InputGainStage, AppliesThePreDriveWithTheInputGain)
 {
     InputGainStage input;
     PreDriveStage preDrive;
-    preDrive.prepare (rate, 64, 0.0f);
-    input.prepare (rate, 0.0f);
+    preDrive.prepare ({ rate, 64, 1, 0.0f });
+    input.setTargetDb (0.0f);
+    input.prepare ({ rate });
 
     // Let the pre-drive settle at 6 dB.
     for (int pass = 0; pass < 30; ++pass)
@@ -79,10 +82,12 @@ TEST (InputGainStage, AppliesThePreDriveWithTheInputGain)
 TEST (OutputGainStage, RampsLinearlyAcrossOnePass)
 {
     OutputGainStage output;
-    output.prepare (0.0f);
+    output.setTargetDb (0.0f);
+    output.prepare ({});
 
     auto first = constant (2, 100, 1.0f);
-    output.process (first, 2, -12.0f);
+    output.setTargetDb (-12.0f);
+    output.process (first, 2);
     const float target = gainFromDb (-12.0f);
     for (int i = 0; i < 100; ++i)
     {
@@ -91,7 +96,8 @@ TEST (OutputGainStage, RampsLinearlyAcrossOnePass)
     }
 
     auto second = constant (1, 100, 1.0f);
-    output.process (second, 1, -12.0f);
+    output.setTargetDb (-12.0f);
+    output.process (second, 1);
     for (int i = 0; i < 100; ++i)
         ASSERT_FLOAT_EQ (second.getSample (0, i), target);
 }
@@ -99,11 +105,13 @@ TEST (OutputGainStage, RampsLinearlyAcrossOnePass)
 TEST (OutputGainStage, LeavesAClearedBufferButMovesOn)
 {
     OutputGainStage output;
-    output.prepare (0.0f);
+    output.setTargetDb (0.0f);
+    output.prepare ({});
 
     juce::AudioBuffer<float> silent (1, 32);
     silent.clear();
-    output.process (silent, 1, -6.0f);
+    output.setTargetDb (-6.0f);
+    output.process (silent, 1);
 
     EXPECT_TRUE (silent.hasBeenCleared());
     EXPECT_FLOAT_EQ (output.getPreviousGain(), gainFromDb (-6.0f));
@@ -112,7 +120,8 @@ TEST (OutputGainStage, LeavesAClearedBufferButMovesOn)
 TEST (PassSmoothers, MoveByThePassLengthAndHoldForThePass)
 {
     PassSmoothers smoothers;
-    smoothers.prepare (rate, 20.4f, 100.0f, 1.0f);
+    smoothers.setTargets (20.4f, 100.0f, 1.0f);
+    smoothers.prepare ({ rate });
     EXPECT_FALSE (smoothers.headroom.isSmoothing());
 
     // Headroom and texture ramp over 40 ms (1920 samples), mix over 30 ms (1440).

@@ -140,6 +140,28 @@ TEST (HostStateRestore, ConsoleFollowsTheSavedGroup)
     EXPECT_EQ (other.connection.currentGroup(), 0u) << "a state without a console leaves it";
 }
 
+TEST (HostStateRestore, ConsoleGroupTextThatIsNoIdJoinsNoConsole)
+{
+    struct Case { const char* text; std::uint64_t group; };
+    const Case cases[] = {
+        { "1F", 0x1f }, { "1f", 0x1f },
+        // Read digit by digit these would have joined console 0x1f or 0x11.
+        { "1g", 0 }, { "0x1f", 0 }, { " 1f", 0 }, { "1-1", 0 }, { "", 0 }, { "11112222333344445", 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        DadereRurAudioProcessor processor;
+        processor.setConsoleGroup (0x77);
+        auto xml = stateXml (saveState (processor));
+        xml->setAttribute ("consoleGroup", c.text);
+
+        restoreState (processor, blockOf (*xml));
+        EXPECT_EQ (processor.connection.currentGroup(), c.group);
+    }
+}
+
 TEST (HostStateRestore, InstanceSettingsDoNotStayInTheLiveTree)
 {
     DadereRurAudioProcessor saved;

@@ -127,4 +127,50 @@ TEST_P (KernelOversamplerMatchesJuce, SampleForSample)
 
 INSTANTIATE_TEST_SUITE_P (StagesAndChannels, KernelOversamplerMatchesJuce,
                           testing::Combine (testing::Values (1, 2, 3), testing::Values (1, 2)));
+
+/** Two oversamplers down-sampled in the same loops (the kernel path's main
+    and side ones) give, bit for bit, what each gives on its own. */
+class KernelOversamplerPair : public testing::TestWithParam<std::tuple<int, int>>
+{
+};
+
+TEST_P (KernelOversamplerPair, DownTogetherAsEachAlone)
+{
+    const auto [stages, channels] = GetParam();
+    constexpr int blockSize = 200;
+    const auto main = makeKernelOversampler (channels, stages, blockSize), side = makeKernelOversampler (channels, stages, blockSize);
+    const auto mainAlone = makeKernelOversampler (channels, stages, blockSize), sideAlone = makeKernelOversampler (channels, stages, blockSize);
+
+    juce::Random random (5);
+    for (int block = 0, size = 1; block < 30; ++block, size = size * 5 % blockSize + 1)
+    {
+        juce::AudioBuffer<float> mainIn (channels, size), sideIn (channels, size);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < size; ++i)
+            {
+                mainIn.setSample (c, i, random.nextFloat() - 0.5f);
+                sideIn.setSample (c, i, 0.1f * (random.nextFloat() - 0.5f));
+            }
+        auto mainAloneIn = mainIn, sideAloneIn = sideIn;
+        juce::dsp::AudioBlock<float> mainBlock (mainIn), sideBlock (sideIn), mainAloneBlock (mainAloneIn), sideAloneBlock (sideAloneIn);
+
+        main->processSamplesUp (mainBlock);
+        side->processSamplesUp (sideBlock);
+        main->processSamplesDownWith (*side, mainBlock, sideBlock);
+
+        mainAlone->processSamplesUp (mainAloneBlock);
+        sideAlone->processSamplesUp (sideAloneBlock);
+        mainAlone->processSamplesDown (mainAloneBlock);
+        sideAlone->processSamplesDown (sideAloneBlock);
+
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < size; ++i)
+            {
+                ASSERT_EQ (mainIn.getSample (c, i), mainAloneIn.getSample (c, i)) << "block " << block << " channel " << c << " sample " << i;
+                ASSERT_EQ (sideIn.getSample (c, i), sideAloneIn.getSample (c, i)) << "block " << block << " channel " << c << " sample " << i;
+            }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (StagesAndChannels, KernelOversamplerPair, testing::Combine (testing::Values (1, 2, 3), testing::Values (1, 2)));
 } // namespace

@@ -60,17 +60,22 @@ TEST_F (LevelMatch, InputBelowTheSignalFloorTimesOut)
 struct ToneCase
 {
     float outputGain, outputDb, expectedDb;
+    bool succeeds;
 };
 
 /** A steady tone: the match needs 0.65 s of signal and proposes the "output"
-    that makes output and input equally loud, within -24..12 dB. */
+    that makes output and input equally loud, within -24..12 dB. One that the
+    range cuts short still moves "output" as far as it goes but is no success. */
 TEST_F (LevelMatch, SteadyToneFindsTheGainInUnderAQuarterSecondMoreThanItNeeds)
 {
     const ToneCase cases[] = {
-        { 2.0f, 0.0f, -6.0206f },
-        { 0.5f, 3.0f, 9.0206f },
-        { 2.5119f, -20.0f, -24.0f },
-        { 0.25f, 6.0f, 12.0f },
+        { 2.0f, 0.0f, -6.0206f, true },
+        { 0.5f, 3.0f, 9.0206f, true },
+        { 2.5119f, -16.0f, -24.0f, true },  // wants -24.000: at the end of the range
+        { 2.5119f, -20.0f, -24.0f, false }, // wants -28
+        { 0.25f, 6.0f, 12.0f, false },      // wants 18.04
+        { 0.25f, 0.0f, 12.0f, true },       // wants 12.04: within half a step of the end
+        { 0.25f, 0.02f, 12.0f, false },     // wants 12.06
     };
 
     for (const auto& c : cases)
@@ -83,7 +88,7 @@ TEST_F (LevelMatch, SteadyToneFindsTheGainInUnderAQuarterSecondMoreThanItNeeds)
         EXPECT_GE (seconds, 0.65);
         EXPECT_LE (seconds, 0.7);
         EXPECT_EQ (resultCount.load(), countBefore + 1);
-        EXPECT_TRUE (succeeded.load());
+        EXPECT_EQ (succeeded.load(), c.succeeds);
 
         const auto result = state.takeResult();
         ASSERT_TRUE (result.outputDb.has_value());

@@ -17,7 +17,7 @@ LowCutFilter preparedFilter (bool enabled, float frequency, int slope, double sa
 {
     LowCutFilter filter;
     filter.setParameters (enabled, frequency, slope);
-    filter.prepare (sampleRate, channels);
+    filter.prepare ({ sampleRate, 512, channels });
     return filter;
 }
 

@@ -21,7 +21,7 @@ TEST (Meters, DecayPerPassOrRiseToTheNewValue)
 
 struct DriveCase
 {
-    int kernel;
+    CharacterId character;
     float envelope, transformerLevel, headroomNorm, inputHeat;
     float expected;
 };
@@ -31,25 +31,25 @@ TEST (Meters, DriveFollowsEnvelopeHeadroomAndHeat)
     const float twelveDb = std::pow (10.0f, 0.6f);
     const DriveCase cases[] = {
         // Silence: the envelope floor of -120 dB keeps the meter at rest.
-        { 0, 0.0f, 0.0f, 1.0f, 0.2f, 0.0f },
+        { CharacterId::discrete12, 0.0f, 0.0f, 1.0f, 0.2f, 0.0f },
         // 12 dB envelope at default headroom: c = 27/36 + 0.15 = 0.9, S(0.6) = 0.648.
-        { 0, twelveDb, 0.0f, 0.15f, 0.0f, 0.648f },
-        { 7, twelveDb, 0.0f, 0.15f, 0.0f, 0.648f },
+        { CharacterId::discrete12, twelveDb, 0.0f, 0.15f, 0.0f, 0.648f },
+        { CharacterId::console4K, twelveDb, 0.0f, 0.15f, 0.0f, 0.648f },
         // Combined drive clamped to 1: S(1) = 1.
-        { 3, twelveDb, 0.0f, 1.0f, 0.2f, 1.0f },
+        { CharacterId::vintage25, twelveDb, 0.0f, 1.0f, 0.2f, 1.0f },
         // A 0 dB envelope at default headroom stays below the knee.
-        { 1, 1.0f, 0.0f, 0.15f, 0.0f, 0.0f },
-        // Kernel 5 reads its transformer level: 0 dB gives S(18/24) = 0.84375, scaled by 0.75 h + 0.25.
-        { 5, 0.0f, 1.0f, 1.0f, 0.0f, 0.84375f },
-        { 5, twelveDb, 1.0f, 0.0f, 0.2f, 0.84375f * 0.25f },
-        { 5, twelveDb, 0.0f, 1.0f, 0.2f, 0.0f },
+        { CharacterId::classA73, 1.0f, 0.0f, 0.15f, 0.0f, 0.0f },
+        // "TR" reads its transformer level: 0 dB gives S(18/24) = 0.84375, scaled by 0.75 h + 0.25.
+        { CharacterId::transformer, 0.0f, 1.0f, 1.0f, 0.0f, 0.84375f },
+        { CharacterId::transformer, twelveDb, 1.0f, 0.0f, 0.2f, 0.84375f * 0.25f },
+        { CharacterId::transformer, twelveDb, 0.0f, 1.0f, 0.2f, 0.0f },
     };
 
     for (const auto& c : cases)
-        EXPECT_NEAR (driveMeterValue (c.kernel, c.envelope, c.transformerLevel, c.headroomNorm, c.inputHeat), c.expected, 1.0e-4f)
-            << "kernel " << c.kernel << " envelope " << c.envelope;
+        EXPECT_NEAR (driveMeterValue (c.character, c.envelope, c.transformerLevel, c.headroomNorm, c.inputHeat), c.expected, 1.0e-4f)
+            << characterOf (c.character).label << " envelope " << c.envelope;
 }
-/** From the kernel states: the largest envelope of the channels; for kernel 5
+/** From the kernel states: the largest envelope of the channels; for "TR"
     the larger transformer level of the first and the last channel. */
 TEST (Meters, DriveReadsTheKernelStatesOfThePass)
 {
@@ -58,9 +58,9 @@ TEST (Meters, DriveReadsTheKernelStatesOfThePass)
     states[1].envelope = twelveDb;
     states[1].trLevel = 1.0f;
 
-    EXPECT_NEAR (driveMeterValue (0, states, 2, 0.15f, 0.0f), 0.648f, 1.0e-4f);
-    EXPECT_EQ (driveMeterValue (0, states, 1, 0.15f, 0.0f), 0.0f);
-    EXPECT_NEAR (driveMeterValue (5, states, 2, 1.0f, 0.0f), 0.84375f, 1.0e-4f);
-    EXPECT_EQ (driveMeterValue (5, states, 1, 1.0f, 0.0f), 0.0f);
+    EXPECT_NEAR (driveMeterValue (CharacterId::discrete12, states, 2, 0.15f, 0.0f), 0.648f, 1.0e-4f);
+    EXPECT_EQ (driveMeterValue (CharacterId::discrete12, states, 1, 0.15f, 0.0f), 0.0f);
+    EXPECT_NEAR (driveMeterValue (CharacterId::transformer, states, 2, 1.0f, 0.0f), 0.84375f, 1.0e-4f);
+    EXPECT_EQ (driveMeterValue (CharacterId::transformer, states, 1, 1.0f, 0.0f), 0.0f);
 }
 } // namespace

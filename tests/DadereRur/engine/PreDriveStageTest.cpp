@@ -40,7 +40,7 @@ struct Recorder
 TEST (PreDriveStage, RestsInactiveAtZeroDb)
 {
     Recorder r;
-    r.stage.prepare (rate, block, 100.0f);
+    r.stage.prepare ({ rate, block, 1, 100.0f });
     EXPECT_FALSE (r.pass (0.0f));
     EXPECT_FALSE (r.pass (-3.0f));
 }
@@ -66,7 +66,7 @@ TEST (PreDriveStage, LimitsTheConsoleValue)
     for (const auto& c : cases)
     {
         Recorder r;
-        r.stage.prepare (rate, block, 10.0f);
+        r.stage.prepare ({ rate, block, 1, 10.0f });
         for (int p = 0; p < 40; ++p)
             r.pass (c.consoleDb);
         EXPECT_NEAR (r.stage.getCurrentGain(), std::pow (10.0f, c.expectedDb / 20.0f), 1.0e-4f) << c.consoleDb;
@@ -83,7 +83,7 @@ TEST (PreDriveStage, CompensationIsTheInverseDelayedByTheLatency)
     {
         SCOPED_TRACE (latency);
         Recorder r;
-        r.stage.prepare (rate, block, latency);
+        r.stage.prepare ({ rate, block, 1, latency });
         const int passes = static_cast<int> (latency) / block + 40;
         for (int p = 0; p < passes; ++p)
             r.pass (12.0f);
@@ -110,7 +110,7 @@ TEST (PreDriveStage, RunsOnForItsTailAfterReturningToUnity)
 {
     constexpr float latency = 100.5f;
     Recorder r;
-    r.stage.prepare (rate, block, latency);
+    r.stage.prepare ({ rate, block, 1, latency });
     EXPECT_EQ (r.stage.getTailLength(), 103);
 
     r.pass (6.0f);

@@ -41,14 +41,7 @@ protected:
 
     void prepare (PreampChain& chain, double rate, int blockSize, int modelLatency, bool modelReady = false)
     {
-        chain.prepareOversampling (rate, blockSize, 2);
-        PreampChain::Preparation p;
-        p.sampleRate = rate;
-        p.blockSize = blockSize;
-        p.numChannels = 2;
-        p.modelLatency = modelLatency;
-        p.modelReady = modelReady;
-        chain.prepare (p);
+        chain.prepare ({ rate, blockSize, 2, zarvek::pre::chainLatencyFor (rate, modelLatency) }, modelReady);
     }
 
     juce::AudioBuffer<float> run (PreampChain& chain, const juce::AudioBuffer<float>& input, int blockSize,

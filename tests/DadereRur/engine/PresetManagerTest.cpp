@@ -4,12 +4,11 @@
 #include "support/NestedXml.h"
 #include "support/StateBlocks.h"
 #include "support/TemporaryConfigHome.h"
+#include "support/TextFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <unistd.h>
 
 namespace
@@ -24,17 +23,8 @@ public:
 
     fs::path presetFile (const std::string& name) const { return presets() / (name + ".dadererur"); }
 
-    std::string read (const fs::path& file) const
-    {
-        std::ifstream in (file, std::ios::binary);
-        return { std::istreambuf_iterator<char> (in), {} };
-    }
-
-    void write (const fs::path& file, const std::string& text) const
-    {
-        fs::create_directories (file.parent_path());
-        std::ofstream (file, std::ios::binary) << text;
-    }
+    std::string read (const fs::path& file) const { return zarvek::test::readFile (file); }
+    void write (const fs::path& file, const std::string& text) const { zarvek::test::writeFile (file, text); }
 
     /** A preset file as this version writes it, with one parameter changed. */
     std::string presetText (const char* id, double value) const

@@ -25,7 +25,8 @@ void setPlain (DadereRurAudioProcessor& processor, const char* id, float plain)
 
 /** The whole block routine, with every stage in use and changes of every kind
     between blocks, never touches the heap once prepared: blocks of the
-    prepared size, shorter ones and longer ones the fader splits. */
+    prepared size, shorter ones and longer ones the fader splits; nor does a
+    reset between them. */
 TEST (ProcessorAudioPath, ProcessesWithoutAllocating)
 {
     const Settings changes[] = {
@@ -82,6 +83,11 @@ TEST (ProcessorAudioPath, ProcessesWithoutAllocating)
                         processor.processBlock (block, midi);
                     ASSERT_EQ (count.count(), 0) << length << " samples, " << channels << " channels";
                 }
+
+            // A host may reset the processor between any two blocks.
+            ScopedCount count;
+            processor.reset();
+            ASSERT_EQ (count.count(), 0) << "reset, " << channels << " channels";
         }
     }
 }

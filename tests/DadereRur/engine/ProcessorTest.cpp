@@ -1,4 +1,5 @@
 #include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
+#include "support/BusesLayouts.h"
 #include "support/JuceEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -7,15 +8,7 @@
 
 namespace
 {
-using Layout = juce::AudioProcessor::BusesLayout;
-
-Layout makeLayout (const juce::AudioChannelSet& input, const juce::AudioChannelSet& output)
-{
-    Layout layout;
-    layout.inputBuses.add (input);
-    layout.outputBuses.add (output);
-    return layout;
-}
+using zarvek::test::makeLayout;
 
 class PreProcessor : public testing::Test
 {

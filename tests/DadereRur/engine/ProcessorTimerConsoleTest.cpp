@@ -1,5 +1,6 @@
 #include "console/Connection.h"
 #include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
+#include "support/HostListener.h"
 #include "support/IpcNamespace.h"
 #include "support/JuceEnvironment.h"
 #include "support/StateBlocks.h"
@@ -14,17 +15,7 @@ using zarvek::console::Role;
 constexpr std::uint64_t console = 0xB05;
 constexpr int ticksBetweenRequests = 6;
 
-/** Counts the host notifications of a change that is not a parameter. */
-struct HostListener : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-    {
-        stateChanges += details.nonParameterStateChanged ? 1 : 0;
-    }
-
-    int stateChanges = 0;
-};
+using zarvek::test::HostListener;
 
 /** A BUS that owns a console, and a PRE of the same session in no console yet. */
 class ProcessorConsoleGlue : public testing::Test
@@ -60,7 +51,7 @@ TEST_F (ProcessorConsoleGlue, AConnectRequestJoinsTheConsoleWithMixLinkOn)
     EXPECT_EQ (pre.connection.currentGroup(), console);
     EXPECT_EQ (plain (pre, "mixlink"), 1.0f);
     EXPECT_TRUE (pre.isMixLinkActive());
-    EXPECT_EQ (host.stateChanges, 1);
+    EXPECT_EQ (host.stateNotifications, 1);
     EXPECT_EQ (zarvek::test::stateXml (zarvek::test::saveState (pre))->getStringAttribute ("consoleGroup"), "b05");
 }
 
@@ -88,7 +79,7 @@ TEST_F (ProcessorConsoleGlue, AConsoleThatTwoBusesClaimIsNotJoined)
     secondBus.switchConsole (0);
     ticks (ticksBetweenRequests);
     EXPECT_EQ (pre.connection.currentGroup(), 0u);
-    EXPECT_EQ (host.stateChanges, 0);
+    EXPECT_EQ (host.stateNotifications, 0);
 }
 
 TEST_F (ProcessorConsoleGlue, ADisconnectRequestLeavesTheConsole)
@@ -98,7 +89,7 @@ TEST_F (ProcessorConsoleGlue, ADisconnectRequestLeavesTheConsole)
 
     ticks (1);
     EXPECT_EQ (pre.connection.currentGroup(), 0u);
-    EXPECT_EQ (host.stateChanges, 1);
+    EXPECT_EQ (host.stateNotifications, 1);
     EXPECT_FALSE (zarvek::test::stateXml (zarvek::test::saveState (pre))->hasAttribute ("consoleGroup"));
 }
 
@@ -121,7 +112,7 @@ TEST_F (ProcessorConsoleGlue, ModelChoicesFollowTheConsolesModelLink)
     ASSERT_TRUE (bus.requestModelProtection (console, pre.connection.getInstanceId(), true));
     ticks (1);
     EXPECT_TRUE (pre.connection.modelHold.load());
-    EXPECT_EQ (host.stateChanges, 1);
+    EXPECT_EQ (host.stateNotifications, 1);
     EXPECT_EQ (zarvek::test::stateXml (zarvek::test::saveState (pre))->getStringAttribute ("modelHold"), "1");
 
     chooser.shareModelChoice (2);

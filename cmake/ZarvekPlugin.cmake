@@ -1,0 +1,40 @@
+# How each of our plug-ins is made: the framework's VST3 plug-in target with the
+# maker's identity, the code both plug-ins share, the console link, the JUCE
+# settings of the project and the VST3 client that does not allocate per block.
+# Every plug-in target goes through here.
+function(zarvek_add_plugin target)
+    cmake_parse_arguments(ARG "" "PRODUCT_NAME;PLUGIN_NAME;PLUGIN_CODE" "" ${ARGN})
+
+    juce_add_plugin(${target}
+        PRODUCT_NAME "${ARG_PRODUCT_NAME}"
+        PLUGIN_NAME "${ARG_PLUGIN_NAME}"
+        COMPANY_NAME "VizediVavaz"
+        VERSION 1.0.0
+        PLUGIN_MANUFACTURER_CODE Zrvk
+        PLUGIN_CODE ${ARG_PLUGIN_CODE}
+        FORMATS VST3
+        VST3_CATEGORIES Fx
+        IS_SYNTH FALSE
+        NEEDS_MIDI_INPUT FALSE
+        NEEDS_MIDI_OUTPUT FALSE
+        IS_MIDI_EFFECT FALSE
+        EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+        COPY_PLUGIN_AFTER_BUILD TRUE
+        VST3_COPY_DIR "${CMAKE_BINARY_DIR}/vst3")
+
+    zarvek_add_plugin_shared_code(${target})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    zarvek_use_juce_defaults(${target})
+
+    # JUCE modules and source-only layers stay private: whatever links this
+    # shared-code target (wrapper, tests, tools) must not compile them again.
+    target_link_libraries(${target}
+        PRIVATE
+            zarvek_console
+            juce::juce_audio_utils
+            juce::juce_dsp
+        PUBLIC
+            zarvek_platform)
+
+    zarvek_use_patched_vst3_client(${target})
+endfunction()

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zarvek::platform
+{
+/** What a support request needs to know about the machine. */
+struct SystemInformation
+{
+    std::string operatingSystem; ///< distribution and kernel, e.g. "Debian GNU/Linux 12 (bookworm), Linux 6.1.0"
+    std::string cpuBrand;        ///< the processor's model name; empty when the system does not say
+    int physicalCores = 0;
+    int logicalProcessors = 0;
+    std::uint64_t totalMemoryBytes = 0;
+};
+
+/** From /proc/cpuinfo, /etc/os-release, the kernel's release and sysinfo. */
+SystemInformation readSystemInformation();
+
+// The readers, on the files' text, for the parts that need parsing.
+
+/** The first "model name" line's value, trimmed; empty when there is none. */
+std::string cpuBrandFromCpuInfo (const std::string& cpuInfo);
+
+/** Logical processors are the "processor" entries; physical cores the distinct
+    (physical id, core id) pairs, or the logical count where those are not given. */
+void countProcessors (const std::string& cpuInfo, int& physicalCores, int& logicalProcessors);
+
+/** "PRETTY_NAME, Linux <release>"; the parts that are missing are left out. */
+std::string operatingSystemName (const std::string& osRelease, const std::string& kernelRelease);
+} // namespace zarvek::platform

@@ -1,0 +1,98 @@
+#include "VuzizaDorAudioProcessor.h"
+
+#include "BusStateProperties.h"
+#include "FactoryPresets.h"
+#include "ParameterIds.h"
+#include "QualityIndex.h"
+#include "plugins/VuzizaDor/editor/VuzizaDorAudioProcessorEditor.h"
+#include "plugins/shared/ParameterStateTree.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int timerIntervalMs = 33;
+constexpr double tailSeconds = 0.2;
+} // namespace
+
+VuzizaDorAudioProcessor::VuzizaDorAudioProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, zarvek::bus::state::type, createParameterLayout())
+{
+    zarvek::setPresetIdentity (parameters.state, zarvek::state::factoryKind, zarvek::bus::factoryPresets[0].name);
+
+    parameters.addParameterListener (zarvek::bus::ids::preDrive, this);
+    parameters.addParameterListener (zarvek::bus::ids::preAliveAmount, this);
+    // The slot starts neutral; the PREs hear this BUS's settings from the start.
+    sendToneToConsole();
+
+    // Every new BUS leads a console of its own.
+    consoleSession.leadNewConsole();
+
+    startTimer (timerIntervalMs);
+}
+
+VuzizaDorAudioProcessor::~VuzizaDorAudioProcessor()
+{
+    stopTimer();
+    parameters.removeParameterListener (zarvek::bus::ids::preDrive, this);
+    parameters.removeParameterListener (zarvek::bus::ids::preAliveAmount, this);
+}
+
+const juce::String VuzizaDorAudioProcessor::getName() const { return "BUS - VizediVavaz"; }
+
+double VuzizaDorAudioProcessor::getTailLengthSeconds() const { return tailSeconds; }
+bool VuzizaDorAudioProcessor::acceptsMidi() const { return false; }
+bool VuzizaDorAudioProcessor::producesMidi() const { return false; }
+
+juce::AudioProcessorEditor* VuzizaDorAudioProcessor::createEditor() { return new VuzizaDorAudioProcessorEditor (*this); }
+bool VuzizaDorAudioProcessor::hasEditor() const { return true; }
+
+// Factory presets are not host programs: the host sees one program without a name.
+int VuzizaDorAudioProcessor::getNumPrograms() { return 1; }
+int VuzizaDorAudioProcessor::getCurrentProgram() { return 0; }
+void VuzizaDorAudioProcessor::setCurrentProgram (int) {}
+const juce::String VuzizaDorAudioProcessor::getProgramName (int) { return {}; }
+void VuzizaDorAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+void VuzizaDorAudioProcessor::updateTrackProperties (const TrackProperties& properties)
+{
+    if (properties.name.isEmpty())
+        return;
+
+    connection.setStripName (properties.name);
+}
+
+bool VuzizaDorAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto stereo = juce::AudioChannelSet::stereo();
+    return layouts.getMainInputChannelSet() == stereo && layouts.getMainOutputChannelSet() == stereo;
+}
+
+float VuzizaDorAudioProcessor::plainValue (const char* parameterId) const
+{
+    const auto* raw = parameters.getRawParameterValue (parameterId);
+    return raw != nullptr ? raw->load() : std::nanf ("");
+}
+
+int VuzizaDorAudioProcessor::qualityOf (const char* parameterId) const
+{
+    return zarvek::bus::qualityIndex (plainValue (parameterId));
+}
+
+int VuzizaDorAudioProcessor::getRealtimeQuality() const
+{
+    return qualityOf (zarvek::bus::ids::realtimeQuality);
+}
+
+int VuzizaDorAudioProcessor::getBounceQuality() const
+{
+    return qualityOf (zarvek::bus::ids::bounceQuality);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new VuzizaDorAudioProcessor();
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "console/Connection.h"
+#include "console/ConsoleSession.h"
+#include "plugins/shared/BypassFader.h"
+#include "plugins/shared/ParameterFactories.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <optional>
+
+/** The audio processor of ZARVEK BUS: it leads a console of its own from the
+    moment it is made, sends the console's PREs their PRE DRIVE and PRE ALIVE,
+    and keeps its settings in host state and presets.
+
+    Until the bus chain is built the processed sound is the input itself: blocks
+    pass through the latency-matched bypass fader unchanged. */
+class VuzizaDorAudioProcessor : public juce::AudioProcessor,
+                                private juce::Timer,
+                                private juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    VuzizaDorAudioProcessor();
+    ~VuzizaDorAudioProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void reset() override;
+
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using AudioProcessor::processBlock;
+    using AudioProcessor::processBlockBypassed;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    void updateTrackProperties (const TrackProperties& properties) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    /** Appends "realtimeQuality" and then "bounceQuality". */
+    static void addQualityParameters (zarvek::ParameterList& parameters);
+
+    /** Brings a state or preset tree of an older layout up to date, in place. */
+    static void migrateParameterState (juce::ValueTree state);
+
+    /** 0 ECO, 1 NORMAL, 2 HIGH. Lock-free: safe on the audio thread. */
+    int getRealtimeQuality() const;
+    int getBounceQuality() const;
+
+    /** Sets the parameters of factory preset 0..13 as host gestures; other indices do nothing. */
+    void applyFactoryPreset (int index);
+
+    /** Audio thread: hands a finished gain match to the timer. The correction is
+        empty when the measurement found too little programme. */
+    void handOverGainMatch (std::optional<double> correctionDb) noexcept;
+
+    std::atomic<int> gainMatchCount { 0 };
+    std::atomic<bool> gainMatchSucceeded { false };
+    std::atomic<bool> followHelp { false };
+    std::atomic<int> helpLanguage { 0 };
+
+    zarvek::console::Connection connection { zarvek::console::Role::bus };
+    juce::AudioProcessorValueTreeState parameters;
+
+    /** The 33 ms tick on the message thread: console housekeeping, and the
+        results the audio thread hands over. */
+    void timerCallback() override;
+
+private:
+    void parameterChanged (const juce::String& parameterId, float newValue) override;
+    void sendToneToConsole();
+    void applyGainMatchResult();
+    void processAudioBlock (juce::AudioBuffer<float>& buffer, bool bypassed);
+    float plainValue (const char* parameterId) const;
+    int qualityOf (const char* parameterId) const;
+
+    zarvek::console::ConsoleSession consoleSession { connection, nullptr };
+    zarvek::BypassFader bypassFader;
+
+    std::atomic<bool> gainMatchResetRequested { false };
+    std::atomic<float> pendingOutputDb { 0.0f };
+    std::atomic<bool> applyPendingOutput { false };
+    std::atomic<bool> switchGainMatchOff { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VuzizaDorAudioProcessor)
+};

@@ -1,0 +1,334 @@
+#include "plugins/DadereRur/engine/AliveSag.h"
+#include "plugins/DadereRur/engine/AliveWidth.h"
+#include "plugins/shared/BypassFader.h"
+#include "plugins/DadereRur/engine/CharacterEqualiser.h"
+#include "plugins/DadereRur/engine/CharacterSwitch.h"
+#include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
+#include "plugins/DadereRur/engine/DryWetStage.h"
+#include "plugins/DadereRur/engine/Fir256.h"
+#include "plugins/DadereRur/engine/InputGainStage.h"
+#include "plugins/DadereRur/engine/KernelPath.h"
+#include "plugins/DadereRur/engine/LowCutFilter.h"
+#include "plugins/DadereRur/engine/ModelPath.h"
+#include "plugins/DadereRur/engine/OutputGainStage.h"
+#include "plugins/DadereRur/engine/PassSmoothers.h"
+#include "plugins/DadereRur/engine/PreDriveStage.h"
+#include "plugins/DadereRur/engine/TransparentPath.h"
+#include "support/JuceEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace
+{
+using namespace zarvek::pre;
+using zarvek::BypassFader;
+using zarvek::StageSpec;
+
+/** A stage driven through its protocol: set up (the targets a chain gives it
+    before preparing or resetting it), prepare, reset, and one pass of audio. */
+struct Driven
+{
+    virtual ~Driven() = default;
+    virtual void setUp() = 0;
+    virtual void prepare (const StageSpec& spec) = 0;
+    virtual void reset() = 0;
+    virtual void run (juce::AudioBuffer<float>& pass) = 0;
+};
+
+template <typename Stage>
+struct DrivenStage : Driven
+{
+    std::function<void (Stage&)> setUpStage;
+    std::function<void (Stage&, juce::AudioBuffer<float>&)> runStage;
+    Stage stage;
+
+    void setUp() override { setUpStage (stage); }
+    void prepare (const StageSpec& spec) override { stage.prepare (spec); }
+    void reset() override { stage.reset(); }
+    void run (juce::AudioBuffer<float>& pass) override { runStage (stage, pass); }
+};
+
+template <typename Stage>
+std::function<std::unique_ptr<Driven>()> drive (std::function<void (Stage&)> setUp, std::function<void (Stage&, juce::AudioBuffer<float>&)> run)
+{
+    return [setUp, run]
+    {
+        auto driven = std::make_unique<DrivenStage<Stage>>();
+        driven->setUpStage = setUp;
+        driven->runStage = run;
+        return std::unique_ptr<Driven> (std::move (driven));
+    };
+}
+
+template <typename Stage>
+void nothingToSetUp (Stage&)
+{
+}
+
+struct StageCase
+{
+    const char* name;
+    std::function<std::unique_ptr<Driven>()> make;
+};
+
+constexpr int passLength = 256;
+/** Latency of the chain the stages line up with: the chain's at 48 kHz with a model of 40 samples. */
+constexpr float latency = 61.0f;
+
+/** Passes of a signal: loud noise, or a quieter chirp, each pass its own. */
+juce::AudioBuffer<float> signalPass (int pass, bool noise)
+{
+    juce::AudioBuffer<float> buffer (2, passLength);
+    juce::Random random (pass + 17);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < passLength; ++i)
+        {
+            const double n = pass * passLength + i;
+            buffer.setSample (c, i, noise ? 1.5f * (random.nextFloat() - 0.5f)
+                                          : static_cast<float> (0.4 * std::sin (n * n * 1.0e-6 + c)));
+        }
+    return buffer;
+}
+
+std::vector<juce::AudioBuffer<float>> runPasses (Driven& stage, int passes, bool noise)
+{
+    std::vector<juce::AudioBuffer<float>> outputs;
+    for (int pass = 0; pass < passes; ++pass)
+    {
+        auto buffer = signalPass (pass, noise);
+        stage.run (buffer);
+        outputs.push_back (buffer);
+    }
+    return outputs;
+}
+
+bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * static_cast<size_t> (a.getNumSamples())) != 0)
+            return false;
+    return true;
+}
+
+/** Writes a stage's value per sample into the pass, so its output shows it. */
+void showValue (juce::AudioBuffer<float>& pass, float value)
+{
+    for (int c = 0; c < pass.getNumChannels(); ++c)
+        juce::FloatVectorOperations::add (pass.getWritePointer (c), value, pass.getNumSamples());
+}
+
+/** The alive engine and its passes: one stage to the chain. */
+struct AliveStages
+{
+    AliveEngine engine;
+    AliveSag sag;
+
+    void prepare (const StageSpec& spec)
+    {
+        engine.prepare (spec);
+        sag.prepare (spec);
+    }
+
+    void reset() noexcept
+    {
+        engine.reset();
+        sag.reset();
+    }
+};
+
+std::vector<StageCase> stageCases()
+{
+    return {
+        { "input gain", drive<InputGainStage> ([] (InputGainStage& s) { s.setTargetDb (-3.0f); },
+                                               [] (InputGainStage& s, auto& pass)
+                                               {
+                                                   PreDriveStage unused;
+                                                   s.setTargetDb (6.0f);
+                                                   s.process (pass, 2, unused, false);
+                                               }) },
+        { "pre-drive", drive<PreDriveStage> (nothingToSetUp<PreDriveStage>,
+                                             [] (PreDriveStage& s, auto& pass)
+                                             {
+                                                 if (s.setTargetDb (9.0f, pass.getNumSamples()))
+                                                 {
+                                                     for (int i = 0; i < pass.getNumSamples(); ++i)
+                                                         pass.setSample (0, i, pass.getSample (0, i) * s.nextGain (i));
+                                                     s.applyCompensation (pass, 2);
+                                                 }
+                                             }) },
+        { "pass smoothers", drive<PassSmoothers> ([] (PassSmoothers& s) { s.setTargets (10.0f, 50.0f, 0.5f); },
+                                                  [] (PassSmoothers& s, auto& pass)
+                                                  {
+                                                      s.advance (0.0f, 150.0f, 1.0f, 64);
+                                                      showValue (pass, s.headroom.getCurrentValue() + s.texture.getCurrentValue() + s.mix.getCurrentValue());
+                                                  }) },
+        { "alive engine and sag", drive<AliveStages> (nothingToSetUp<AliveStages>,
+                                                      [] (AliveStages& s, auto& pass)
+                                                      {
+                                                          s.engine.setTarget (3.0f);
+                                                          if (s.sag.process (s.engine, pass, 2, true, 2.0))
+                                                              s.sag.applyPostGain (pass, 2);
+                                                          showValue (pass, static_cast<float> (s.engine.getTelemetryLevel()));
+                                                      }) },
+        { "alive width", drive<AliveWidth> (nothingToSetUp<AliveWidth>,
+                                            [] (AliveWidth& s, auto& pass)
+                                            {
+                                                s.configure (4.0f, true, CharacterId::transformer);
+                                                s.process (pass.getWritePointer (0), pass.getWritePointer (1), pass.getNumSamples());
+                                            }) },
+        { "transparent path", drive<TransparentPath> (nothingToSetUp<TransparentPath>,
+                                                      [] (TransparentPath& s, auto& pass)
+                                                      {
+                                                          const auto dry = pass;
+                                                          s.process (pass, dry, 2, 0.7f, nullptr);
+                                                          pass.makeCopyOf (s.getBuffer());
+                                                      }) },
+        { "character equaliser", drive<CharacterEqualiser> (nothingToSetUp<CharacterEqualiser>, [] (CharacterEqualiser& s, auto& pass)
+                                                            { s.apply (pass, 2, CharacterId::console4K); }) },
+        { "kernel path", drive<KernelPath> (nothingToSetUp<KernelPath>,
+                                            [] (KernelPath& s, auto& pass)
+                                            {
+                                                s.useSide (true);
+                                                s.process (pass, 2, CharacterId::graphiteRack, makeKernelBlockValues (CharacterId::graphiteRack, 1.0f, 0.0f, 100.0f));
+                                                for (int c = 0; c < 2; ++c)
+                                                    pass.addFrom (c, 0, s.getSideBuffer(), c, 0, pass.getNumSamples());
+                                            }) },
+        { "256-tap FIR", drive<Fir256> (nothingToSetUp<Fir256>, [] (Fir256& s, auto& pass) { s.process (pass); }) },
+        { "model path", drive<ModelPath> ([] (ModelPath& s) { s.setModelReady (true); },
+                                          [] (ModelPath& s, auto& pass)
+                                          {
+                                              Fir256 unusedByPureOne; // "P1" lines its model up by a plain delay
+                                              const auto decision = s.decide (true, false, pass, 2);
+                                              const float drive = s.driveInput (CharacterId::pureOne, 0.5f, 100.0f);
+                                              juce::AudioBuffer<float> side (2, pass.getNumSamples());
+                                              side.clear();
+                                              s.blend (pass, side, false, CharacterId::pureOne, 0.5f, 0.0f, drive, unusedByPureOne, decision);
+                                          }) },
+        { "dry/wet mix", drive<DryWetStage> ([] (DryWetStage& s) { s.setMix (0.3f); },
+                                             [] (DryWetStage& s, auto& pass)
+                                             {
+                                                 s.pushDry (pass, 2);
+                                                 pass.applyGain (-0.5f);
+                                                 s.setMix (0.8f);
+                                                 s.mixWet (pass, 2);
+                                             }) },
+        { "character switch", drive<CharacterSwitch> ([] (CharacterSwitch& s) { s.select (2); },
+                                                      [] (CharacterSwitch& s, auto& pass)
+                                                      {
+                                                          juce::AudioBuffer<float> transparent (2, pass.getNumSamples());
+                                                          transparent.clear();
+                                                          s.request (s.started ? 5 : 2, 61);
+                                                          s.crossfade (pass, transparent, 2);
+                                                          s.started = true;
+                                                          showValue (pass, static_cast<float> (s.currentIndex));
+                                                      }) },
+        { "low cut", drive<LowCutFilter> ([] (LowCutFilter& s) { s.setParameters (true, 80.0f, 0); },
+                                          [] (LowCutFilter& s, auto& pass)
+                                          {
+                                              s.setParameters (true, 300.0f, 1);
+                                              s.process (pass);
+                                          }) },
+        { "output gain", drive<OutputGainStage> ([] (OutputGainStage& s) { s.setTargetDb (-6.0f); },
+                                                 [] (OutputGainStage& s, auto& pass)
+                                                 {
+                                                     s.setTargetDb (3.0f);
+                                                     s.process (pass, 2);
+                                                 }) },
+        { "bypass fader", drive<BypassFader> ([] (BypassFader& s) { s.setWet (true); },
+                                              [] (BypassFader& s, auto& pass)
+                                              {
+                                                  s.process (
+                                                      pass, false, [] (auto& chain) { chain.applyGain (2.0f); }, [] (auto&, auto&, int) {});
+                                              }) },
+    };
+}
+
+/** Each stage, reset after loud noise, gives what a freshly prepared stage
+    gives, bit for bit: nothing of the noise is left in it. */
+TEST (StageProtocol, ResetGivesWhatAFreshlyPreparedStageGives)
+{
+    const StageSpec spec { 48000.0, passLength, 2, latency };
+    for (const auto& stageCase : stageCases())
+    {
+        auto fresh = stageCase.make();
+        fresh->setUp();
+        fresh->prepare (spec);
+        const auto expected = runPasses (*fresh, 40, false);
+
+        auto used = stageCase.make();
+        used->setUp();
+        used->prepare (spec);
+        runPasses (*used, 40, true);
+        used->setUp();
+        used->reset();
+        const auto actual = runPasses (*used, 40, false);
+
+        for (size_t pass = 0; pass < expected.size(); ++pass)
+            ASSERT_TRUE (sameBits (actual[pass], expected[pass])) << stageCase.name << " pass " << pass;
+    }
+}
+
+/** The processor's reset walks the chain and the bypass fader: after it the
+    PRE plays as freshly prepared. The neural model keeps its own memory, so
+    this runs at quality ECO, where no model plays. */
+TEST (StageProtocol, ProcessorResetGivesWhatAFreshlyPreparedProcessorGives)
+{
+    const auto setPlain = [] (DadereRurAudioProcessor& processor, const char* id, float plain)
+    {
+        auto* p = processor.parameters.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (plain));
+    };
+    const auto render = [] (DadereRurAudioProcessor& processor, bool noise)
+    {
+        std::vector<juce::AudioBuffer<float>> outputs;
+        juce::MidiBuffer midi;
+        for (int pass = 0; pass < 60; ++pass)
+        {
+            auto block = signalPass (pass, noise);
+            processor.processBlock (block, midi);
+            outputs.push_back (block);
+        }
+        return outputs;
+    };
+    const auto configure = [&] (DadereRurAudioProcessor& processor)
+    {
+        setPlain (processor, "eco", 1.0f);
+        setPlain (processor, "model", 6.0f);
+        setPlain (processor, "headroom", 3.0f);
+        setPlain (processor, "alive", 1.0f);
+        setPlain (processor, "lowcutenabled", 1.0f);
+        setPlain (processor, "mix", 70.0f);
+    };
+
+    DadereRurAudioProcessor fresh;
+    configure (fresh);
+    fresh.prepareToPlay (48000.0, passLength);
+    const auto expected = render (fresh, false);
+
+    DadereRurAudioProcessor used;
+    configure (used);
+    used.prepareToPlay (48000.0, passLength);
+    render (used, true);
+    used.reset();
+    const auto actual = render (used, false);
+
+    for (size_t pass = 0; pass < expected.size(); ++pass)
+        ASSERT_TRUE (sameBits (actual[pass], expected[pass])) << "pass " << pass;
+}
+/** Hosts may reset a processor they have not prepared yet. */
+TEST (StageProtocol, ResetBeforeThePreparationIsHarmless)
+{
+    DadereRurAudioProcessor processor;
+    processor.reset();
+    processor.prepareToPlay (48000.0, passLength);
+    auto block = signalPass (0, false);
+    juce::MidiBuffer midi;
+    processor.processBlock (block, midi);
+    for (int c = 0; c < 2; ++c)
+        EXPECT_TRUE (std::isfinite (block.getMagnitude (c, 0, passLength)));
+}
+} // namespace

@@ -1,0 +1,82 @@
+#pragma once
+
+// Running the built bundles through zarvek-host, as a DAW would drive them.
+
+#include "support/Command.h"
+#include "support/Wav.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace zarvek::test
+{
+inline CommandResult host (std::vector<std::string> arguments)
+{
+    arguments.insert (arguments.begin(), ZARVEK_HOST);
+    return runCommand (arguments);
+}
+
+inline nlohmann::json hostJson (std::vector<std::string> arguments)
+{
+    const auto result = host (std::move (arguments));
+    EXPECT_EQ (result.exitCode, 0) << result.err;
+    return nlohmann::json::parse (result.out);
+}
+
+/** The VST3 parameter id JUCE derives from a string id (hash, sign bit cleared). */
+inline std::string hostedId (const std::string& id)
+{
+    std::uint32_t hash = 0;
+    for (const unsigned char c : id)
+        hash = hash * 31u + c;
+    return std::to_string (hash & 0x7fffffffu);
+}
+
+/** A test of a built bundle, with a folder of its own for the files it makes. */
+class BundleTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = std::filesystem::temp_directory_path() / ("zarvek-host-test-" + std::to_string (::getpid()));
+        std::filesystem::create_directories (folder);
+    }
+
+    void TearDown() override { std::filesystem::remove_all (folder); }
+
+    std::string file (const std::string& name) const { return (folder / name).string(); }
+
+    std::filesystem::path folder;
+};
+
+inline Audio noise (int channels, int sampleRate, int samples, unsigned seed = 7)
+{
+    std::mt19937 generator (seed);
+    std::uniform_real_distribution<float> level (-0.5f, 0.5f);
+    Audio audio;
+    audio.sampleRate = sampleRate;
+    audio.channels.assign (static_cast<size_t> (channels), std::vector<float> (static_cast<size_t> (samples)));
+    for (auto& channel : audio.channels)
+        for (auto& sample : channel)
+            sample = level (generator);
+    return audio;
+}
+
+/** Output sample n + latency must equal input sample n exactly. */
+inline void expectDelayedCopy (const Audio& input, const Audio& output, int latency)
+{
+    ASSERT_EQ (output.channels.size(), input.channels.size());
+    ASSERT_EQ (output.numSamples(), input.numSamples());
+    for (size_t c = 0; c < input.channels.size(); ++c)
+        for (int n = 0; n + latency < input.numSamples(); ++n)
+            ASSERT_EQ (output.channels[c][static_cast<size_t> (n + latency)], input.channels[c][static_cast<size_t> (n)])
+                << "channel " << c << " sample " << n;
+}
+} // namespace zarvek::test

@@ -1,0 +1,30 @@
+#pragma once
+
+namespace zarvek::test
+{
+/** Asks the X server about (and moves) the input focus over a connection of
+    the test's own, so the framework's view is checked against the server's.
+    Windows are X window ids. Kept apart from the framework's headers, whose
+    names the X headers would redefine. */
+class XServerProbe
+{
+public:
+    XServerProbe();  ///< connects to $DISPLAY
+    ~XServerProbe();
+
+    XServerProbe (const XServerProbe&) = delete;
+    XServerProbe& operator= (const XServerProbe&) = delete;
+
+    unsigned long inputFocus();
+    void setInputFocus (unsigned long window);
+
+    /** A plain mapped top-level window, as a host's own window is; destroyed with the probe. */
+    unsigned long createWindow (int width, int height);
+
+    /** Waits until the server has handled every request so far. */
+    void sync();
+
+private:
+    void* display = nullptr;
+};
+} // namespace zarvek::test

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+namespace zarvek::test
+{
+/** A private virtual X display for tests that need real windows, keyboard
+    focus and modal dialogs. Started before the framework opens the display:
+    DISPLAY points at it while it runs. The window-manager atoms the framework
+    only looks up (never creates) are made at once, since no window manager runs. */
+class XvfbServer
+{
+public:
+    XvfbServer();  ///< throws when the server cannot be started
+    ~XvfbServer(); ///< stops the server and waits for it
+
+    XvfbServer (const XvfbServer&) = delete;
+    XvfbServer& operator= (const XvfbServer&) = delete;
+
+    const std::string& display() const { return name; }
+
+private:
+    pid_t server = -1;
+    std::string name, previousDisplay;
+    bool hadDisplay = false;
+};
+} // namespace zarvek::test

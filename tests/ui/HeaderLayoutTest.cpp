@@ -1,0 +1,98 @@
+#include "support/JuceEnvironment.h"
+#include "ui/HeaderLayout.h"
+#include "ui/PanelCaptions.h"
+#include "ui/WindowSize.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct NearestRow
+{
+    int requestedWidth;
+    int rowWidth;
+};
+
+class HeaderLayoutFor : public testing::TestWithParam<NearestRow> {};
+
+TEST_P (HeaderLayoutFor, PicksTheNearestRowAndTheSmallerOneOnATie)
+{
+    EXPECT_EQ (zarvek::headerLayoutFor (GetParam().requestedWidth).width, GetParam().rowWidth);
+}
+
+// 1232 and 1584 lie exactly between two rows.
+INSTANTIATE_TEST_SUITE_P (Boundaries, HeaderLayoutFor,
+                          testing::Values (NearestRow { 0, 1056 }, NearestRow { 1056, 1056 }, NearestRow { 1232, 1056 },
+                                           NearestRow { 1233, 1408 }, NearestRow { 1408, 1408 }, NearestRow { 1584, 1408 },
+                                           NearestRow { 1585, 1760 }, NearestRow { 1760, 1760 }, NearestRow { 5000, 1760 },
+                                           NearestRow { -100, 1056 }));
+
+TEST (HeaderLayout, RowsHoldTheArtworksRectangles)
+{
+    const auto& middle = zarvek::headerLayoutFor (1408);
+    EXPECT_EQ (middle.mark, juce::Rectangle<int> (67, 34, 54, 59));
+    EXPECT_EQ (middle.titleBlock, juce::Rectangle<int> (139, 34, 186, 59));
+    EXPECT_EQ (middle.plates[0], juce::Rectangle<int> (338, 30, 132, 68));
+    EXPECT_EQ (middle.plates[4], juce::Rectangle<int> (1126, 30, 132, 68));
+
+    const auto& largest = zarvek::headerLayoutFor (1760);
+    EXPECT_EQ (largest.mark, juce::Rectangle<int> (84, 42, 67, 74));
+    EXPECT_EQ (largest.plates[2], juce::Rectangle<int> (915, 37, 165, 85));
+
+    const auto& smallest = zarvek::headerLayoutFor (1056);
+    EXPECT_EQ (smallest.plates[1], juce::Rectangle<int> (401, 22, 99, 51));
+    EXPECT_EQ (smallest.plates[3], juce::Rectangle<int> (697, 22, 99, 51));
+}
+
+struct SizeIndexCase
+{
+    int width;
+    int index;
+};
+
+class SizeIndexForWidth : public testing::TestWithParam<SizeIndexCase> {};
+
+TEST_P (SizeIndexForWidth, SplitsAt1100And1500)
+{
+    EXPECT_EQ (zarvek::sizeIndexForWidth (GetParam().width), GetParam().index);
+}
+
+INSTANTIATE_TEST_SUITE_P (Boundaries, SizeIndexForWidth,
+                          testing::Values (SizeIndexCase { 1056, 0 }, SizeIndexCase { 1099, 0 }, SizeIndexCase { 1100, 1 },
+                                           SizeIndexCase { 1408, 1 }, SizeIndexCase { 1499, 1 }, SizeIndexCase { 1500, 2 },
+                                           SizeIndexCase { 1760, 2 }));
+
+TEST (PanelCaptions, ThePreBuildPaintsThePreTable)
+{
+    const auto& captions = zarvek::panelCaptions();
+    ASSERT_EQ (captions.size(), 8u);
+    EXPECT_STREQ (captions[0].text, "INPUT");
+    EXPECT_STREQ (captions[2].text, "PREAMP PALETTE");
+    EXPECT_EQ (captions[2].area, juce::Rectangle<float> (400, 173, 256, 23));
+    EXPECT_FLOAT_EQ (captions[0].fontHeight, 18.0f);
+    EXPECT_FLOAT_EQ (captions[7].fontHeight, 16.0f);
+}
+
+TEST (PanelCaptions, TheBusTableSharesTheKnobAndMeterPlaces)
+{
+    const auto& bus = zarvek::busCaptions();
+    const auto& pre = zarvek::preCaptions();
+    ASSERT_EQ (bus.size(), 7u);
+    EXPECT_STREQ (bus[0].text, "BUS DRIVE");
+    EXPECT_STREQ (bus[6].text, "OUT PK / RMS");
+    EXPECT_EQ (bus[0].area, pre[0].area);
+    EXPECT_EQ (bus[1].area, pre[1].area);
+    EXPECT_EQ (bus[5].area, pre[3].area); // IN PEAK
+    EXPECT_EQ (bus[6].area, pre[4].area); // OUT PEAK
+}
+
+TEST (FittingWindowSize, WithoutADisplayIsTheLargestWindowSize)
+{
+    juce::Component offScreen;
+    const auto fitted = zarvek::fittingWindowSize (offScreen);
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        EXPECT_EQ (fitted, juce::Point<int> (1760, 850));
+    else
+        EXPECT_GT (fitted.x, 0) << "on a display the size is measured (see the display tests)";
+}
+} // namespace

@@ -1,0 +1,207 @@
+#include "../StubProcessor.h"
+#include "DesktopFixture.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TemporaryConfigHome.h"
+#include "ui/KeldraPresetMenu.h"
+#include "ui/KeldraProductMenu.h"
+#include "ui/KeyboardFocusGuard.h"
+#include "ui/KeldraOptions.h"
+
+namespace
+{
+using zarvek::test::pumpMessages;
+using zarvek::test::pumpMessagesUntil;
+using zarvek::test::messageOf;
+
+using zarvek::KeldraPresetMenu;
+using zarvek::KeldraProductMenu;
+
+/** The message box the kit has open, if any. */
+juce::AlertWindow* openBox()
+{
+    return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+}
+
+/** Presses a button of the open box as the user does. */
+void answer (const juce::String& buttonText)
+{
+    auto* box = openBox();
+    ASSERT_NE (box, nullptr);
+    for (auto* child : box->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == buttonText)
+        {
+            const juce::Component::SafePointer<juce::AlertWindow> answered (box);
+            button->triggerClick();
+            zarvek::test::pumpMessagesUntil ([&answered] { return answered == nullptr; });
+            zarvek::test::pumpMessages (std::chrono::milliseconds (30));
+            return;
+        }
+    FAIL() << "no button " << buttonText;
+}
+
+struct Menus : zarvek::test::DesktopFixture
+{
+    Menus()
+    {
+        editor.addAndMakeVisible (presetButton);
+        presetButton.setBounds (254, 22, 99, 51);
+        source.state = [this] { return state; };
+        source.factoryNames = { "Init PRE", "01 - Clean Reference" };
+        source.applyFactoryPreset = [this] (int i) { calls.add ("factory " + juce::String (i)); };
+        source.userPresetNames = [] { return juce::StringArray ({ "A", "B" }); };
+        source.loadPreset = [this] (const juce::String& n) { calls.add ("load " + n); return answerOfManager; };
+        source.deletePreset = [this] (const juce::String& n) { calls.add ("delete " + n); return answerOfManager; };
+        settle();
+    }
+
+    ~Menus() override
+    {
+        while (auto* box = openBox())
+        {
+            box->exitModalState (0);
+            settle();
+        }
+    }
+
+    KeldraPresetMenu::Pick pick() { return { &editor, &presetButton, source, { "A", "B" }, {} }; }
+
+    juce::TextButton presetButton { "HEADER PRESET" };
+    zarvek::KeldraTextInput guard { editor };
+    juce::ValueTree state { "DADERERUR" };
+    zarvek::PresetMenuSource source;
+    juce::String answerOfManager;
+    juce::StringArray calls;
+};
+
+TEST_F (Menus, ThePresetButtonIsLitWhileItsMenuIsOpen)
+{
+    KeldraPresetMenu::showFor (editor, presetButton, source, {});
+    pumpMessages (std::chrono::milliseconds (300));
+    EXPECT_TRUE (presetButton.getToggleState());
+    EXPECT_NE (systemFocus(), host) << "the menu holds the keyboard while it is open";
+
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return ! presetButton.getToggleState(); }));
+    EXPECT_TRUE (calls.isEmpty());
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return systemFocus() == host; })) << "and hands it back once closed";
+}
+
+TEST_F (Menus, AFailedLoadShowsTheManagersSentence)
+{
+    answerOfManager = "The selected preset no longer exists.";
+    KeldraPresetMenu::handleResult (10001, pick());
+    settle();
+
+    auto* box = openBox();
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getName(), "Preset action failed");
+    EXPECT_EQ (messageOf (*box), "The selected preset no longer exists.");
+    EXPECT_EQ (calls, juce::StringArray ({ "load B" }));
+}
+
+TEST_F (Menus, DeletingAsksFirstAndCancelDeletesNothing)
+{
+    state.setProperty ("dadereRursetKind", "user", nullptr);
+    state.setProperty ("dadereRursetName", "B", nullptr);
+
+    KeldraPresetMenu::handleResult (10003, pick()); // DELETE USER, second entry
+    settle();
+    auto* box = openBox();
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getName(), "Delete user preset?");
+    EXPECT_EQ (messageOf (*box), "B");
+    answer ("Cancel");
+    EXPECT_TRUE (calls.isEmpty());
+
+    KeldraPresetMenu::handleResult (10003, pick());
+    settle();
+    answer ("Delete");
+    EXPECT_EQ (calls, juce::StringArray ({ "delete B" }));
+    EXPECT_EQ (state["dadereRursetName"].toString(), "");
+}
+
+TEST_F (Menus, AFailedDeleteIsShownAndKeepsTheIdentity)
+{
+    state.setProperty ("dadereRursetKind", "user", nullptr);
+    state.setProperty ("dadereRursetName", "A", nullptr);
+    answerOfManager = "The selected preset could not be deleted.";
+
+    KeldraPresetMenu::handleResult (10002, pick());
+    settle();
+    answer ("Delete");
+    settle();
+
+    auto* box = openBox();
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getName(), "Preset action failed");
+    EXPECT_EQ (messageOf (*box), "The selected preset could not be deleted.");
+    EXPECT_EQ (state["dadereRursetName"].toString(), "A");
+}
+
+TEST_F (Menus, AConfirmationAnsweredAfterTheEditorWentDoesNothing)
+{
+    auto gone = std::make_unique<juce::Component>();
+    auto p = pick();
+    p.editor = gone.get();
+    KeldraPresetMenu::handleResult (10002, p);
+    settle();
+    gone.reset();
+
+    answer ("Delete");
+    EXPECT_TRUE (calls.isEmpty());
+}
+
+TEST_F (Menus, TheOptionsPagesListsStayOpenInAGuardedEditor)
+{
+    zarvek::KeldraOptions page (true, {});
+    editor.addAndMakeVisible (page);
+    page.setBounds (editor.getLocalBounds());
+    zarvek::configureKeyboardFocus (page);
+    settle();
+
+    click (page.colourSetBox);
+    pumpMessages (std::chrono::milliseconds (300));
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return systemFocus() == host; }));
+}
+
+/** The product menu of a user without manuals and without a document opener. */
+struct ProductMenu : Menus
+{
+    zarvek::test::TemporaryConfigHome home;
+    zarvek::test::ScopedEnvironment noOpener { "PATH", "/nonexistent" };
+    zarvek::test::StubProcessor processor;
+};
+
+TEST_F (ProductMenu, AMissingManualIsReportedInTheHelpLanguage)
+{
+    KeldraProductMenu::perform (KeldraProductMenu::manualId, processor, 1);
+    settle();
+
+    auto* box = openBox();
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getName(), "Dokumentation");
+    EXPECT_EQ (messageOf (*box), juce::String::fromUTF8 ("Das PDF-Handbuch ist nicht installiert. Installiere die KELDRA-Dokumentation mit dem Installer erneut."));
+}
+
+TEST_F (ProductMenu, NoticesThatCannotBeOpenedAreReportedButStillWritten)
+{
+    KeldraProductMenu::perform (KeldraProductMenu::legalNoticesId, processor, 3);
+    settle();
+
+    auto* box = openBox();
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getName(), juce::String::fromUTF8 ("Documentación"));
+    EXPECT_EQ (messageOf (*box), "No se pudo abrir el documento con la aplicación del sistema.");
+    EXPECT_TRUE (KeldraProductMenu::legalNoticesFile().existsAsFile());
+}
+
+TEST_F (ProductMenu, OpensBesideItsButtonInsideTheEditor)
+{
+    KeldraProductMenu::show (editor, presetButton, processor, 0);
+    pumpMessages (std::chrono::milliseconds (300));
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    settle();
+    EXPECT_EQ (openBox(), nullptr);
+}
+} // namespace
