@@ -8,7 +8,7 @@ namespace zarvek
 {
 LevelMatchLamp::LevelMatchLamp (UiClock clock) : now (std::move (clock)) {}
 
-void LevelMatchLamp::update (juce::TextButton& button, bool matching, int resultCounter, bool success)
+void LevelMatchLamp::update (juce::Button& button, bool matching, int resultCounter, bool success)
 {
     const double t = now();
     if (resultCounter != lastResultCounter)

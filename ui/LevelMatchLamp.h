@@ -23,7 +23,7 @@ public:
     /** From the editor's timer: matching is the one-shot parameter's state, the
         counter and flag the processor's last result. Repaints the button only
         when its text or lamp changes. */
-    void update (juce::TextButton& button, bool matching, int resultCounter, bool success);
+    void update (juce::Button& button, bool matching, int resultCounter, bool success);
 
 private:
     UiClock now;

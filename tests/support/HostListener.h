@@ -7,11 +7,12 @@
 
 namespace zarvek::test
 {
-/** What the host hears of a processor: the parameters whose change gestures
-    begin, in order, and the notifications of a change that is not a parameter. */
+/** What the host hears of a processor: parameter changes, the parameters whose
+    change gestures begin, in order, and the notifications of a change that is
+    not a parameter. */
 struct HostListener : juce::AudioProcessorListener
 {
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++parameterChanges; }
 
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
     {
@@ -24,6 +25,7 @@ struct HostListener : juce::AudioProcessorListener
         gestures.push_back (processor->getParameters()[index]->getName (64).toStdString());
     }
 
+    int parameterChanges = 0;
     std::vector<std::string> gestures;
     int stateNotifications = 0;
 };

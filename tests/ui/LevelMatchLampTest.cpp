@@ -1,4 +1,4 @@
-#include "FakeClock.h"
+#include "support/FakeClock.h"
 #include "support/JuceEnvironment.h"
 #include "ui/LevelMatchLamp.h"
 

@@ -1,4 +1,4 @@
-#include "Snapshots.h"
+#include "support/Snapshots.h"
 #include "support/JuceEnvironment.h"
 #include "ui/ConsoleSelector.h"
 #include "ui/KeldraOptions.h"

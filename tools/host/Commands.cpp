@@ -3,9 +3,9 @@
 #include "AudioAnalysis.h"
 #include "HostError.h"
 #include "PluginLoader.h"
+#include "PluginState.h"
 #include "ProcessorLatency.h"
 #include "SignalSource.h"
-#include "StateFile.h"
 #include "tools/allocation/AllocationCounter.h"
 
 #include <algorithm>
@@ -37,12 +37,6 @@ namespace
             { "stereo/stereo", plugin.checkBusesLayoutSupported (makeLayout (stereo, stereo)) },
             { "mono/stereo", plugin.checkBusesLayoutSupported (makeLayout (mono, stereo)) },
         };
-    }
-
-    void applySettings (juce::AudioPluginInstance& plugin, const Options& options)
-    {
-        for (const auto& setting : options.settings)
-            applyParameterSetting (plugin, setting);
     }
 
     juce::MemoryBlock saveState (juce::AudioPluginInstance& plugin)
@@ -151,12 +145,6 @@ namespace
         rusage usage {};
         getrusage (RUSAGE_SELF, &usage);
         return usage.ru_maxrss;
-    }
-
-    void readStateFile (juce::AudioPluginInstance& plugin, const juce::String& path)
-    {
-        const auto state = host::readStateFile (juce::File::getCurrentWorkingDirectory().getChildFile (path));
-        plugin.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
     }
 
     void writeStateFile (juce::AudioPluginInstance& plugin, const juce::String& path)

@@ -20,6 +20,9 @@ struct Options
     juce::String stateIn, stateOut;
     std::vector<ParameterSetting> settings;
     std::vector<AutomationRequest> automations;
+    int sizeIndex = -1; ///< snapshot: window size 0..2, -1 for the plug-in's own
+    int colourSet = -1; ///< snapshot: colour set 0..4, -1 for the plug-in's own
+    bool openOptions = false;
 };
 
 /** Each command prints its result to standard output and returns the exit code. */

@@ -1,6 +1,9 @@
 #include "Commands.h"
 #include "HostError.h"
 #include "HostLimits.h"
+#include "Snapshot.h"
+#include "XWindows.h"
+#include "tools/xvfb/XvfbServer.h"
 
 #include <juce_events/juce_events.h>
 
@@ -18,8 +21,12 @@ constexpr const char* usage =
     "                     [--state-in F] [--state-out F] [--count-allocations]\n"
     "  zarvek-host state BUNDLE [--param NAME=VALUE]...\n"
     "  zarvek-host analyse FILE.wav\n"
+    "  zarvek-host snapshot BUNDLE OUT.png [--size 0|1|2] [--colour-set N] [--param NAME=VALUE]...\n"
+    "                       [--options] [--state-in F]\n"
     "IN is a WAV file or sine:FREQ:DBFS:SECONDS, noise:DBFS:SECONDS, music:DBFS:SECONDS, silence:SECONDS.\n";
 
+constexpr int largestSizeIndex = 2;
+constexpr int largestColourSet = 4;
 
 struct UsageError : HostError
 {
@@ -74,6 +81,12 @@ Options parseOptions (const juce::StringArray& args, int first)
             options.stateIn = valueAfter (args, i);
         else if (arg == "--state-out")
             options.stateOut = valueAfter (args, i);
+        else if (arg == "--size")
+            options.sizeIndex = parseInteger (valueAfter (args, i), "--size", 0, largestSizeIndex);
+        else if (arg == "--colour-set")
+            options.colourSet = parseInteger (valueAfter (args, i), "--colour-set", 0, largestColourSet);
+        else if (arg == "--options")
+            options.openOptions = true;
         else
             throw UsageError ("unknown option \"" + arg.toStdString() + "\"");
     }
@@ -91,6 +104,8 @@ int run (const juce::StringArray& args)
         return runState (args[1], parseOptions (args, 2));
     if (command == "analyse" && args.size() == 2)
         return runAnalyse (args[1]);
+    if (command == "snapshot" && args.size() >= 3)
+        return runSnapshot (args[1], args[2], parseOptions (args, 3));
 
     throw UsageError (args.isEmpty() ? "no command given" : "bad command line");
 }
@@ -106,6 +121,19 @@ int main (int argc, char* argv[])
     {
         std::cout << usage;
         return args.isEmpty() ? 2 : 0;
+    }
+
+    // An editor needs a display: without one, a private one, opened before the framework looks for it.
+    std::unique_ptr<zarvek::xvfb::XvfbServer> privateDisplay;
+    try
+    {
+        if (args[0] == "snapshot" && ! x11::displayAnswers())
+            privateDisplay = std::make_unique<zarvek::xvfb::XvfbServer>();
+    }
+    catch (const std::exception& error)
+    {
+        std::cerr << "zarvek-host: " << error.what() << std::endl;
+        return 1;
     }
 
     const juce::ScopedJuceInitialiser_GUI juce;

@@ -40,7 +40,7 @@ namespace
     }
 } // namespace
 
-juce::MemoryBlock readStateFile (const juce::File& file)
+juce::MemoryBlock loadStateFile (const juce::File& file)
 {
     if (! file.existsAsFile())
         throw HostError ("cannot read the state file \"" + file.getFullPathName().toStdString() + "\"");

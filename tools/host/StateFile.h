@@ -9,5 +9,5 @@ namespace zarvek::host
     the framework's host code trusts it: the file's size, the XML's shape, and every byte
     count against the text behind it, since the framework allocates whatever it says.
     Throws HostError with the reason. */
-juce::MemoryBlock readStateFile (const juce::File& file);
+juce::MemoryBlock loadStateFile (const juce::File& file);
 } // namespace zarvek::host

@@ -1,7 +1,7 @@
 // Tests with real windows on a private Xvfb display, started before the framework
 // opens the display (listing the tests needs none).
 
-#include "support/XvfbServer.h"
+#include "tools/xvfb/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +15,12 @@ int main (int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         listing = listing || std::strncmp (argv[i], "--gtest_list_tests", 18) == 0;
 
-    std::unique_ptr<zarvek::test::XvfbServer> display;
+    std::unique_ptr<zarvek::xvfb::XvfbServer> display;
     if (! listing)
     {
         try
         {
-            display = std::make_unique<zarvek::test::XvfbServer>();
+            display = std::make_unique<zarvek::xvfb::XvfbServer>();
         }
         catch (const std::exception& error)
         {

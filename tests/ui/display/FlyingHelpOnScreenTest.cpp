@@ -1,4 +1,4 @@
-#include "../FakeClock.h"
+#include "support/FakeClock.h"
 #include "DesktopFixture.h"
 #include "ui/FlyingHelp.h"
 

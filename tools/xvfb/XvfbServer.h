@@ -3,10 +3,11 @@
 #include <string>
 #include <sys/types.h>
 
-namespace zarvek::test
+namespace zarvek::xvfb
 {
-/** A private virtual X display for tests that need real windows, keyboard
-    focus and modal dialogs. Started before the framework opens the display:
+/** A private virtual X display for programs that need real windows without
+    a screen: tests of keyboard focus and dialogs, and the host's editor
+    snapshots. Started before the framework opens the display:
     DISPLAY points at it while it runs. The window-manager atoms the framework
     only looks up (never creates) are made at once, since no window manager runs. */
 class XvfbServer
@@ -25,4 +26,4 @@ private:
     std::string name, previousDisplay;
     bool hadDisplay = false;
 };
-} // namespace zarvek::test
+} // namespace zarvek::xvfb

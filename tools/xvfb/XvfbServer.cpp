@@ -1,4 +1,4 @@
-#include "support/XvfbServer.h"
+#include "tools/xvfb/XvfbServer.h"
 
 #include <X11/Xlib.h>
 
@@ -12,7 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace zarvek::test
+namespace zarvek::xvfb
 {
 namespace
 {
@@ -49,8 +49,8 @@ namespace
         const pid_t server = ::fork();
         if (server == 0)
         {
-            // The server goes with the test program, also when a test crashes it,
-            // and keeps none of the program's output pipes open.
+            // The server goes with the program that started it, also when that
+            // crashes, and keeps none of the program's output pipes open.
             ::prctl (PR_SET_PDEATHSIG, SIGTERM);
             if (::getppid() != parent)
                 ::_exit (1);
@@ -129,4 +129,4 @@ XvfbServer::~XvfbServer()
     else
         ::unsetenv ("DISPLAY");
 }
-} // namespace zarvek::test
+} // namespace zarvek::xvfb

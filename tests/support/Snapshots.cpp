@@ -1,4 +1,4 @@
-#include "Snapshots.h"
+#include "support/Snapshots.h"
 
 #include <cstdlib>
 #include <string>

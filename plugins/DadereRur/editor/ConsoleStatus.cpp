@@ -1,0 +1,24 @@
+#include "ConsoleStatus.h"
+
+namespace zarvek::pre
+{
+namespace
+{
+    constexpr int shownBusNameLength = 20;
+}
+
+juce::String consoleStatusText (const ConsoleStatus& status)
+{
+    if (status.inConsole && ! status.membershipReady)
+        return "CONSOLE: UNAVAILABLE";
+    if (status.originalRequested)
+        return "CONSOLE: ORIGINAL";
+    if (status.liveBusCount >= 2)
+        return "CONSOLE: DUPLICATE BUS";
+    if (! status.inConsole)
+        return "CONNECT IN BUS";
+    if (status.liveBusCount == 0)
+        return "CONSOLE: BUS MISSING";
+    return "CONNECTED: " + status.busName.substring (0, shownBusNameLength);
+}
+} // namespace zarvek::pre

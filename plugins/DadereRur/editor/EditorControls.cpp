@@ -1,0 +1,78 @@
+#include "DadereRurAudioProcessorEditor.h"
+
+#include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
+#include "plugins/DadereRur/engine/ParameterIds.h"
+#include "ui/ConsoleSelector.h"
+#include "ui/KeldraOptions.h"
+
+namespace
+{
+constexpr float lowCutInitHz = 50.0f;
+constexpr float on = 1.0f, off = 0.0f;
+} // namespace
+
+void DadereRurAudioProcessorEditor::setParameter (const char* parameterId, float plainValue)
+{
+    processor.setParameterValueWithGesture (parameterId, plainValue);
+}
+
+void DadereRurAudioProcessorEditor::selectPreamp (int index)
+{
+    // Sets "model" and hands the choice to the console's model link.
+    processor.shareModelChoice (index);
+    repaint();
+}
+
+void DadereRurAudioProcessorEditor::lowCutFrequencyChanged()
+{
+    // A project from before the continuous low cut: touching the frequency moves it over.
+    const auto* legacy = processor.parameters.getRawParameterValue (zarvek::pre::ids::lowCut);
+    if (legacy != nullptr && legacy->load() > 0.0f)
+    {
+        setParameter (zarvek::pre::ids::lowCutEnabled, on);
+        setParameter (zarvek::pre::ids::lowCut, off);
+    }
+}
+
+void DadereRurAudioProcessorEditor::restoreLowCutInit()
+{
+    setParameter (zarvek::pre::ids::lowCutEnabled, off);
+    setParameter (zarvek::pre::ids::lowCut, off);
+    setParameter (zarvek::pre::ids::lowCutFreq, lowCutInitHz);
+}
+
+void DadereRurAudioProcessorEditor::lowCutButtonClicked()
+{
+    setParameter (zarvek::pre::ids::lowCutFreq, (float) lowCutFrequencySlider.getValue());
+    setParameter (zarvek::pre::ids::lowCut, off);
+    setParameter (zarvek::pre::ids::lowCutEnabled, lowCutButton.getToggleState() ? on : off);
+}
+
+void DadereRurAudioProcessorEditor::mixLinkClicked()
+{
+    if (processor.connection.currentGroup() != 0)
+    {
+        processor.setMixLink (mixLinkButton.getToggleState());
+        return;
+    }
+
+    // Mix link needs a console: let the user pick one.
+    mixLinkButton.setToggleState (false, juce::dontSendNotification);
+    setOptionsPageOpen (true);
+    if (auto* selector = optionsPage->selector.get())
+    {
+        selector->refresh();
+        openAfterClick ([selector] { selector->showPopup(); });
+    }
+}
+
+void DadereRurAudioProcessorEditor::openAfterClick (std::function<void()> open)
+{
+    // A list opened inside the click would close again when the focus hand-back
+    // that the click started reaches the framework: open it once the click is over.
+    juce::MessageManager::callAsync ([editor = juce::Component::SafePointer<juce::Component> (this), open = std::move (open)]
+    {
+        if (editor != nullptr)
+            open();
+    });
+}

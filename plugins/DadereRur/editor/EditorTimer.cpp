@@ -1,0 +1,124 @@
+#include "DadereRurAudioProcessorEditor.h"
+
+#include "ConsoleStatus.h"
+#include "DesignGeometry.h"
+#include "EditorTexts.h"
+#include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
+#include "plugins/DadereRur/engine/InstanceRegistry.h"
+#include "plugins/DadereRur/engine/ParameterIds.h"
+#include "ui/WindowSize.h"
+
+namespace
+{
+using namespace zarvek::pre;
+
+// At 33 ms per tick the shown peak falls about 28 dB a second.
+constexpr float peakFallPerTick = 0.9f;
+constexpr float switchedOn = 0.5f;
+
+float rawValue (juce::AudioProcessorValueTreeState& state, const char* id)
+{
+    const auto* value = state.getRawParameterValue (id);
+    return value != nullptr ? value->load() : 0.0f;
+}
+} // namespace
+
+void DadereRurAudioProcessorEditor::timerCallback()
+{
+    followDisplaySize();
+    syncHelpState();
+
+    levelMatchLamp.update (gainMatchButton, rawValue (processor.parameters, ids::levelMatch) > switchedOn,
+                           processor.matchResultCount.load(), processor.matchSucceeded.load());
+
+    processor.connection.maintain();
+    updateConsoleStatus();
+    syncOptionsPage();
+
+    const bool nameChanged = followPreamp();
+    followLowCut();
+    const int slope = juce::jlimit (0, 2, juce::roundToInt (rawValue (processor.parameters, ids::lowCutSlope)));
+    for (int j = 0; j < (int) slopeButtons.size(); ++j)
+        slopeButtons[(std::size_t) j].setToggleState (j == slope, juce::dontSendNotification);
+    updateMixLinkLamp();
+
+    inputPeakShown = std::max (peakFallPerTick * inputPeakShown, processor.inputPeakMeter.load());
+    outputPeakShown = std::max (peakFallPerTick * outputPeakShown, processor.outputPeakMeter.load());
+    const bool headerChanged = signatureBreath.update (std::max (inputPeakShown, outputPeakShown));
+
+    repaintDesignArea (design::lowerControlRow.toRectangle());
+    for (const auto& meter : design::meterRepaintAreas)
+        repaintDesignArea (meter.toRectangle());
+    if (headerChanged || rawValue (processor.parameters, ids::alive) > switchedOn)
+        repaintDesignArea (design::signatureMark.toRectangle());
+    if (nameChanged)
+        repaintDesignArea (design::nameDisplay.toRectangle());
+}
+
+void DadereRurAudioProcessorEditor::followDisplaySize()
+{
+    // Moved to another display: the largest size that fits, up to the one asked for.
+    if (getPeer() == nullptr)
+        return;
+    if (zarvek::fittingWindowSize (*this) != fittedWindowSize)
+        setInterfaceSize (requestedSizeIndex, false);
+}
+
+void DadereRurAudioProcessorEditor::updateConsoleStatus()
+{
+    auto& connection = processor.connection;
+    const auto compare = connection.readCompareState();
+    const auto group = connection.currentGroup();
+
+    ConsoleStatus status;
+    status.inConsole = group != 0;
+    status.membershipReady = group == 0 || connection.isConsoleAvailable();
+    status.liveBusCount = compare.busCount;
+    status.originalRequested = compare.original;
+    if (status.inConsole && status.liveBusCount == 1)
+        status.busName = connection.busNameForGroup (group);
+
+    consoleStatusLabel.setText (consoleStatusText (status), juce::dontSendNotification);
+}
+
+bool DadereRurAudioProcessorEditor::followPreamp()
+{
+    const int index = juce::jlimit (0, (int) preampButtons.size() - 1, juce::roundToInt (rawValue (processor.parameters, ids::model)));
+    const bool changed = nameFade.update (index, now());
+    for (int i = 0; i < (int) preampButtons.size(); ++i)
+        preampButtons[(std::size_t) i].setToggleState (i == index, juce::dontSendNotification);
+    return changed;
+}
+
+void DadereRurAudioProcessorEditor::followLowCut()
+{
+    const int legacy = juce::jlimit (0, (int) texts::legacyLowCutHz.size() - 1,
+                                     juce::roundToInt (rawValue (processor.parameters, ids::lowCut)));
+    bool enabled = rawValue (processor.parameters, ids::lowCutEnabled) > switchedOn;
+
+    // An old project's stepped low cut shows as the continuous one, without writing a parameter.
+    if (! enabled && legacy >= 1)
+    {
+        lowCutFrequencySlider.setValue (texts::legacyLowCutHz[(std::size_t) legacy], juce::dontSendNotification);
+        enabled = true;
+    }
+
+    lowCutButton.setToggleState (enabled, juce::dontSendNotification);
+    const juce::String text = enabled ? "ON" : "OFF";
+    if (lowCutButton.getButtonText() != text)
+    {
+        lowCutButton.setButtonText (text);
+        lowCutButton.repaint();
+    }
+}
+
+void DadereRurAudioProcessorEditor::updateMixLinkLamp()
+{
+    const auto group = processor.connection.currentGroup();
+    const auto& registry = instanceRegistry();
+    const bool lit = group != 0 && registry.linkedSlotCount() > 0 && registry.anyLinked (group);
+
+    mixLinkButton.setToggleState (lit, juce::dontSendNotification);
+    if (mixLinkButton.getButtonText() != "MIX LINK")
+        mixLinkButton.setButtonText ("MIX LINK");
+}

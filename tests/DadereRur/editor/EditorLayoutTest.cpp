@@ -1,0 +1,148 @@
+// Where the editor puts its controls at the three window sizes. Expected
+// rectangles are the design rectangles scaled by 1, 4/3 and 5/3 by hand,
+// halves rounded to the even neighbour.
+
+#include "EditorFixture.h"
+#include "plugins/DadereRur/engine/ParameterIds.h"
+#include "ui/EditorSettings.h"
+#include "ui/KeldraOptions.h"
+
+namespace
+{
+using Rect = juce::Rectangle<int>;
+
+struct SizeCase
+{
+    int sizeIndex;
+    int width, height;
+    Rect input, output, headroom, texture;
+    Rect badge12, badge4K;
+    Rect lowCut, lowCutFrequency, slope6, slopeBes, gainMatch, mix, status;
+    Rect inputValue, outputValue;                     ///< editor coordinates
+    Rect headroomValue;                               ///< knob coordinates
+    Rect mixTrack, mixValue, lowCutTrack, lowCutValue; ///< slider coordinates
+    Rect alive, preset, mixLink, options, help, product;
+};
+
+const SizeCase sizes[] = {
+    { 0, 1056, 510,
+      { 46, 187, 161, 212 }, { 848, 187, 161, 212 }, { 163, 112, 178, 244 }, { 715, 112, 178, 244 },
+      { 333, 194, 78, 64 }, { 645, 278, 78, 64 }, // y 194.5 and 277.5 go to the even neighbour
+      { 90, 434, 33, 35 }, { 136, 411, 185, 70 }, { 313, 434, 36, 35 }, { 381, 434, 35, 35 }, { 463, 429, 130, 45 },
+      { 633, 411, 345, 70 }, { 812, 385, 187, 24 },
+      { 83, 353, 87, 23 }, { 885, 353, 87, 23 }, { 39, 213, 100, 29 },
+      { 70, 17, 204, 24 }, { 125, 46, 96, 18 }, { 21, 17, 137, 24 }, { 41, 46, 96, 18 },
+      { 254, 22, 99, 51 }, { 401, 22, 99, 51 }, { 549, 22, 99, 51 }, { 697, 22, 99, 51 }, { 844, 22, 99, 51 },
+      { 42, 19, 210, 56 } },
+    { 1, 1408, 680,
+      { 61, 249, 215, 283 }, { 1131, 249, 215, 283 }, { 217, 149, 237, 325 }, { 953, 149, 237, 325 },
+      { 444, 259, 104, 85 }, { 860, 370, 104, 85 },
+      { 120, 579, 44, 47 }, { 181, 548, 247, 93 }, { 417, 579, 48, 47 }, { 508, 579, 47, 47 }, { 617, 572, 173, 60 },
+      { 844, 548, 460, 93 }, { 1083, 513, 249, 32 },
+      { 111, 471, 116, 30 }, { 1181, 471, 116, 30 }, { 51, 284, 134, 38 },
+      { 94, 22, 273, 32 }, { 166, 61, 128, 24 }, { 28, 22, 183, 32 }, { 55, 61, 128, 24 },
+      { 338, 30, 132, 68 }, { 535, 30, 132, 68 }, { 732, 30, 132, 68 }, { 929, 30, 132, 68 }, { 1126, 30, 132, 68 },
+      { 59, 28, 274, 71 } },
+    { 2, 1760, 850,
+      { 77, 312, 268, 353 }, { 1413, 312, 268, 353 }, { 272, 187, 297, 407 }, { 1192, 187, 297, 407 },
+      { 555, 324, 130, 107 }, { 1075, 462, 130, 107 },
+      { 150, 723, 55, 58 }, { 227, 685, 308, 117 }, { 522, 723, 60, 58 }, { 635, 723, 58, 58 }, { 772, 715, 217, 75 },
+      { 1055, 685, 575, 117 }, { 1353, 642, 312, 40 },
+      { 139, 589, 144, 37 }, { 1475, 589, 144, 37 }, { 64, 356, 168, 48 },
+      { 117, 28, 341, 40 }, { 208, 77, 160, 30 }, { 34, 28, 228, 40 }, { 68, 77, 160, 30 },
+      { 423, 37, 165, 85 }, { 669, 37, 165, 85 }, { 915, 37, 165, 85 }, { 1161, 37, 165, 85 }, { 1407, 37, 165, 85 },
+      { 76, 36, 339, 86 } },
+};
+
+class PreEditorLayout : public zarvek::test::PreEditorTest,
+                        public testing::WithParamInterface<SizeCase>
+{
+protected:
+    void SetUp() override
+    {
+        // The stored window size decides the size the editor opens at.
+        close();
+        zarvek::EditorSettings (DadereRurAudioProcessorEditor::settingsApplicationName)
+            .setInt (zarvek::EditorSettings::interfaceSizeKey, GetParam().sizeIndex);
+        open();
+    }
+
+    Rect valueBoxInEditor (juce::Slider& knob) { return valueBox (knob).getBounds() + knob.getPosition(); }
+};
+
+TEST_P (PreEditorLayout, EveryControlSitsOnItsDesignRectangle)
+{
+    const auto& c = GetParam();
+    ASSERT_EQ (editor->getWidth(), c.width);
+    ASSERT_EQ (editor->getHeight(), c.height);
+    EXPECT_EQ (editor->getSizeIndex(), c.sizeIndex);
+
+    EXPECT_EQ (slider ("INPUT").getBounds(), c.input);
+    EXPECT_EQ (slider ("OUTPUT").getBounds(), c.output);
+    EXPECT_EQ (slider ("HEADROOM").getBounds(), c.headroom);
+    EXPECT_EQ (slider ("TEXTURE").getBounds(), c.texture);
+    EXPECT_EQ (button ("CIRCUIT", "12").getBounds(), c.badge12);
+    EXPECT_EQ (button ("CIRCUIT", "4K").getBounds(), c.badge4K);
+    EXPECT_EQ (button ("LOW CUT").getBounds(), c.lowCut);
+    EXPECT_EQ (slider ("LOW CUT FREQUENCY").getBounds(), c.lowCutFrequency);
+    EXPECT_EQ (button ("SLOPE", "6").getBounds(), c.slope6);
+    EXPECT_EQ (button ("SLOPE", "BES").getBounds(), c.slopeBes);
+    EXPECT_EQ (button ("GAIN MATCH").getBounds(), c.gainMatch);
+    EXPECT_EQ (slider ("MIX").getBounds(), c.mix);
+    EXPECT_EQ (control ("PRE console status").getBounds(), c.status);
+}
+
+TEST_P (PreEditorLayout, ValueBoxesAndTracksSitOnTheirHousings)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ (valueBoxInEditor (slider ("INPUT")), c.inputValue);
+    EXPECT_EQ (valueBoxInEditor (slider ("OUTPUT")), c.outputValue);
+    EXPECT_EQ (valueBox (slider ("HEADROOM")).getBounds(), c.headroomValue);
+
+    auto& mix = slider ("MIX");
+    EXPECT_EQ (mix.getLookAndFeel().getSliderLayout (mix).sliderBounds, c.mixTrack);
+    EXPECT_EQ (valueBox (mix).getBounds(), c.mixValue);
+    auto& lowCut = slider ("LOW CUT FREQUENCY");
+    EXPECT_EQ (lowCut.getLookAndFeel().getSliderLayout (lowCut).sliderBounds, c.lowCutTrack);
+    EXPECT_EQ (valueBox (lowCut).getBounds(), c.lowCutValue);
+}
+
+TEST_P (PreEditorLayout, HeaderButtonsTakeTheKitPlatesAndTheProductAreaSpansMarkAndTitle)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ (button ("HEADER ALIVE").getBounds(), c.alive);
+    EXPECT_EQ (button ("HEADER PRESET").getBounds(), c.preset);
+    EXPECT_EQ (button ("HEADER MIX LINK").getBounds(), c.mixLink);
+    EXPECT_EQ (button ("HEADER OPTIONS").getBounds(), c.options);
+    EXPECT_EQ (button ("HEADER HELP").getBounds(), c.help);
+    EXPECT_EQ (button ("Product information").getBounds(), c.product);
+    EXPECT_EQ (editor->getOptionsPage().getBounds(), Rect (0, 0, c.width, c.height));
+}
+
+INSTANTIATE_TEST_SUITE_P (Sizes, PreEditorLayout, testing::ValuesIn (sizes),
+                          [] (const auto& info) { return "Width" + std::to_string (info.param.width); });
+
+using PreEditorPages = zarvek::test::PreEditorTest;
+
+TEST_F (PreEditorPages, TheOptionsPageShowsTheSecondaryKnobsInPlaceOfTheMainControls)
+{
+    const auto visible = [this] (juce::Component& c) { return c.isVisible(); };
+    EXPECT_TRUE (visible (slider ("INPUT")));
+    EXPECT_TRUE (visible (button ("CIRCUIT", "RED")));
+    EXPECT_FALSE (visible (slider ("HEADROOM")));
+    EXPECT_FALSE (visible (editor->getOptionsPage()));
+
+    click (button ("HEADER OPTIONS"));
+    ASSERT_TRUE (editor->isOptionsPageOpen());
+    for (const auto* name : { "INPUT", "OUTPUT", "MIX", "LOW CUT FREQUENCY" })
+        EXPECT_FALSE (visible (slider (name))) << name;
+    for (auto* b : { &button ("CIRCUIT", "12"), &button ("LOW CUT"), &button ("SLOPE", "12"), &button ("GAIN MATCH") })
+        EXPECT_FALSE (visible (*b)) << b->getButtonText();
+    EXPECT_FALSE (visible (control ("PRE console status")));
+    EXPECT_TRUE (visible (slider ("HEADROOM")));
+    EXPECT_TRUE (visible (slider ("TEXTURE")));
+    EXPECT_TRUE (visible (editor->getOptionsPage()));
+    for (const auto* name : { "HEADER ALIVE", "HEADER PRESET", "HEADER MIX LINK", "HEADER OPTIONS", "HEADER HELP", "Product information" })
+        EXPECT_TRUE (visible (control (name))) << name;
+}
+} // namespace

@@ -1,0 +1,159 @@
+// The editors as zarvek-host snapshot shows them from the built bundle, on a
+// private display, against committed pictures (kept at half size to stay small).
+
+#include "support/Command.h"
+#include "support/JuceEnvironment.h"
+#include "support/ScopedEnvironment.h"
+#include "support/Snapshots.h"
+#include "ui/EditorSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace
+{
+const std::string preBundle = ZARVEK_PRE_BUNDLE;
+
+class EditorSnapshots : public testing::Test
+{
+protected:
+    EditorSnapshots() { std::filesystem::create_directories (folder); }
+    ~EditorSnapshots() override { std::filesystem::remove_all (folder); }
+
+    /** Runs the snapshot command; the picture, or a null one when it failed. */
+    juce::Image snapshot (std::vector<std::string> options, const std::string& name = "editor.png",
+                          const std::string& bundle = preBundle)
+    {
+        const auto out = (folder / name).string();
+        std::vector<std::string> arguments { ZARVEK_HOST, "snapshot", bundle, out };
+        arguments.insert (arguments.end(), options.begin(), options.end());
+        result = zarvek::test::runCommand (arguments);
+        if (result.exitCode != 0)
+            return {};
+        return juce::ImageFileFormat::loadFrom (juce::File (out));
+    }
+
+    /** Each 2 x 2 block averaged: what the committed references hold. */
+    static juce::Image halfSize (const juce::Image& image)
+    {
+        juce::Image half (juce::Image::RGB, image.getWidth() / 2, image.getHeight() / 2, false);
+        for (int y = 0; y < half.getHeight(); ++y)
+            for (int x = 0; x < half.getWidth(); ++x)
+            {
+                int r = 0, g = 0, b = 0;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx)
+                    {
+                        const auto c = image.getPixelAt (2 * x + dx, 2 * y + dy);
+                        r += c.getRed();
+                        g += c.getGreen();
+                        b += c.getBlue();
+                    }
+                half.setPixelAt (x, y, juce::Colour ((juce::uint8) ((r + 2) / 4), (juce::uint8) ((g + 2) / 4), (juce::uint8) ((b + 2) / 4)));
+            }
+        return half;
+    }
+
+    // The tool starts a display of its own when there is none: never the user's screen.
+    zarvek::test::ScopedEnvironment noDisplay { "DISPLAY", nullptr };
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("zarvek-snapshot-test-" + std::to_string (::getpid()));
+    zarvek::test::CommandResult result;
+};
+
+struct SnapshotCase
+{
+    const char* reference;
+    std::vector<std::string> options;
+    int width, height;
+};
+
+const SnapshotCase cases[] = {
+    { "pre-compact", { "--size", "0" }, 1056, 510 },
+    { "pre-studio", { "--size", "1" }, 1408, 680 },
+    { "pre-large-champagne", { "--size", "2", "--colour-set", "3" }, 1760, 850 },
+    { "pre-studio-copper-options", { "--size", "1", "--colour-set", "1", "--options" }, 1408, 680 },
+};
+
+TEST_F (EditorSnapshots, TheEditorLooksAsCommittedAtEachSizeAndInOtherColourSets)
+{
+    for (const auto& c : cases)
+    {
+        const auto picture = snapshot (c.options);
+        ASSERT_TRUE (picture.isValid()) << c.reference << ": " << result.err;
+        EXPECT_EQ (picture.getWidth(), c.width) << c.reference;
+        EXPECT_EQ (picture.getHeight(), c.height) << c.reference;
+        EXPECT_TRUE (zarvek::test::matchesSnapshot (halfSize (picture), c.reference, 6, 0.002)) << c.reference;
+    }
+}
+
+TEST_F (EditorSnapshots, ParametersAreSetBeforeTheEditorOpens)
+{
+    const auto plain = snapshot ({ "--size", "0" }, "plain.png");
+    const auto set = snapshot ({ "--size", "0", "--param", "Preamp=73", "--param", "Input=12" }, "set.png");
+    ASSERT_TRUE (plain.isValid() && set.isValid()) << result.err;
+
+    // Design rectangles at 1056 x 510: the "73" badge and the INPUT value plate.
+    const auto differs = [&] (juce::Rectangle<int> area)
+    {
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (plain.getPixelAt (x, y) != set.getPixelAt (x, y))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE (differs ({ 333, 278, 78, 64 }));
+    EXPECT_TRUE (differs ({ 83, 353, 87, 23 }));
+    EXPECT_FALSE (differs ({ 645, 194, 78, 64 })); // "P1" stays dark
+}
+
+TEST_F (EditorSnapshots, TheUsersOwnSettingsAreNeitherReadNorChanged)
+{
+    // A configuration folder of the user's with a stored large window.
+    const auto home = folder / "config";
+    const zarvek::test::ScopedEnvironment userConfig ("XDG_CONFIG_HOME", home.c_str());
+    ASSERT_TRUE (zarvek::EditorSettings ("ZARVEK PRE").setInt (zarvek::EditorSettings::interfaceSizeKey, 2));
+    const auto settings = home / "VIZEDIVAVAZ" / "ZARVEK PRE.settings";
+    const auto before = std::filesystem::last_write_time (settings);
+
+    const auto picture = snapshot ({ "--colour-set", "2" });
+    ASSERT_TRUE (picture.isValid()) << result.err;
+    EXPECT_EQ (picture.getWidth(), 1408); // the plug-in's own default, not the user's large window
+    EXPECT_EQ (std::filesystem::last_write_time (settings), before);
+}
+
+TEST_F (EditorSnapshots, TheBusEditorOpensThroughTheSameCommand)
+{
+    const auto picture = snapshot ({}, "bus.png", ZARVEK_BUS_BUNDLE);
+    ASSERT_TRUE (picture.isValid()) << result.err;
+    EXPECT_EQ (picture.getWidth(), 1056);
+    EXPECT_EQ (picture.getHeight(), 510);
+}
+
+struct FailureCase
+{
+    std::vector<std::string> arguments;
+    int exitCode;
+    const char* message;
+};
+
+TEST_F (EditorSnapshots, BadRequestsFailWithAReason)
+{
+    const FailureCase failures[] = {
+        { { "snapshot", preBundle, (folder / "a.png").string(), "--size", "3" }, 2, "--size must lie between 0 and 2" },
+        { { "snapshot", preBundle, (folder / "a.png").string(), "--colour-set", "5" }, 2, "--colour-set must lie between 0 and 4" },
+        { { "snapshot", preBundle }, 2, "bad command line" },
+        { { "snapshot", (folder / "none.vst3").string(), (folder / "a.png").string() }, 1, "no plug-in bundle" },
+        { { "snapshot", preBundle, (folder / "missing" / "a.png").string() }, 1, "cannot write" },
+    };
+    for (const auto& c : failures)
+    {
+        std::vector<std::string> arguments { ZARVEK_HOST };
+        arguments.insert (arguments.end(), c.arguments.begin(), c.arguments.end());
+        const auto failed = zarvek::test::runCommand (arguments);
+        EXPECT_EQ (failed.exitCode, c.exitCode) << c.message;
+        EXPECT_NE (failed.err.find (c.message), std::string::npos) << failed.err;
+    }
+}
+} // namespace

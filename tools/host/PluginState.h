@@ -1,0 +1,14 @@
+#pragma once
+
+#include "Commands.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace zarvek::host
+{
+/** Applies every --param setting in order. */
+void applySettings (juce::AudioPluginInstance& plugin, const Options& options);
+
+/** Restores a state saved by --state-out (the plug-in's own state blob). */
+void readStateFile (juce::AudioPluginInstance& plugin, const juce::String& path);
+} // namespace zarvek::host

@@ -1,0 +1,156 @@
+#include "Snapshot.h"
+
+#include "HostError.h"
+#include "PluginLoader.h"
+#include "PluginState.h"
+#include "XWindows.h"
+#include "ui/EditorSettings.h"
+#include "ui/HeaderLayout.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+
+namespace zarvek::host
+{
+namespace
+{
+    // The header plate both editors put OPTIONS on (the fourth of five).
+    constexpr int optionsPlate = 3;
+
+    // The editor is steady once two pictures this far apart agree.
+    constexpr int settleSliceMs = 150;
+    constexpr int shortestSettleMs = 450;
+    constexpr int longestSettleMs = 10000;
+    // A hosted editor is deleted while on screen and the loop then runs this long (see the notes on hosting).
+    constexpr int closeGraceMs = 200;
+
+    /** A temporary configuration folder for the plug-in, removed afterwards. */
+    class PrivateConfigurationFolder
+    {
+    public:
+        PrivateConfigurationFolder()
+            : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getNonexistentChildFile ("zarvek-snapshot-config", {}, false))
+        {
+            if (! folder.createDirectory())
+                throw HostError ("cannot create a configuration folder under " + folder.getParentDirectory().getFullPathName().toStdString());
+            if (const char* old = std::getenv ("XDG_CONFIG_HOME"))
+                previous = old;
+            ::setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
+        }
+
+        ~PrivateConfigurationFolder()
+        {
+            if (previous.has_value())
+                ::setenv ("XDG_CONFIG_HOME", previous->c_str(), 1);
+            else
+                ::unsetenv ("XDG_CONFIG_HOME");
+            folder.deleteRecursively();
+        }
+
+    private:
+        juce::File folder;
+        std::optional<std::string> previous;
+    };
+
+    void writeEditorSettings (const juce::String& bundle, const Options& options)
+    {
+        // A plug-in's settings file is named after its product, which names its bundle.
+        EditorSettings settings (juce::File::getCurrentWorkingDirectory().getChildFile (bundle).getFileNameWithoutExtension());
+        if (options.sizeIndex >= 0 && ! settings.setInt (EditorSettings::interfaceSizeKey, options.sizeIndex))
+            throw HostError ("cannot write the editor settings");
+        if (options.colourSet >= 0 && ! settings.setInt (EditorSettings::colourSetKey, options.colourSet))
+            throw HostError ("cannot write the editor settings");
+    }
+
+    unsigned long windowOf (juce::Component& component)
+    {
+        return (unsigned long) (juce::pointer_sized_uint) component.getPeer()->getNativeHandle();
+    }
+
+    void runLoop (int milliseconds)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+    /** A window nothing has painted into yet shows one colour. */
+    bool isBlank (const x11::Pixels& pixels)
+    {
+        return std::all_of (pixels.argb.begin(), pixels.argb.end(), [&pixels] (std::uint32_t p) { return p == pixels.argb.front(); });
+    }
+
+    /** Runs the message loop until two pictures of the painted window agree
+        (and differ from the picture before a click, when one is given). */
+    x11::Pixels steadyPicture (juce::Component& window, const x11::Pixels* beforeClick = nullptr)
+    {
+        runLoop (shortestSettleMs - settleSliceMs);
+        auto previous = x11::grabWindow (windowOf (window));
+        for (int waited = shortestSettleMs; waited < longestSettleMs; waited += settleSliceMs)
+        {
+            runLoop (settleSliceMs);
+            auto current = x11::grabWindow (windowOf (window));
+            if (current == previous && ! isBlank (current) && (beforeClick == nullptr || ! (current == *beforeClick)))
+                return current;
+            previous = std::move (current);
+        }
+        const auto limit = std::to_string (longestSettleMs / 1000) + " s";
+        throw HostError (beforeClick != nullptr ? "clicking OPTIONS changed nothing in the editor within " + limit
+                                                : "the editor did not show a steady picture within " + limit);
+    }
+
+    void writePng (const x11::Pixels& pixels, const juce::String& path)
+    {
+        juce::Image image (juce::Image::RGB, pixels.width, pixels.height, false);
+        for (int y = 0; y < pixels.height; ++y)
+            for (int x = 0; x < pixels.width; ++x)
+                image.setPixelAt (x, y, juce::Colour (pixels.argb[(std::size_t) (y * pixels.width + x)]));
+
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat png;
+        if (! out.openedOk() || ! png.writeImageToStream (image, out))
+            throw HostError ("cannot write \"" + path.toStdString() + "\"");
+    }
+} // namespace
+
+int runSnapshot (const juce::String& bundle, const juce::String& output, const Options& options)
+{
+    const PrivateConfigurationFolder configuration;
+    writeEditorSettings (bundle, options);
+
+    PluginLoader loader;
+    auto plugin = loader.load (bundle, options.sampleRate, options.blockSize);
+    if (options.stateIn.isNotEmpty())
+        readStateFile (*plugin, options.stateIn);
+    applySettings (*plugin, options);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    if (editor == nullptr)
+        throw HostError ("the plug-in has no editor");
+    editor->setVisible (true);
+    editor->addToDesktop (0);
+
+    auto picture = steadyPicture (*editor);
+    if (options.openOptions)
+    {
+        const auto plate = headerLayoutFor (editor->getWidth()).plates[(std::size_t) optionsPlate];
+        x11::click (windowOf (*editor), plate.getCentreX(), plate.getCentreY());
+        picture = steadyPicture (*editor, &picture);
+    }
+
+    editor.reset();
+    runLoop (closeGraceMs);
+
+    writePng (picture, output);
+    std::cout << nlohmann::json { { "width", picture.width }, { "height", picture.height }, { "output", output.toStdString() } }.dump()
+              << std::endl;
+    return 0;
+}
+} // namespace zarvek::host
