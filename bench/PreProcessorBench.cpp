@@ -11,6 +11,7 @@
 // made-up weights) put into their bank after preparation, so the whole model
 // path runs as it would with the real ones; those rows are marked "est.".
 
+#include "Median.h"
 #include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
 #include "plugins/DadereRur/engine/PreampModelData.h"
 #include "support/nam/ModelFiles.h"
@@ -66,14 +67,7 @@ struct Figures
     bool estimated = false;
 };
 
-double median (std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t> (values.size() / 2);
-    std::nth_element (values.begin(), middle, values.end());
-    return *middle;
-}
+using zarvek::bench::median;
 
 /** The files a bank prepares from: a character's embedded pair, or the stand-ins. */
 struct ModelFiles

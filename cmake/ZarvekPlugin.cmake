@@ -38,3 +38,13 @@ function(zarvek_add_plugin target)
 
     zarvek_use_patched_vst3_client(${target})
 endfunction()
+
+# Tests, tools and benchmarks of code compiled into a plug-in link its
+# shared-code target, so JUCE is not compiled once more; they take its include
+# folders and definitions.
+function(zarvek_use_plugin_code name plugin)
+    target_link_libraries(${name} PRIVATE ${plugin})
+    target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:${plugin},INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:${plugin},COMPILE_DEFINITIONS>)
+    target_compile_options(${name} PRIVATE $<TARGET_PROPERTY:${plugin},COMPILE_OPTIONS>)
+endfunction()

@@ -31,4 +31,12 @@ juce::Point<int> fittingWindowSize (const juce::Component& component)
     return { std::max (0, (int) std::trunc ((float) (area.getWidth() - frameWidth) / k)),
              std::max (0, (int) std::trunc ((float) (area.getHeight() - frameHeight) / k)) };
 }
+
+int largestFittingSizeIndex (int requested, juce::Point<int> fitting)
+{
+    int k = juce::jlimit (0, (int) windowSizes.size() - 1, requested);
+    while (k > 0 && (windowSizes[(std::size_t) k].x > fitting.x || windowSizes[(std::size_t) k].y > fitting.y))
+        --k;
+    return k;
+}
 } // namespace zarvek

@@ -23,4 +23,8 @@ float designScale (int editorWidth);
     main display when it is not on screen), leaving room for the host's window
     frame; the largest window size when no display is known. */
 juce::Point<int> fittingWindowSize (const juce::Component& component);
+
+/** The largest size index up to the requested one (clamped to 0..2) whose
+    window fits the fitting size; 0 when none does. */
+int largestFittingSizeIndex (int requested, juce::Point<int> fitting);
 } // namespace zarvek

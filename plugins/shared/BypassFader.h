@@ -36,6 +36,9 @@ public:
     bool isSettled (bool processWet) const noexcept;
 
     int getMaxChunkSamples() const noexcept { return maxChunkSamples; }
+    /** The current pass's input delayed by the latency: what runChain's pass
+        is heard against (valid inside runChain). */
+    const juce::AudioBuffer<float>& getDelayedDry() const noexcept { return dryBuffer; }
     float getWetGain() const noexcept { return wetGain.getCurrentValue(); }
 
 private:

@@ -1,5 +1,7 @@
 #include "HostTool.h"
 
+#include <cmath>
+
 
 namespace
 {
@@ -32,7 +34,7 @@ TEST_F (BusBundle, InfoShowsTheIdentityAndEighteenParameters)
     EXPECT_EQ (info["version"], "1.0.0");
     EXPECT_EQ (info["category"], "Fx");
     EXPECT_DOUBLE_EQ (info["tail"].get<double>(), 0.2);
-    EXPECT_EQ (info["latency"], 0) << "nothing runs between the bypass fader's copies yet";
+    EXPECT_EQ (info["latency"], 178) << "48 kHz: model 53, impulse lead-in 64, 4x path 61";
     EXPECT_TRUE (info["layouts"]["stereo/stereo"]);
     EXPECT_FALSE (info["layouts"]["mono/mono"]);
     EXPECT_FALSE (info["layouts"]["mono/stereo"]);
@@ -77,19 +79,84 @@ TEST_F (BusBundle, InfoShowsTheIdentityAndEighteenParameters)
     }
 }
 
-TEST_F (BusBundle, SoundPassesUnchangedWithAndWithoutBypass)
+/** The stages at rest: drive, load, iron and glue at 0, sweet off, output 0 dB. */
+std::vector<std::string> atRest (std::vector<std::string> arguments)
+{
+    for (const char* setting : { "Bus Drive=0", "Console Load=0", "Iron=0", "Glue=0", "Sweet=Off", "Output=0" })
+    {
+        arguments.push_back ("--param");
+        arguments.push_back (setting);
+    }
+    return arguments;
+}
+
+struct LatencyCase
+{
+    int sampleRate, expected;
+};
+
+/** The model bank's latency (its longest slot's resampler priming: 80 samples
+    at 44.1 kHz, 53 at 48 kHz, 105 at 96 kHz) plus the impulse response's
+    lead-in (65, 64, 0) plus the 4x path's 61. */
+TEST_F (BusBundle, ReportsTheChainLatencyAtCommonRates)
+{
+    const LatencyCase cases[] = { { 44100, 206 }, { 48000, 178 }, { 96000, 166 } };
+    for (const auto& c : cases)
+        EXPECT_EQ (hostJson ({ "info", busBundle, "--rate", std::to_string (c.sampleRate) })["latency"], c.expected) << c.sampleRate;
+}
+
+/** At rest the BUS is the input delayed by its latency, bit for bit; under host
+    bypass it is the same once the 20 ms fade is over. */
+TEST_F (BusBundle, AtRestAndBypassedTheSoundIsTheDelayedInput)
 {
     const auto input = noise (2, 44100, 20000);
     zarvek::test::writeWav (file ("in.wav"), input);
 
-    for (const bool bypass : { false, true })
+    const auto atRestResult = hostJson (atRest ({ "render", busBundle, file ("in.wav"), file ("rest.wav"), "--block", "300" }));
+    EXPECT_EQ (atRestResult["latency"], 206);
+    expectDelayedCopy (input, zarvek::test::readWav (file ("rest.wav")), 206);
+
+    hostJson ({ "render", busBundle, file ("in.wav"), file ("bypass.wav"), "--block", "300", "--bypass" });
+    const auto bypassed = zarvek::test::readWav (file ("bypass.wav"));
+    constexpr int fade = 882; // 20 ms
+    for (size_t c = 0; c < input.channels.size(); ++c)
+        for (int n = fade; n + 206 < input.numSamples(); ++n)
+            ASSERT_EQ (bypassed.channels[c][static_cast<size_t> (n + 206)], input.channels[c][static_cast<size_t> (n)]) << n;
+}
+
+/** NaN and infinite samples come out as silence, and the audio after them is
+    untouched by them. */
+TEST_F (BusBundle, NonFiniteSamplesComeOutAsSilenceAndLeaveLaterAudioAlone)
+{
+    auto input = noise (2, 48000, 24000);
+    zarvek::test::spoilWithNonFiniteSamples (input, 1000, 1100);
+    zarvek::test::writeWav (file ("in.wav"), input);
+
+    hostJson (atRest ({ "render", busBundle, file ("in.wav"), file ("out.wav") }));
+    zarvek::test::expectDelayedCopySilencedOver (input, zarvek::test::readWav (file ("out.wav")), 178, 1000, 1100);
+
+    // With every stage working the output stays finite too.
+    hostJson ({ "render", busBundle, file ("in.wav"), file ("driven.wav"), "--param", "Bus Drive=100", "--param", "Console Breathe=DEEP" });
+    for (const auto& channel : zarvek::test::readWav (file ("driven.wav")).channels)
+        for (const float sample : channel)
+            ASSERT_TRUE (std::isfinite (sample));
+}
+
+/** Each bus character renders a groove without clicks, DC or a jump in level. */
+TEST_F (BusBundle, EveryCharacterGluesAGrooveCleanly)
+{
+    hostJson ({ "render", busBundle, "music:-12:3", file ("dry.wav"), "--bypass" });
+    const auto dry = hostJson ({ "analyse", file ("dry.wav") });
+    for (const char* character : { "OPEN", "IRON", "PUNCH" })
     {
-        std::vector<std::string> arguments { "render", busBundle, file ("in.wav"), file ("out.wav"), "--block", "300" };
-        if (bypass)
-            arguments.push_back ("--bypass");
-        const auto result = hostJson (arguments);
-        EXPECT_EQ (result["latency"], 0);
-        expectDelayedCopy (input, zarvek::test::readWav (file ("out.wav")), 0);
+        SCOPED_TRACE (character);
+        hostJson ({ "render", busBundle, "music:-12:3", file ("bus.wav"), "--param", std::string ("Bus Character=") + character,
+                    "--param", "Bus Drive=60" });
+        const auto bus = hostJson ({ "analyse", file ("bus.wav") });
+        EXPECT_LT (std::abs (bus["dc"].get<double>()), 0.002);
+        EXPECT_NEAR (bus["rmsDb"].get<double>(), dry["rmsDb"].get<double>(), 8.0);
+        EXPECT_LT (bus["stepRatio"].get<double>(), 2.0 * dry["stepRatio"].get<double>());
+        EXPECT_LT (bus["peakDb"].get<double>(), 0.0);
     }
 }
 
@@ -128,5 +195,25 @@ TEST_F (BusBundle, AStateOfTheOtherPlugInIsIgnoredWithoutHarm)
 
         EXPECT_EQ (zarvek::test::readWav (file ("with-foreign.wav")).channels, zarvek::test::readWav (file ("plain.wav")).channels);
     }
+}
+/** The bus chain and its model bank never touch the heap in the host's process
+    calls while every control moves or switches, at realtime quality and offline. */
+TEST_F (BusBundle, ProcessingAllocatesNothingWhileEveryControlMoves)
+{
+    const std::vector<std::string> moves { "--automate", "Bus Drive=0:100:2",
+                                           "--automate", "Console Load=0:100:2",
+                                           "--automate", "Iron=0:150:2",
+                                           "--automate", "Glue=0:100:2",
+                                           "--automate", "Output=-6:6:2.5",
+                                           "--automate", "Pre Drive=0:24:2",
+                                           "--automate", "Bus Character=OPEN:PUNCH:0@1",
+                                           "--automate", "Console Breathe=OFF:DEEP:0@1.2",
+                                           "--automate", "Sweet=On:Off:0@1.4",
+                                           "--automate", "Alive=On:Off:0@0.3",
+                                           "--automate", "Realtime Quality=NORMAL:HIGH:0@0.5",
+                                           "--automate", "Bounce Quality=HIGH:ECO:0@0.7",
+                                           "--automate", "Gain Match=Off:On:0@0.9",
+                                           "--automate", "Meter View=LEVEL:IMAGE:0@1.1" };
+    zarvek::test::expectRenderAllocatesNothing (busBundle, file ("out.wav"), moves);
 }
 } // namespace

@@ -2,6 +2,7 @@
 // private display, against committed pictures (kept at half size to stay small).
 
 #include "support/Command.h"
+#include "support/IpcNamespace.h"
 #include "support/JuceEnvironment.h"
 #include "support/ScopedEnvironment.h"
 #include "support/Snapshots.h"
@@ -58,6 +59,8 @@ protected:
 
     // The tool starts a display of its own when there is none: never the user's screen.
     zarvek::test::ScopedEnvironment noDisplay { "DISPLAY", nullptr };
+    // A BUS leads a console of its own: its console link stays out of any other test's.
+    zarvek::test::ScopedIpcNamespace space;
     std::filesystem::path folder = std::filesystem::temp_directory_path() / ("zarvek-snapshot-test-" + std::to_string (::getpid()));
     zarvek::test::CommandResult result;
 };
@@ -67,20 +70,27 @@ struct SnapshotCase
     const char* reference;
     std::vector<std::string> options;
     int width, height;
+    const char* bundle = ZARVEK_PRE_BUNDLE;
 };
 
+// The BUS's meters read their rest values: no audio runs in a snapshot.
 const SnapshotCase cases[] = {
     { "pre-compact", { "--size", "0" }, 1056, 510 },
     { "pre-studio", { "--size", "1" }, 1408, 680 },
     { "pre-large-champagne", { "--size", "2", "--colour-set", "3" }, 1760, 850 },
     { "pre-studio-copper-options", { "--size", "1", "--colour-set", "1", "--options" }, 1408, 680 },
+    { "bus-compact", { "--size", "0" }, 1056, 510, ZARVEK_BUS_BUNDLE },
+    { "bus-studio-bronze-image", { "--size", "1", "--colour-set", "2", "--param", "Meter View=IMAGE", "--param", "Bus Character=PUNCH" },
+      1408, 680, ZARVEK_BUS_BUNDLE },
+    { "bus-large-silver-loudness", { "--size", "2", "--colour-set", "4", "--param", "Meter View=LOUDNESS", "--param", "Sweet=Off" },
+      1760, 850, ZARVEK_BUS_BUNDLE },
 };
 
-TEST_F (EditorSnapshots, TheEditorLooksAsCommittedAtEachSizeAndInOtherColourSets)
+TEST_F (EditorSnapshots, TheEditorsLookAsCommittedAtEachSizeAndInOtherColourSets)
 {
     for (const auto& c : cases)
     {
-        const auto picture = snapshot (c.options);
+        const auto picture = snapshot (c.options, "editor.png", c.bundle);
         ASSERT_TRUE (picture.isValid()) << c.reference << ": " << result.err;
         EXPECT_EQ (picture.getWidth(), c.width) << c.reference;
         EXPECT_EQ (picture.getHeight(), c.height) << c.reference;
@@ -121,14 +131,6 @@ TEST_F (EditorSnapshots, TheUsersOwnSettingsAreNeitherReadNorChanged)
     ASSERT_TRUE (picture.isValid()) << result.err;
     EXPECT_EQ (picture.getWidth(), 1408); // the plug-in's own default, not the user's large window
     EXPECT_EQ (std::filesystem::last_write_time (settings), before);
-}
-
-TEST_F (EditorSnapshots, TheBusEditorOpensThroughTheSameCommand)
-{
-    const auto picture = snapshot ({}, "bus.png", ZARVEK_BUS_BUNDLE);
-    ASSERT_TRUE (picture.isValid()) << result.err;
-    EXPECT_EQ (picture.getWidth(), 1056);
-    EXPECT_EQ (picture.getHeight(), 510);
 }
 
 struct FailureCase

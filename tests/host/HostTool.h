@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -78,5 +79,55 @@ inline void expectDelayedCopy (const Audio& input, const Audio& output, int late
         for (int n = 0; n + latency < input.numSamples(); ++n)
             ASSERT_EQ (output.channels[c][static_cast<size_t> (n + latency)], input.channels[c][static_cast<size_t> (n)])
                 << "channel " << c << " sample " << n;
+}
+
+/** Samples that are not numbers over [from, to): NaN on the first channel,
+    infinities of both signs on the second. */
+inline void spoilWithNonFiniteSamples (Audio& audio, int from, int to)
+{
+    for (int n = from; n < to; ++n)
+    {
+        audio.channels[0][static_cast<size_t> (n)] = std::numeric_limits<float>::quiet_NaN();
+        audio.channels[1][static_cast<size_t> (n)] = n % 2 == 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    }
+}
+
+/** The input delayed by the latency, with silence where it was spoiled over [from, to). */
+inline void expectDelayedCopySilencedOver (const Audio& input, const Audio& output, int latency, int from, int to)
+{
+    for (size_t c = 0; c < 2; ++c)
+        for (int n = 0; n + latency < output.numSamples(); ++n)
+        {
+            const float out = output.channels[c][static_cast<size_t> (n + latency)];
+            ASSERT_EQ (out, n >= from && n < to ? 0.0f : input.channels[c][static_cast<size_t> (n)]) << n;
+        }
+}
+/** Renders a few seconds of music through the bundle with the host counting the
+    allocations and frees inside its process calls, while `moves` (--automate
+    options) change the controls: at realtime quality in small blocks, offline in
+    blocks longer than the engine's passes, and under host bypass. */
+inline void expectRenderAllocatesNothing (const std::string& bundle, const std::string& output, const std::vector<std::string>& moves)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        { "realtime, small blocks", { "--block", "64" } },
+        { "offline, blocks longer than a pass", { "--offline", "--block", "4096" } },
+        { "host bypass", { "--bypass", "--block", "256" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::vector<std::string> arguments { "render", bundle, "music:-12:3", output, "--count-allocations" };
+        arguments.insert (arguments.end(), c.options.begin(), c.options.end());
+        arguments.insert (arguments.end(), moves.begin(), moves.end());
+
+        const auto result = hostJson (arguments);
+        EXPECT_EQ (result["allocations"], 0);
+        EXPECT_EQ (result["frees"], 0);
+    }
 }
 } // namespace zarvek::test

@@ -130,26 +130,12 @@ TEST_F (PreBundle, HostBypassSettlesOnTheInputDelayedByTheLatency)
 TEST_F (PreBundle, NonFiniteSamplesComeOutAsSilenceAndLeaveLaterAudioAlone)
 {
     auto input = noise (2, 48000, 48000);
-    for (int n = 1000; n < 1100; ++n)
-    {
-        input.channels[0][static_cast<size_t> (n)] = std::numeric_limits<float>::quiet_NaN();
-        input.channels[1][static_cast<size_t> (n)] = n % 2 == 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
-    }
+    zarvek::test::spoilWithNonFiniteSamples (input, 1000, 1100);
     zarvek::test::writeWav (file ("in.wav"), input);
 
     const auto result = hostJson ({ "render", preBundle, file ("in.wav"), file ("out.wav"), "--param", "Mix=0" });
 
-    const int latency = result["latency"].get<int>();
-    const auto output = zarvek::test::readWav (file ("out.wav"));
-    for (size_t c = 0; c < 2; ++c)
-        for (int n = 0; n + latency < output.numSamples(); ++n)
-        {
-            const float out = output.channels[c][static_cast<size_t> (n + latency)];
-            if (n >= 1000 && n < 1100)
-                ASSERT_EQ (out, 0.0f) << n;
-            else
-                ASSERT_EQ (out, input.channels[c][static_cast<size_t> (n)]) << n;
-        }
+    zarvek::test::expectDelayedCopySilencedOver (input, zarvek::test::readWav (file ("out.wav")), result["latency"].get<int>(), 1000, 1100);
 }
 
 TEST_F (PreBundle, OneHugeSampleGivesABoundedOutputThatRecoversWithinTheTail)
@@ -430,28 +416,7 @@ std::vector<std::string> everyControlMoving()
 
 TEST_F (PreBundle, ProcessingAllocatesNothingWhileEveryControlMoves)
 {
-    struct Case
-    {
-        const char* what;
-        std::vector<std::string> options;
-    };
-    const Case cases[] = {
-        { "realtime, small blocks", { "--block", "64" } },
-        { "offline, blocks longer than a pass", { "--offline", "--block", "4096" } },
-        { "host bypass", { "--bypass", "--block", "256" } },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        std::vector<std::string> arguments { "render", preBundle, "music:-12:3", file ("out.wav"), "--count-allocations" };
-        arguments.insert (arguments.end(), c.options.begin(), c.options.end());
-        const auto moving = everyControlMoving();
-        arguments.insert (arguments.end(), moving.begin(), moving.end());
-
-        const auto result = hostJson (arguments);
-        EXPECT_EQ (result["allocations"], 0);
-        EXPECT_EQ (result["frees"], 0);
-    }
+    zarvek::test::expectRenderAllocatesNothing (preBundle, file ("out.wav"), everyControlMoving());
 }
 
 TEST_F (PreBundle, CountingAllocationsCatchesAPlugInThatAllocates)

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 
 namespace zarvek::test
 {
@@ -17,6 +18,18 @@ inline void fillSine (juce::AudioBuffer<float>& buffer, double frequency, double
         for (int c = 0; c < buffer.getNumChannels(); ++c)
             buffer.setSample (c, i, value);
     }
+}
+
+/** Stereo white noise, uniform within -level..level, the same for the same seed. */
+inline juce::AudioBuffer<float> stereoNoise (int samples, unsigned seed, float level = 0.5f)
+{
+    std::mt19937 generator (seed);
+    std::uniform_real_distribution<float> value (-level, level);
+    juce::AudioBuffer<float> buffer (2, samples);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (c, i, value (generator));
+    return buffer;
 }
 
 inline double rms (const float* samples, int numSamples)

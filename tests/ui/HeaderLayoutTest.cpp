@@ -95,4 +95,26 @@ TEST (FittingWindowSize, WithoutADisplayIsTheLargestWindowSize)
     else
         EXPECT_GT (fitted.x, 0) << "on a display the size is measured (see the display tests)";
 }
+struct FittingCase
+{
+    int requested;
+    juce::Point<int> fitting;
+    int index;
+};
+
+TEST (LargestFittingSize, TheLargestUpToTheRequestThatFitsAndAlwaysTheSmallest)
+{
+    const FittingCase cases[] = {
+        { 2, { 1760, 850 }, 2 },
+        { 2, { 1760, 849 }, 1 },   // one pixel short in height
+        { 2, { 1408, 680 }, 1 },
+        { 1, { 1407, 4000 }, 0 },
+        { 2, { 500, 300 }, 0 },    // even the smallest does not fit: still the smallest
+        { 0, { 4000, 4000 }, 0 },  // never larger than asked
+        { 7, { 4000, 4000 }, 2 },  // requests outside 0..2 are brought into it
+        { -1, { 4000, 4000 }, 0 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (zarvek::largestFittingSizeIndex (c.requested, c.fitting), c.index) << c.requested << " in " << c.fitting.toString();
+}
 } // namespace

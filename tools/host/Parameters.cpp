@@ -30,7 +30,7 @@ ParameterSetting parseParameterSetting (const juce::String& argument)
     return { argument.substring (0, equals), argument.substring (equals + 1) };
 }
 
-juce::AudioProcessorParameter& findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+juce::AudioProcessorParameter& findParameter (juce::AudioProcessor& plugin, const juce::String& name)
 {
     for (auto* parameter : plugin.getParameters())
         if (parameter->getName (1024) == name)
@@ -52,7 +52,7 @@ float normalisedValueOf (juce::AudioProcessorParameter& parameter, const juce::S
     return juce::jlimit (0.0f, 1.0f, normalised);
 }
 
-void applyParameterSetting (juce::AudioPluginInstance& plugin, const ParameterSetting& setting)
+void applyParameterSetting (juce::AudioProcessor& plugin, const ParameterSetting& setting)
 {
     auto& parameter = findParameter (plugin, setting.name);
     const float normalised = normalisedValueOf (parameter, setting.name, setting.value);

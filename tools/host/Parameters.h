@@ -16,7 +16,7 @@ struct ParameterSetting
 ParameterSetting parseParameterSetting (const juce::String& argument);
 
 /** The parameter the host shows under that name; throws when there is none. */
-juce::AudioProcessorParameter& findParameter (juce::AudioPluginInstance& plugin, const juce::String& name);
+juce::AudioProcessorParameter& findParameter (juce::AudioProcessor& plugin, const juce::String& name);
 
 /** The normalised value of a text in the parameter's own units or texts; throws when the
     parameter cannot take it. */
@@ -24,7 +24,7 @@ float normalisedValueOf (juce::AudioProcessorParameter& parameter, const juce::S
 
 /** Applies the setting through the plug-in's own text conversion; throws on an
     unknown name or a value the parameter cannot take. */
-void applyParameterSetting (juce::AudioPluginInstance& plugin, const ParameterSetting& setting);
+void applyParameterSetting (juce::AudioProcessor& plugin, const ParameterSetting& setting);
 
 /** One object per parameter: index, id, name, label, default, steps, defaultText, texts. */
 nlohmann::json describeParameters (juce::AudioPluginInstance& plugin);

@@ -35,11 +35,8 @@ namespace
     {
     public:
         PrivateConfigurationFolder()
-            : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("zarvek-snapshot-config", {}, false))
+            : folder (makeUniqueFolder())
         {
-            if (! folder.createDirectory())
-                throw HostError ("cannot create a configuration folder under " + folder.getParentDirectory().getFullPathName().toStdString());
             if (const char* old = std::getenv ("XDG_CONFIG_HOME"))
                 previous = old;
             ::setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
@@ -55,6 +52,17 @@ namespace
         }
 
     private:
+        // mkdtemp, not a free name picked first: snapshots running side by side
+        // must never share, or delete, each other's folder.
+        static juce::File makeUniqueFolder()
+        {
+            const auto parent = juce::File::getSpecialLocation (juce::File::tempDirectory);
+            auto pattern = parent.getChildFile ("zarvek-snapshot-config-XXXXXX").getFullPathName().toStdString();
+            if (::mkdtemp (pattern.data()) == nullptr)
+                throw HostError ("cannot create a configuration folder under " + parent.getFullPathName().toStdString());
+            return juce::File (pattern);
+        }
+
         juce::File folder;
         std::optional<std::string> previous;
     };

@@ -52,13 +52,6 @@ int roundedChoice (juce::AudioProcessorValueTreeState& state, const char* id, in
 }
 } // namespace
 
-DadereRurAudioProcessorEditor::ProductMenuButton::ProductMenuButton() : juce::Button (texts::productTitle)
-{
-    setTitle (texts::productTitle);
-    setTooltip (texts::productTooltip);
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
-}
-
 DadereRurAudioProcessorEditor::DadereRurAudioProcessorEditor (DadereRurAudioProcessor& p, zarvek::UiClock clock)
     : AudioProcessorEditor (p),
       now (std::move (clock)),
@@ -155,7 +148,7 @@ void DadereRurAudioProcessorEditor::addHeaderButtons()
     presetButton.setName ("HEADER PRESET");
     presetButton.setTooltip (texts::presetTooltip);
     presetButton.setToggleable (true);
-    presetButton.onClick = [this] { openAfterClick ([this] { showPresetMenu(); }); };
+    presetButton.onClick = [this] { zarvek::openAfterClick (*this, [this] { showPresetMenu(); }); };
     addAndMakeVisible (presetButton);
 
     helpButton.setName ("HEADER HELP");
@@ -177,7 +170,7 @@ void DadereRurAudioProcessorEditor::addHeaderButtons()
 
     productButton.onClick = [this]
     {
-        openAfterClick ([this] { zarvek::KeldraProductMenu::show (*this, productButton, processor, flyingHelp->getLanguage()); });
+        zarvek::openAfterClick (*this, [this] { zarvek::KeldraProductMenu::show (*this, productButton, processor, flyingHelp->getLanguage()); });
     };
     addAndMakeVisible (productButton);
 }

@@ -2,7 +2,9 @@
 
 #include "NameCrossFade.h"
 #include "plugins/DadereRur/engine/DadereRurPresetManager.h"
+#include "ui/EditorHelp.h"
 #include "ui/EditorSettings.h"
+#include "ui/HeaderButtons.h"
 #include "ui/KeldraServiceButton.h"
 #include "ui/LevelMatchLamp.h"
 #include "ui/MetalTint.h"
@@ -36,13 +38,7 @@ class DadereRurAudioProcessorEditor : public juce::AudioProcessorEditor,
 public:
     class ZarvekLookAndFeel;
 
-    /** An invisible click area over the header's mark and title: the product menu. */
-    class ProductMenuButton : public juce::Button
-    {
-    public:
-        ProductMenuButton();
-        void paintButton (juce::Graphics&, bool, bool) override {}
-    };
+    using ProductMenuButton = zarvek::ProductMenuButton;
 
     /** clock times the name display's fade, the match lamp and the signature. */
     explicit DadereRurAudioProcessorEditor (DadereRurAudioProcessor& processor,
@@ -91,7 +87,6 @@ private:
     void restoreLowCutInit();
     void lowCutButtonClicked();
     void mixLinkClicked();
-    void openAfterClick (std::function<void()> open);
 
     // Overlays, services and settings.
     void setOptionsPageOpen (bool open);
@@ -99,6 +94,7 @@ private:
     void setInterfaceSize (int newSizeIndex, bool store);
     void setColourSet (int colourSet, bool store);
     void syncHelpState();
+    zarvek::EditorHelp help();
     void syncOptionsPage();
     void initialiseServices();
     void createOptionsPage();

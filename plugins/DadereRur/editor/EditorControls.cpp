@@ -62,17 +62,6 @@ void DadereRurAudioProcessorEditor::mixLinkClicked()
     if (auto* selector = optionsPage->selector.get())
     {
         selector->refresh();
-        openAfterClick ([selector] { selector->showPopup(); });
+        zarvek::openAfterClick (*this, [selector] { selector->showPopup(); });
     }
-}
-
-void DadereRurAudioProcessorEditor::openAfterClick (std::function<void()> open)
-{
-    // A list opened inside the click would close again when the focus hand-back
-    // that the click started reaches the framework: open it once the click is over.
-    juce::MessageManager::callAsync ([editor = juce::Component::SafePointer<juce::Component> (this), open = std::move (open)]
-    {
-        if (editor != nullptr)
-            open();
-    });
 }

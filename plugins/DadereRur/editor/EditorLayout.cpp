@@ -2,7 +2,6 @@
 
 #include "DesignGeometry.h"
 #include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
-#include "ui/HeaderLayout.h"
 #include "ui/KeldraOptions.h"
 #include "ui/Painters.h"
 #include "ui/WindowSize.h"
@@ -12,9 +11,6 @@
 namespace
 {
 using namespace zarvek::pre;
-
-// The product button reaches this far around the mark and the title.
-constexpr int productMarginX = 8, productMarginY = 6;
 
 /** Design units to window pixels, halves to the even neighbour. */
 int scaled (float value, float s)
@@ -70,18 +66,7 @@ void DadereRurAudioProcessorEditor::resized()
                                   juce::roundToInt ((float) H * design::optionValueBoxHeight));
     }
 
-    const auto& header = zarvek::headerLayoutFor (getWidth());
-    aliveButton.setBounds (header.plates[0]);
-    presetButton.setBounds (header.plates[1]);
-    mixLinkButton.setBounds (header.plates[2]);
-    optionsButton.setBounds (header.plates[3]);
-    helpButton.setBounds (header.plates[4]);
-
-    auto product = header.titleBlock.isEmpty() ? header.mark
-                                               : (header.mark.isEmpty() ? header.titleBlock
-                                                                        : header.mark.getUnion (header.titleBlock));
-    product = product.expanded (productMarginX, productMarginY);
-    productButton.setBounds (product.withSize (std::max (0, product.getWidth()), std::max (0, product.getHeight())));
+    zarvek::layOutHeaderButtons (getWidth(), aliveButton, presetButton, mixLinkButton, optionsButton, helpButton, productButton);
 
     consoleStatusLabel.setFont (zarvek::makeUiFont (zarvek::uiFontSans, design::consoleStatusFontHeight * scale(),
                                                     juce::Font::plain));

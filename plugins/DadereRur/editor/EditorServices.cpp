@@ -4,27 +4,14 @@
 #include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
 #include "plugins/DadereRur/engine/FactoryPresets.h"
 #include "plugins/DadereRur/engine/ParameterIds.h"
+#include "ui/EditorPreferences.h"
 #include "ui/FlyingHelp.h"
 #include "ui/KeldraOptions.h"
 #include "ui/KeldraPresetMenu.h"
 #include "ui/KeldraSavePresetDialog.h"
 #include "ui/WarningBox.h"
-#include "ui/WindowSize.h"
 
-namespace
-{
 using namespace zarvek::pre;
-
-const juce::Identifier helpActiveProperty { "zarvekHelpActive" };
-const juce::Identifier helpLanguageProperty { "zarvekHelpLanguage" };
-constexpr int lastLanguage = 3;
-
-/** The language box's item: 1 for a negative language, else min (language, 3) + 1. */
-int languageItemId (int language)
-{
-    return language < 0 ? 1 : std::min (language, lastLanguage) + 1;
-}
-} // namespace
 
 void DadereRurAudioProcessorEditor::setOptionsPageOpen (bool open)
 {
@@ -67,29 +54,14 @@ void DadereRurAudioProcessorEditor::syncOptionsPage()
 void DadereRurAudioProcessorEditor::setInterfaceSize (int newSizeIndex, bool store)
 {
     requestedSizeIndex = juce::jlimit (0, 2, newSizeIndex);
-    fittedWindowSize = zarvek::fittingWindowSize (*this);
-
-    // The largest size up to the one asked for that fits the display; the smallest always.
-    int k = requestedSizeIndex;
-    while (k > 0 && (zarvek::windowSizes[(std::size_t) k].x > fittedWindowSize.x
-                     || zarvek::windowSizes[(std::size_t) k].y > fittedWindowSize.y))
-        --k;
-    sizeIndex = k;
-    setBounds (getX(), getY(), zarvek::windowSizes[(std::size_t) k].x, zarvek::windowSizes[(std::size_t) k].y);
-
-    // The request is stored, not the size in use: a larger display grows the window back.
+    sizeIndex = zarvek::fitWindowSize (*this, requestedSizeIndex, fittedWindowSize);
     if (store)
         settings.setInt (zarvek::EditorSettings::interfaceSizeKey, requestedSizeIndex);
 }
 
 void DadereRurAudioProcessorEditor::setColourSet (int colourSet, bool store)
 {
-    const int c = juce::jlimit (0, zarvek::MetalTint::colourSetCount - 1, colourSet);
-    if (c != metalTint.getColourSet())
-        metalTint.setColourSet (c);
-    optionsPage->colourSetBox.setSelectedId (c + 1, juce::dontSendNotification);
-    if (store)
-        settings.setInt (zarvek::EditorSettings::colourSetKey, c);
+    zarvek::chooseColourSet (metalTint, optionsPage->colourSetBox, settings, colourSet, store);
     repaint();
 }
 
@@ -122,43 +94,19 @@ void DadereRurAudioProcessorEditor::notifyHostOfStateChange()
     processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withNonParameterStateChanged (true));
 }
 
+zarvek::EditorHelp DadereRurAudioProcessorEditor::help()
+{
+    return { *this, *flyingHelp, *optionsPage, helpButton, processor.followHelp, processor.helpLanguage };
+}
+
 void DadereRurAudioProcessorEditor::initialiseServices()
 {
-    flyingHelp->onActiveChanged = [this] (bool active)
-    {
-        processor.followHelp = active;
-        helpButton.setToggleState (active, juce::dontSendNotification);
-        notifyHostOfStateChange();
-    };
-    flyingHelp->onLanguageChanged = [this] (int language)
-    {
-        processor.helpLanguage = language;
-        optionsPage->languageBox.setSelectedId (languageItemId (language), juce::dontSendNotification);
-        notifyHostOfStateChange();
-    };
-    optionsPage->onHelpLanguageChanged = [this] (int language) { flyingHelp->setLanguage (language, true); };
-    optionsPage->onIntroRequested = [this]
-    {
-        setOptionsPageOpen (false);
-        flyingHelp->startTour();
-    };
-    syncHelpState();
+    help().connect ([this] { notifyHostOfStateChange(); }, [this] { setOptionsPageOpen (false); });
 }
 
 void DadereRurAudioProcessorEditor::syncHelpState()
 {
-    // The processor owns the help state: it outlives this editor and is saved with the project.
-    const int language = processor.helpLanguage.load();
-    const bool follow = processor.followHelp.load();
-
-    getProperties().set (helpActiveProperty, follow);
-    getProperties().set (helpLanguageProperty, language);
-    if (language != flyingHelp->getLanguage())
-        flyingHelp->setLanguage (language, false);
-    optionsPage->languageBox.setSelectedId (languageItemId (language), juce::dontSendNotification);
-    if (follow != flyingHelp->isActive())
-        flyingHelp->setActive (follow, false);
-    helpButton.setToggleState (flyingHelp->isActive(), juce::dontSendNotification);
+    help().sync();
 }
 
 void DadereRurAudioProcessorEditor::showPresetMenu()

@@ -42,8 +42,6 @@ inline constexpr const char* lowCutFrequencyTooltip =
 inline constexpr const char* presetTooltip = "Factory and user presets, Save and Delete. The selected preset is ticked.";
 inline constexpr const char* helpTooltip = "Open contextual help for the visible PRE signal path.";
 inline constexpr const char* optionsTooltip = "Open secondary tone, quality and interface settings.";
-inline constexpr const char* productTitle = "Product information";
-inline constexpr const char* productTooltip = "Version, format, links, PDF manual and support information.";
 inline constexpr const char* lowCutTitle = "Low Cut Enabled";
 inline constexpr const char* lowCutTooltip =
     "Enable the continuous musical low cut. Frequency and slope remain stored while OFF.";

@@ -6,7 +6,7 @@
 #include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
 #include "plugins/DadereRur/engine/InstanceRegistry.h"
 #include "plugins/DadereRur/engine/ParameterIds.h"
-#include "ui/WindowSize.h"
+#include "ui/EditorPreferences.h"
 
 namespace
 {
@@ -58,9 +58,7 @@ void DadereRurAudioProcessorEditor::timerCallback()
 void DadereRurAudioProcessorEditor::followDisplaySize()
 {
     // Moved to another display: the largest size that fits, up to the one asked for.
-    if (getPeer() == nullptr)
-        return;
-    if (zarvek::fittingWindowSize (*this) != fittedWindowSize)
+    if (zarvek::displayRoomChanged (*this, fittedWindowSize))
         setInterfaceSize (requestedSizeIndex, false);
 }
 

@@ -1,6 +1,6 @@
 #include "AliveSag.h"
 
-#include "DelaySizing.h"
+#include "plugins/shared/DelaySizing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CharacterTables.h"
+#include "plugins/shared/Shaping.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,19 +13,10 @@
     term of the transformer character. */
 namespace zarvek::pre
 {
-/** std::clamp (x, low, high) to the bit, NaN and the sign of zero included,
-    written as max then min so it compiles without branches: the kernels clamp
-    signal-dependent values several times per oversampled sample. */
-inline float clampBetween (float x, float low, float high) noexcept { return std::min (std::max (x, low), high); }
-
-inline float clamp01 (float x) noexcept { return clampBetween (x, 0.0f, 1.0f); }
-
-/** s^2 (3 - 2s) with s = x clamped to 0..1. */
-inline float smoothStep01 (float x) noexcept
-{
-    const float s = clamp01 (x);
-    return s * s * (3.0f - 2.0f * s);
-}
+// The kernels clamp signal-dependent values several times per oversampled sample.
+using zarvek::clamp01;
+using zarvek::clampBetween;
+using zarvek::smoothStep01;
 
 /** Decibels of a positive magnitude, never below the floor: one table step
     and an exponent scale instead of a logarithm. */

@@ -1,6 +1,6 @@
 #include "KernelPath.h"
 
-#include "DelaySizing.h"
+#include "plugins/shared/DelaySizing.h"
 #include "KernelOversampling.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "ModelPath.h"
 
 #include "CharacterShaping.h"
-#include "DelaySizing.h"
+#include "plugins/shared/DelaySizing.h"
 #include "Fir256.h"
 #include "KernelOversampling.h"
 #include "plugins/shared/Gain.h"

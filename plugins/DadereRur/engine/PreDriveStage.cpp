@@ -1,6 +1,6 @@
 #include "PreDriveStage.h"
 
-#include "DelaySizing.h"
+#include "plugins/shared/DelaySizing.h"
 #include "plugins/shared/Gain.h"
 
 #include <algorithm>

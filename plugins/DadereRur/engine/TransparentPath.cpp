@@ -1,6 +1,6 @@
 #include "TransparentPath.h"
 
-#include "DelaySizing.h"
+#include "plugins/shared/DelaySizing.h"
 
 #include <cmath>
 

@@ -1,23 +1,171 @@
 #include "VuzizaDorAudioProcessorEditor.h"
 
+#include "BusLookAndFeel.h"
+#include "CompareStrip.h"
+#include "EditorTexts.h"
+#include "plugins/VuzizaDor/engine/ParameterIds.h"
 #include "plugins/VuzizaDor/engine/VuzizaDorAudioProcessor.h"
+#include "ui/ConsoleSelector.h"
+#include "ui/FlyingHelp.h"
+#include "ui/KeldraOptions.h"
+#include "ui/KeldraSavePresetDialog.h"
+#include "ui/KeyboardFocusGuard.h"
+
+#include <VuzizaDorImages.h>
+#include <ZarvekKitImages.h>
 
 namespace
 {
-constexpr int smallestWidth = 1056;
-constexpr int smallestHeight = 510;
+using namespace zarvek::bus;
+
+const juce::Colour menuBackground { 0xff0c0e0e };
+const juce::Colour menuText { 0xffe8e4d9 };
+const juce::Colour menuHighlight { 0xff4aded8 };
+constexpr float menuHighlightAlpha = 0.18f;
+
+/** An embedded picture, decoded once through the framework's image cache; null when it does not decode. */
+juce::Image picture (const char* data, int size)
+{
+    return juce::ImageCache::getFromMemory (data, size);
+}
 } // namespace
 
-VuzizaDorAudioProcessorEditor::VuzizaDorAudioProcessorEditor (VuzizaDorAudioProcessor& p)
-    : AudioProcessorEditor (p)
+VuzizaDorAudioProcessorEditor::VuzizaDorAudioProcessorEditor (VuzizaDorAudioProcessor& p, zarvek::UiClock clock)
+    : AudioProcessorEditor (p),
+      now (std::move (clock)),
+      levelMatchLamp (now),
+      processor (p),
+      lookAndFeel (std::make_unique<BusLookAndFeel>()),
+      presetManager (p.parameters),
+      signatureBreath (now)
 {
-    setSize (smallestWidth, smallestHeight);
+    setLookAndFeel (lookAndFeel.get());
+    lookAndFeel->setColour (juce::PopupMenu::backgroundColourId, menuBackground);
+    lookAndFeel->setColour (juce::PopupMenu::textColourId, menuText);
+    lookAndFeel->setColour (juce::PopupMenu::highlightedBackgroundColourId, menuHighlight.withAlpha (menuHighlightAlpha));
+    lookAndFeel->setColour (juce::PopupMenu::highlightedTextColourId, menuHighlight);
+    setOpaque (true);
+
+    headerOverlays = { picture (VuzizaDorImages::optionsHeadercompact_png, VuzizaDorImages::optionsHeadercompact_pngSize),
+                       picture (VuzizaDorImages::optionsHeaderstudio_png, VuzizaDorImages::optionsHeaderstudio_pngSize),
+                       picture (VuzizaDorImages::optionsHeaderlarge_png, VuzizaDorImages::optionsHeaderlarge_pngSize) };
+
+    flyingHelp = std::make_unique<zarvek::FlyingHelp> (*this, false, now);
+    addChildComponent (*flyingHelp);
+
+    optionsBackdrop = picture (VuzizaDorImages::optionsBaylarge_png, VuzizaDorImages::optionsBaylarge_pngSize);
+    createOptionsPage();
+    createCompareStrip();
+
+    addChildComponent (*optionsPage);
+    optionsPage->setSelector (std::make_unique<zarvek::console::Selector> (
+        processor.connection, true, [this] (std::uint64_t group)
+        {
+            processor.connection.switchConsole (group);
+            notifyHostOfStateChange();
+        }));
+    optionsPage->selector->setVisible (true);
+    optionsPage->resized();
+
+    // Only the editor's own S / X / XL choice sizes it.
+    setResizable (false, false);
+
+    setColourSet (settings.getInt (zarvek::EditorSettings::colourSetKey, 0), false);
+    requestedSizeIndex = juce::jlimit (0, 2, settings.getInt (zarvek::EditorSettings::interfaceSizeKey, 1));
+
+    loadPictures();
+    addKnobs();
+    addCharacterButtons();
+    addButtons();
+
+    setInterfaceSize (requestedSizeIndex, false);
+    initialiseServices();
+    focusGuard = std::make_unique<zarvek::KeldraTextInput> (*this);
+    startTimer (timerIntervalMs);
 }
 
-void VuzizaDorAudioProcessorEditor::paint (juce::Graphics& g)
+VuzizaDorAudioProcessorEditor::~VuzizaDorAudioProcessorEditor()
 {
-    g.fillAll (juce::Colour (0xff2b2b2b));
-    g.setColour (juce::Colours::white);
-    g.setFont (24.0f);
-    g.drawText ("ZARVEK BUS", getLocalBounds(), juce::Justification::centred);
+    stopTimer();
+    savePresetDialog.reset();
+    focusGuard.reset();
+    setLookAndFeel (nullptr);
+}
+
+void VuzizaDorAudioProcessorEditor::createOptionsPage()
+{
+    optionsPage = std::make_unique<zarvek::KeldraOptions> (
+        false, picture (ZarvekKitImages::serviceSwitch_png, ZarvekKitImages::serviceSwitch_pngSize));
+
+    optionsPage->onWindowSizeChosen = [this] (int index)
+    {
+        setInterfaceSize (index, true);
+        syncOptionsPage();
+    };
+    optionsPage->onColourSetChanged = [this] (int index) { setColourSet (index, true); };
+    optionsPage->onRealtimeQualityChanged = [this] (int index)
+    {
+        setParameterWithGesture (ids::realtimeQuality, (float) juce::jlimit (0, 2, index));
+        syncOptionsPage();
+    };
+    optionsPage->onBounceQualityChanged = [this] (int index)
+    {
+        setParameterWithGesture (ids::bounceQuality, (float) index);
+        syncOptionsPage();
+    };
+    optionsPage->onBreatheChanged = [this] (int index)
+    {
+        setParameterWithGesture (ids::breathe, (float) index);
+        timerCallback();
+    };
+
+    auto& page = *optionsPage;
+    const std::array<std::pair<juce::Slider*, zarvek::KeldraOptions::KnobAttachment*>, 4> knobSlots { {
+        { &page.preDriveKnob, &page.preDriveAttachment },
+        { &page.preAliveKnob, &page.preAliveAttachment },
+        { &page.busAliveKnob, &page.busAliveAttachment },
+        { &page.sweetAmountKnob, &page.sweetAmountAttachment },
+    } };
+    for (std::size_t i = 0; i < knobSlots.size(); ++i)
+    {
+        const auto& row = texts::optionsKnobs[i];
+        zarvek::setUpOptionsKnob (page, processor.parameters, *knobSlots[i].first, row.caption, row.parameterId, row.suffix,
+                                  row.tooltip, *knobSlots[i].second);
+    }
+    page.resized();
+
+    page.onResetMeters = [this] { processor.meterResetRequested = true; };
+    page.onClose = [this] { toggleOptions(); };
+}
+
+void VuzizaDorAudioProcessorEditor::createCompareStrip()
+{
+    // The strip's callbacks may come from a connect panel that outlives this editor.
+    juce::Component::SafePointer<VuzizaDorAudioProcessorEditor> forConnections (this), forState (this);
+    compareStrip = std::make_unique<zarvek::console::CompareStrip> (
+        processor.connection, picture (ZarvekKitImages::serviceSwitch_png, ZarvekKitImages::serviceSwitch_pngSize),
+        [forConnections]
+        {
+            if (auto* editor = forConnections.getComponent())
+                editor->setParameterWithGesture (ids::mixLink, 1.0f);
+        },
+        [forState]
+        {
+            if (auto* editor = forState.getComponent())
+                editor->notifyHostOfStateChange();
+        });
+    addAndMakeVisible (*compareStrip);
+}
+
+void VuzizaDorAudioProcessorEditor::loadPictures()
+{
+    mainSurfaces = { picture (VuzizaDorImages::surfacecompact_png, VuzizaDorImages::surfacecompact_pngSize),
+                     picture (VuzizaDorImages::surfacestudio_png, VuzizaDorImages::surfacestudio_pngSize),
+                     picture (VuzizaDorImages::surfacelarge_png, VuzizaDorImages::surfacelarge_pngSize) };
+    ledImages = { picture (ZarvekKitImages::meterledoff_png, ZarvekKitImages::meterledoff_pngSize),
+                  picture (ZarvekKitImages::meterledgreen_png, ZarvekKitImages::meterledgreen_pngSize),
+                  picture (ZarvekKitImages::meterledamber_png, ZarvekKitImages::meterledamber_pngSize),
+                  picture (ZarvekKitImages::meterledred_png, ZarvekKitImages::meterledred_pngSize) };
+    signatureBreath.setImage (
+        picture (ZarvekKitImages::Viririvarar_LogoEPSRender_png, ZarvekKitImages::Viririvarar_LogoEPSRender_pngSize));
 }

@@ -4,26 +4,26 @@ namespace
 {
 constexpr double lowestRate = 8000.0;
 constexpr double highestRate = 768000.0;
-
-/** Nothing runs between the fader's copies yet: the processed sound is the input. */
-constexpr int chainLatency = 0;
 } // namespace
 
 void VuzizaDorAudioProcessor::prepareToPlay (double hostRate, int maximumBlockSize)
 {
     const zarvek::StageSpec spec { juce::jlimit (lowestRate, highestRate, hostRate), std::max (1, maximumBlockSize),
-                                   std::max (1, getTotalNumInputChannels()), static_cast<float> (chainLatency) };
+                                   std::max (1, getTotalNumInputChannels()) };
+
+    const auto& preparation = chain.prepare (spec);
 
     // The framework tells the host only when the latency really changes.
-    setLatencySamples (chainLatency);
+    setLatencySamples (preparation.reportedLatency);
 
     bypassFader.setWet (! consoleSession.requestsOriginal());
-    bypassFader.prepare (spec);
+    bypassFader.prepare (spec.withLatency (static_cast<float> (preparation.reportedLatency)));
 }
 
 void VuzizaDorAudioProcessor::reset()
 {
     bypassFader.reset();
+    chain.reset();
 }
 
 void VuzizaDorAudioProcessor::releaseResources()
@@ -45,6 +45,7 @@ void VuzizaDorAudioProcessor::processAudioBlock (juce::AudioBuffer<float>& buffe
 {
     if (gainMatchResetRequested.exchange (false))
     {
+        chain.abandonGainMatch();
         applyPendingOutput.exchange (false);
         switchGainMatchOff.exchange (false);
     }
@@ -53,12 +54,31 @@ void VuzizaDorAudioProcessor::processAudioBlock (juce::AudioBuffer<float>& buffe
     const juce::ScopedNoDenormals noDenormals;
 
     // The BUS takes part in its console every block, processed or not.
-    const auto console = consoleSession.beginBlock (bypassed);
+    consoleBlock = consoleSession.beginBlock (bypassed);
 
     bypassFader.process (
-        buffer, console.processWet,
-        [] (juce::AudioBuffer<float>&) {},
-        [] (const juce::AudioBuffer<float>&, const juce::AudioBuffer<float>&, int) {});
+        buffer, consoleBlock.processWet,
+        [this] (juce::AudioBuffer<float>& pass) { runChainInHops (pass); },
+        [this] (const juce::AudioBuffer<float>& pass, const juce::AudioBuffer<float>& delayedDry, int numSamples)
+        { meterBypassedBlock (pass, delayedDry, numSamples); });
 
-    consoleSession.endBlock (bypassFader.isSettled (console.processWet));
+    consoleSession.endBlock (bypassFader.isSettled (consoleBlock.processWet));
+}
+
+void VuzizaDorAudioProcessor::runChainInHops (juce::AudioBuffer<float>& pass) noexcept
+{
+    zarvek::bus::BusChain::BlockContext context;
+    context.telemetry = consoleBlock.membership != nullptr ? &consoleBlock.membership->telemetry : nullptr;
+    context.telemetryUsable = consoleBlock.active;
+    context.offline = isNonRealtime();
+    context.quality = context.offline ? getBounceQuality() : getRealtimeQuality();
+
+    if (const auto finished = chain.process (pass, bypassFader.getDelayedDry(), context))
+        handOverGainMatch (finished->correctionDb);
+}
+
+void VuzizaDorAudioProcessor::meterBypassedBlock (const juce::AudioBuffer<float>& pass, const juce::AudioBuffer<float>& delayedDry,
+                                                  int numSamples) noexcept
+{
+    chain.meterBypassed (pass, delayedDry, numSamples);
 }

@@ -1,5 +1,6 @@
 #include "VuzizaDorAudioProcessor.h"
 
+#include "BusResources.h"
 #include "BusStateProperties.h"
 #include "FactoryPresets.h"
 #include "ParameterIds.h"
@@ -19,7 +20,8 @@ VuzizaDorAudioProcessor::VuzizaDorAudioProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, zarvek::bus::state::type, createParameterLayout())
+      parameters (*this, nullptr, zarvek::bus::state::type, createParameterLayout()),
+      chain (parameters, *this, zarvek::bus::embeddedTransformerModels(), zarvek::bus::embeddedImpulseResponse())
 {
     zarvek::setPresetIdentity (parameters.state, zarvek::state::factoryKind, zarvek::bus::factoryPresets[0].name);
 

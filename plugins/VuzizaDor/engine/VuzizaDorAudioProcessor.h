@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BusChain.h"
+#include "MeterReadouts.h"
 #include "console/Connection.h"
 #include "console/ConsoleSession.h"
 #include "plugins/shared/BypassFader.h"
@@ -10,15 +12,16 @@
 #include <atomic>
 #include <optional>
 
-/** The audio processor of ZARVEK BUS: it leads a console of its own from the
-    moment it is made, sends the console's PREs their PRE DRIVE and PRE ALIVE,
-    and keeps its settings in host state and presets.
-
-    Until the bus chain is built the processed sound is the input itself: blocks
-    pass through the latency-matched bypass fader unchanged. */
+/** The audio processor of ZARVEK BUS: the bus chain inside a latency-matched
+    bypass fader, with its meters published for the editor (the readouts it
+    inherits: inputPeak, outputRms, loudnessIntegrated, glueReductionDb ...).
+    It leads a console of its own from the moment it is made, sends the
+    console's PREs their PRE DRIVE and PRE ALIVE, reads their levels into its
+    console load, and keeps its settings in host state and presets. */
 class VuzizaDorAudioProcessor : public juce::AudioProcessor,
                                 private juce::Timer,
-                                private juce::AudioProcessorValueTreeState::Listener
+                                private juce::AudioProcessorValueTreeState::Listener,
+                                public zarvek::bus::MeterReadouts
 {
 public:
     VuzizaDorAudioProcessor();
@@ -73,6 +76,10 @@ public:
         empty when the measurement found too little programme. */
     void handOverGainMatch (std::optional<double> correctionDb) noexcept;
 
+    /** What the last prepareToPlay found: whether the transformer model and the
+        impulse response are in use, and the latencies it reported. */
+    const zarvek::bus::BusPreparation& getPreparation() const noexcept { return chain.getPreparation(); }
+
     std::atomic<int> gainMatchCount { 0 };
     std::atomic<bool> gainMatchSucceeded { false };
     std::atomic<bool> followHelp { false };
@@ -90,11 +97,15 @@ private:
     void sendToneToConsole();
     void applyGainMatchResult();
     void processAudioBlock (juce::AudioBuffer<float>& buffer, bool bypassed);
+    void runChainInHops (juce::AudioBuffer<float>& pass) noexcept;
+    void meterBypassedBlock (const juce::AudioBuffer<float>& pass, const juce::AudioBuffer<float>& delayedDry, int numSamples) noexcept;
     float plainValue (const char* parameterId) const;
     int qualityOf (const char* parameterId) const;
 
     zarvek::console::ConsoleSession consoleSession { connection, nullptr };
     zarvek::BypassFader bypassFader;
+    zarvek::bus::BusChain chain;
+    zarvek::console::ConsoleBlock consoleBlock; ///< audio thread: the block's console, for the chain
 
     std::atomic<bool> gainMatchResetRequested { false };
     std::atomic<float> pendingOutputDb { 0.0f };

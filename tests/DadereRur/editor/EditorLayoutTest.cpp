@@ -4,7 +4,6 @@
 
 #include "EditorFixture.h"
 #include "plugins/DadereRur/engine/ParameterIds.h"
-#include "ui/EditorSettings.h"
 #include "ui/KeldraOptions.h"
 
 namespace
@@ -58,16 +57,8 @@ class PreEditorLayout : public zarvek::test::PreEditorTest,
                         public testing::WithParamInterface<SizeCase>
 {
 protected:
-    void SetUp() override
-    {
-        // The stored window size decides the size the editor opens at.
-        close();
-        zarvek::EditorSettings (DadereRurAudioProcessorEditor::settingsApplicationName)
-            .setInt (zarvek::EditorSettings::interfaceSizeKey, GetParam().sizeIndex);
-        open();
-    }
-
-    Rect valueBoxInEditor (juce::Slider& knob) { return valueBox (knob).getBounds() + knob.getPosition(); }
+    // The stored window size decides the size the editor opens at.
+    void SetUp() override { reopenWithStoredSize (GetParam().sizeIndex); }
 };
 
 TEST_P (PreEditorLayout, EveryControlSitsOnItsDesignRectangle)

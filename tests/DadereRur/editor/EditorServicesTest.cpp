@@ -82,9 +82,7 @@ TEST_F (PreEditorServices, AStoredSizeOutsideTheThreeOpensAtTheNearestOne)
 {
     for (const auto& [stored, width] : { std::pair { 5, 1760 }, std::pair { -1, 1056 } })
     {
-        close();
-        EditorSettings (DadereRurAudioProcessorEditor::settingsApplicationName).setInt (EditorSettings::interfaceSizeKey, stored);
-        open();
+        reopenWithStoredSize (stored);
         EXPECT_EQ (editor->getWidth(), width) << stored;
         EXPECT_EQ (editor->getRequestedSizeIndex(), width == 1760 ? 2 : 0) << stored;
     }

@@ -1,35 +1,18 @@
 #include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
-#include "tools/allocation/AllocationCounter.h"
+#include "support/BlockAllocations.h"
 #include "support/JuceEnvironment.h"
-#include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-using zarvek::allocation::ScopedCount;
-
-struct Settings
-{
-    const char* what;
-    std::vector<std::pair<const char*, float>> parameters;
-    bool bypassed = false;
-    bool offline = false;
-};
-
-void setPlain (DadereRurAudioProcessor& processor, const char* id, float plain)
-{
-    auto* p = processor.parameters.getParameter (id);
-    p->setValueNotifyingHost (p->convertTo0to1 (plain));
-}
-
 /** The whole block routine, with every stage in use and changes of every kind
     between blocks, never touches the heap once prepared: blocks of the
     prepared size, shorter ones and longer ones the fader splits; nor does a
     reset between them. */
 TEST (ProcessorAudioPath, ProcessesWithoutAllocating)
 {
-    const Settings changes[] = {
+    const std::vector<zarvek::test::BlockSettings> changes = {
         { "defaults", {} },
         { "each character", { { "model", 1.0f } } },
         { "GR hot", { { "model", 2.0f }, { "input", 24.0f }, { "headroom", 0.0f }, { "texture", 150.0f } } },
@@ -60,35 +43,7 @@ TEST (ProcessorAudioPath, ProcessesWithoutAllocating)
 
         constexpr int prepared = 256;
         processor.prepareToPlay (44100.0, prepared);
-        juce::MidiBuffer midi;
-        juce::AudioBuffer<float> storage (channels, 4 * prepared);
-
-        for (const auto& change : changes)
-        {
-            SCOPED_TRACE (change.what);
-            for (const auto& [id, value] : change.parameters)
-                setPlain (processor, id, value);
-            processor.setNonRealtime (change.offline);
-
-            for (const int length : { prepared, 100, 3 * prepared + 17, prepared })
-                for (int repeat = 0; repeat < 8; ++repeat)
-                {
-                    juce::AudioBuffer<float> block (storage.getArrayOfWritePointers(), channels, 0, length);
-                    zarvek::test::fillSine (block, 110.0 * (repeat + 1), 44100.0, 0.7f);
-
-                    ScopedCount count;
-                    if (change.bypassed)
-                        processor.processBlockBypassed (block, midi);
-                    else
-                        processor.processBlock (block, midi);
-                    ASSERT_EQ (count.count(), 0) << length << " samples, " << channels << " channels";
-                }
-
-            // A host may reset the processor between any two blocks.
-            ScopedCount count;
-            processor.reset();
-            ASSERT_EQ (count.count(), 0) << "reset, " << channels << " channels";
-        }
+        zarvek::test::expectBlocksWithoutAllocation (processor, changes, 44100.0, prepared, 8);
     }
 }
 } // namespace

@@ -15,12 +15,12 @@
 #include "plugins/DadereRur/engine/PreDriveStage.h"
 #include "plugins/DadereRur/engine/TransparentPath.h"
 #include "support/JuceEnvironment.h"
+#include "support/ParameterValues.h"
+#include "support/StageDriver.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
-#include <memory>
 
 namespace
 {
@@ -28,98 +28,17 @@ using namespace zarvek::pre;
 using zarvek::BypassFader;
 using zarvek::StageSpec;
 
-/** A stage driven through its protocol: set up (the targets a chain gives it
-    before preparing or resetting it), prepare, reset, and one pass of audio. */
-struct Driven
-{
-    virtual ~Driven() = default;
-    virtual void setUp() = 0;
-    virtual void prepare (const StageSpec& spec) = 0;
-    virtual void reset() = 0;
-    virtual void run (juce::AudioBuffer<float>& pass) = 0;
-};
-
-template <typename Stage>
-struct DrivenStage : Driven
-{
-    std::function<void (Stage&)> setUpStage;
-    std::function<void (Stage&, juce::AudioBuffer<float>&)> runStage;
-    Stage stage;
-
-    void setUp() override { setUpStage (stage); }
-    void prepare (const StageSpec& spec) override { stage.prepare (spec); }
-    void reset() override { stage.reset(); }
-    void run (juce::AudioBuffer<float>& pass) override { runStage (stage, pass); }
-};
-
-template <typename Stage>
-std::function<std::unique_ptr<Driven>()> drive (std::function<void (Stage&)> setUp, std::function<void (Stage&, juce::AudioBuffer<float>&)> run)
-{
-    return [setUp, run]
-    {
-        auto driven = std::make_unique<DrivenStage<Stage>>();
-        driven->setUpStage = setUp;
-        driven->runStage = run;
-        return std::unique_ptr<Driven> (std::move (driven));
-    };
-}
-
-template <typename Stage>
-void nothingToSetUp (Stage&)
-{
-}
-
-struct StageCase
-{
-    const char* name;
-    std::function<std::unique_ptr<Driven>()> make;
-};
+using zarvek::test::drive;
+using zarvek::test::Driven;
+using zarvek::test::nothingToSetUp;
+using zarvek::test::showValue;
+using zarvek::test::StageCase;
 
 constexpr int passLength = 256;
 /** Latency of the chain the stages line up with: the chain's at 48 kHz with a model of 40 samples. */
 constexpr float latency = 61.0f;
 
-/** Passes of a signal: loud noise, or a quieter chirp, each pass its own. */
-juce::AudioBuffer<float> signalPass (int pass, bool noise)
-{
-    juce::AudioBuffer<float> buffer (2, passLength);
-    juce::Random random (pass + 17);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < passLength; ++i)
-        {
-            const double n = pass * passLength + i;
-            buffer.setSample (c, i, noise ? 1.5f * (random.nextFloat() - 0.5f)
-                                          : static_cast<float> (0.4 * std::sin (n * n * 1.0e-6 + c)));
-        }
-    return buffer;
-}
-
-std::vector<juce::AudioBuffer<float>> runPasses (Driven& stage, int passes, bool noise)
-{
-    std::vector<juce::AudioBuffer<float>> outputs;
-    for (int pass = 0; pass < passes; ++pass)
-    {
-        auto buffer = signalPass (pass, noise);
-        stage.run (buffer);
-        outputs.push_back (buffer);
-    }
-    return outputs;
-}
-
-bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * static_cast<size_t> (a.getNumSamples())) != 0)
-            return false;
-    return true;
-}
-
-/** Writes a stage's value per sample into the pass, so its output shows it. */
-void showValue (juce::AudioBuffer<float>& pass, float value)
-{
-    for (int c = 0; c < pass.getNumChannels(); ++c)
-        juce::FloatVectorOperations::add (pass.getWritePointer (c), value, pass.getNumSamples());
-}
+juce::AudioBuffer<float> signalPass (int pass, bool noise) { return zarvek::test::signalPass (pass, noise, passLength); }
 
 /** The alive engine and its passes: one stage to the chain. */
 struct AliveStages
@@ -251,25 +170,7 @@ std::vector<StageCase> stageCases()
     gives, bit for bit: nothing of the noise is left in it. */
 TEST (StageProtocol, ResetGivesWhatAFreshlyPreparedStageGives)
 {
-    const StageSpec spec { 48000.0, passLength, 2, latency };
-    for (const auto& stageCase : stageCases())
-    {
-        auto fresh = stageCase.make();
-        fresh->setUp();
-        fresh->prepare (spec);
-        const auto expected = runPasses (*fresh, 40, false);
-
-        auto used = stageCase.make();
-        used->setUp();
-        used->prepare (spec);
-        runPasses (*used, 40, true);
-        used->setUp();
-        used->reset();
-        const auto actual = runPasses (*used, 40, false);
-
-        for (size_t pass = 0; pass < expected.size(); ++pass)
-            ASSERT_TRUE (sameBits (actual[pass], expected[pass])) << stageCase.name << " pass " << pass;
-    }
+    EXPECT_EQ (zarvek::test::firstResetThatRemembers (stageCases(), StageSpec { 48000.0, passLength, 2, latency }, 40), "");
 }
 
 /** The processor's reset walks the chain and the bypass fader: after it the
@@ -277,48 +178,15 @@ TEST (StageProtocol, ResetGivesWhatAFreshlyPreparedStageGives)
     this runs at quality ECO, where no model plays. */
 TEST (StageProtocol, ProcessorResetGivesWhatAFreshlyPreparedProcessorGives)
 {
-    const auto setPlain = [] (DadereRurAudioProcessor& processor, const char* id, float plain)
+    const auto configure = [] (DadereRurAudioProcessor& processor)
     {
-        auto* p = processor.parameters.getParameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (plain));
+        for (const auto& [id, value] : { std::pair { "eco", 1.0f }, { "model", 6.0f }, { "headroom", 3.0f }, { "alive", 1.0f },
+                                         { "lowcutenabled", 1.0f }, { "mix", 70.0f } })
+            zarvek::test::setPlain (processor.parameters, id, value);
     };
-    const auto render = [] (DadereRurAudioProcessor& processor, bool noise)
-    {
-        std::vector<juce::AudioBuffer<float>> outputs;
-        juce::MidiBuffer midi;
-        for (int pass = 0; pass < 60; ++pass)
-        {
-            auto block = signalPass (pass, noise);
-            processor.processBlock (block, midi);
-            outputs.push_back (block);
-        }
-        return outputs;
-    };
-    const auto configure = [&] (DadereRurAudioProcessor& processor)
-    {
-        setPlain (processor, "eco", 1.0f);
-        setPlain (processor, "model", 6.0f);
-        setPlain (processor, "headroom", 3.0f);
-        setPlain (processor, "alive", 1.0f);
-        setPlain (processor, "lowcutenabled", 1.0f);
-        setPlain (processor, "mix", 70.0f);
-    };
-
-    DadereRurAudioProcessor fresh;
-    configure (fresh);
-    fresh.prepareToPlay (48000.0, passLength);
-    const auto expected = render (fresh, false);
-
-    DadereRurAudioProcessor used;
-    configure (used);
-    used.prepareToPlay (48000.0, passLength);
-    render (used, true);
-    used.reset();
-    const auto actual = render (used, false);
-
-    for (size_t pass = 0; pass < expected.size(); ++pass)
-        ASSERT_TRUE (sameBits (actual[pass], expected[pass])) << "pass " << pass;
+    EXPECT_EQ (zarvek::test::firstPassAfterResetThatDiffers<DadereRurAudioProcessor> (configure, 48000.0, passLength, 60), -1);
 }
+
 /** Hosts may reset a processor they have not prepared yet. */
 TEST (StageProtocol, ResetBeforeThePreparationIsHarmless)
 {

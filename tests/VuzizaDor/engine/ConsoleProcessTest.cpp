@@ -123,6 +123,16 @@ TEST_F (BusLeadsPresInOtherProcesses, ToneAbModelLinkAndADeadPre)
         EXPECT_TRUE (state["audio"]["active"].get<bool>());
     }
 
+    // Their levels, mix-linked, reach the BUS's console load; "mixlink" off shuts it out.
+    for (auto* pre : { &guitar, &keys })
+        EXPECT_TRUE (pre->send ("level 1 1.0")["ok"].get<bool>());
+    EXPECT_TRUE (tickUntil ([&] { return bus->linkedPreCount.load() == 2; }));
+    set ("mixlink", 0.0f);
+    EXPECT_TRUE (tickUntil ([&] { return bus->linkedPreCount.load() == 0; }));
+    set ("mixlink", 1.0f);
+    guitar.send ("level 0 1.0");
+    EXPECT_TRUE (tickUntil ([&] { return bus->linkedPreCount.load() == 1; }));
+
     // Console A/B: ORIGINAL reaches both, and both acknowledge it.
     ASSERT_TRUE (bus->connection.requestCompareState (1));
     for (auto* pre : { &guitar, &keys })

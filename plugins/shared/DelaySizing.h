@@ -1,11 +1,11 @@
 #pragma once
 
-#include "plugins/shared/RingDelay.h"
+#include "RingDelay.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace zarvek::pre
+namespace zarvek
 {
 /** Maximum delay for a line that must hold `delay` samples with linear
     interpolation: the usual size, or more when a high host rate makes the
@@ -23,4 +23,4 @@ inline void prepareDelay (RingDelay& line, int numChannels, float delay, int usu
     line.prepare (numChannels, delayCapacityFor (samples, usualMaximum));
     line.setDelay (samples);
 }
-} // namespace zarvek::pre
+} // namespace zarvek

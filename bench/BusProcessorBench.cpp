@@ -1,0 +1,154 @@
+// The whole BUS processor, as a host drives it: 48 kHz, stereo, blocks of 512,
+// at the realtime qualities ECO, NORMAL and HIGH. Prints the real-time factor
+// (audio seconds per second of one thread), the shares of that time spent in
+// the transformer model bank, the convolution and the 4x oversampled
+// saturation, and how everything outside the model and the convolution
+// compares with the model ("rest / model"; the goal is below 1).
+//
+// The shares are timed on twins of those stages, block by block in turn with
+// the processor on the same programme; each figure is the median over the
+// blocks. Quality labels as arguments ("NORMAL") run only those.
+
+#include "Median.h"
+#include "plugins/VuzizaDor/engine/BusResources.h"
+#include "plugins/VuzizaDor/engine/DriveStage.h"
+#include "plugins/VuzizaDor/engine/SaturationStage.h"
+#include "plugins/VuzizaDor/engine/VuzizaDorAudioProcessor.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+constexpr int channels = 2;
+constexpr double audioSeconds = 10.0;
+constexpr double warmUpSeconds = 1.0;
+
+constexpr const char* qualityLabels[] = { "ECO", "NORMAL", "HIGH" };
+
+using Clock = std::chrono::steady_clock;
+
+/** A mix: a plucked bass line, a two-note chord and a noisy hat. */
+void fillProgramme (juce::AudioBuffer<float>& block, long long firstSample, juce::Random& random)
+{
+    constexpr double twoPi = juce::MathConstants<double>::twoPi;
+    for (int i = 0; i < block.getNumSamples(); ++i)
+    {
+        const double t = static_cast<double> (firstSample + i) / rate;
+        const double pluck = std::exp (-std::fmod (t * 2.0, 1.0) * 4.0);
+        const double hat = std::exp (-std::fmod (t * 8.0, 1.0) * 30.0) * (random.nextDouble() - 0.5);
+        const auto value = 0.35 * std::sin (twoPi * 55.0 * t) * pluck + 0.15 * (std::sin (twoPi * 220.0 * t) + std::sin (twoPi * 277.2 * t));
+        block.setSample (0, i, static_cast<float> (value + 0.2 * hat));
+        block.setSample (1, i, static_cast<float> (0.9 * value - 0.2 * hat));
+    }
+}
+
+using zarvek::bench::median;
+
+struct Figures
+{
+    double wholeSeconds = 0.0; ///< of one block of the whole processor
+    double modelShare = 0.0, convolutionShare = 0.0, saturationShare = 0.0;
+    double restPerModel = 0.0; ///< everything but the model and the convolution, against the model
+};
+
+double secondsOf (Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double> (to - from).count(); }
+
+/** The whole processor and, block by block in turn, twins of its model bank,
+    its drive stage and its saturation stage on the same programme: a busy
+    machine then slows all alike. */
+Figures measure (int quality)
+{
+    VuzizaDorAudioProcessor processor;
+    auto& realtimeQuality = *processor.parameters.getParameter ("realtimeQuality");
+    realtimeQuality.setValueNotifyingHost (realtimeQuality.convertTo0to1 (static_cast<float> (quality)));
+    processor.prepareToPlay (rate, blockSize);
+
+    const zarvek::StageSpec spec { rate, blockSize, channels };
+    const auto models = zarvek::bus::embeddedTransformerModels();
+    NeuralModelBank model;
+    model.prepare (rate, blockSize, models.data96, models.size96, models.data48, models.size48, "Bench", true);
+    zarvek::bus::DriveStage drive (zarvek::bus::embeddedImpulseResponse());
+    drive.prepare (spec);
+    zarvek::bus::SaturationStage saturation;
+    saturation.prepare (spec);
+    const float driveAmount = 0.1f; // the default "drive"
+    const float effectiveLoad = 0.3f;
+
+    juce::MidiBuffer midi;
+    juce::Random random (1);
+    juce::AudioBuffer<float> block (channels, blockSize), twinBlock (channels, blockSize);
+    const auto warmUp = static_cast<long long> (warmUpSeconds * rate / blockSize);
+    const auto blocks = static_cast<long long> (audioSeconds * rate / blockSize);
+    std::vector<double> whole, modelShare, convolutionShare, saturationShare, restPerModel;
+    for (long long b = 0; b < warmUp + blocks; ++b)
+    {
+        fillProgramme (block, b * blockSize, random);
+
+        twinBlock.makeCopyOf (block, true);
+        const auto copied = Clock::now();
+        processor.processBlock (block, midi);
+        const auto afterWhole = Clock::now();
+        model.process (twinBlock, channels, quality, false);
+        const auto afterModel = Clock::now();
+        drive.process (twinBlock, 1.0f);
+        const auto afterDrive = Clock::now();
+        saturation.process (twinBlock, driveAmount, 0.0f, effectiveLoad, 0.0f);
+        const auto afterSaturation = Clock::now();
+
+        if (b < warmUp)
+            continue;
+        const double wholeSeconds = secondsOf (copied, afterWhole);
+        const double modelSeconds = secondsOf (afterWhole, afterModel);
+        const double convolutionSeconds = secondsOf (afterModel, afterDrive);
+        whole.push_back (wholeSeconds);
+        modelShare.push_back (modelSeconds / wholeSeconds);
+        convolutionShare.push_back (convolutionSeconds / wholeSeconds);
+        saturationShare.push_back (secondsOf (afterDrive, afterSaturation) / wholeSeconds);
+        restPerModel.push_back ((wholeSeconds - modelSeconds - convolutionSeconds) / modelSeconds);
+    }
+
+    Figures figures;
+    figures.wholeSeconds = median (whole);
+    figures.modelShare = median (modelShare);
+    figures.convolutionShare = median (convolutionShare);
+    figures.saturationShare = median (saturationShare);
+    figures.restPerModel = median (restPerModel);
+    return figures;
+}
+
+bool wanted (int quality, int argc, char** argv)
+{
+    if (argc < 2)
+        return true;
+    for (int a = 1; a < argc; ++a)
+        if (std::string (argv[a]) == qualityLabels[quality])
+            return true;
+    return false;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    std::printf ("BUS processor, %.0f Hz, %d channels, blocks of %d, %.0f s of programme per run (goals: NORMAL 10x, HIGH 5x, rest / model below 1)\n",
+                 rate, channels, blockSize, audioSeconds);
+    std::printf ("%-7s %12s %12s %12s %12s %13s\n", "quality", "real time x", "model", "convolution", "saturation", "rest / model");
+
+    for (const int quality : { 0, 1, 2 })
+    {
+        if (! wanted (quality, argc, argv))
+            continue;
+        const auto f = measure (quality);
+        const double realTime = f.wholeSeconds > 0.0 ? blockSize / rate / f.wholeSeconds : 0.0;
+        std::printf ("%-7s %11.1fx %11.0f%% %11.0f%% %11.0f%% %13.2f\n", qualityLabels[quality], realTime, f.modelShare * 100.0,
+                     f.convolutionShare * 100.0, f.saturationShare * 100.0, f.restPerModel);
+    }
+    return 0;
+}

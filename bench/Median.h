@@ -1,0 +1,18 @@
+#pragma once
+
+#include <algorithm>
+#include <vector>
+
+namespace zarvek::bench
+{
+/** The middle value: a machine shared with other work slows some blocks,
+    rarely the middle ones. 0 for no values. */
+inline double median (std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t> (values.size() / 2);
+    std::nth_element (values.begin(), middle, values.end());
+    return *middle;
+}
+} // namespace zarvek::bench

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "BusMeters.h"
+#include "BusParameters.h"
+#include "DriveStage.h"
+#include "GainMatchMeter.h"
+#include "GlueStage.h"
+#include "IronStage.h"
+#include "MeterReadouts.h"
+#include "OutputGain.h"
+#include "ProgramAnalysis.h"
+#include "SaturationStage.h"
+#include "SweetStage.h"
+#include "plugins/shared/StageSpec.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
+#include <tuple>
+
+namespace zarvek::console
+{
+class PsuTelemetryChannel;
+}
+
+namespace zarvek::bus
+{
+/** What a preparation found. */
+struct BusPreparation
+{
+    bool modelReady = false;    ///< the transformer model plays; without it "iron" passes the lined-up input
+    bool impulseLoaded = false; ///< the impulse response was read; without it "drive" passes the lined-up input
+    juce::String modelError;    ///< why the model could not be prepared
+    float modelLatency = 0.0f;       ///< samples
+    float convolutionLatency = 0.0f; ///< samples
+    float oversamplingLatency = 0.0f; ///< samples
+    int reportedLatency = 0;          ///< the sum, rounded: what the host is told
+};
+
+/** The BUS's processed sound: the bus chain, run in pieces that end on its
+    10 ms analysis hops. Per piece: the parameters and their smoothers, gain
+    match arming, the programme analysis, the console load from the linked
+    PREs' telemetry, breathe, then the stages in order (drive, iron,
+    saturation, glue with alive, sweet, output) with the meters and the gain
+    match measurement. */
+class BusChain
+{
+public:
+    /** What the block routine tells the chain about the block. */
+    struct BlockContext
+    {
+        const console::PsuTelemetryChannel* telemetry = nullptr; ///< the adopted console membership's
+        bool telemetryUsable = false; ///< the membership is ready and its console has exactly one live BUS
+        int quality = 1;              ///< 0 ECO, 1 NORMAL, 2 HIGH
+        bool offline = false;         ///< the host renders: a quality change takes effect at once
+    };
+
+    static constexpr int numChannels = 2;
+
+    /** The transformer model and the impulse response come from the files. */
+    BusChain (juce::AudioProcessorValueTreeState& state, MeterReadouts& readouts, IronStage::ModelFiles models, DriveStage::ImpulseFile impulse);
+
+    /** Allocates: every stage for the spec (its latency is ignored: the chain
+        has its own). Values that follow parameters start at the parameters'
+        present values. */
+    const BusPreparation& prepare (const StageSpec& spec);
+
+    /** Every stage back to silence, as freshly prepared (the model keeps its own memory). */
+    void reset() noexcept;
+
+    bool isPrepared() const noexcept { return prepared; }
+
+    /** Drops a measurement in progress (after a state load) and the switch state seen. */
+    void abandonGainMatch() noexcept { gainMatch.reset(); }
+    const BusPreparation& getPreparation() const noexcept { return preparation; }
+
+    /** Runs the chain over a stereo pass in place, in pieces cut at the
+        analysis hops; delayedDry is the pass's input delayed by the reported
+        latency. Returns a gain match that finished in this pass. */
+    std::optional<GainMatchMeter::Result> process (juce::AudioBuffer<float>& pass, const juce::AudioBuffer<float>& delayedDry,
+                                                   const BlockContext& context) noexcept;
+
+    /** While the chain does not run: meters the pass as the input and its
+        delayed dry copy as the output. */
+    void meterBypassed (const juce::AudioBuffer<float>& pass, const juce::AudioBuffer<float>& delayedDry, int numSamples) noexcept;
+
+    float getCharacterPosition() const noexcept { return characterPosition; }
+    const ProgramAnalysis& getProgramAnalysis() const noexcept { return analysis; }
+
+private:
+    /** The stages that follow the stage protocol, listed once for reset. */
+    auto stages() noexcept { return std::tie (analysis, drive, iron, saturation, glue, sweet, output, meters, gainMatch); }
+
+    /** Smoother targets and the character from the parameters, for prepare and reset. */
+    void followParameters() noexcept;
+
+    std::optional<GainMatchMeter::Result> processPiece (juce::AudioBuffer<float>& piece, const juce::AudioBuffer<float>& delayedDry, int offset,
+                                                        const BlockContext& context) noexcept;
+    /** The console load N of the linked PREs; publishes their count. */
+    float readConsoleLoad (const BlockContext& context) noexcept;
+
+    BusParameters parameters;
+    MeterReadouts& readouts;
+
+    ProgramAnalysis analysis;
+    DriveStage drive;
+    IronStage iron;
+    SaturationStage saturation;
+    GlueStage glue;
+    SweetStage sweet;
+    OutputGain output;
+    BusMeters meters;
+    GainMatchMeter gainMatch;
+
+    using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+    Smoother driveSmoother, loadSmoother, ironSmoother;
+    float characterPosition = 0.0f;
+
+    BusPreparation preparation;
+    double sampleRate = 48000.0;
+    bool prepared = false;
+};
+} // namespace zarvek::bus

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "plugins/shared/Shaping.h"
+
+#include <algorithm>
+#include <cmath>
+
+/** Conventions every stage of the bus chain keeps. */
+namespace zarvek::bus
+{
+/** No stage hands on a sample beyond this magnitude (about +18 dBFS). */
+inline constexpr float sampleLimit = 8.0f;
+
+/** A stage's result as it goes on: not a number gives 0, then held to -8..8. */
+inline float cleanSample (float x) noexcept
+{
+    return std::isfinite (x) ? std::clamp (x, -sampleLimit, sampleLimit) : 0.0f;
+}
+
+/** 10^(dB / 20), through exp: the stages convert decibels per sample. */
+inline float decibelsToGain (float dB) noexcept
+{
+    constexpr float nepersPerDecibel = 0.11512925464970229f; // ln (10) / 20
+    return std::exp (dB * nepersPerDecibel);
+}
+
+/** Coefficient c of the one-pole y = (y - x) c + x with the given time constant. */
+inline double onePoleCoefficient (double seconds, double sampleRate) noexcept
+{
+    return std::exp (-1.0 / (seconds * sampleRate));
+}
+
+/** A value per bus character, in the order of the "character" choice. */
+struct CharacterValues
+{
+    float open, iron, punch;
+};
+
+/** The highest character position: PUNCH. */
+inline constexpr float lastCharacterPosition = 2.0f;
+
+/** The value at a continuous character position: OPEN at 0, IRON at 1,
+    PUNCH at 2, straight lines between them. */
+inline float atCharacter (const CharacterValues& values, float position) noexcept
+{
+    const float p = std::clamp (position, 0.0f, lastCharacterPosition);
+    return p <= 1.0f ? values.open + (values.iron - values.open) * p : values.iron + (values.punch - values.iron) * (p - 1.0f);
+}
+} // namespace zarvek::bus

@@ -1,0 +1,196 @@
+#include "GlueStage.h"
+
+#include "plugins/shared/Gain.h"
+
+#include <cmath>
+
+namespace zarvek::bus
+{
+namespace
+{
+    constexpr double glueRampSeconds = 0.1;
+    constexpr double gainSmoothingSeconds = 0.00905;
+    constexpr double makeUpSmoothingSeconds = 0.22;
+    /** The detector's low-pass: 2 pi x 120 Hz. */
+    constexpr float detectorLowpassRadians = 753.98224f;
+    /** The detector hears the input less 82 % of its lows. */
+    constexpr float detectorLowShare = 0.82f;
+
+    constexpr double aliveRampSeconds = 0.05; ///< one unit of depth per 50 ms
+    constexpr double alivePhaseWrap = 1000.0; ///< seconds
+    constexpr double aliveRadiansPerSecond = 0.4461061568097506; ///< 2 pi x 0.071 Hz
+    constexpr double maximumAliveDepth = 4.0;
+    constexpr float aliveBaseDb = 0.1f, aliveSwingDb = 0.16f;
+    /** Above 100 % the alive depth grows with the square of the excess: 46 at 400 %. */
+    constexpr double aliveExcessGrowth = 5.0;
+
+    constexpr float kneeStart = 0.68f, kneeWidth = 0.32f;
+    constexpr float thresholdPerGlueDb = 12.0f, thresholdPerKneeDb = 8.0f;
+    constexpr float kneeSlopeGain = 0.55f;
+    constexpr float makeUpShareOfReduction = 0.8f;
+    constexpr float blendPerGlue = 0.58f, blendPerKnee = 0.52f, largestBlend = 1.1f;
+    constexpr float blendNormalisation = 0.38f;
+    constexpr float wetPerKnee = 0.72f;
+    constexpr float drivePerGlue = 1.15f;
+    constexpr float smallestDriveTanh = 0.001f;
+    constexpr float smallestRemainingGain = 0.000001f;
+
+    float decibels (float gain) noexcept { return gain > 0.0f ? std::max (20.0f * std::log10 (gain), silenceDb) : silenceDb; }
+} // namespace
+
+const GlueStage::Tables GlueStage::tables {
+    { 0.01f, 0.006f, 0.0015f },  // attack time (s)
+    { 0.28f, 0.18f, 0.1f },      // release time (s)
+    { -20.0f, -22.0f, -18.0f },  // threshold base (dB)
+    { 11.0f, 14.0f, 10.0f },     // limit factor on glue^0.9 (dB)
+    { 7.0f, 8.0f, 6.0f },        // limit factor on the knee amount (dB)
+    { 0.62f, 0.72f, 0.56f },     // slope (dB of reduction per dB over)
+    { 1.0f, 1.2f, 0.9f },        // make-up on the knee amount (dB)
+};
+
+void GlueStage::prepare (const StageSpec& spec) noexcept
+{
+    sampleRate = spec.sampleRate;
+    glueSmoother.reset (rampSteps (sampleRate, glueRampSeconds));
+    detectorLowpassCoef = std::exp (-detectorLowpassRadians / static_cast<float> (sampleRate));
+    gainCoef = static_cast<float> (onePoleCoefficient (gainSmoothingSeconds, sampleRate));
+    makeUpCoef = static_cast<float> (onePoleCoefficient (makeUpSmoothingSeconds, sampleRate));
+    aliveRate = 1.0 / (aliveRampSeconds * sampleRate);
+    reset();
+}
+
+void GlueStage::reset() noexcept
+{
+    glueSmoother.setCurrentAndTargetValue (glueSmoother.getTargetValue());
+    glueEnvelope = 0.0f;
+    glueGain = glueMakeup = 1.0f;
+    std::fill (std::begin (detectorLowpass), std::end (detectorLowpass), 0.0f);
+    aliveDepth = aliveTarget = 1.0;
+    alivePhase = 0.0;
+}
+
+void GlueStage::setGlueTarget (float glue) noexcept
+{
+    glueSmoother.setTargetValue (glue);
+}
+
+GlueStage::GlueShape GlueStage::shapeFor (float g) noexcept
+{
+    GlueShape shape;
+    shape.p72 = std::pow (g, 0.72f);
+    shape.p9 = std::pow (g, 0.9f);
+    shape.drive = drivePerGlue * g + 1.0f;
+    shape.driveTanh = std::tanh (shape.drive);
+    return shape;
+}
+
+float GlueStage::process (juce::AudioBuffer<float>& buffer, const PieceSettings& settings) noexcept
+{
+    const int n = buffer.getNumSamples();
+    const int channels = std::min (buffer.getNumChannels(), maxChannels);
+    if (n == 0 || channels == 0)
+        return 0.0f;
+
+    const float position = settings.characterPosition;
+    const auto rate = static_cast<float> (sampleRate);
+    const float attack = std::exp (-1.0f / (atCharacter (tables.attackSeconds, position) * rate));
+    const float release = std::exp (-1.0f / (atCharacter (tables.releaseSeconds, position) * rate));
+    const float thresholdBase = atCharacter (tables.thresholdDb, position);
+    const float limitPerGlue = atCharacter (tables.limitPerGlueDb, position);
+    const float limitPerKnee = atCharacter (tables.limitPerKneeDb, position);
+    const float slope = atCharacter (tables.slope, position);
+    const float makeUpPerKnee = atCharacter (tables.makeUpPerKneeDb, position);
+    float maxReduction = 0.0f;
+
+    aliveTarget = std::isfinite (settings.busAlivePercent) ? std::clamp (settings.busAlivePercent * 0.01, 0.0, maximumAliveDepth) : 1.0;
+    const double phase0 = alivePhase;
+    alivePhase += n / sampleRate;
+    if (alivePhase >= alivePhaseWrap)
+        alivePhase = std::fmod (alivePhase, alivePhaseWrap);
+
+    GlueShape shape;
+    if (! glueSmoother.isSmoothing())
+        shape = shapeFor (glueSmoother.getCurrentValue());
+
+    float* samples[maxChannels] { buffer.getWritePointer (0), buffer.getWritePointer (channels - 1) };
+
+    // The alive sine, turned on by one sample's angle at a time from the piece's start.
+    const double step = aliveRadiansPerSecond / sampleRate;
+    const double stepSine = std::sin (step), stepCosine = std::cos (step);
+    double sine = 0.0, cosine = 1.0;
+    if (settings.aliveOn)
+    {
+        sine = std::sin (phase0 * aliveRadiansPerSecond);
+        cosine = std::cos (phase0 * aliveRadiansPerSecond);
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        aliveDepth += std::clamp (aliveTarget - aliveDepth, -aliveRate, aliveRate);
+        const double aliveGain = aliveDepth <= 1.0 ? aliveDepth : 1.0 + aliveExcessGrowth * (aliveDepth - 1.0) * (aliveDepth - 1.0);
+
+        const bool ramping = glueSmoother.isSmoothing();
+        const float g = ramping ? glueSmoother.getNextValue() : glueSmoother.getCurrentValue();
+        if (ramping)
+            shape = shapeFor (g);
+        const float knee = smoothStep01 ((g - kneeStart) / kneeWidth);
+
+        float detector = 0.0f;
+        for (int c = 0; c < channels; ++c)
+        {
+            const float x = samples[c][i];
+            detectorLowpass[c] = (detectorLowpass[c] - x) * detectorLowpassCoef + x;
+            detector = std::max (detector, std::abs (x - detectorLowShare * detectorLowpass[c]));
+        }
+
+        glueEnvelope = (glueEnvelope - detector) * (detector > glueEnvelope ? attack : release) + detector;
+        const float envelopeDb = decibels (glueEnvelope);
+
+        const float threshold = thresholdBase - thresholdPerGlueDb * shape.p72 - thresholdPerKneeDb * knee;
+        const float over = std::max (envelopeDb - threshold, 0.0f);
+        const float limit = limitPerGlue * shape.p9 + limitPerKnee * knee;
+        float reductionDb = std::min ((1.0f + kneeSlopeGain * knee) * slope * over, limit);
+
+        if (settings.aliveOn)
+        {
+            const double sway = sine * 0.5 + 0.5;
+            reductionDb += static_cast<float> ((aliveBaseDb + aliveSwingDb * sway) * settings.effectiveLoad * aliveGain);
+            const double turned = sine * stepCosine + cosine * stepSine;
+            cosine = cosine * stepCosine - sine * stepSine;
+            sine = turned;
+        }
+
+        const float targetGain = decibelsToGain (-reductionDb);
+        glueGain = (glueGain - targetGain) * gainCoef + targetGain;
+
+        const float eased = smoothStep01 (g);
+        const float makeUpGain = decibelsToGain (eased * makeUpShareOfReduction * reductionDb + makeUpPerKnee * knee);
+        glueMakeup = (glueMakeup - makeUpGain) * makeUpCoef + makeUpGain;
+
+        if (g > 0.0f)
+            maxReduction = std::max (maxReduction, 1.0f - glueGain);
+
+        if (g == 0.0f)
+        {
+            for (int c = 0; c < channels; ++c)
+                samples[c][i] = cleanSample (samples[c][i]);
+            continue;
+        }
+
+        const float blend = std::min (blendPerGlue * eased + blendPerKnee * knee, largestBlend);
+        const float norm = 1.0f / (1.0f + blendNormalisation * blend);
+        const float wet = wetPerKnee * knee;
+        const float totalGain = glueMakeup * glueGain;
+        for (int c = 0; c < channels; ++c)
+        {
+            const float x = samples[c][i];
+            const float y = std::tanh (x * totalGain * shape.drive) / std::max (shape.driveTanh, smallestDriveTanh);
+            const float a = (y * blend + x) * norm;
+            samples[c][i] = cleanSample (a + (y - a) * wet);
+        }
+    }
+
+    const float remainingDb = std::max (20.0f * std::log10 (std::max (1.0f - maxReduction, smallestRemainingGain)), silenceDb);
+    return remainingDb < 0.0f ? -remainingDb : 0.0f;
+}
+} // namespace zarvek::bus

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "plugins/shared/StageSpec.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace zarvek::bus
+{
+/** The two K-weighting biquads (a high shelf, then a high-pass) of ITU-R
+    BS.1770 at a given rate, as normalised (b0, b1, b2, a0 = 1, a1, a2). */
+struct KWeightingCoefficients
+{
+    std::array<float, 6> shelf, highPass;
+};
+KWeightingCoefficients kWeightingFor (double sampleRate) noexcept;
+
+/** Loudness after ITU-R BS.1770-4, fed one K-weighted energy (summed over the
+    channels) per sample: momentary over 400 ms, short-term over 3 s, and gated
+    integrated loudness from 400 ms blocks every 100 ms with the absolute gate
+    at -70 LUFS and the relative gate 10 LU down. The integrated value comes
+    from a histogram of 0.01 LU bins, so its cost does not grow with time. */
+class LoudnessMeter
+{
+public:
+    static constexpr float silenceLufs = -100.0f;
+    static constexpr float loudestLufs = 12.0f;
+
+    /** Window and step lengths for the rate, the ring and histograms (allocates); then reset. */
+    void prepare (const StageSpec& spec);
+    /** Forgets everything measured. */
+    void reset() noexcept;
+
+    /** One sample's K-weighted energy (negative or not a number counts 0). */
+    void pushSample (double energy) noexcept;
+
+    /** LUFS within -100..12: -100 until the window is full. */
+    float momentary() const noexcept;
+    float shortTerm() const noexcept;
+    /** Gated over every block since the reset; -100 while no block passes the gates. */
+    float computeIntegrated() const noexcept;
+
+    /** A block was added since the integrated value was last taken. */
+    bool takeIntegratedChange() noexcept;
+
+private:
+    static constexpr int binCount = 10001; ///< -70 to +30 LUFS in 0.01 LU
+
+    float windowLoudness (double sum, int window) const noexcept;
+
+    std::vector<double> ring;
+    std::vector<double> blockEnergy;
+    std::vector<std::uint64_t> blockCount;
+    std::size_t writePosition = 0;
+    std::int64_t samplesPushed = 0;
+    int stepCount = 0;
+    int momentaryWindow = 1, shortTermWindow = 1, blockStep = 1;
+    double momentarySum = 0.0, shortTermSum = 0.0;
+    bool integratedDirty = false;
+};
+} // namespace zarvek::bus

@@ -1,0 +1,36 @@
+#include "OutputGain.h"
+
+#include "BusDsp.h"
+#include "plugins/shared/Gain.h"
+
+namespace zarvek::bus
+{
+namespace
+{
+    constexpr double smoothingSeconds = 0.018;
+    constexpr int maxChannels = 2;
+} // namespace
+
+void OutputGain::prepare (const StageSpec& spec) noexcept
+{
+    coefficient = static_cast<float> (onePoleCoefficient (smoothingSeconds, spec.sampleRate));
+    reset();
+}
+
+void OutputGain::setTargetDb (float dB) noexcept
+{
+    targetGain = gainFromDb (dB);
+}
+
+void OutputGain::process (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int channels = std::min (buffer.getNumChannels(), maxChannels);
+    float* const* samples = buffer.getArrayOfWritePointers();
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        gain = (gain - targetGain) * coefficient + targetGain;
+        for (int c = 0; c < channels; ++c)
+            samples[c][i] = cleanSample (samples[c][i] * gain);
+    }
+}
+} // namespace zarvek::bus

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "plugins/shared/StageSpec.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace zarvek::bus
+{
+/** "output": the bus's output gain, following the parameter with an 18 ms
+    one-pole per sample. */
+class OutputGain
+{
+public:
+    /** The one-pole for the rate; then reset. */
+    void prepare (const StageSpec& spec) noexcept;
+    /** The gain at its target. */
+    void reset() noexcept { gain = targetGain; }
+
+    /** In dB; at or below -100 dB the target is silence. */
+    void setTargetDb (float dB) noexcept;
+
+    /** The first two channels in place. */
+    void process (juce::AudioBuffer<float>& buffer) noexcept;
+
+    float getGain() const noexcept { return gain; }
+
+private:
+    float coefficient = 0.0f;
+    float targetGain = 1.0f;
+    float gain = 1.0f;
+};
+} // namespace zarvek::bus

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "plugins/VuzizaDor/editor/VuzizaDorAudioProcessorEditor.h"
+#include "plugins/VuzizaDor/engine/VuzizaDorAudioProcessor.h"
+#include "support/EditorFixture.h"
+
+namespace zarvek::test
+{
+using BusEditorTest = EditorFixture<VuzizaDorAudioProcessor, VuzizaDorAudioProcessorEditor>;
+} // namespace zarvek::test

@@ -1,0 +1,107 @@
+// The BUS editor in a host's window on a private display: the connect panel in
+// its call-out box.
+
+#include "plugins/VuzizaDor/editor/CompareStrip.h"
+#include "plugins/VuzizaDor/editor/ConnectPanel.h"
+#include "plugins/VuzizaDor/editor/VuzizaDorAudioProcessorEditor.h"
+#include "plugins/VuzizaDor/engine/ParameterIds.h"
+#include "plugins/VuzizaDor/engine/VuzizaDorAudioProcessor.h"
+#include "support/ConsoleAgentProcess.h"
+#include "support/IpcNamespace.h"
+#include "support/ParameterValues.h"
+#include "support/TemporaryConfigHome.h"
+#include "ui/display/DesktopFixture.h"
+
+namespace
+{
+using namespace std::chrono_literals;
+
+struct BusEditorOnScreen : zarvek::test::DesktopFixture
+{
+    BusEditorOnScreen()
+    {
+        editor.setSize (busEditor->getWidth(), busEditor->getHeight());
+        editor.addAndMakeVisible (*busEditor);
+        settle();
+    }
+
+    ~BusEditorOnScreen() override
+    {
+        busEditor.reset();
+        settle();
+    }
+
+    juce::CallOutBox* openConnectPanel()
+    {
+        auto& strip = busEditor->getCompareStrip();
+        click (strip.getConnectButton());
+        zarvek::test::pumpMessagesUntil ([&strip] { return strip.getConnectBox() != nullptr; }, 2s);
+        return strip.getConnectBox();
+    }
+
+    static zarvek::console::ConnectPanel* panelIn (juce::CallOutBox* box)
+    {
+        for (auto* child : box->getChildren())
+            if (auto* panel = dynamic_cast<zarvek::console::ConnectPanel*> (child))
+                return panel;
+        return nullptr;
+    }
+
+    zarvek::test::TemporaryConfigHome config;
+    zarvek::test::ScopedIpcNamespace space;
+    VuzizaDorAudioProcessor processor;
+    std::unique_ptr<VuzizaDorAudioProcessorEditor> busEditor = std::make_unique<VuzizaDorAudioProcessorEditor> (processor);
+};
+
+// On Linux a call-out box closes itself once no window of the process holds the
+// keyboard: the CONNECT click must not hand the keyboard back to the host.
+TEST_F (BusEditorOnScreen, ConnectOpensThePanelWhichStaysOpenUntilTheEditorGoes)
+{
+    auto* box = openConnectPanel();
+    ASSERT_NE (box, nullptr);
+    zarvek::test::pumpMessages (600ms);
+    auto& strip = busEditor->getCompareStrip();
+    ASSERT_EQ (strip.getConnectBox(), box);
+    EXPECT_TRUE (box->isShowing());
+    ASSERT_NE (panelIn (box), nullptr);
+    EXPECT_EQ (panelIn (box)->getResultLabel().getText(), "No PREs found. Insert PRE, then REFRESH.");
+
+    juce::Component::SafePointer<juce::CallOutBox> watched (box);
+    busEditor.reset();
+    zarvek::test::pumpMessagesUntil ([&watched] { return watched == nullptr; }, 2s);
+    EXPECT_EQ (watched, nullptr);
+}
+
+TEST_F (BusEditorOnScreen, OnceThePanelClosesTheHostHasTheKeyboardAgain)
+{
+    auto* box = openConnectPanel();
+    ASSERT_NE (box, nullptr);
+    zarvek::test::pumpMessages (300ms);
+
+    juce::Component::SafePointer<juce::CallOutBox> watched (box);
+    box->dismiss();
+    zarvek::test::pumpMessagesUntil ([&watched] { return watched == nullptr; }, 2s);
+    settle();
+    EXPECT_EQ (systemFocus(), host);
+}
+
+TEST_F (BusEditorOnScreen, ConnectingAPreSwitchesMixLinkOnAndClosesThePanel)
+{
+    zarvek::test::setPlain (processor.parameters, zarvek::bus::ids::mixLink, 0.0f);
+    zarvek::test::ConsoleAgentProcess pre (ZARVEK_CONSOLE_AGENT);
+    ASSERT_TRUE (pre.send ("open pre Vocal").value ("ok", false));
+
+    auto* box = openConnectPanel();
+    ASSERT_NE (box, nullptr);
+    auto* panel = panelIn (box);
+    ASSERT_NE (panel, nullptr);
+    ASSERT_EQ (panel->getRowCount(), 1);
+    panel->getMembershipToggle (0).setToggleState (true, juce::dontSendNotification);
+    panel->applyConnections();
+
+    juce::Component::SafePointer<juce::CallOutBox> watched (box);
+    zarvek::test::pumpMessagesUntil ([&watched] { return watched == nullptr; }, 2s);
+    EXPECT_EQ (watched, nullptr);
+    EXPECT_EQ (zarvek::test::plain (processor.parameters, zarvek::bus::ids::mixLink), 1.0f);
+}
+} // namespace

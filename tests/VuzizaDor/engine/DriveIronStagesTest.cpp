@@ -1,0 +1,146 @@
+#include "plugins/VuzizaDor/engine/BusResources.h"
+#include "plugins/VuzizaDor/engine/DriveStage.h"
+#include "plugins/VuzizaDor/engine/IronStage.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+
+namespace
+{
+using zarvek::StageSpec;
+using zarvek::bus::DriveStage;
+using zarvek::bus::IronStage;
+
+constexpr int block = 256;
+
+juce::AudioBuffer<float> noise (int samples, unsigned seed = 3) { return zarvek::test::stereoNoise (samples, seed, 0.4f); }
+
+/** Runs a stage over a signal in blocks; returns the output. */
+template <typename Process>
+juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, Process process)
+{
+    juce::AudioBuffer<float> output (input);
+    for (int start = 0; start < output.getNumSamples(); start += block)
+    {
+        juce::AudioBuffer<float> part (output.getArrayOfWritePointers(), 2, start, std::min (block, output.getNumSamples() - start));
+        process (part);
+    }
+    return output;
+}
+
+void expectDelayedCopy (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output, int delay)
+{
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < output.getNumSamples(); ++i)
+            ASSERT_EQ (output.getSample (c, i), i >= delay ? input.getSample (c, i - delay) : 0.0f) << c << " " << i;
+}
+
+double rmsDb (const juce::AudioBuffer<float>& buffer, int from)
+{
+    return zarvek::test::toDb (zarvek::test::rms (buffer.getReadPointer (0, from), buffer.getNumSamples() - from));
+}
+
+/** The convolution branch's latency is the resampled response's lead-in: none
+    at the stored 96 kHz, 64 samples at 48 kHz, 65 at 44.1 kHz. */
+TEST (DriveStage, LatencyIsTheResampledResponsesLeadIn)
+{
+    struct Case { double rate; float latency; };
+    for (const auto& c : { Case { 96000.0, 0.0f }, Case { 48000.0, 64.0f }, Case { 44100.0, 65.0f } })
+    {
+        DriveStage drive (zarvek::bus::embeddedImpulseResponse());
+        drive.prepare (StageSpec { c.rate, block, 2 });
+        EXPECT_TRUE (drive.isImpulseLoaded());
+        EXPECT_EQ (drive.getLatency(), c.latency) << c.rate;
+    }
+}
+
+/** "drive" 0 gives the input delayed by the latency, bit for bit; 100 % the
+    convolution alone, which keeps the level (the response's area is 1). */
+TEST (DriveStage, DriveBlendsFromTheLinedUpInputToTheConvolution)
+{
+    DriveStage drive (zarvek::bus::embeddedImpulseResponse());
+    drive.prepare (StageSpec { 48000.0, block, 2 });
+    const auto input = noise (4 * block);
+    expectDelayedCopy (input, render (input, [&] (auto& part) { drive.process (part, 0.0f); }), 64);
+
+    juce::AudioBuffer<float> sine (2, 48000);
+    zarvek::test::fillSine (sine, 100.0, 48000.0, 0.5f);
+    drive.reset();
+    const auto convolved = render (sine, [&] (auto& part) { drive.process (part, 1.0f); });
+    EXPECT_NEAR (rmsDb (convolved, 24000), rmsDb (sine, 24000), 0.5);
+}
+
+/** A response that cannot be read must not mute the bus: the stage passes the
+    lined-up input at any drive, and says so. */
+TEST (DriveStage, AnUnreadableImpulseResponseKeepsTheDryPath)
+{
+    const char notAWav[] = "RIFF....this is no wave file";
+    const DriveStage::ImpulseFile broken[] = { { notAWav, sizeof (notAWav) }, { nullptr, 0 } };
+    for (const auto& file : broken)
+    {
+        DriveStage drive (file);
+        drive.prepare (StageSpec { 48000.0, block, 2 });
+        EXPECT_FALSE (drive.isImpulseLoaded());
+        const auto input = noise (3 * block);
+        // The silent stand-in response is resampled like the real one: the same lead-in.
+        expectDelayedCopy (input, render (input, [&] (auto& part) { drive.process (part, 1.0f); }), 64);
+    }
+}
+
+/** "iron" 0 gives the input delayed by the model's latency, bit for bit,
+    although the model runs; the latency is the model bank's (53 samples at
+    48 kHz: the 96 kHz model's converters). */
+TEST (IronStage, AtZeroTheInputIsDelayedByTheModelLatency)
+{
+    IronStage iron (zarvek::bus::embeddedTransformerModels());
+    iron.prepare (StageSpec { 48000.0, block, 2 });
+    ASSERT_TRUE (iron.isModelReady()) << iron.getModelError();
+    EXPECT_EQ (iron.getLatency(), 53.0f);
+    EXPECT_TRUE (iron.getModelError().isEmpty());
+
+    const auto input = noise (4 * block);
+    expectDelayedCopy (input, render (input, [&] (auto& part) { iron.process (part, 0.0f, 2, false); }), 53);
+}
+
+/** "iron" 100 %: the model's output with +8.05 dB; 150 %: the model driven 8 dB
+    harder, with +2.05 dB after it. The model bank run on its own is the reference. */
+TEST (IronStage, FullIronIsTheModelMadeUp)
+{
+    struct Case { float iron, pushDb, makeUpDb; };
+    for (const auto& c : { Case { 1.0f, 0.0f, 8.05f }, Case { 1.5f, 8.0f, 2.05f } })
+    {
+        const auto files = zarvek::bus::embeddedTransformerModels();
+        IronStage iron (files);
+        iron.prepare (StageSpec { 48000.0, block, 2 });
+        NeuralModelBank reference;
+        ASSERT_TRUE (reference.prepare (48000.0, block, files.data96, files.size96, files.data48, files.size48, "reference", true));
+
+        const auto input = noise (4 * block, 9);
+        const auto output = render (input, [&] (auto& part) { iron.process (part, c.iron, 1, false); });
+        const auto expected = render (input,
+                                      [&] (auto& part)
+                                      {
+                                          part.applyGain (std::pow (10.0f, c.pushDb / 20.0f));
+                                          reference.process (part, 2, 1, false);
+                                          part.applyGain (std::pow (10.0f, c.makeUpDb / 20.0f));
+                                      });
+        for (int i = 0; i < output.getNumSamples(); ++i)
+            ASSERT_NEAR (output.getSample (1, i), expected.getSample (1, i), 1.0e-5f) << c.iron << " at " << i;
+    }
+}
+
+/** Without a model the stage passes the input and adds no delay, as the chain's latency then says. */
+TEST (IronStage, WithoutAModelTheInputPasses)
+{
+    const char notAModel[] = "{ \"architecture\": \"nothing\" }";
+    IronStage iron ({ notAModel, sizeof (notAModel) - 1, notAModel, sizeof (notAModel) - 1 });
+    iron.prepare (StageSpec { 48000.0, block, 2 });
+    EXPECT_FALSE (iron.isModelReady());
+    EXPECT_EQ (iron.getLatency(), 0.0f);
+    EXPECT_FALSE (iron.getModelError().isEmpty());
+
+    const auto input = noise (2 * block);
+    expectDelayedCopy (input, render (input, [&] (auto& part) { iron.process (part, 1.5f, 2, false); }), 0);
+}
+} // namespace

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "support/FakeClock.h"
+#include "support/IpcNamespace.h"
+#include "support/JuceEnvironment.h"
+#include "support/MessagePump.h"
+#include "support/ParameterValues.h"
+#include "support/TemporaryConfigHome.h"
+#include "ui/EditorSettings.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace zarvek::test
+{
+/** A plug-in's processor with its editor, in a configuration folder and a
+    console namespace of the test's own, timed by a clock the test moves. No
+    display is needed: the editor is never put on screen. */
+template <typename Processor, typename Editor>
+class EditorFixture : public testing::Test
+{
+protected:
+    EditorFixture() { open(); }
+
+    void open() { editor = std::make_unique<Editor> (*processor, clock.source()); }
+    void close() { editor.reset(); }
+
+    /** Stores a window size in the editor's settings, as an earlier editor did, and opens a new editor. */
+    void reopenWithStoredSize (int sizeIndex)
+    {
+        close();
+        EditorSettings (Editor::settingsApplicationName).setInt (EditorSettings::interfaceSizeKey, sizeIndex);
+        open();
+    }
+
+    /** The control with that component name (and button text, when given): a
+        child of the parent, else the first one found further down. */
+    template <typename Control = juce::Component>
+    static Control& controlIn (juce::Component& parent, const juce::String& name, const juce::String& text = {})
+    {
+        if (auto* found = find<Control> (parent, name, text))
+            return *found;
+        ADD_FAILURE() << "no control " << name << " " << text;
+        throw std::runtime_error ("missing control");
+    }
+
+    template <typename Control = juce::Component>
+    Control& control (const juce::String& name, const juce::String& text = {})
+    {
+        return controlIn<Control> (*editor, name, text);
+    }
+
+    juce::Slider& slider (const juce::String& name) { return controlIn<juce::Slider> (*editor, name); }
+    juce::Button& button (const juce::String& name, const juce::String& text = {}) { return controlIn<juce::Button> (*editor, name, text); }
+
+    /** The value box a slider owns. */
+    static juce::Label& valueBox (juce::Slider& slider)
+    {
+        for (auto* child : slider.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                return *label;
+        throw std::runtime_error ("no value box");
+    }
+
+    /** Where a slider's value box is, in the editor. */
+    static juce::Rectangle<int> valueBoxInEditor (juce::Slider& slider) { return valueBox (slider).getBounds() + slider.getPosition(); }
+
+    float value (const char* id) { return plain (processor->parameters, id); }
+
+    /** As the host or an automation lane sets a parameter. */
+    void setFromHost (const char* id, float plainValue) { setPlain (processor->parameters, id, plainValue); }
+
+    /** A user's click: the framework delivers it asynchronously. */
+    static void click (juce::Button& b)
+    {
+        b.triggerClick();
+        pumpMessagesUntil ([] { return true; });
+    }
+
+    void tick (int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+            editor->timerCallback();
+    }
+
+    void advance (double milliseconds) { clock.now += milliseconds; }
+
+    TemporaryConfigHome config;
+    ScopedIpcNamespace space;
+    FakeClock clock;
+    std::unique_ptr<Processor> processor = std::make_unique<Processor>();
+    std::unique_ptr<Editor> editor;
+
+private:
+    template <typename Control>
+    static Control* find (juce::Component& parent, const juce::String& name, const juce::String& text)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            auto* button = dynamic_cast<juce::Button*> (child);
+            if (child->getName() == name && (text.isEmpty() || (button != nullptr && button->getButtonText() == text)))
+                if (auto* typed = dynamic_cast<Control*> (child))
+                    return typed;
+        }
+        for (auto* child : parent.getChildren())
+            if (auto* nested = find<Control> (*child, name, text))
+                return nested;
+        return nullptr;
+    }
+};
+} // namespace zarvek::test
