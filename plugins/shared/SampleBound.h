@@ -5,9 +5,9 @@
 
 namespace zarvek
 {
-/** The bound a stage's result is held within, as the BUS's stages hold theirs: 8 (about
-    +18 dBFS) lies far above any level a mix carries, yet keeps one absurd input sample
-    from driving a stage's level followers and filters for seconds. */
+/** The bound a stage's result is held within, in both plug-ins: 8 (about +18 dBFS) lies
+    far above any level a mix carries, yet keeps one absurd input sample from driving a
+    stage's level followers and filters for seconds. */
 inline constexpr float stageBound = 8.0f;
 
 /** A non-finite sample becomes silence; a finite one is held within the stage bound. */

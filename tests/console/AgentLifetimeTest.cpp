@@ -214,9 +214,7 @@ TEST_F (AgentLifetime, SegmentsCutShortUnderRunningInstancesCostTheConsoleNotThe
 {
     auto& bus = start();
     auto& pre = start();
-    const std::string group = open (bus, "bus", "Mix")["group"];
-    open (pre, "pre", "Keys");
-    ASSERT_TRUE (pre.send ("switch " + group)["ready"].get<bool>());
+    joinConsole (bus, pre, "Keys");
     for (auto* agent : { &bus, &pre })
     {
         agent->send ("audio start");

@@ -397,6 +397,7 @@ TEST_F (PreBundle, BadArgumentsEndInOneClearLine)
         EXPECT_EQ (result.err.rfind ("zarvek-host: ", 0), 0u) << result.err;
     }
 }
+
 /** Every automatable control moving or switching within a few seconds of music. */
 std::vector<std::string> everyControlMoving()
 {

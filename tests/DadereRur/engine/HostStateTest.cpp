@@ -394,6 +394,7 @@ TEST (HostStateRestore, ModelHoldFollowsTheState)
     restoreState (processor, blockOf (*xml));
     EXPECT_FALSE (processor.connection.modelHold.load());
 }
+
 TEST (HostStateRestore, AStateAtTheNestingLimitIsRead)
 {
     DadereRurAudioProcessor processor;
