@@ -1,6 +1,6 @@
 // Where the BUS editor puts its controls at the three window sizes. Expected
 // rectangles are the layout table's, and for the knobs, value plates and the
-// console strip the Part's design numbers scaled by 1, 4/3 and 5/3 by hand,
+// console strip the design numbers scaled by 1, 4/3 and 5/3 by hand,
 // halves rounded to the even neighbour.
 
 #include "EditorFixture.h"
