@@ -42,10 +42,10 @@ struct Timing
 };
 
 /** Best of a few runs of `seconds` of noise through the model in blocks. */
-Timing time (nam::DSP& model, double seconds)
+Timing time (nam::DSP& model, double seconds, int block = blockSize)
 {
     model.set_prewarm_on_reset (false);
-    model.reset (rate, blockSize);
+    model.reset (rate, block);
     const auto samples = static_cast<size_t> (seconds * rate);
     const auto input = noise (samples, 1, 0.5f);
     std::vector<float> output (samples);
@@ -53,11 +53,11 @@ Timing time (nam::DSP& model, double seconds)
     for (int r = 0; r < repeats; ++r)
     {
         const auto start = std::chrono::steady_clock::now();
-        for (size_t at = 0; at + blockSize <= samples; at += blockSize)
+        for (size_t at = 0; at + static_cast<size_t> (block) <= samples; at += static_cast<size_t> (block))
         {
             float* in = const_cast<float*> (input.data()) + at;
             float* out = output.data() + at;
-            model.process (&in, &out, blockSize);
+            model.process (&in, &out, block);
         }
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         best = std::min (best, elapsed.count());
@@ -122,6 +122,10 @@ int main()
     report ("A2FastModel<8>", timing8, a2MultiplyAddsPerSample (8), peak);
     report ("same 8-channel file, general WaveNet", timingGeneral, a2MultiplyAddsPerSample (8), peak);
     std::printf ("\nA2FastModel<8> speed-up over the general WaveNet: %.1fx\n", timingGeneral.nsPerSample / timing8.nsPerSample);
+
+    std::printf ("\nA2FastModel<8> by block length, time per sample relative to blocks of %d:\n", blockSize);
+    for (const int block : { 16, 32, 64, 128, 256, 1024 })
+        std::printf ("  %5d frames: %.2f\n", block, time (*fast8, 5.0, block).nsPerSample / timing8.nsPerSample);
 
     if (a2::cpu_has_avx2_fma())
         std::printf ("8-channel layer kernel, AVX2+FMA over the portable build: %.1fx\n",

@@ -1,7 +1,8 @@
 # Build settings shared by every target of the project.
 
 option(ZARVEK_LTO "Link-time optimisation for the plug-ins (parallel LTO)" OFF)
-option(ZARVEK_SANITIZE "Sanitizer for tests: empty, address, undefined or thread" "")
+set(ZARVEK_SANITIZE "" CACHE STRING "Sanitizer for the whole build: empty, address (with undefined behaviour), undefined or thread")
+set_property(CACHE ZARVEK_SANITIZE PROPERTY STRINGS "" address undefined thread)
 
 find_program(ZARVEK_CCACHE ccache)
 if(ZARVEK_CCACHE)
@@ -21,10 +22,30 @@ function(zarvek_add_own_sources target)
     set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "${ZARVEK_WARNING_OPTIONS}")
 endfunction()
 
-if(ZARVEK_SANITIZE)
-    add_compile_options(-fsanitize=${ZARVEK_SANITIZE} -fno-omit-frame-pointer)
-    add_link_options(-fsanitize=${ZARVEK_SANITIZE})
+# A sanitizer build: every target, the plug-ins included. "address" brings the
+# undefined-behaviour checks along; any finding ends the program, so a test fails.
+if(ZARVEK_SANITIZE STREQUAL "address")
+    set(ZARVEK_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all)
+elseif(ZARVEK_SANITIZE)
+    set(ZARVEK_SANITIZER_FLAGS -fsanitize=${ZARVEK_SANITIZE} -fno-sanitize-recover=all)
 endif()
+if(ZARVEK_SANITIZER_FLAGS)
+    add_compile_options(${ZARVEK_SANITIZER_FLAGS} -fno-omit-frame-pointer)
+    add_link_options(${ZARVEK_SANITIZER_FLAGS})
+endif()
+
+# In a sanitizer build JUCE's own module sources, compiled into a target, are left
+# uninstrumented: our code is what the run checks (its allocations, JUCE's included,
+# still go through the sanitizer's allocator), and instrumenting JUCE's large unity
+# files would more than double the build.
+function(zarvek_leave_juce_unsanitized target)
+    if(NOT ZARVEK_SANITIZER_FLAGS)
+        return()
+    endif()
+    get_target_property(modules juce::juce_core INTERFACE_JUCE_MODULE_PATH)
+    file(GLOB juce_sources "${modules}/*/juce_*.cpp" "${CMAKE_BINARY_DIR}/juce-vst3-client/*/juce_*.cpp")
+    set_source_files_properties(${juce_sources} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "-fno-sanitize=all")
+endfunction()
 
 # The JUCE configuration every JUCE-linking target of ours uses: Debian strips the
 # bundled codecs, and the product needs no web view, no curl and no splash screen.
@@ -39,6 +60,7 @@ set(ZARVEK_JUCE_DEFINITIONS
     JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
 
 function(zarvek_use_juce_defaults target)
+    zarvek_leave_juce_unsanitized(${target})
     target_compile_definitions(${target} PUBLIC ${ZARVEK_JUCE_DEFINITIONS})
     target_link_libraries(${target} PUBLIC juce::juce_recommended_config_flags)
     # GCC 12 misreads JUCE's ListenerList iterators as dangling pointers.
@@ -47,4 +69,44 @@ function(zarvek_use_juce_defaults target)
         target_compile_options(${target} PUBLIC -flto=auto)
         target_link_options(${target} PUBLIC -flto=auto)
     endif()
+endfunction()
+
+# JUCE 7.0.5's VST3 wrapper copies a bus's channel mapping (it holds a std::vector) by
+# value on every process call: an allocation and a free per block on the audio thread.
+# The plug-ins' wrapper is therefore built from a copy of Debian's juce_audio_plugin_client
+# module in the build folder, with juce_VST3Common.h beside the wrapper and that one
+# line taking a reference (cmake/juce-vst3-client.patch). Every plug-in target calls this.
+function(zarvek_use_patched_vst3_client shared_code_target)
+    if(NOT TARGET zarvek_juce_vst3_client)
+        get_target_property(modules juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
+        set(original "${modules}/juce_audio_plugin_client")
+        set(copy "${CMAKE_BINARY_DIR}/juce-vst3-client/juce_audio_plugin_client")
+        set(patch_file "${PROJECT_SOURCE_DIR}/cmake/juce-vst3-client.patch")
+
+        file(REMOVE_RECURSE "${copy}")
+        file(COPY "${original}" DESTINATION "${CMAKE_BINARY_DIR}/juce-vst3-client")
+        file(COPY "${modules}/juce_audio_processors/format_types/juce_VST3Common.h" DESTINATION "${copy}/VST3")
+        find_program(ZARVEK_PATCH patch REQUIRED)
+        execute_process(COMMAND "${ZARVEK_PATCH}" --forward --silent -p1 -d "${copy}" -i "${patch_file}"
+                        RESULT_VARIABLE patched)
+        if(NOT patched EQUAL 0)
+            message(FATAL_ERROR "${patch_file} does not apply to ${original}: check it against this JUCE version")
+        endif()
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${patch_file}")
+
+        # The same interface as JUCE's wrapper library, with the copy's sources.
+        add_library(zarvek_juce_vst3_client INTERFACE)
+        foreach(property INTERFACE_COMPILE_DEFINITIONS INTERFACE_COMPILE_FEATURES)
+            get_target_property(value juce_audio_plugin_client_VST3 ${property})
+            set_property(TARGET zarvek_juce_vst3_client PROPERTY ${property} "${value}")
+        endforeach()
+        get_target_property(sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
+        list(TRANSFORM sources REPLACE "^${original}/" "${copy}/")
+        set_property(TARGET zarvek_juce_vst3_client PROPERTY INTERFACE_SOURCES "${sources}")
+    endif()
+
+    zarvek_leave_juce_unsanitized(${shared_code_target}_VST3)
+    get_target_property(libraries ${shared_code_target}_VST3 LINK_LIBRARIES)
+    list(TRANSFORM libraries REPLACE "^juce::juce_audio_plugin_client_VST3$" zarvek_juce_vst3_client)
+    set_property(TARGET ${shared_code_target}_VST3 PROPERTY LINK_LIBRARIES "${libraries}")
 endfunction()

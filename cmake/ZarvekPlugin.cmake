@@ -1,6 +1,7 @@
 # How each of our plug-ins is made: the framework's VST3 plug-in target with the
-# maker's identity, the code both plug-ins share, the console link and the JUCE
-# settings of the project. Every plug-in target goes through here.
+# maker's identity, the code both plug-ins share, the console link, the JUCE
+# settings of the project and the VST3 client that does not allocate per block.
+# Every plug-in target goes through here.
 function(zarvek_add_plugin target)
     cmake_parse_arguments(ARG "" "PRODUCT_NAME;PLUGIN_NAME;PLUGIN_CODE" "" ${ARGN})
 
@@ -34,6 +35,8 @@ function(zarvek_add_plugin target)
             juce::juce_dsp
         PUBLIC
             zarvek_platform)
+
+    zarvek_use_patched_vst3_client(${target})
 endfunction()
 
 # Tests, tools and benchmarks of code compiled into a plug-in link its

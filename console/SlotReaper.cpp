@@ -31,6 +31,13 @@ void SlotReaper::clearStateWord (std::uint8_t* slot) noexcept
         shared::exchange<std::uint32_t> (slot, stateWord, 0);
 }
 
+void SlotReaper::finishClearing (std::uint8_t* slot) noexcept
+{
+    if (shared::load64 (slot, ownerOffset) == layout::claimingOwner)
+        clearStateWord (slot);
+    shared::compareExchange (slot, ownerOffset, layout::claimingOwner, layout::freeOwner);
+}
+
 void SlotReaper::reapDeadSlots (std::uint8_t* firstSlot)
 {
     if (firstSlot == nullptr)
@@ -49,10 +56,7 @@ void SlotReaper::reapDeadSlots (std::uint8_t* firstSlot)
             seenClaiming[index] = false;
 
             if (ownerProcessHasEnded (owner) && shared::compareExchange (slot, ownerOffset, owner, layout::claimingOwner))
-            {
-                clearStateWord (slot);
-                shared::exchange (slot, ownerOffset, layout::freeOwner);
-            }
+                finishClearing (slot);
             continue;
         }
 

@@ -29,6 +29,12 @@ public:
     /** One pass over the range starting at firstSlot. Makes system calls. */
     void reapDeadSlots (std::uint8_t* firstSlot);
 
+    /** The last steps of reaping a slot this reaper has marked (owner all ones): the
+        state word to 0, then the owner to 0, each only while the slot still carries the
+        mark. A reaper that stalls before them for longer than others wait on a slot left
+        mid-claim finds the slot freed and perhaps claimed anew, and leaves it alone. */
+    void finishClearing (std::uint8_t* slot) noexcept;
+
 private:
     void clearStateWord (std::uint8_t* slot) noexcept;
 

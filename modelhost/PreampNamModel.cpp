@@ -1,10 +1,9 @@
 #include "PreampNamModel.h"
 
-#include "nam/dsp.h"
-#include "nam/get_dsp.h"
-#include "nam/slimmable.h"
+#include "SharedModelFiles.h"
 
-#include <nlohmann/json.hpp>
+#include "nam/dsp.h"
+#include "nam/slimmable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,13 +94,12 @@ void PreampNamModel::prepareChannel (ChannelSlot& slot, double hostRate, const v
     }
     else
     {
-        const auto* text = static_cast<const char*> (modelData);
-        const auto file = nlohmann::json::parse (text, text + size);
+        auto loaded = SharedModelFiles::load (modelData, size);
 
-        if (file.value ("sample_rate", static_cast<int> (nativeRate)) != static_cast<int> (nativeRate))
+        if (loaded.fileSampleRate.value_or (static_cast<int> (nativeRate)) != static_cast<int> (nativeRate))
             failWith (name + " A2 model rate does not match its prepared rate.");
 
-        slot.model = nam::load_dsp (file, false);
+        slot.model = std::move (loaded.model);
 
         if (slot.model == nullptr || slot.model->num_input_channels() != 1 || slot.model->num_output_channels() != 1)
             failWith (name + " A2 model must be mono one-in/one-out.");

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <numeric>
 #include <stdexcept>
+#include <utility>
 
 namespace
 {
@@ -127,16 +130,26 @@ RationalResampler::RationalResampler (double inputRate, double outputRate, std::
     exactPhases = outStep <= maxExactPhases;
     phaseCount = static_cast<int> (std::min (outStep, maxExactPhases));
 
-    buildTable (cutoff, convertingDown);
+    // The table depends only on the two rates: converters of the same rates share one.
+    static std::mutex tablesMutex;
+    static std::map<std::pair<std::int64_t, std::int64_t>, std::weak_ptr<const std::vector<float>>> tables;
+    const std::lock_guard<std::mutex> lock (tablesMutex);
+    auto& shared = tables[{ input, output }];
+    coefficients = shared.lock();
+    if (coefficients == nullptr)
+    {
+        coefficients = std::make_shared<const std::vector<float>> (buildTable (cutoff, convertingDown));
+        shared = coefficients;
+    }
 
     ringSize = nextPowerOfTwo (std::max<std::int64_t> (0, maxBlock) + 4 * static_cast<std::int64_t> (halfTaps) + 8);
     ring.assign (static_cast<std::size_t> (2 * ringSize), 0.0f);
 }
 
-void RationalResampler::buildTable (double cutoff, bool kaiserWindow)
+std::vector<float> RationalResampler::buildTable (double cutoff, bool kaiserWindow) const
 {
     const int rows = getPhaseRows();
-    coefficients.assign (static_cast<std::size_t> (rows) * static_cast<std::size_t> (taps), 0.0f);
+    std::vector<float> table (static_cast<std::size_t> (rows) * static_cast<std::size_t> (taps), 0.0f);
 
     const double h = halfTaps;
     const auto hSquared = static_cast<double> (static_cast<std::int64_t> (halfTaps) * halfTaps);
@@ -145,7 +158,7 @@ void RationalResampler::buildTable (double cutoff, bool kaiserWindow)
     for (int row = 0; row < rows; ++row)
     {
         const double frac = static_cast<double> (row) / static_cast<double> (phaseCount);
-        float* phase = coefficients.data() + static_cast<std::size_t> (row) * static_cast<std::size_t> (taps);
+        float* phase = table.data() + static_cast<std::size_t> (row) * static_cast<std::size_t> (taps);
         double sum = 0.0;
 
         for (int j = 0; j < taps; ++j)
@@ -166,6 +179,7 @@ void RationalResampler::buildTable (double cutoff, bool kaiserWindow)
         for (int j = 0; j < taps; ++j)
             phase[j] = static_cast<float> (static_cast<double> (phase[j]) / sum);
     }
+    return table;
 }
 
 void RationalResampler::reset() noexcept

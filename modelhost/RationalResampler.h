@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 /** Mono polyphase FIR converter between two whole-number rates.
@@ -11,7 +12,8 @@
     is one dot product of a phase with a contiguous window of that ring. Output k
     lies exactly at input time k * M / L; the filter reaches halfTaps samples ahead.
 
-    Construction allocates; reset, push, pull and inputNeeded do not.
+    Construction allocates (the phase table is shared by every converter of the same two
+    rates in the process); reset, push, pull and inputNeeded do not.
 */
 class RationalResampler
 {
@@ -43,12 +45,12 @@ public:
     std::int64_t getOutStep() const noexcept { return outStep; }
     std::int64_t getRingSize() const noexcept { return ringSize; }
     int getPhaseRows() const noexcept { return exactPhases ? phaseCount : phaseCount + 1; }
-    const float* getPhase (int row) const noexcept { return coefficients.data() + static_cast<std::size_t> (row) * static_cast<std::size_t> (taps); }
+    const float* getPhase (int row) const noexcept { return coefficients->data() + static_cast<std::size_t> (row) * static_cast<std::size_t> (taps); }
 
 private:
-    void buildTable (double cutoff, bool kaiserWindow);
+    std::vector<float> buildTable (double cutoff, bool kaiserWindow) const;
 
-    std::vector<float> coefficients;
+    std::shared_ptr<const std::vector<float>> coefficients;
     std::vector<float> ring;
     std::int64_t ringSize = 1;
     std::int64_t writeIndex = 0;

@@ -51,9 +51,9 @@ void ResamplingContainer::prepare (double newHostRate, int newMaxHostBlock)
     primingSamples = static_cast<int> (up->inputNeeded (modelSamplesToPrime));
 
     primeBuffer.assign (static_cast<std::size_t> (primingSamples), 0.0f);
-    const auto modelBufferSize = static_cast<std::size_t> (std::max<std::int64_t> (maxModelBlock, modelSamplesToPrime));
-    modelIn.assign (modelBufferSize, 0.0f);
-    modelOut.assign (modelBufferSize, 0.0f);
+    modelChunk = std::min (maxModelBlock, modelChunkFrames);
+    modelIn.assign (static_cast<std::size_t> (modelChunk), 0.0f);
+    modelOut.assign (static_cast<std::size_t> (modelChunk), 0.0f);
     modelInChannel[0] = modelIn.data();
     modelOutChannel[0] = modelOut.data();
 
@@ -61,9 +61,14 @@ void ResamplingContainer::prepare (double newHostRate, int newMaxHostBlock)
     // the model never sees these samples.
     const float* const prime[] = { primeBuffer.data() };
     up->push (prime, primingSamples);
-    if (up->pull (modelInChannel, modelSamplesToPrime) < modelSamplesToPrime)
-        throw std::runtime_error ("SRC priming failed");
-    down->push (modelOutChannel, modelSamplesToPrime);
+    for (std::int64_t primed = 0; primed < modelSamplesToPrime;)
+    {
+        const auto pulled = up->pull (modelInChannel, std::min<std::int64_t> (modelChunk, modelSamplesToPrime - primed));
+        if (pulled == 0)
+            throw std::runtime_error ("SRC priming failed");
+        down->push (modelOutChannel, pulled);
+        primed += pulled;
+    }
 }
 
 void ResamplingContainer::process (const float* const* input, float* const* output, int count, const ModelCallback& callback)
@@ -82,7 +87,7 @@ void ResamplingContainer::process (const float* const* input, float* const* outp
 
     while (up->inputNeeded (1) == 0)
     {
-        const auto converted = static_cast<int> (up->pull (modelInChannel, maxModelBlock));
+        const auto converted = static_cast<int> (up->pull (modelInChannel, modelChunk));
         callback (modelInChannel, modelOutChannel, converted);
         down->push (modelOutChannel, converted);
     }

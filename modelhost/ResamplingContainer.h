@@ -9,7 +9,8 @@
 /** Runs a mono model at its native rate inside a host block.
 
     One converter takes the host block to the native rate, the model runs on the
-    converted samples through a callback, a second converter brings its output back.
+    converted samples through a callback in runs of at most modelChunkFrames, a second
+    converter brings its output back.
     Each block returns exactly as many samples as it was given, delayed by
     getPrimingSamples() host samples. prepare allocates; process does not.
 */
@@ -18,6 +19,9 @@ class ResamplingContainer
 public:
     /** Runs the model on native-rate frames: (input channels, output channels, frames). */
     using ModelCallback = std::function<void (float**, float**, int)>;
+
+    /** The longest run the model is handed: its buffers do not grow with the host's block. */
+    static constexpr int modelChunkFrames = 256;
 
     explicit ResamplingContainer (double nativeRate);
 
@@ -41,6 +45,7 @@ private:
     double ratio = 1.0;
     int maxHostBlock = 0;
     int maxModelBlock = 0;
+    int modelChunk = 0;
     int preparedBlock = 0;
     int primingSamples = 0;
     bool overflow = false;

@@ -17,14 +17,6 @@ namespace
 {
     using Dilations = std::array<int, a2_layer_count>;
 
-    int power_of_two_at_least (int value)
-    {
-        int size = 1;
-        while (size < value)
-            size *= 2;
-        return size;
-    }
-
     std::uint32_t bits_of (float value)
     {
         std::uint32_t bits;
@@ -56,40 +48,58 @@ namespace
         size_t position = 0;
     };
 
-    /** A power-of-two ring of frames of S floats whose first `mirrored` frames are
-        repeated after its end, so that a run of up to `mirrored` frames starting at any
-        ring frame reads without wrapping. */
+    /** Frames the network runs in one pass, whatever the caller's block: the pass's
+        working buffers live on the stack and every history ring holds only this much
+        beyond its lookback, so no buffer grows with the host's block size. A multiple of
+        four, so the eight-channel kernels split a block into the same vector runs as
+        without the passes. */
+    constexpr int pass_frames = 64;
+
+    /** A ring of lookback + pass_frames frames of S floats whose first pass_frames frames
+        are repeated after its end, so that a run of up to pass_frames frames starting at
+        any ring frame reads without wrapping. */
     template <int S>
-    struct MirroredRing
+    struct HistoryRing
     {
         AlignedFloats frames;
         int size = 0;
-        int mask = 0;
+        int lookback = 0;
         int write_pos = 0;
-        int mirrored = 0;
 
-        void allocate (int max_block, int lookback)
+        bool is_allocated() const { return ! frames.empty(); }
+
+        void allocate (int lookback_)
         {
-            size = power_of_two_at_least (max_block + lookback);
-            mask = size - 1;
-            mirrored = max_block;
-            frames.assign (static_cast<size_t> (max_block + size) * S, 0.0f);
+            lookback = lookback_;
+            size = lookback + pass_frames;
+            frames.assign (static_cast<size_t> (size + pass_frames) * S, 0.0f);
             write_pos = lookback;
         }
 
-        /** Appends n frames; returns the ring frame of the first. */
+        void clear()
+        {
+            std::fill (frames.begin(), frames.end(), 0.0f);
+            write_pos = lookback;
+        }
+
+        /** Appends n <= pass_frames frames; returns the ring frame of the first. */
         int write (const float* source, int n)
         {
             const int start = write_pos;
             const int before_end = std::min (n, size - start);
             copy_frames (source, start, before_end);
             copy_frames (source + before_end * S, 0, n - before_end);
-            write_pos = (start + n) & mask;
+            write_pos = start + n < size ? start + n : start + n - size;
             return start;
         }
 
-        /** The first of n contiguous frames beginning `back` frames before ring frame `from`. */
-        const float* run (int from, int back) const { return frames.data() + static_cast<size_t> ((from - back) & mask) * S; }
+        /** The first of n contiguous frames beginning `back` (at most the lookback) frames
+            before ring frame `from`. */
+        const float* run (int from, int back) const
+        {
+            const int at = from >= back ? from - back : from - back + size;
+            return frames.data() + static_cast<size_t> (at) * S;
+        }
 
     private:
         void copy_frames (const float* source, int at, int count)
@@ -97,7 +107,7 @@ namespace
             if (count <= 0)
                 return;
             std::memcpy (frames.data() + static_cast<size_t> (at) * S, source, sizeof (float) * static_cast<size_t> (count * S));
-            const int mirrored_count = std::min (at + count, mirrored) - at;
+            const int mirrored_count = std::min (at + count, pass_frames) - at;
             if (mirrored_count > 0)
                 std::memcpy (frames.data() + static_cast<size_t> (at + size) * S, source, sizeof (float) * static_cast<size_t> (mirrored_count * S));
         }
@@ -105,9 +115,9 @@ namespace
 
     constexpr int max_kernel_size = 15;
 
-    /** One dilated layer; its vectors hold S stored channels. */
+    /** What one dilated layer computes; its vectors hold S stored channels. */
     template <int S>
-    struct A2Layer
+    struct A2LayerWeights
     {
         int kernel_size = 0;
         int dilation = 0;
@@ -117,10 +127,9 @@ namespace
         std::array<float, S> mixin_weights {};
         std::array<float, S * S> layer1x1_weights {};
         std::array<float, S> layer1x1_bias {};
-        MirroredRing<S> history;
         LayerKernel kernel = nullptr;
 
-        LayerWeights weights() const
+        LayerWeights view() const
         {
             return { conv_weights.data(), conv_bias.data(), mixin_weights.data(), layer1x1_weights.data(), layer1x1_bias.data() };
         }
@@ -135,16 +144,16 @@ namespace
         throw std::runtime_error ("A2FastModel: unexpected kernel_size " + std::to_string (kernel_size));
     }
 
-    /** The A2 WaveNet with its channel count and kernel sizes fixed at compile time. */
+    /** Everything of an A2 network that never changes once read: the layers, the head and
+        the kernels that run them. Every model loaded from the same file may share it. */
     template <int C>
-    class A2FastModel : public DSP
+    struct A2Weights
     {
         static constexpr int S = stored_channels (C);
 
-    public:
-        A2FastModel (std::vector<float> weights, double expected_sample_rate, const Dilations& dilations)
-            : DSP (1, 1, expected_sample_rate), kernels (selected_kernels())
+        A2Weights (const std::vector<float>& weights, const Dilations& dilations)
         {
+            const auto& kernels = selected_kernels();
             for (int l = 0; l < a2_layer_count; ++l)
             {
                 auto& layer = layers[static_cast<size_t> (l)];
@@ -154,112 +163,26 @@ namespace
                 layer.conv_weights.assign (static_cast<size_t> (layer.kernel_size * S * S), 0.0f);
                 layer.kernel = layer_kernel (kernels, C, layer.kernel_size);
             }
-            read_weights (weights);
+            head = C == 3 ? kernels.head3 : kernels.head8;
+            read (weights);
 
             prewarm_count = a2_head_taps - 1;
             for (const auto& layer : layers)
                 prewarm_count += layer.lookback;
         }
 
-        int prewarm_samples() override { return prewarm_count; }
-
-        void set_max_buffer_size (int size) override
-        {
-            DSP::set_max_buffer_size (size);
-            steady_count = 0;
-            const auto frames = static_cast<size_t> (size);
-            residual.assign (frames * S, 0.0f);
-            skip_sum.assign (frames * S, 0.0f);
-            condition.assign (frames, 0.0f);
-            head_out.assign (frames, 0.0f);
-            for (auto& layer : layers)
-                layer.history.allocate (size, layer.lookback);
-            head_history.allocate (size, a2_head_taps - 1);
-        }
-
-        void process (float** input, float** output, int n) override
-        {
-            if (n > max_buffer_size)
-                set_max_buffer_size (n);
-            if (n <= 0)
-                return;
-
-            const float* in = input[0];
-            float* out = output[0];
-
-            const bool steady = is_steady (in, n);
-            if (steady)
-            {
-                if (bits_of (in[0]) != bits_of (steady_value))
-                    steady_count = 0;
-                steady_value = in[0];
-                if (steady_count >= prewarm_count + 1)
-                {
-                    std::fill (out, out + n, steady_output);
-                    return;
-                }
-            }
-            else
-            {
-                steady_value = in[0];
-                steady_count = 0;
-            }
-
-            run_network (in, n);
-            std::copy (head_out.begin(), head_out.begin() + n, out);
-
-            if (steady)
-            {
-                steady_count = std::min (steady_count + n, prewarm_count + 1);
-                steady_output = out[n - 1];
-            }
-        }
+        std::array<A2LayerWeights<S>, a2_layer_count> layers;
+        std::array<float, S> rechannel_weights {};
+        std::array<float, a2_head_taps * S> head_weights {};
+        float head_bias = 0.0f;
+        float head_scale = 1.0f;
+        HeadKernel head = nullptr;
+        int prewarm_count = 0;
 
     private:
-        bool is_steady (const float* in, int n) const
-        {
-            // The eight-channel model's vector runs only take whole groups of four frames.
-            if (C == 8 && n % 4 != 0)
-                return false;
-            if (! std::isfinite (in[0]))
-                return false;
-            const auto pattern = bits_of (in[0]);
-            for (int j = 1; j < n; ++j)
-                if (bits_of (in[j]) != pattern)
-                    return false;
-            return true;
-        }
-
-        void run_network (const float* in, int n)
-        {
-            for (int j = 0; j < n; ++j)
-            {
-                condition[static_cast<size_t> (j)] = in[j];
-                for (int c = 0; c < S; ++c)
-                    residual[static_cast<size_t> (j * S + c)] = in[j] * rechannel_weights[static_cast<size_t> (c)];
-            }
-            std::fill (skip_sum.begin(), skip_sum.begin() + n * S, 0.0f);
-
-            const float* taps[max_kernel_size];
-            for (auto& layer : layers)
-            {
-                const int start = layer.history.write (residual.data(), n);
-                for (int k = 0; k < layer.kernel_size; ++k)
-                    taps[k] = layer.history.run (start, (layer.kernel_size - 1 - k) * layer.dilation);
-                layer.kernel (layer.weights(), { taps, condition.data(), residual.data(), skip_sum.data(), n });
-            }
-
-            const float* head_taps[a2_head_taps];
-            const int start = head_history.write (skip_sum.data(), n);
-            for (int t = 0; t < a2_head_taps; ++t)
-                head_taps[t] = head_history.run (start, a2_head_taps - 1 - t);
-            const HeadBlock head { head_taps, head_weights.data(), head_bias, head_scale, head_out.data(), n };
-            (C == 3 ? kernels.head3 : kernels.head8) (head);
-        }
-
         /** Reads the C-channel weight stream into the S-wide stored layout; what lies
             beyond channel C stays zero. */
-        void read_weights (const std::vector<float>& weights)
+        void read (const std::vector<float>& weights)
         {
             WeightReader reader (weights);
             auto read_vector = [&] (float* target)
@@ -291,19 +214,146 @@ namespace
             head_scale = reader.next();
             reader.finish();
         }
+    };
 
-        const Kernels& kernels;
-        std::array<A2Layer<S>, a2_layer_count> layers;
-        std::array<float, S> rechannel_weights {};
-        std::array<float, a2_head_taps * S> head_weights {};
-        float head_bias = 0.0f;
-        float head_scale = 1.0f;
-        MirroredRing<S> head_history;
-        AlignedFloats residual;
-        AlignedFloats skip_sum;
-        AlignedFloats condition;
-        AlignedFloats head_out;
-        int prewarm_count = 0;
+    /** The A2 WaveNet with its channel count and kernel sizes fixed at compile time: the
+        running state (histories and the steady-input short cut) over shared weights. */
+    template <int C>
+    class A2FastModel : public DSP
+    {
+        static constexpr int S = stored_channels (C);
+        using Weights = A2Weights<C>;
+
+    public:
+        A2FastModel (std::vector<float> weights, double expected_sample_rate, const Dilations& dilations)
+            : A2FastModel (std::make_shared<const Weights> (weights, dilations), expected_sample_rate)
+        {
+        }
+
+        A2FastModel (std::shared_ptr<const Weights> shared, double expected_sample_rate)
+            : DSP (1, 1, expected_sample_rate), weights (std::move (shared))
+        {
+        }
+
+        int prewarm_samples() override { return weights->prewarm_count; }
+
+        std::unique_ptr<DSP> clone_sharing_weights() const override
+        {
+            auto clone = std::make_unique<A2FastModel> (weights, expected_sample_rate);
+            copy_metadata_to (*clone);
+            return clone;
+        }
+
+        /** The histories do not depend on the size: the first call allocates them, every
+            call clears them. */
+        void set_max_buffer_size (int size) override
+        {
+            DSP::set_max_buffer_size (size);
+            steady_count = 0;
+            for (size_t l = 0; l < histories.size(); ++l)
+                reset_ring (histories[l], weights->layers[l].lookback);
+            reset_ring (head_history, a2_head_taps - 1);
+        }
+
+        void process (float** input, float** output, int n) override
+        {
+            // Only a model nobody sized allocates here; a sized one takes any block.
+            if (! head_history.is_allocated())
+                set_max_buffer_size (std::max (n, 1));
+            if (n <= 0)
+                return;
+
+            const float* in = input[0];
+            float* out = output[0];
+
+            const bool steady = is_steady (in, n);
+            const int prewarm_count = weights->prewarm_count;
+            if (steady)
+            {
+                if (bits_of (in[0]) != bits_of (steady_value))
+                    steady_count = 0;
+                steady_value = in[0];
+                if (steady_count >= prewarm_count + 1)
+                {
+                    std::fill (out, out + n, steady_output);
+                    return;
+                }
+            }
+            else
+            {
+                steady_value = in[0];
+                steady_count = 0;
+            }
+
+            for (int done = 0; done < n; done += pass_frames)
+                run_network (in + done, out + done, std::min (pass_frames, n - done));
+
+            if (steady)
+            {
+                steady_count = std::min (steady_count + n, prewarm_count + 1);
+                steady_output = out[n - 1];
+            }
+        }
+
+    private:
+        static void reset_ring (HistoryRing<S>& ring, int lookback)
+        {
+            if (ring.is_allocated())
+                ring.clear();
+            else
+                ring.allocate (lookback);
+        }
+
+        bool is_steady (const float* in, int n) const
+        {
+            // The eight-channel model's vector runs only take whole groups of four frames.
+            if (C == 8 && n % 4 != 0)
+                return false;
+            if (! std::isfinite (in[0]))
+                return false;
+            const auto pattern = bits_of (in[0]);
+            for (int j = 1; j < n; ++j)
+                if (bits_of (in[j]) != pattern)
+                    return false;
+            return true;
+        }
+
+        /** One pass of n <= pass_frames frames. */
+        void run_network (const float* in, float* out, int n)
+        {
+            const Weights& w = *weights;
+            alignas (64) float condition[pass_frames];
+            alignas (64) float residual[pass_frames * S];
+            alignas (64) float skip_sum[pass_frames * S];
+            for (int j = 0; j < n; ++j)
+            {
+                condition[j] = in[j];
+                for (int c = 0; c < S; ++c)
+                    residual[j * S + c] = in[j] * w.rechannel_weights[static_cast<size_t> (c)];
+            }
+            std::fill (skip_sum, skip_sum + n * S, 0.0f);
+
+            const float* taps[max_kernel_size];
+            for (size_t l = 0; l < histories.size(); ++l)
+            {
+                const auto& layer = w.layers[l];
+                auto& history = histories[l];
+                const int start = history.write (residual, n);
+                for (int k = 0; k < layer.kernel_size; ++k)
+                    taps[k] = history.run (start, (layer.kernel_size - 1 - k) * layer.dilation);
+                layer.kernel (layer.view(), { taps, condition, residual, skip_sum, n });
+            }
+
+            const float* head_taps[a2_head_taps];
+            const int start = head_history.write (skip_sum, n);
+            for (int t = 0; t < a2_head_taps; ++t)
+                head_taps[t] = head_history.run (start, a2_head_taps - 1 - t);
+            w.head ({ head_taps, w.head_weights.data(), w.head_bias, w.head_scale, out, n });
+        }
+
+        std::shared_ptr<const Weights> weights;
+        std::array<HistoryRing<S>, a2_layer_count> histories;
+        HistoryRing<S> head_history;
         int steady_count = 0;
         float steady_value = 0.0f;
         float steady_output = 0.0f;

@@ -83,6 +83,22 @@ void ContainerModel::set_prewarm_on_reset (bool prewarm)
         submodel.model->set_prewarm_on_reset (prewarm);
 }
 
+std::unique_ptr<DSP> ContainerModel::clone_sharing_weights() const
+{
+    std::vector<Submodel> clones;
+    for (const auto& submodel : submodels)
+    {
+        auto clone = submodel.model->clone_sharing_weights();
+        if (clone == nullptr)
+            return nullptr;
+        clones.push_back ({ submodel.max_value, std::move (clone) });
+    }
+    auto container = std::make_unique<ContainerModel> (std::move (clones), expected_sample_rate);
+    container->active_index.store (active_index.load());
+    copy_metadata_to (*container);
+    return container;
+}
+
 void ContainerModel::set_slimmable_size (double size)
 {
     size_t chosen = submodels.size() - 1;

@@ -28,6 +28,8 @@ public:
     int prewarm_samples() override;
     void reset (double sample_rate, int max_buffer_size) override;
     void set_prewarm_on_reset (bool prewarm) override;
+    /** Clones every submodel; null when one of them cannot share its weights. */
+    std::unique_ptr<DSP> clone_sharing_weights() const override;
 
     void set_slimmable_size (double size) override;
     std::vector<double> size_breakpoints() override;

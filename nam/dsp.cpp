@@ -31,6 +31,32 @@ DSP::DSP (int in_channels_, int out_channels_, double expected_sample_rate_)
 {
     if (in_channels <= 0 || out_channels <= 0)
         throw std::runtime_error ("Channel counts must be positive");
+    piece_pointers.resize (static_cast<size_t> (in_channels + out_channels));
+}
+
+void DSP::copy_metadata_to (DSP& clone) const
+{
+    clone.has_loudness = has_loudness;
+    clone.loudness = loudness;
+    clone.has_input_level = has_input_level;
+    clone.input_level = input_level;
+    clone.has_output_level = has_output_level;
+    clone.output_level = output_level;
+    clone.prewarm_on_reset = prewarm_on_reset;
+}
+
+void DSP::process_in_pieces (float** input, float** output, int num_frames)
+{
+    float** inputs = piece_pointers.data();
+    float** outputs = inputs + in_channels;
+    for (int done = 0; done < num_frames; done += max_buffer_size)
+    {
+        for (int c = 0; c < in_channels; ++c)
+            inputs[c] = input[c] + done;
+        for (int c = 0; c < out_channels; ++c)
+            outputs[c] = output[c] + done;
+        process (inputs, outputs, std::min (max_buffer_size, num_frames - done));
+    }
 }
 
 void DSP::prewarm()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+#include <vector>
+
 namespace nam
 {
 /** Base of every runnable model: channel counts, rate facts, level metadata and the
@@ -21,6 +24,9 @@ public:
     virtual void reset (double sample_rate, int max_buffer_size);
     virtual void set_prewarm_on_reset (bool prewarm) { prewarm_on_reset = prewarm; }
     virtual void set_max_buffer_size (int size) { max_buffer_size = size; }
+    /** A new, unsized model with the same weights and metadata and its own running state,
+        sharing the weights read-only; null for a class that cannot share them. */
+    virtual std::unique_ptr<DSP> clone_sharing_weights() const { return nullptr; }
 
     bool get_prewarm_on_reset() const { return prewarm_on_reset; }
     void set_loudness (double value);
@@ -43,6 +49,17 @@ public:
     float input_level = 0.0f;
     bool has_output_level = false;
     float output_level = 0.0f;
+
+protected:
+    /** Gives a clone this model's rate, level metadata and prewarm flag. */
+    void copy_metadata_to (DSP& clone) const;
+
+    /** Runs `process` over a block longer than max_buffer_size in pieces of that size, so a
+        long block never resizes (allocates) on the audio thread. */
+    void process_in_pieces (float** input, float** output, int num_frames);
+
+private:
+    std::vector<float*> piece_pointers;
 };
 
 /** The calling thread's default for `prewarm_on_reset` of newly constructed models. */

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace nam::slimmable_wavenet
 {
@@ -69,7 +70,17 @@ SlimmableWavenet::SlimmableWavenet (std::vector<wavenet::LayerArrayParams> layer
     active_model = build_model (active_widths);
 }
 
-SlimmableWavenet::~SlimmableWavenet() { delete staged_model.exchange (nullptr); }
+SlimmableWavenet::~SlimmableWavenet()
+{
+    delete staged_model.exchange (nullptr);
+    free_retired();
+}
+
+void SlimmableWavenet::free_retired()
+{
+    for (auto* model = retired.exchange (nullptr); model != nullptr;)
+        delete std::exchange (model, model->next_retired);
+}
 
 std::vector<int> SlimmableWavenet::full_widths() const
 {
@@ -118,6 +129,7 @@ void SlimmableWavenet::set_slimmable_size (double size)
 
 void SlimmableWavenet::stage_widths (const std::vector<int>& widths)
 {
+    free_retired();
     if (widths == active_widths && active_model)
     {
         delete staged_model.exchange (nullptr);
@@ -151,9 +163,12 @@ void SlimmableWavenet::process (float** input, float** output, int num_frames)
 {
     if (auto* staged = staged_model.exchange (nullptr))
     {
-        active_model = std::move (staged->model);
+        std::swap (active_model, staged->model);
         active_widths.swap (staged->widths);
-        delete staged;
+        staged->next_retired = retired.load();
+        while (! retired.compare_exchange_weak (staged->next_retired, staged))
+        {
+        }
     }
     if (active_model)
         active_model->process (input, output, num_frames);
@@ -161,6 +176,7 @@ void SlimmableWavenet::process (float** input, float** output, int num_frames)
 
 void SlimmableWavenet::reset (double sample_rate, int max_buffer_size_)
 {
+    free_retired();
     last_sample_rate = sample_rate;
     last_max_buffer_size = max_buffer_size_;
     if (active_model)

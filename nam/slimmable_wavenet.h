@@ -17,7 +17,8 @@ constexpr const char* slice_channels_uniform = "slice_channels_uniform";
 
 /** One trained WaveNet that runs with fewer channels by keeping the leading channels of
     every weight block. A size change builds the narrower network on the caller's thread
-    and stages it; the next `process` adopts it with one atomic exchange. */
+    and stages it; the next `process` adopts it with one atomic exchange and hands the
+    network it replaced back for the caller's thread to free. */
 class SlimmableWavenet : public DSP, public SlimmableModel
 {
 public:
@@ -25,6 +26,7 @@ public:
     {
         std::unique_ptr<DSP> model;
         std::vector<int> widths;
+        StagedSlimModel* next_retired = nullptr;
     };
 
     SlimmableWavenet (std::vector<wavenet::LayerArrayParams> layer_array_params,
@@ -55,6 +57,7 @@ private:
     std::vector<float> slice_weights (const std::vector<int>& widths) const;
     std::vector<wavenet::LayerArrayParams> slice_layer_array_params (const std::vector<int>& widths) const;
     std::vector<int> full_widths() const;
+    void free_retired();
 
     std::vector<wavenet::LayerArrayParams> layer_array_params;
     std::vector<std::vector<int>> per_array_allowed_channels;
@@ -65,6 +68,9 @@ private:
     std::unique_ptr<DSP> active_model;
     // Owned by whoever takes it out: the audio thread by exchange, or the next stage.
     std::atomic<StagedSlimModel*> staged_model { nullptr };
+    // Replaced networks, pushed by the audio thread (which must not free them) and freed
+    // by the next stage, reset or the destructor.
+    std::atomic<StagedSlimModel*> retired { nullptr };
     std::vector<int> active_widths;
     // What the last stage published; read and written only by the staging thread.
     std::vector<int> published_widths;

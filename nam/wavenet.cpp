@@ -220,8 +220,13 @@ void WaveNet::process_condition (int num_frames)
 
 void WaveNet::process (float** input, float** output, int num_frames)
 {
-    // A longer block than prepared for resizes (and clears) everything first rather
-    // than running past the buffers.
+    // A longer block than prepared for runs in pieces of the prepared size; only a model
+    // that was never sized is sized for the block it is handed.
+    if (num_frames > max_buffer_size && max_buffer_size > 0)
+    {
+        process_in_pieces (input, output, num_frames);
+        return;
+    }
     if (num_frames > max_buffer_size)
         set_max_buffer_size (num_frames);
     if (num_frames <= 0)

@@ -1,14 +1,18 @@
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <unistd.h>
 
 namespace zarvek::platform
 {
 namespace
 {
+    constexpr int usualNameMaximum = 255;
+
     InstallResult resultOfErrno() { return errno == EEXIST ? InstallResult::targetExists : InstallResult::failed; }
 
     /** For file systems without RENAME_NOREPLACE: a hard link fails on an existing name too. */
@@ -31,5 +35,21 @@ InstallResult installWithoutReplacing (const std::string& source, const std::str
         return installByLink (source, target);
 
     return resultOfErrno();
+}
+
+int maximumFileNameBytes (const std::string& folder)
+{
+    std::error_code error;
+    for (auto path = std::filesystem::path (folder); ! path.empty(); path = path.parent_path())
+    {
+        if (std::filesystem::is_directory (path, error))
+        {
+            const long limit = ::pathconf (path.c_str(), _PC_NAME_MAX);
+            return limit > 0 ? static_cast<int> (std::min<long> (limit, usualNameMaximum)) : usualNameMaximum;
+        }
+        if (path == path.parent_path())
+            break;
+    }
+    return usualNameMaximum;
 }
 } // namespace zarvek::platform

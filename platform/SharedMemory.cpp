@@ -3,7 +3,11 @@
 #include "platform/KeyedLock.h"
 #include "platform/SessionObjects.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
@@ -31,22 +35,125 @@ namespace
 
     std::string lifetimeKey (const std::string& objectName) { return "lifetime " + objectName; }
 
-    /** Joins the users of the object; a process that finds itself alone gets it
-        zeroed at full size, as if the object were new. */
-    bool joinUsers (int fd, std::size_t size)
+    /** Joins the users of the object. A process that finds itself alone makes a new (or
+        short) object full size, to be zeroed in place once mapped: it never shrinks an
+        object, which would end every mapping of it that a process holds without the
+        user lock (or from before a lock was lost) in a bus error. */
+    bool joinUsers (int fd, std::size_t size, bool& alone)
     {
-        if (setByteLock (fd, F_WRLCK, userByte))
+        alone = setByteLock (fd, F_WRLCK, userByte);
+        struct stat info {};
+        if (::fstat (fd, &info) != 0)
+            return false;
+        if (alone)
         {
-            if (::ftruncate (fd, 0) != 0 || ::ftruncate (fd, static_cast<off_t> (size)) != 0)
+            if (info.st_size < static_cast<off_t> (size) && ::ftruncate (fd, static_cast<off_t> (size)) != 0)
                 return false;
         }
-        else
+        else if (info.st_size != static_cast<off_t> (size))
         {
-            struct stat info {};
-            if (::fstat (fd, &info) != 0 || info.st_size != static_cast<off_t> (size))
-                return false;
+            return false;
         }
         return setByteLock (fd, F_RDLCK, userByte);
+    }
+
+    /** The process's mappings of shared objects, for the bus-error handler: a slot's
+        start is 0 while free. Written on the threads that open and close, read in the
+        handler, so everything is atomic and nothing allocates. */
+    struct GuardedMapping
+    {
+        std::atomic<std::uintptr_t> start { 0 };
+        std::atomic<std::size_t> size { 0 };
+        std::atomic<bool> detached { false };
+    };
+
+    // Seven segments per instance and one per console: room for hundreds of instances.
+    constexpr int guardedMappingCount = 4096;
+    GuardedMapping guardedMappings[guardedMappingCount];
+
+    struct sigaction previousBusErrorAction {};
+
+    /** A bus error in a mapping of ours means another process cut the object short
+        under it: the range gets private zero pages instead (the same addresses, so
+        every pointer into it stays good), the access is retried on them and the
+        mapping counts as detached. Any other bus error goes to whoever handled it
+        before. Only async-signal-safe calls. */
+    void onBusError (int signal, siginfo_t* info, void* context)
+    {
+        const auto address = reinterpret_cast<std::uintptr_t> (info->si_addr);
+        for (auto& mapping : guardedMappings)
+        {
+            const auto start = mapping.start.load (std::memory_order_acquire);
+            const auto size = mapping.size.load (std::memory_order_acquire);
+            if (start == 0 || address < start || address >= start + size)
+                continue;
+
+            if (::mmap (reinterpret_cast<void*> (start), size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED)
+            {
+                mapping.detached.store (true, std::memory_order_release);
+                return;
+            }
+        }
+
+        if ((previousBusErrorAction.sa_flags & SA_SIGINFO) != 0 && previousBusErrorAction.sa_sigaction != nullptr)
+            previousBusErrorAction.sa_sigaction (signal, info, context);
+        else if (previousBusErrorAction.sa_handler != SIG_DFL && previousBusErrorAction.sa_handler != SIG_IGN)
+            previousBusErrorAction.sa_handler (signal);
+        else
+            // Returning retries the access under the default action, which ends the process as it would have.
+            ::sigaction (SIGBUS, &previousBusErrorAction, nullptr);
+    }
+
+    /** Installs the handler once; gives the signal back to its previous handler when
+        this library is unloaded, if nobody took it over since. */
+    struct BusErrorHandler
+    {
+        BusErrorHandler()
+        {
+            struct sigaction action {};
+            action.sa_sigaction = onBusError;
+            action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+            sigemptyset (&action.sa_mask);
+            installed = ::sigaction (SIGBUS, &action, &previousBusErrorAction) == 0;
+        }
+
+        ~BusErrorHandler()
+        {
+            struct sigaction current {};
+            if (installed && ::sigaction (SIGBUS, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) != 0
+                && current.sa_sigaction == onBusError)
+                ::sigaction (SIGBUS, &previousBusErrorAction, nullptr);
+        }
+
+        bool installed = false;
+    };
+
+    int guardMapping (void* address, std::size_t size)
+    {
+        static BusErrorHandler handler;
+        for (int slot = 0; slot < guardedMappingCount; ++slot)
+        {
+            auto& mapping = guardedMappings[slot];
+            std::uintptr_t expected = 0;
+            // Claimed with a placeholder start, so the handler sees a whole entry or none.
+            if (mapping.start.compare_exchange_strong (expected, 1, std::memory_order_acq_rel))
+            {
+                mapping.detached.store (false, std::memory_order_relaxed);
+                mapping.size.store (size, std::memory_order_release);
+                mapping.start.store (reinterpret_cast<std::uintptr_t> (address), std::memory_order_release);
+                return slot;
+            }
+        }
+        return -1;
+    }
+
+    void unguardMapping (int slot)
+    {
+        if (slot < 0)
+            return;
+        guardedMappings[slot].start.store (1, std::memory_order_release);
+        guardedMappings[slot].size.store (0, std::memory_order_release);
+        guardedMappings[slot].start.store (0, std::memory_order_release);
     }
 
     /** Under the guard: removes the name when no other open description of the
@@ -66,7 +173,8 @@ SharedMemory::~SharedMemory()
 SharedMemory::SharedMemory (SharedMemory&& other) noexcept
     : address (std::exchange (other.address, nullptr)),
       bytes (std::exchange (other.bytes, 0)),
-      objectName (std::move (other.objectName))
+      objectName (std::move (other.objectName)),
+      guardSlot (std::exchange (other.guardSlot, -1))
 {
 }
 
@@ -78,8 +186,14 @@ SharedMemory& SharedMemory::operator= (SharedMemory&& other) noexcept
         address = std::exchange (other.address, nullptr);
         bytes = std::exchange (other.bytes, 0);
         objectName = std::move (other.objectName);
+        guardSlot = std::exchange (other.guardSlot, -1);
     }
     return *this;
+}
+
+bool SharedMemory::isDetached() const noexcept
+{
+    return guardSlot >= 0 && guardedMappings[guardSlot].detached.load (std::memory_order_acquire);
 }
 
 bool SharedMemory::open (std::string_view name, std::size_t size)
@@ -102,13 +216,18 @@ bool SharedMemory::open (std::string_view name, std::size_t size)
     if (fd < 0)
         return false;
 
-    if (isPrivateObject (fd) && joinUsers (fd, size))
+    bool alone = false;
+    if (isPrivateObject (fd) && joinUsers (fd, size, alone))
     {
         void* mapped = ::mmap (nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         if (mapped != MAP_FAILED)
         {
+            // Still under the guard, so nobody attaches before it is zeroed.
+            if (alone)
+                std::memset (mapped, 0, size);
             address = mapped;
             bytes = size;
+            guardSlot = guardMapping (mapped, size);
         }
         else
         {
@@ -132,6 +251,7 @@ void SharedMemory::close() noexcept
     KeyedLock guard (lifetimeKey (objectName));
     const bool guarded = guard.lockFor (guardTimeout);
 
+    unguardMapping (std::exchange (guardSlot, -1));
     ::munmap (address, bytes);
     address = nullptr;
     bytes = 0;

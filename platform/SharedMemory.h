@@ -14,7 +14,10 @@ namespace zarvek::platform
     object behind, and the last one to close it removes it. A new object has
     its full size and is zero-filled before anyone can map it. Objects are
     created readable and writable by their owner only; an object with the
-    right name that another user owns or could open is refused. */
+    right name that another user owns or could open is refused. An object is never
+    made shorter while mapped, and one that another process cuts short under a mapping
+    costs the mapping (see isDetached), never the process: a bus error there is
+    caught. */
 class SharedMemory
 {
 public:
@@ -34,6 +37,10 @@ public:
     void close() noexcept;
 
     bool isOpen() const noexcept { return address != nullptr; }
+
+    /** Another process cut the object short under this mapping: its addresses now hold
+        private zeros (reading them never faults) and nothing written reaches anyone. */
+    bool isDetached() const noexcept;
     void* data() const noexcept { return address; }
     std::size_t size() const noexcept { return bytes; }
 
@@ -46,5 +53,6 @@ private:
     void* address = nullptr;
     std::size_t bytes = 0;
     std::string objectName;
+    int guardSlot = -1;
 };
 } // namespace zarvek::platform

@@ -1,6 +1,7 @@
 #include "HostStateBlock.h"
 
 #include "ParameterStateTree.h"
+#include "StateDocuments.h"
 
 namespace zarvek
 {
@@ -12,7 +13,7 @@ void writeStateBlock (const juce::ValueTree& saved, juce::MemoryBlock& destinati
 
 juce::ValueTree readStateBlock (const void* data, int sizeInBytes, const juce::Identifier& stateType)
 {
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    const auto xml = readStateXml (data, sizeInBytes);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
         return {};
 

@@ -1,6 +1,7 @@
 #include "ParameterPresetManager.h"
 
 #include "ParameterStateTree.h"
+#include "StateDocuments.h"
 #include "StateProperties.h"
 
 namespace zarvek
@@ -39,7 +40,7 @@ juce::String ParameterPresetManager::loadPreset (const juce::String& name)
     if (! file.existsAsFile())
         return product.messages.loadMissing;
 
-    const auto xml = juce::XmlDocument::parse (file);
+    const auto xml = readPresetDocument (file);
     if (xml == nullptr)
         return product.messages.loadDamaged;
 

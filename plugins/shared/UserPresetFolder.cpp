@@ -4,6 +4,7 @@
 #include "platform/UserFolders.h"
 
 #include <filesystem>
+#include <string_view>
 
 namespace zarvek
 {
@@ -15,10 +16,34 @@ namespace
 
     // Characters that Windows forbids in file names; kept out on every system so
     // preset files travel between machines unchanged.
-    constexpr const char* forbiddenCharacters = "<>:\"/\\|?*";
+    constexpr std::u32string_view forbiddenCharacters = U"<>:\"/\\|?*";
     constexpr juce::juce_wchar replacement = '-';
 
-    bool isControlCharacter (juce::juce_wchar c) { return c < 0x20 || c == 0x7f; }
+    /** C0 and C1 control characters and DEL. */
+    bool isControlCharacter (juce::juce_wchar c) { return c < 0x20 || (c >= 0x7f && c < 0xa0); }
+
+    bool isForbidden (juce::juce_wchar c)
+    {
+        return isControlCharacter (c) || forbiddenCharacters.find (static_cast<char32_t> (c)) != std::u32string_view::npos;
+    }
+
+    /** The longest run of whole characters from the start that takes at most that many
+        bytes of UTF-8. */
+    juce::String cutToBytes (const juce::String& text, int maximumBytes)
+    {
+        juce::String cut;
+        int bytes = 0;
+        for (const auto c : text)
+        {
+            bytes += static_cast<int> (juce::CharPointer_UTF8::getBytesRequiredFor (c));
+            if (bytes > maximumBytes)
+                break;
+            cut += c;
+        }
+        return cut;
+    }
+
+    int utf8Bytes (const juce::String& text) { return static_cast<int> (text.getNumBytesAsUTF8()); }
 
     bool isValid (const juce::File& file) { return file != juce::File(); }
 
@@ -81,14 +106,12 @@ juce::File UserPresetFolder::getPresetFolder (const juce::String& maker) const
     return isValid (product) ? product.getChildFile (presetsFolderName) : juce::File();
 }
 
-juce::String UserPresetFolder::sanitisePresetName (const juce::String& name)
+juce::String UserPresetFolder::sanitisePresetName (const juce::String& name, int maximumBytes)
 {
-    juce::String cleaned;
+    juce::String replaced;
     for (const auto c : name.trim().substring (0, maximumNameLength))
-    {
-        const bool forbidden = isControlCharacter (c) || juce::CharPointer_ASCII (forbiddenCharacters).indexOf (c) >= 0;
-        cleaned += forbidden ? replacement : c;
-    }
+        replaced += isForbidden (c) ? replacement : c;
+    auto cleaned = cutToBytes (replaced, maximumBytes);
 
     while (cleaned.endsWithChar ('.') || cleaned.endsWithChar (' '))
         cleaned = cleaned.dropLastCharacters (1);
@@ -100,10 +123,17 @@ juce::String UserPresetFolder::sanitisePresetName (const juce::String& name)
     return cleaned.isEmpty() ? juce::String (fallbackName) : cleaned;
 }
 
+int UserPresetFolder::maximumNameBytes() const
+{
+    const auto folder = getPresetFolder();
+    const int fileNameBytes = platform::maximumFileNameBytes (folder.getFullPathName().toStdString());
+    return fileNameBytes - utf8Bytes (extension) - temporaryNameExtraBytes;
+}
+
 juce::File UserPresetFolder::getPresetFile (const juce::String& name) const
 {
     const auto folder = getPresetFolder();
-    return isValid (folder) ? folder.getChildFile (sanitisePresetName (name) + extension) : juce::File();
+    return isValid (folder) ? folder.getChildFile (sanitisePresetName (name, maximumNameBytes()) + extension) : juce::File();
 }
 
 juce::File UserPresetFolder::getListedPresetFile (const juce::String& listedName) const
@@ -160,10 +190,11 @@ UserPresetFolder::SaveResult UserPresetFolder::save (const juce::String& name, c
     if (! makeFolder (folder))
         return SaveResult::folderNotCreated;
 
-    const auto cleanName = sanitisePresetName (name);
+    const int maximumBytes = maximumNameBytes();
+    const auto cleanName = sanitisePresetName (name, maximumBytes);
     for (int number = 1;; ++number)
     {
-        finalName = number == 1 ? cleanName : numberedName (cleanName, number);
+        finalName = number == 1 ? cleanName : numberedName (cleanName, number, maximumBytes);
         const auto target = folder.getChildFile (finalName + extension);
         if (target.exists())
             continue;
@@ -197,9 +228,9 @@ bool UserPresetFolder::isPlainFileName (const juce::String& name)
     return true;
 }
 
-juce::String UserPresetFolder::numberedName (const juce::String& cleanName, int number)
+juce::String UserPresetFolder::numberedName (const juce::String& cleanName, int number, int maximumBytes)
 {
     const auto suffix = " " + juce::String (number);
-    return cleanName.substring (0, maximumNameLength - suffix.length()) + suffix;
+    return cutToBytes (cleanName.substring (0, maximumNameLength - suffix.length()), maximumBytes - utf8Bytes (suffix)) + suffix;
 }
 } // namespace zarvek

@@ -26,9 +26,21 @@ public:
     juce::File getProductFolder (const juce::String& maker) const;
     juce::File getPresetFolder (const juce::String& maker = currentMaker) const;
 
-    /** A name fit to be a file name: trimmed, at most 64 characters, no
-        characters that paths or shells treat specially, not hidden. */
-    static juce::String sanitisePresetName (const juce::String& name);
+    /** What a temporary file beside a preset adds to its name: a dot in front, "_temp"
+        and eight hexadecimal digits, and a number should that name be taken. */
+    static constexpr int temporaryNameExtraBytes = 1 + 5 + 8 + 4;
+    /** A budget for a name in bytes that every common file system holds (255 bytes) with
+        an extension of up to 16 bytes and a temporary file beside it. */
+    static constexpr int usualNameBytes = 255 - 16 - temporaryNameExtraBytes;
+
+    /** A name fit to be a file name: trimmed, at most 64 characters and maximumBytes
+        bytes of UTF-8 (cut between characters), no characters that paths or shells treat
+        specially (compared as whole characters), not hidden. */
+    static juce::String sanitisePresetName (const juce::String& name, int maximumBytes = usualNameBytes);
+
+    /** The longest preset name in bytes that this folder's file system can hold, with the
+        extension and a temporary file beside it. */
+    int maximumNameBytes() const;
 
     /** The file a preset of that name is saved to (its cleaned name). */
     juce::File getPresetFile (const juce::String& name) const;
@@ -65,7 +77,7 @@ public:
 
 private:
     static bool isPlainFileName (const juce::String& name);
-    static juce::String numberedName (const juce::String& cleanName, int number);
+    static juce::String numberedName (const juce::String& cleanName, int number, int maximumBytes);
 
     juce::String productFolderName;
     juce::String extension;

@@ -46,9 +46,7 @@ TEST_F (AgentConsole, ToneAbAndTelemetryTravelBetweenProcesses)
 {
     auto& bus = start();
     auto& pre = start();
-    const std::string group = open (bus, "bus", "Mix")["group"];
-    open (pre, "pre", "Keys");
-    ASSERT_TRUE (pre.send ("switch " + group)["ready"].get<bool>());
+    joinConsole (bus, pre, "Keys");
     pre.send ("level 1 0.75");
     pre.send ("audio start");
     bus.send ("audio start");
@@ -73,9 +71,7 @@ TEST_F (AgentConsole, AKilledBusesCompareSlotIsReapedByThePresMaintenance)
 {
     auto& bus = start();
     auto& pre = start();
-    const std::string group = open (bus, "bus", "Mix")["group"];
-    open (pre, "pre", "Vox");
-    ASSERT_TRUE (pre.send ("switch " + group)["ready"].get<bool>());
+    joinConsole (bus, pre, "Vox");
 
     auto state = pre.send ("state");
     ASSERT_EQ (state["consoles"].size(), 1u);
@@ -93,9 +89,7 @@ TEST_F (AgentConsole, AStoppedPreStopsCountingAsAlive)
 {
     auto& bus = start();
     auto& pre = start();
-    const std::string group = open (bus, "bus", "Mix")["group"];
-    open (pre, "pre", "Strings");
-    ASSERT_TRUE (pre.send ("switch " + group)["ready"].get<bool>());
+    joinConsole (bus, pre, "Strings");
     pre.send ("audio start");
 
     auto state = waitForState (bus, [] (const json& s) { return s["pres"]["alive"] == 1; });

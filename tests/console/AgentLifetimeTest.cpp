@@ -8,6 +8,7 @@
 #include "support/ConsoleSegments.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -187,5 +188,54 @@ TEST_F (AgentLifetime, AfterEveryProcessWasKilledANewOneSeesNoGhost)
 
     listener.send ("switch " + oldGroup);
     EXPECT_EQ (listener.send ("state")["compare"]["busCount"], 0) << "the old console's BUS is gone";
+}
+/** Cuts every console segment of this test's namespace to nothing, as a careless or
+    hostile process of the user could; the names stay, the mappings lose their pages. */
+int cutEverySegmentShort()
+{
+    const auto prefix = zarvek::platform::sessionObjectName ("").substr (1);
+    const auto lockFile = zarvek::platform::sessionObjectPrefix() + "locks";
+    int cut = 0;
+    for (const auto& entry : std::filesystem::directory_iterator ("/dev/shm"))
+    {
+        const auto name = entry.path().filename().string();
+        if (name.rfind (prefix, 0) != 0 || name == lockFile)
+            continue;
+        if (const int fd = ::shm_open (("/" + name).c_str(), O_RDWR, 0); fd >= 0)
+        {
+            cut += ::ftruncate (fd, 0) == 0 ? 1 : 0;
+            ::close (fd);
+        }
+    }
+    return cut;
+}
+
+TEST_F (AgentLifetime, SegmentsCutShortUnderRunningInstancesCostTheConsoleNotTheProcess)
+{
+    auto& bus = start();
+    auto& pre = start();
+    joinConsole (bus, pre, "Keys");
+    for (auto* agent : { &bus, &pre })
+    {
+        agent->send ("audio start");
+        agent->send ("timer start");
+    }
+    waitForState (pre, [] (const json& s) { return s["audio"]["busCount"] == 1; });
+
+    ASSERT_GE (cutEverySegmentShort(), 7) << "the six global segments and the console's telemetry";
+
+    // Both keep running their audio, timer and maintenance threads over the cut segments,
+    // and the PRE now finds no console behind its group.
+    const auto state = waitForState (pre, [] (const json& s) { return s["audio"]["busCount"] == 0; });
+    EXPECT_EQ (state["audio"]["busCount"], 0);
+    const auto blocks = state["audio"]["blocks"].get<long>();
+    EXPECT_GT (waitForState (pre, [&] (const json& s) { return s["audio"]["blocks"].get<long>() > blocks + 5; })["audio"]["blocks"].get<long>(),
+               blocks + 5);
+    for (auto* agent : { &bus, &pre })
+    {
+        EXPECT_TRUE (agent->send ("maintain").value ("ok", false));
+        EXPECT_TRUE (agent->send ("share").is_object());
+        agent->quit();
+    }
 }
 } // namespace

@@ -134,4 +134,46 @@ TEST (SlotReaper, FreesASlotLeftMidClaimOnceItHasStayedSoForASecond)
         EXPECT_EQ (slots.owner (8), L::claimingOwner) << ranges[r].name;
     }
 }
+TEST (SlotReaper, AReaperThatStalledLeavesASlotClaimedMeanwhileAlone)
+{
+    const zarvek::test::ZombieProcess zombie;
+    const auto ended = ownerIdIn (zarvek::test::endedProcessId());
+    const auto newOwner = ownerIdIn (1, 9);
+
+    for (const auto& range : ranges)
+    {
+        SCOPED_TRACE (range.name);
+        Slots slots (range);
+        auto stalled = slots.makeReaper();
+        slots.fill (5, ended);
+
+        // The stalled reaper has marked the slot, as its pass does, then stops for over a
+        // second. Meanwhile another reaper frees the slot as one left mid-claim, and a new
+        // owner claims it and sets it up.
+        ASSERT_TRUE (shared::compareExchange (slots.slot (5), 0, ended, L::claimingOwner));
+        shared::store (slots.slot (5), 0, L::freeOwner);
+        slots.fill (5, newOwner);
+
+        stalled.finishClearing (slots.slot (5));
+
+        EXPECT_EQ (slots.owner (5), newOwner);
+        EXPECT_NE (slots.state (5), 0u) << "the new owner's state word is its own";
+        EXPECT_EQ (slots.other (5), 0xBEEFu);
+    }
+}
+
+TEST (SlotReaper, FinishingAMarkedSlotClearsItsStateAndFreesIt)
+{
+    for (const auto& range : ranges)
+    {
+        SCOPED_TRACE (range.name);
+        Slots slots (range);
+        auto reaper = slots.makeReaper();
+        slots.fill (2, L::claimingOwner);
+        reaper.finishClearing (slots.slot (2));
+        EXPECT_EQ (slots.owner (2), 0u);
+        EXPECT_EQ (slots.state (2), 0u);
+        EXPECT_EQ (slots.other (2), 0xBEEFu) << "left for the next claimant";
+    }
+}
 } // namespace

@@ -196,4 +196,24 @@ TEST_F (BusBundle, AStateOfTheOtherPlugInIsIgnoredWithoutHarm)
         EXPECT_EQ (zarvek::test::readWav (file ("with-foreign.wav")).channels, zarvek::test::readWav (file ("plain.wav")).channels);
     }
 }
+/** The bus chain and its model bank never touch the heap in the host's process
+    calls while every control moves or switches, at realtime quality and offline. */
+TEST_F (BusBundle, ProcessingAllocatesNothingWhileEveryControlMoves)
+{
+    const std::vector<std::string> moves { "--automate", "Bus Drive=0:100:2",
+                                           "--automate", "Console Load=0:100:2",
+                                           "--automate", "Iron=0:150:2",
+                                           "--automate", "Glue=0:100:2",
+                                           "--automate", "Output=-6:6:2.5",
+                                           "--automate", "Pre Drive=0:24:2",
+                                           "--automate", "Bus Character=OPEN:PUNCH:0@1",
+                                           "--automate", "Console Breathe=OFF:DEEP:0@1.2",
+                                           "--automate", "Sweet=On:Off:0@1.4",
+                                           "--automate", "Alive=On:Off:0@0.3",
+                                           "--automate", "Realtime Quality=NORMAL:HIGH:0@0.5",
+                                           "--automate", "Bounce Quality=HIGH:ECO:0@0.7",
+                                           "--automate", "Gain Match=Off:On:0@0.9",
+                                           "--automate", "Meter View=LEVEL:IMAGE:0@1.1" };
+    zarvek::test::expectRenderAllocatesNothing (busBundle, file ("out.wav"), moves);
+}
 } // namespace

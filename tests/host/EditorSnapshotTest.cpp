@@ -143,7 +143,7 @@ struct FailureCase
 TEST_F (EditorSnapshots, BadRequestsFailWithAReason)
 {
     const FailureCase failures[] = {
-        { { "snapshot", preBundle, (folder / "a.png").string(), "--size", "3" }, 2, "--size must be 0, 1 or 2" },
+        { { "snapshot", preBundle, (folder / "a.png").string(), "--size", "3" }, 2, "--size must lie between 0 and 2" },
         { { "snapshot", preBundle, (folder / "a.png").string(), "--colour-set", "5" }, 2, "--colour-set must lie between 0 and 4" },
         { { "snapshot", preBundle }, 2, "bad command line" },
         { { "snapshot", (folder / "none.vst3").string(), (folder / "a.png").string() }, 1, "no plug-in bundle" },

@@ -102,4 +102,32 @@ inline void expectDelayedCopySilencedOver (const Audio& input, const Audio& outp
             ASSERT_EQ (out, n >= from && n < to ? 0.0f : input.channels[c][static_cast<size_t> (n)]) << n;
         }
 }
+/** Renders a few seconds of music through the bundle with the host counting the
+    allocations and frees inside its process calls, while `moves` (--automate
+    options) change the controls: at realtime quality in small blocks, offline in
+    blocks longer than the engine's passes, and under host bypass. */
+inline void expectRenderAllocatesNothing (const std::string& bundle, const std::string& output, const std::vector<std::string>& moves)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        { "realtime, small blocks", { "--block", "64" } },
+        { "offline, blocks longer than a pass", { "--offline", "--block", "4096" } },
+        { "host bypass", { "--bypass", "--block", "256" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::vector<std::string> arguments { "render", bundle, "music:-12:3", output, "--count-allocations" };
+        arguments.insert (arguments.end(), c.options.begin(), c.options.end());
+        arguments.insert (arguments.end(), moves.begin(), moves.end());
+
+        const auto result = hostJson (arguments);
+        EXPECT_EQ (result["allocations"], 0);
+        EXPECT_EQ (result["frees"], 0);
+    }
+}
 } // namespace zarvek::test

@@ -138,6 +138,58 @@ TEST_F (PreBundle, NonFiniteSamplesComeOutAsSilenceAndLeaveLaterAudioAlone)
     zarvek::test::expectDelayedCopySilencedOver (input, zarvek::test::readWav (file ("out.wav")), result["latency"].get<int>(), 1000, 1100);
 }
 
+TEST_F (PreBundle, OneHugeSampleGivesABoundedOutputThatRecoversWithinTheTail)
+{
+    // A tone with one absurd but finite sample half a second in. Whatever the settings,
+    // the output stays finite and within the chain's bound of 8, and from the tail
+    // (0.18 s) after the spike on it is the spike-free render's to within -60 dBFS.
+    constexpr int rate = 48000, spikeAt = rate / 2, tail = rate * 18 / 100;
+    constexpr float bound = 8.0f, recovered = 0.001f;
+    Audio tone;
+    tone.sampleRate = rate;
+    tone.channels.assign (2, std::vector<float> (static_cast<size_t> (rate)));
+    for (auto& channel : tone.channels)
+        for (size_t n = 0; n < channel.size(); ++n)
+            channel[n] = 0.25f * static_cast<float> (std::sin (6.283185307179586 * 220.0 * static_cast<double> (n) / rate));
+    zarvek::test::writeWav (file ("tone.wav"), tone);
+
+    const std::vector<std::vector<std::string>> settings {
+        {},
+        { "--param", "Texture=150", "--param", "Preamp=4K" },
+        { "--param", "Input=24", "--param", "Output=12", "--param", "Headroom=0", "--param", "Mix=60" },
+    };
+    for (const auto& setting : settings)
+    {
+        std::vector<std::string> arguments { "render", preBundle, file ("tone.wav"), file ("reference.wav") };
+        arguments.insert (arguments.end(), setting.begin(), setting.end());
+        hostJson (arguments);
+        const auto reference = zarvek::test::readWav (file ("reference.wav"));
+
+        for (const float spike : { 1.0e6f, 1.0e38f, -std::numeric_limits<float>::max() })
+        {
+            SCOPED_TRACE (std::to_string (spike) + " with " + std::to_string (setting.size() / 2) + " settings");
+            auto spiked = tone;
+            spiked.channels[0][spikeAt] = spiked.channels[1][spikeAt] = spike;
+            zarvek::test::writeWav (file ("spiked.wav"), spiked);
+            arguments[2] = file ("spiked.wav");
+            arguments[3] = file ("out.wav");
+            hostJson (arguments);
+
+            const auto output = zarvek::test::readWav (file ("out.wav"));
+            for (size_t c = 0; c < 2; ++c)
+                for (int n = 0; n < output.numSamples(); ++n)
+                {
+                    const float y = output.channels[c][static_cast<size_t> (n)];
+                    ASSERT_TRUE (std::isfinite (y) && std::abs (y) <= bound) << "sample " << n << ": " << y;
+                    if (n >= spikeAt + tail)
+                    {
+                        ASSERT_NEAR (y, reference.channels[c][static_cast<size_t> (n)], recovered) << "sample " << n;
+                    }
+                }
+        }
+    }
+}
+
 TEST_F (PreBundle, ProcessesAtTheLowestAndHighestSupportedRates)
 {
     for (const char* rate : { "8000", "768000" })
@@ -178,6 +230,26 @@ TEST_F (PreBundle, AnalysisShowsLevelDcAndClicks)
     EXPECT_NEAR (clean["dc"].get<double>(), 0.01, 1.0e-4);
     EXPECT_LT (clean["stepRatio"].get<double>(), 1.1);
     EXPECT_GT (hostJson ({ "analyse", file ("click.wav") })["stepRatio"].get<double>(), 10.0);
+}
+
+TEST_F (PreBundle, AnalysisCountsSamplesThatAreNoNumbersApart)
+{
+    Audio audio;
+    audio.sampleRate = 48000;
+    audio.channels.assign (1, std::vector<float> (1000, std::numeric_limits<float>::quiet_NaN()));
+    zarvek::test::writeWav (file ("nan.wav"), audio);
+    const auto allNan = hostJson ({ "analyse", file ("nan.wav") });
+    EXPECT_EQ (allNan["nonFiniteSamples"], 1000);
+
+    // Half a file of 0.5 and half of infinities: the levels are those of the finite half.
+    for (size_t n = 0; n < 1000; ++n)
+        audio.channels[0][n] = n < 500 ? 0.5f : std::numeric_limits<float>::infinity();
+    zarvek::test::writeWav (file ("half.wav"), audio);
+    const auto half = hostJson ({ "analyse", file ("half.wav") });
+    EXPECT_EQ (half["nonFiniteSamples"], 500);
+    EXPECT_NEAR (half["rmsDb"].get<double>(), 20.0 * std::log10 (0.5), 1.0e-6);
+    EXPECT_NEAR (half["peakDb"].get<double>(), 20.0 * std::log10 (0.5), 1.0e-6);
+    EXPECT_NEAR (half["dc"].get<double>(), 0.5, 1.0e-9);
 }
 
 TEST_F (PreBundle, MusicSignalIsAStereoGrooveAtTheAskedPeak)
@@ -253,11 +325,33 @@ struct BadCall
     const char* message;
 };
 
+/** A state file as the host writes it (the framework's binary XML) around any text. */
+void writeStateFile (const std::string& path, const std::string& xml)
+{
+    std::ofstream out (path, std::ios::binary);
+    const auto length = static_cast<std::uint32_t> (xml.size());
+    out.write ("VC2!", 4);
+    for (int shift = 0; shift < 32; shift += 8)
+        out.put (static_cast<char> ((length >> shift) & 0xffu));
+    out << xml;
+    out.put (0);
+}
+
 TEST_F (PreBundle, BadArgumentsEndInOneClearLine)
 {
     std::filesystem::create_directories (folder / "Empty.vst3");
     { std::ofstream (file ("garbage.wav")) << "this is not audio"; }
     zarvek::test::writeWav (file ("surround.wav"), noise (3, 48000, 100));
+    zarvek::test::writeWav (file ("1Hz.wav"), noise (2, 1, 100));
+    zarvek::test::writeWav (file ("1MHz.wav"), noise (2, 1000000, 100));
+    zarvek::test::writeWav (file ("65535.wav"), noise (65535, 48000, 1));
+    const std::string xmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    writeStateFile (file ("huge.state"), xmlHead + "<VST3PluginState><IComponent>3800000000.AAAA</IComponent></VST3PluginState>");
+    writeStateFile (file ("negative.state"), xmlHead + "<VST3PluginState><IComponent>-5.AAAA</IComponent></VST3PluginState>");
+    std::string deep = xmlHead + "<VST3PluginState>";
+    for (int level = 0; level < 50000; ++level)
+        deep += "<n>";
+    writeStateFile (file ("deep.state"), deep);
 
     const BadCall calls[] = {
         { "missing bundle", { "info", file ("Nothing.vst3") }, "no plug-in bundle" },
@@ -272,6 +366,23 @@ TEST_F (PreBundle, BadArgumentsEndInOneClearLine)
         { "signal too loud", { "render", preBundle, "sine:100:6:1", file ("o.wav") }, "0 dBFS" },
         { "bad rate", { "info", preBundle, "--rate", "1000" }, "--rate" },
         { "bad block", { "info", preBundle, "--block", "0" }, "--block" },
+        { "rate past 32 bits", { "info", preBundle, "--rate", "4294975296" }, "--rate must lie between 8000 and 768000" },
+        { "block past 32 bits", { "info", preBundle, "--block", "4294967297" }, "--block must lie between 1 and 65536" },
+        { "wav at 1 Hz", { "render", preBundle, file ("1Hz.wav"), file ("o.wav") }, "8000 to 768000 Hz" },
+        { "wav at 1 MHz", { "render", preBundle, file ("1MHz.wav"), file ("o.wav") }, "8000 to 768000 Hz" },
+        { "65535 channels", { "render", preBundle, file ("65535.wav"), file ("o.wav") }, "has 65535 channels" },
+        { "state claiming 3.8 GB", { "render", preBundle, "silence:0.1", file ("o.wav"), "--state-in", file ("huge.state") },
+          "holds 3800000000 bytes, but its text holds at most 3" },
+        { "state with a negative count", { "render", preBundle, "silence:0.1", file ("o.wav"), "--state-in", file ("negative.state") },
+          "without a byte count" },
+        { "state nested too deep", { "render", preBundle, "silence:0.1", file ("o.wav"), "--state-in", file ("deep.state") },
+          "nested too deep" },
+        { "automation without a time", { "render", preBundle, "silence:0.1", file ("o.wav"), "--automate", "Mix=0:100" },
+          "--automate needs NAME=FROM:TO:SECONDS[@START]" },
+        { "automation of no parameter", { "render", preBundle, "silence:0.1", file ("o.wav"), "--automate", "Volume=0:1:1" },
+          "no parameter named" },
+        { "automation to no value", { "render", preBundle, "silence:0.1", file ("o.wav"), "--automate", "Preamp=12:99X:1" },
+          "is not a value of" },
         { "unknown option", { "info", preBundle, "--loud" }, "unknown option" },
         { "unknown command", { "play", preBundle }, "bad command line" },
     };
@@ -286,4 +397,81 @@ TEST_F (PreBundle, BadArgumentsEndInOneClearLine)
         EXPECT_EQ (result.err.rfind ("zarvek-host: ", 0), 0u) << result.err;
     }
 }
+
+/** Every automatable control moving or switching within a few seconds of music. */
+std::vector<std::string> everyControlMoving()
+{
+    return { "--automate", "Mix=0:100:2",
+             "--automate", "Output=-6:6:2.5",
+             "--automate", "Input=-6:6:2",
+             "--automate", "Headroom=0:24:2",
+             "--automate", "Texture=0:150:2",
+             "--automate", "Preamp=12:73:0@1",
+             "--automate", "Low Cut Enabled=Off:On:0@1.5",
+             "--automate", "Low Cut Frequency=20:400:2",
+             "--automate", "Alive=Off:On:0@0.3",
+             "--automate", "Realtime Neural Quality=NORMAL:HIGH:0@0.5",
+             "--automate", "Bounce Quality=HIGH:NORMAL:0@0.7",
+             "--automate", "Gain Match=Off:On:0@0.9" };
+}
+
+TEST_F (PreBundle, ProcessingAllocatesNothingWhileEveryControlMoves)
+{
+    zarvek::test::expectRenderAllocatesNothing (preBundle, file ("out.wav"), everyControlMoving());
+}
+
+TEST_F (PreBundle, CountingAllocationsCatchesAPlugInThatAllocates)
+{
+    const auto result = host ({ "render", ZARVEK_ALLOCATING_BUNDLE, "noise:-12:0.5", file ("out.wav"), "--block", "480", "--count-allocations" });
+
+    EXPECT_EQ (result.exitCode, 1);
+    // 50 blocks of 480 samples, each allocating (and freeing) a holder and its vector.
+    EXPECT_NE (result.err.find ("the plug-in allocated 100 and freed 100 times on the processing thread"), std::string::npos) << result.err;
+    // The same render without counting passes: the fixture's sound is fine.
+    EXPECT_EQ (host ({ "render", ZARVEK_ALLOCATING_BUNDLE, "noise:-12:0.5", file ("out.wav") }).exitCode, 0);
+}
+
+TEST_F (PreBundle, MemoryDoesNotGrowWithTheHostsBlockSize)
+{
+#if ZARVEK_SANITIZED
+    GTEST_SKIP() << "a sanitizer's shadow memory and quarantine say nothing about the plug-in's own";
+#endif
+    // One prepared instance with the host around it, at blocks from one sample to the
+    // largest a host hands out, and at the lowest rate, where a block lasts longest.
+    constexpr long mostKilobytes = 45 * 1024;
+    struct Case
+    {
+        const char* rate;
+        const char* block;
+    };
+    for (const auto& c : { Case { "48000", "1" }, Case { "48000", "65536" }, Case { "8000", "65536" } })
+    {
+        const auto info = hostJson ({ "info", preBundle, "--rate", c.rate, "--block", c.block });
+        EXPECT_LE (info["peakResidentKilobytes"].get<long>(), mostKilobytes) << c.rate << " Hz, block " << c.block;
+    }
+}
+
+TEST_F (PreBundle, MovingControlsAddNoClicks)
+{
+    // A steady tone rendered twice: every control still, then MIX, OUTPUT, INPUT and
+    // HEADROOM sweeping while the preamp and the low cut switch. A tone's steepest step is
+    // its slope at the peak (2 pi 220 / 48000 x 0.3, about 0.009 here), so a click or
+    // zipper noise from a move stands out far above it; the moves change the level by a
+    // few dB only.
+    const std::vector<std::string> moves { "--automate", "Mix=100:50:2", "--automate", "Output=3:-3:2",
+                                           "--automate", "Input=-3:3:2", "--automate", "Headroom=20:10:2",
+                                           "--automate", "Preamp=12:73:0@1", "--automate", "Low Cut Enabled=Off:On:0@1.5",
+                                           "--automate", "Low Cut Frequency=50:150:0@1.5" };
+    hostJson ({ "render", preBundle, "sine:220:-12:3", file ("still.wav"), "--block", "256" });
+    std::vector<std::string> arguments { "render", preBundle, "sine:220:-12:3", file ("moving.wav"), "--block", "256" };
+    arguments.insert (arguments.end(), moves.begin(), moves.end());
+    hostJson (arguments);
+
+    const auto still = hostJson ({ "analyse", file ("still.wav") });
+    const auto moving = hostJson ({ "analyse", file ("moving.wav") });
+    EXPECT_EQ (moving["nonFiniteSamples"], 0);
+    EXPECT_LT (moving["largestStep"].get<double>(), 1.5 * still["largestStep"].get<double>());
+    EXPECT_LT (moving["stepRatio"].get<double>(), 1.5 * still["stepRatio"].get<double>());
+}
+
 } // namespace

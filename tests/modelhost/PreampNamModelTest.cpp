@@ -1,5 +1,5 @@
 #include "modelhost/PreampNamModel.h"
-#include "support/AllocationCounter.h"
+#include "tools/allocation/AllocationCounter.h"
 #include "support/nam/GainModelFiles.h"
 
 #include <gtest/gtest.h>
@@ -282,7 +282,7 @@ TEST (PreampNamModel, ProcessingDoesNotAllocate)
         ASSERT_TRUE (host.centreIdleOutput());
         auto buffer = constantBlock (2, 512, 0.1f);
 
-        const zarvek::test::ScopedAllocationCount count;
+        const zarvek::allocation::ScopedCount count;
         for (const int length : { 512, 1, 300 })
         {
             juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, length);

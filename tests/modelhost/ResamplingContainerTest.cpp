@@ -1,5 +1,5 @@
 #include "modelhost/ResamplingContainer.h"
-#include "support/AllocationCounter.h"
+#include "tools/allocation/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -185,24 +185,26 @@ TEST (ResamplingContainer, UnpreparedContainerGivesSilence)
         EXPECT_EQ (sample, 0.0f);
 }
 
-TEST (ResamplingContainer, ModelNeverSeesMoreThanTheModelBlock)
+TEST (ResamplingContainer, ModelRunsInChunksThatDoNotGrowWithTheBlock)
 {
-    for (const auto& c : latencyCases)
-    {
-        ResamplingContainer container (c.nativeRate);
-        container.prepare (c.hostRate, 300);
-        int largest = 0;
-        const ResamplingContainer::ModelCallback measuring = [&largest] (float** in, float** out, int frames)
+    for (const int hostBlock : { 300, 4096 })
+        for (const auto& c : latencyCases)
         {
-            largest = std::max (largest, frames);
-            std::copy (in[0], in[0] + frames, out[0]);
-        };
+            ResamplingContainer container (c.nativeRate);
+            container.prepare (c.hostRate, hostBlock);
+            int largest = 0;
+            const ResamplingContainer::ModelCallback measuring = [&largest] (float** in, float** out, int frames)
+            {
+                largest = std::max (largest, frames);
+                std::copy (in[0], in[0] + frames, out[0]);
+            };
 
-        runInBlocks (container, std::vector<float> (20000, 0.25f), { 300, 299, 17 }, measuring);
+            runInBlocks (container, std::vector<float> (40000, 0.25f), { hostBlock, hostBlock - 1, 17 }, measuring);
 
-        EXPECT_FALSE (container.hasOverflowed());
-        EXPECT_LE (largest, container.getMaxModelBlock()) << c.hostRate << " -> " << c.nativeRate;
-    }
+            EXPECT_FALSE (container.hasOverflowed());
+            EXPECT_LE (largest, std::min (container.getMaxModelBlock(), ResamplingContainer::modelChunkFrames))
+                << c.hostRate << " -> " << c.nativeRate << ", block " << hostBlock;
+        }
 }
 
 TEST (ResamplingContainer, ProcessingDoesNotAllocate)
@@ -214,7 +216,7 @@ TEST (ResamplingContainer, ProcessingDoesNotAllocate)
     const float* in[] = { input.data() };
     float* out[] = { output.data() };
 
-    const zarvek::test::ScopedAllocationCount count;
+    const zarvek::allocation::ScopedCount count;
     for (int block = 0; block < 200; ++block)
         container.process (in, out, block % 2 == 0 ? 256 : 17, identity);
     EXPECT_EQ (count.count(), 0);

@@ -76,7 +76,7 @@ struct EquivalenceCase
 
 TEST (A2FastModel, MatchesTheGeneralWaveNetOnTheSameFile)
 {
-    const std::vector<EquivalenceCase> cases { { 3, false, 512 }, { 8, false, 512 }, { 8, true, 256 }, { 8, false, 37 }, { 3, true, 5 } };
+    const std::vector<EquivalenceCase> cases { { 3, false, 512 }, { 8, false, 512 }, { 8, true, 256 }, { 8, true, 1000 }, { 8, false, 37 }, { 3, true, 5 } };
     const auto input = noise (16000, 3, 0.5f);
     for (const auto& c : cases)
     {
@@ -129,7 +129,7 @@ TEST (A2FastModel, SteadyInputGivesTheNetworksOutput)
     EXPECT_NE (actual[static_cast<size_t> (5 * block)], actual[static_cast<size_t> (5 * block - 1)]) << "a new constant must restart the count";
 }
 
-TEST (A2FastModel, ZeroFramesWriteNothingAndLongBlocksRestartFromSilence)
+TEST (A2FastModel, ZeroFramesWriteNothingAndLongBlocksContinueTheHistory)
 {
     const auto file = a2ModelFile (3, 48000.0, 4);
     const auto model = loadPrepared (file, 64);
@@ -139,11 +139,35 @@ TEST (A2FastModel, ZeroFramesWriteNothingAndLongBlocksRestartFromSilence)
     model->process (&inPointer, &outPointer, 0);
     EXPECT_EQ (out, 42.0f);
 
-    render (*model, noise (1000, 1, 0.5f), 64);
-    const auto longBlock = noise (300, 2, 0.5f);
-    const auto afterHistory = render (*model, longBlock, 300);
-    const auto fresh = loadPrepared (file, 300);
-    EXPECT_EQ (afterHistory, render (*fresh, longBlock, 300));
+    // A block longer than the model was sized for runs on from the same history, as the
+    // same samples in blocks of the prepared size would.
+    const auto input = noise (1024 + 320, 1, 0.5f);
+    const auto inBlocks = render (*loadPrepared (file, 64), input, 64);
+    const std::vector<float> history (input.begin(), input.begin() + 1024);
+    const std::vector<float> longBlock (input.begin() + 1024, input.end());
+    const auto continued = render (*model, history, 64);
+    const auto afterHistory = render (*model, longBlock, static_cast<int> (longBlock.size()));
+    EXPECT_EQ (afterHistory, std::vector<float> (inBlocks.begin() + 1024, inBlocks.end()));
+}
+
+TEST (A2FastModel, ClonesShareWeightsButNotState)
+{
+    const auto file = a2ModelFile (8, 96000.0, 12, true);
+    const auto original = nam::load_dsp (file, false);
+    original->set_loudness (-18.5);
+    auto clone = original->clone_sharing_weights();
+    ASSERT_NE (clone, nullptr);
+    EXPECT_EQ (fast_model_channels (*clone), 8);
+    EXPECT_EQ (clone->get_expected_sample_rate(), 96000.0);
+    EXPECT_TRUE (clone->has_loudness);
+    EXPECT_EQ (clone->loudness, -18.5);
+
+    original->reset (96000.0, 128);
+    clone->reset (96000.0, 128);
+    const auto input = noise (3000, 8, 0.5f);
+    const auto first = render (*original, input, 128);
+    // The original has run on; the clone's history must still be silence.
+    EXPECT_EQ (render (*clone, input, 128), first);
 }
 
 TEST (A2FastModel, VectorAndPortableKernelsAgree)

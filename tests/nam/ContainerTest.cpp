@@ -126,4 +126,24 @@ TEST (Container, PrewarmFlagReachesEverySubmodel)
     for (const auto& submodel : container.get_submodels())
         EXPECT_FALSE (submodel.model->get_prewarm_on_reset());
 }
+TEST (Container, ClonesItsSubmodelsOnlyWhenAllCanShare)
+{
+    auto model = nam::load_dsp (preampContainerFile (96000.0, 5), false);
+    auto& container = dynamic_cast<ContainerModel&> (*model);
+    container.set_slimmable_size (0.0);
+    auto clone = container.clone_sharing_weights();
+    ASSERT_NE (clone, nullptr);
+    auto& cloned = dynamic_cast<ContainerModel&> (*clone);
+    EXPECT_EQ (cloned.get_active_index(), 0u) << "a clone runs the submodel its original runs";
+    EXPECT_EQ (cloned.get_expected_sample_rate(), 96000.0);
+
+    container.reset (96000.0, 64);
+    cloned.reset (96000.0, 64);
+    const auto input = noise (2000, 6, 0.5f);
+    EXPECT_EQ (render (cloned, input, 64), render (container, input, 64));
+
+    // The general WaveNet keeps its own weights, so a container holding one cannot share.
+    auto general = nam::load_dsp (containerFile ({ { 1.0, tinyModel (48000.0, 1) } }, 48000.0));
+    EXPECT_EQ (general->clone_sharing_weights(), nullptr);
+}
 } // namespace

@@ -1,31 +1,19 @@
-// Counts every malloc of the calling thread, Eigen's included (Eigen allocates with
-// malloc, not operator new), to show that processing a block allocates nothing.
+// Counts every allocation and free of the calling thread, Eigen's included (Eigen
+// allocates with malloc, not operator new), to show that processing a block touches
+// no allocator: not for blocks longer than the model was sized for, not when a
+// slimmable model takes up a new width.
 #include "nam/get_dsp.h"
+#include "nam/slimmable.h"
 
 #include "support/nam/ModelFiles.h"
 #include "support/nam/Render.h"
+#include "tools/allocation/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
 
-#include <cstddef>
 #include <memory>
-
-extern "C" void* __libc_malloc (std::size_t size);
-
-namespace
-{
-thread_local long mallocCount = 0;
-} // namespace
-
-// Interposes glibc's malloc for this test program; everything else of glibc's
-// allocator stays as it is, so memory from here is freed by the ordinary free.
-extern "C" void* malloc (std::size_t size)
-{
-    ++mallocCount;
-    return __libc_malloc (size);
-}
 
 namespace
 {
@@ -51,26 +39,29 @@ json featureRichConfig()
     return config;
 }
 
-long mallocsWhileProcessing (nam::DSP& model, int block)
+std::int64_t allocationsWhileProcessing (nam::DSP& model, int block)
 {
     const auto input = noise (static_cast<size_t> (block) * 6, 1, 0.5f);
     std::vector<float> output (input.size());
-    const long before = mallocCount;
+    const zarvek::allocation::ScopedCount count;
     for (size_t start = 0; start < input.size(); start += static_cast<size_t> (block))
     {
         float* in = const_cast<float*> (input.data()) + start;
         float* out = output.data() + start;
         model.process (&in, &out, block);
     }
-    return mallocCount - before;
+    return count.count();
 }
 
-TEST (Realtime, TheCounterSeesMallocAndNew)
+TEST (Realtime, TheCounterSeesEigen)
 {
-    const long before = mallocCount;
-    auto vector = std::make_unique<std::vector<float>> (100);
-    Eigen::MatrixXf matrix (16, 16);
-    EXPECT_GE (mallocCount - before, 3);
+    const zarvek::allocation::ScopedCount count;
+    {
+        Eigen::MatrixXf matrix (16, 16);
+        matrix.setZero();
+    }
+    EXPECT_EQ (count.allocations(), 1);
+    EXPECT_EQ (count.frees(), 1);
 }
 
 TEST (Realtime, ProcessingAllocatesNothing)
@@ -85,12 +76,30 @@ TEST (Realtime, ProcessingAllocatesNothing)
     slimmable["config"]["layers"][0]["slimmable"] = { { "method", "slice_channels_uniform" } };
     files.emplace_back ("slimmable", slimmable);
 
+    // Sized for the block, and sized for a quarter of it: the longer block runs in pieces.
     for (const auto& [name, file] : files)
         for (const int block : { 1, 64, 512, 4096 })
-        {
-            auto model = std::string (name) == "A2 as general WaveNet" ? loadAsGeneralWaveNet (file) : nam::load_dsp (file);
-            model->reset (model->get_expected_sample_rate(), block);
-            EXPECT_EQ (mallocsWhileProcessing (*model, block), 0) << name << ", block " << block;
-        }
+            for (const int sizedFor : { block, std::max (1, block / 4) })
+            {
+                auto model = std::string (name) == "A2 as general WaveNet" ? loadAsGeneralWaveNet (file) : nam::load_dsp (file);
+                model->reset (model->get_expected_sample_rate(), sizedFor);
+                EXPECT_EQ (allocationsWhileProcessing (*model, block), 0) << name << ", block " << block << " sized for " << sizedFor;
+            }
+}
+
+TEST (Realtime, AdoptingANewWidthFreesNothingOnTheAudioThread)
+{
+    auto array = smallLayerArray (1, 4, { 1, 2 }, 3, 1);
+    array["slimmable"] = { { "method", "slice_channels_uniform" } };
+    const auto config = wavenetConfig ({ array });
+    auto model = nam::load_dsp (modelFile ("WaveNet", config, randomWeights (requiredWeightCount (config), 5, 0.3f), 48000.0));
+    model->reset (48000.0, 64);
+    EXPECT_EQ (allocationsWhileProcessing (*model, 64), 0);
+
+    // The narrower network is built here, then taken up by the next block.
+    dynamic_cast<nam::SlimmableModel&> (*model).set_slimmable_size (0.0);
+    EXPECT_EQ (allocationsWhileProcessing (*model, 64), 0);
+    dynamic_cast<nam::SlimmableModel&> (*model).set_slimmable_size (1.0);
+    EXPECT_EQ (allocationsWhileProcessing (*model, 64), 0);
 }
 } // namespace

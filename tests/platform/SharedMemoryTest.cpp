@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -180,5 +181,72 @@ TEST_F (SharedMemoryTest, RefusesAnObjectOthersCouldOpenOrOfAnotherSize)
     SharedMemory holder, other;
     ASSERT_TRUE (holder.open ("Local\\Sized", size));
     EXPECT_FALSE (other.open ("Local\\Sized", size * 2)) << "a user holds it at another size";
+}
+/** What another process of the user can do to the object behind a mapping. */
+void cutShort (const std::string& name)
+{
+    const int fd = ::shm_open (sessionObjectName (name).c_str(), O_RDWR, 0);
+    ASSERT_GE (fd, 0);
+    ASSERT_EQ (::ftruncate (fd, 0), 0);
+    ::close (fd);
+}
+
+TEST_F (SharedMemoryTest, AnObjectCutShortUnderAMappingCostsTheMappingNotTheProcess)
+{
+    constexpr std::size_t pages = 3 * size;
+    SharedMemory memory, other;
+    ASSERT_TRUE (memory.open ("cut", pages));
+    ASSERT_TRUE (other.open ("kept", size));
+    auto* bytes = static_cast<std::uint8_t*> (memory.data());
+    std::memset (bytes, 0x5A, pages);
+    std::memset (other.data(), 0x33, size);
+    EXPECT_FALSE (memory.isDetached());
+
+    cutShort ("cut");
+
+    // Reads, writes and an atomic exchange past the new end: each would be a bus error.
+    EXPECT_EQ (bytes[2 * size + 7], 0) << "the mapping now holds private zeros";
+    bytes[size] = 9;
+    EXPECT_EQ (bytes[size], 9);
+    EXPECT_EQ (__atomic_exchange_n (reinterpret_cast<std::uint64_t*> (bytes + 8), 1u, __ATOMIC_SEQ_CST), 0u);
+    EXPECT_TRUE (memory.isDetached());
+
+    EXPECT_FALSE (other.isDetached()) << "other objects are not touched";
+    EXPECT_EQ (static_cast<std::uint8_t*> (other.data())[size - 1], 0x33);
+    memory.close();
+    EXPECT_TRUE (memory.open ("cut", pages)) << "the name opens afresh";
+    EXPECT_TRUE (isAllZero (memory));
+}
+
+TEST_F (SharedMemoryTest, AnyOtherBusErrorGoesToTheHandlerBefore)
+{
+    constexpr int handledBefore = 42;
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        // The host's own handler, in place before the first shared memory is opened.
+        struct sigaction hosts {};
+        hosts.sa_handler = [] (int) { ::_exit (handledBefore); };
+        ::sigaction (SIGBUS, &hosts, nullptr);
+        SharedMemory memory;
+        if (! memory.open ("guarded", size))
+            ::_exit (1);
+
+        // A mapping of the host's making, not a shared object's: its bus error is not ours.
+        char path[] = "/tmp/zarvek-bus-error-XXXXXX";
+        const int fd = ::mkstemp (path);
+        ::unlink (path);
+        if (fd < 0 || ::ftruncate (fd, size) != 0)
+            ::_exit (2);
+        auto* mapped = static_cast<volatile std::uint8_t*> (::mmap (nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+        if (::ftruncate (fd, 0) != 0)
+            ::_exit (3);
+        mapped[10] = 1;
+        ::_exit (0);
+    }
+    int status = 0;
+    ::waitpid (child, &status, 0);
+    ASSERT_TRUE (WIFEXITED (status)) << "ended by signal " << (WIFSIGNALED (status) ? WTERMSIG (status) : 0);
+    EXPECT_EQ (WEXITSTATUS (status), handledBefore);
 }
 } // namespace

@@ -1,5 +1,5 @@
 #include "plugins/shared/NeuralModelBank.h"
-#include "support/AllocationCounter.h"
+#include "tools/allocation/AllocationCounter.h"
 #include "support/nam/GainModelFiles.h"
 
 #include <gtest/gtest.h>
@@ -241,7 +241,7 @@ TEST (NeuralModelBank, ProcessingDoesNotAllocate)
     buffer.clear();
 
     // Steady play, a realtime change through warm-up and fade, an offline change, mono.
-    const zarvek::test::ScopedAllocationCount count;
+    const zarvek::allocation::ScopedCount count;
     for (int b = 0; b < 30; ++b)
         EXPECT_TRUE (bank.process (buffer, 2, b < 5 ? 1 : 2, false));
     EXPECT_TRUE (bank.process (buffer, 2, 0, true));

@@ -50,7 +50,27 @@ INSTANTIATE_TEST_SUITE_P (
                      NameCase { "bell\x07", "bell-" },
                      NameCase { "line\nbreak", "line-break" },
                      NameCase { "0123456789012345678901234567890123456789012345678901234567890123456789",
-                                "0123456789012345678901234567890123456789012345678901234567890123" }));
+                                "0123456789012345678901234567890123456789012345678901234567890123" },
+                     // Whole characters are compared: these share a low byte with '<', '>' and ':'.
+                     NameCase { "мой звук", "мой звук" },
+                     NameCase { "漢字", "漢字" },
+                     NameCase { "ꜼЮ", "ꜼЮ" },
+                     NameCase { "next\u0085line", "next-line" }));
+
+TEST (SanitisePresetName, CutsWholeCharactersToTheByteBudget)
+{
+    // 62 emoji of four bytes each: 248 bytes. The usual budget is 255 bytes less a 16-byte
+    // extension and the 18 bytes a temporary file adds, 221: 55 emoji.
+    const auto emoji = juce::String::charToString (0x1F3B8);
+    const auto cleaned = UserPresetFolder::sanitisePresetName (juce::String::repeatedString (emoji, 62));
+    EXPECT_EQ (cleaned, juce::String::repeatedString (emoji, 55));
+
+    // Never half a character: a three-byte character that does not fit is left out whole.
+    EXPECT_EQ (UserPresetFolder::sanitisePresetName (juce::CharPointer_UTF8 ("ab漢"), 4), "ab");
+    EXPECT_EQ (UserPresetFolder::sanitisePresetName (juce::CharPointer_UTF8 ("ab漢"), 5), juce::String (juce::CharPointer_UTF8 ("ab漢")));
+    // A cut that ends on a blank or dot drops it, as for any name.
+    EXPECT_EQ (UserPresetFolder::sanitisePresetName ("abc. def", 5), "abc");
+}
 
 class PresetFolder : public testing::Test
 {
@@ -107,6 +127,30 @@ TEST_F (PresetFolder, SavesNeverOverwriteAndNumberTheDuplicates)
 
     // Only the presets remain: the temporary files are gone.
     EXPECT_EQ (std::distance (fs::directory_iterator (presets()), fs::directory_iterator()), 5);
+}
+
+TEST_F (PresetFolder, NamesBeyondLatinRoundTripAndLongOnesFitTheFileSystem)
+{
+    const auto emoji = juce::String::charToString (0x1F3B8);
+    // On a file system of 255-byte names: 255 - 10 (".dadererur") - 18 (temporary file) = 227 bytes,
+    // 56 emoji (224 bytes), which leave room for " 2" too.
+    ASSERT_EQ (folder.maximumNameBytes(), 227);
+
+    const juce::String names[] = { juce::CharPointer_UTF8 ("мой звук"), juce::CharPointer_UTF8 ("漢字"),
+                                   juce::String::repeatedString (emoji, 62), juce::String::repeatedString (emoji, 62) };
+    const juce::String expected[] = { juce::CharPointer_UTF8 ("мой звук"), juce::CharPointer_UTF8 ("漢字"),
+                                      juce::String::repeatedString (emoji, 56), juce::String::repeatedString (emoji, 56) + " 2" };
+    juce::StringArray saved;
+    for (size_t i = 0; i < std::size (names); ++i)
+    {
+        juce::String finalName;
+        ASSERT_EQ (save (names[i], finalName), UserPresetFolder::SaveResult::saved) << i;
+        EXPECT_EQ (finalName, expected[i]);
+        EXPECT_TRUE (folder.getListedPresetFile (finalName).existsAsFile()) << i;
+        saved.add (finalName);
+    }
+    saved.sort (true);
+    EXPECT_EQ (folder.getUserPresetNames(), saved);
 }
 
 TEST_F (PresetFolder, ANameTakenByAnythingIsSkipped)

@@ -3,9 +3,9 @@
 // The audio thread's rule, checked on a whole plug-in processor: once prepared,
 // no block touches the heap, whatever changes between blocks.
 
-#include "support/AllocationCounter.h"
 #include "support/ParameterValues.h"
 #include "support/Signals.h"
+#include "tools/allocation/AllocationCounter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -50,7 +50,7 @@ void expectBlocksWithoutAllocation (Processor& processor, const std::vector<Bloc
                 juce::AudioBuffer<float> block (storage.getArrayOfWritePointers(), channels, 0, length);
                 fillSine (block, 110.0 * (repeat + 1), sampleRate, 0.7f);
 
-                ScopedAllocationCount count;
+                allocation::ScopedCount count;
                 if (change.bypassed)
                     processor.processBlockBypassed (block, midi);
                 else
@@ -58,7 +58,7 @@ void expectBlocksWithoutAllocation (Processor& processor, const std::vector<Bloc
                 ASSERT_EQ (count.count(), 0) << length << " samples, " << channels << " channels";
             }
 
-        ScopedAllocationCount count;
+        allocation::ScopedCount count;
         processor.reset();
         ASSERT_EQ (count.count(), 0) << "reset, " << channels << " channels";
     }

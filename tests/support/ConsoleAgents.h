@@ -33,6 +33,15 @@ protected:
         return reply;
     }
 
+    /** Opens a BUS named "Mix" and a PRE of the given name and switches the PRE into the
+        BUS's console, as a user joins them. */
+    void joinConsole (ConsoleAgentProcess& bus, ConsoleAgentProcess& pre, const std::string& preName)
+    {
+        const std::string group = open (bus, "bus", "Mix")["group"];
+        open (pre, "pre", preName);
+        EXPECT_TRUE (pre.send ("switch " + group)["ready"].get<bool>());
+    }
+
     /** Polls the agent's state until the condition holds; far more time than
         any period of the link is given, so only a real failure runs out. */
     json waitForState (ConsoleAgentProcess& agent, const std::function<bool (const json&)>& condition,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/FakeClock.h"
+#include "support/HeaderButtonBounds.h"
 #include "support/IpcNamespace.h"
 #include "support/JuceEnvironment.h"
 #include "support/MessagePump.h"
@@ -17,6 +18,17 @@
 
 namespace zarvek::test
 {
+/** A slider's round trip: a value the user drags to, one automation sets, and
+    what the slider's value box then shows. */
+struct SliderRoundTrip
+{
+    const char* name;
+    const char* id;
+    double fromEditor;
+    float fromHost;
+    const char* hostText;
+};
+
 /** A plug-in's processor with its editor, in a configuration folder and a
     console namespace of the test's own, timed by a clock the test moves. No
     display is needed: the editor is never put on screen. */
@@ -79,6 +91,44 @@ protected:
     {
         b.triggerClick();
         pumpMessagesUntil ([] { return true; });
+    }
+
+    /** The header buttons, named alike in both editors, sit where the kit's header puts them at that size. */
+    void expectHeaderButtonsAt (int sizeIndex)
+    {
+        const auto& expected = headerButtonBounds[(std::size_t) sizeIndex];
+        EXPECT_EQ (button ("HEADER ALIVE").getBounds(), expected.alive);
+        EXPECT_EQ (button ("HEADER PRESET").getBounds(), expected.preset);
+        EXPECT_EQ (button ("HEADER MIX LINK").getBounds(), expected.mixLink);
+        EXPECT_EQ (button ("HEADER OPTIONS").getBounds(), expected.options);
+        EXPECT_EQ (button ("HEADER HELP").getBounds(), expected.help);
+        EXPECT_EQ (button ("Product information").getBounds(), expected.product);
+    }
+
+    /** The dragged value reaches the parameter; the host's value moves the slider and shows in its value box. */
+    juce::Slider& expectRoundTrip (const SliderRoundTrip& c)
+    {
+        SCOPED_TRACE (c.name);
+        auto& s = slider (c.name);
+        s.setValue (c.fromEditor, juce::sendNotificationSync);
+        EXPECT_NEAR (value (c.id), c.fromEditor, 1.0e-3);
+
+        setFromHost (c.id, c.fromHost);
+        EXPECT_NEAR (s.getValue(), c.fromHost, 1.0e-3);
+        EXPECT_EQ (valueBox (s).getText(), c.hostText);
+        return s;
+    }
+
+    /** A click flips the switch parameter; the host setting it back flips the button back. */
+    void expectToggleRoundTrip (const char* name, const char* id)
+    {
+        SCOPED_TRACE (name);
+        auto& b = button (name);
+        const bool before = value (id) > 0.5f;
+        click (b);
+        EXPECT_EQ (value (id) > 0.5f, ! before);
+        setFromHost (id, before ? 1.0f : 0.0f);
+        EXPECT_EQ (b.getToggleState(), before);
     }
 
     void tick (int count = 1)

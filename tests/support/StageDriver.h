@@ -173,4 +173,18 @@ int firstPassAfterResetThatDiffers (Configure configure, double sampleRate, int 
             return static_cast<int> (pass);
     return -1;
 }
+
+/** What a processor that a host reset before ever preparing it plays of its
+    first pass of signal once prepared. */
+template <typename Processor>
+juce::AudioBuffer<float> firstPassAfterResetBeforePreparation (double sampleRate, int passLength)
+{
+    Processor processor;
+    processor.reset();
+    processor.prepareToPlay (sampleRate, passLength);
+    auto block = signalPass (0, false, passLength);
+    juce::MidiBuffer midi;
+    processor.processBlock (block, midi);
+    return block;
+}
 } // namespace zarvek::test

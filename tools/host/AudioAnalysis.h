@@ -4,9 +4,11 @@
 
 namespace zarvek::host
 {
-/** Figures that stand in for a first listen: level, DC and clicks. */
+/** Figures that stand in for a first listen: level, DC and clicks, over the finite samples;
+    samples that are not numbers or infinite are counted apart, never taken for silence. */
 struct AudioAnalysis
 {
+    long nonFiniteSamples = 0;
     double rmsDb = -200.0;
     double peakDb = -200.0;
     /** The largest channel mean, relative to full scale. */

@@ -4,11 +4,15 @@
 #include "HostError.h"
 #include "PluginLoader.h"
 #include "PluginState.h"
+#include "ProcessorLatency.h"
 #include "SignalSource.h"
+#include "tools/allocation/AllocationCounter.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+
+#include <sys/resource.h>
 
 namespace zarvek::host
 {
@@ -68,14 +72,28 @@ namespace
             throw HostError ("the plug-in refuses " + set.getDescription().toStdString() + " in and out");
     }
 
-    /** Runs the whole signal through in host-sized blocks, as a DAW's playback would. */
-    juce::AudioBuffer<float> process (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
-                                      int blockSize, bool bypass)
+    struct Rendering
+    {
+        juce::AudioBuffer<float> audio;
+        /** Counted on this (the processing) thread inside the plug-in's process calls only. */
+        zarvek::allocation::Counts inProcessCalls;
+    };
+
+    /** Runs the whole signal through in host-sized blocks, as a DAW's playback would,
+        with the automation set before each block. */
+    Rendering process (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input, double sampleRate,
+                       int blockSize, bool bypass, Automation& automation)
     {
         const int channels = input.getNumChannels();
-        juce::AudioBuffer<float> output (channels, input.getNumSamples());
+        Rendering rendering;
+        rendering.audio.setSize (channels, input.getNumSamples());
         juce::AudioBuffer<float> block (channels, blockSize);
         juce::MidiBuffer midi;
+
+        // The host's own VST3 glue grows its channel lists in its first call. A call of no
+        // samples, as hosts send to flush parameters, does that before anything is counted.
+        juce::AudioBuffer<float> noSamples (channels, 0);
+        plugin.processBlock (noSamples, midi);
 
         for (int start = 0; start < input.getNumSamples(); start += blockSize)
         {
@@ -84,31 +102,49 @@ namespace
             for (int c = 0; c < channels; ++c)
                 block.copyFrom (c, 0, input, c, start, length);
 
+            automation.applyAt (start / sampleRate);
             midi.clear();
+            const zarvek::allocation::ScopedCount count;
             if (bypass)
                 plugin.processBlockBypassed (block, midi);
             else
                 plugin.processBlock (block, midi);
+            rendering.inProcessCalls.allocations += count.allocations();
+            rendering.inProcessCalls.frees += count.frees();
 
             for (int c = 0; c < channels; ++c)
-                output.copyFrom (c, start, block, c, 0, length);
+                rendering.audio.copyFrom (c, start, block, c, 0, length);
         }
 
-        return output;
+        return rendering;
     }
 
-    /** Prepares the plug-in and lets the message loop deliver what it tells the
-        host from prepareToPlay (a latency change travels from the plug-in's own
-        message thread to ours), as a DAW's running message loop would. */
+    /** Prepares the plug-in and runs the message loop until the host has taken up the
+        latency the plug-in tells it from prepareToPlay (the news travels from the
+        plug-in's own message thread to ours), as a DAW's running message loop would. The
+        wait ends on the processor's own answer, not after a fixed time, so a busy machine
+        cannot leave the host with the latency from before. */
     void prepare (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize)
     {
         constexpr int sliceMs = 5;
-        constexpr int patienceMs = 250;
+        constexpr int patienceMs = 20000;
 
-        const int before = plugin.getLatencySamples();
         plugin.prepareToPlay (sampleRate, blockSize);
-        for (int waited = 0; waited < patienceMs && plugin.getLatencySamples() == before; waited += sliceMs)
+        const int latency = processorLatency (plugin);
+        for (int waited = 0; waited < patienceMs && plugin.getLatencySamples() != latency; waited += sliceMs)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (sliceMs);
+
+        if (plugin.getLatencySamples() != latency)
+            throw HostError ("the plug-in's latency of " + std::to_string (latency) + " samples never reached the host");
+    }
+
+    /** The most this process has held in memory so far: the cost of one prepared instance
+        with the host around it. */
+    long peakResidentKilobytes()
+    {
+        rusage usage {};
+        getrusage (RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
     }
 
     void writeStateFile (juce::AudioPluginInstance& plugin, const juce::String& path)
@@ -137,6 +173,7 @@ int runInfo (const juce::String& bundle, const Options& options)
         { "latency", plugin->getLatencySamples() },
         { "tail", plugin->getTailLengthSeconds() },
         { "parameters", describeParameters (*plugin) },
+        { "peakResidentKilobytes", peakResidentKilobytes() },
     };
 
     plugin->releaseResources();
@@ -155,22 +192,32 @@ int runRender (const juce::String& bundle, const juce::String& input, const juce
     if (options.stateIn.isNotEmpty())
         readStateFile (*plugin, options.stateIn);
     applySettings (*plugin, options);
+    Automation automation (*plugin, options.automations);
 
     plugin->setNonRealtime (options.offline);
     prepare (*plugin, signal.sampleRate, options.blockSize);
-    const auto rendered = process (*plugin, signal.audio, options.blockSize, options.bypass);
+    const auto rendered = process (*plugin, signal.audio, signal.sampleRate, options.blockSize, options.bypass, automation);
     const int latency = plugin->getLatencySamples();
     plugin->releaseResources();
 
     if (options.stateOut.isNotEmpty())
         writeStateFile (*plugin, options.stateOut);
-    writeWav (output, rendered, signal.sampleRate);
+    writeWav (output, rendered.audio, signal.sampleRate);
 
-    std::cout << nlohmann::json { { "latency", latency },
-                                  { "sampleRate", signal.sampleRate },
-                                  { "samples", rendered.getNumSamples() },
-                                  { "output", output.toStdString() } }.dump()
-              << std::endl;
+    nlohmann::json report { { "latency", latency },
+                            { "sampleRate", signal.sampleRate },
+                            { "samples", rendered.audio.getNumSamples() },
+                            { "output", output.toStdString() } };
+    if (options.countAllocations)
+    {
+        report["allocations"] = rendered.inProcessCalls.allocations;
+        report["frees"] = rendered.inProcessCalls.frees;
+    }
+    std::cout << report.dump() << std::endl;
+
+    if (options.countAllocations && (rendered.inProcessCalls.allocations != 0 || rendered.inProcessCalls.frees != 0))
+        throw HostError ("the plug-in allocated " + std::to_string (rendered.inProcessCalls.allocations) + " and freed "
+                         + std::to_string (rendered.inProcessCalls.frees) + " times on the processing thread inside its process calls");
     return 0;
 }
 
@@ -208,7 +255,8 @@ int runAnalyse (const juce::String& file)
                                   { "peakDb", figures.peakDb },
                                   { "dc", figures.dc },
                                   { "largestStep", figures.largestStep },
-                                  { "stepRatio", figures.stepRatio } }.dump()
+                                  { "stepRatio", figures.stepRatio },
+                                  { "nonFiniteSamples", figures.nonFiniteSamples } }.dump()
               << std::endl;
     return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Automation.h"
 #include "Parameters.h"
 
 #include <juce_core/juce_core.h>
@@ -15,8 +16,10 @@ struct Options
     int blockSize = 512;
     bool bypass = false;
     bool offline = false;
+    bool countAllocations = false;
     juce::String stateIn, stateOut;
     std::vector<ParameterSetting> settings;
+    std::vector<AutomationRequest> automations;
     int sizeIndex = -1; ///< snapshot: window size 0..2, -1 for the plug-in's own
     int colourSet = -1; ///< snapshot: colour set 0..4, -1 for the plug-in's own
     bool openOptions = false;

@@ -1,5 +1,6 @@
 #include "Commands.h"
 #include "HostError.h"
+#include "HostLimits.h"
 #include "Snapshot.h"
 #include "XWindows.h"
 #include "tools/xvfb/XvfbServer.h"
@@ -16,16 +17,14 @@ constexpr const char* usage =
     "usage:\n"
     "  zarvek-host info BUNDLE [--rate R] [--block N]\n"
     "  zarvek-host render BUNDLE IN OUT.wav [--rate R] [--block N] [--param NAME=VALUE]...\n"
-    "                     [--bypass] [--offline] [--state-in F] [--state-out F]\n"
+    "                     [--automate NAME=FROM:TO:SECONDS[@START]]... [--bypass] [--offline]\n"
+    "                     [--state-in F] [--state-out F] [--count-allocations]\n"
     "  zarvek-host state BUNDLE [--param NAME=VALUE]...\n"
     "  zarvek-host analyse FILE.wav\n"
     "  zarvek-host snapshot BUNDLE OUT.png [--size 0|1|2] [--colour-set N] [--param NAME=VALUE]...\n"
     "                       [--options] [--state-in F]\n"
     "IN is a WAV file or sine:FREQ:DBFS:SECONDS, noise:DBFS:SECONDS, music:DBFS:SECONDS, silence:SECONDS.\n";
 
-constexpr double lowestRate = 8000.0;
-constexpr double highestRate = 768000.0;
-constexpr int largestBlock = 1 << 16;
 constexpr int largestSizeIndex = 2;
 constexpr int largestColourSet = 4;
 
@@ -41,11 +40,18 @@ juce::String valueAfter (const juce::StringArray& args, int& index)
     return args[++index];
 }
 
-int parseInteger (const juce::String& text, const char* what)
+/** A whole number from lowest to highest; digits beyond what fits are an error, never a wrap. */
+int parseInteger (const juce::String& text, const char* what, int lowest, int highest)
 {
     if (text.isEmpty() || ! text.containsOnly ("0123456789"))
         throw UsageError (std::string (what) + " must be a whole number, got \"" + text.toStdString() + "\"");
-    return text.getIntValue();
+
+    const auto digits = text.trimCharactersAtStart ("0");
+    constexpr int mostDigits = 9; // below 2^31, so the conversion cannot overflow
+    const auto value = digits.length() > mostDigits ? static_cast<juce::int64> (highest) + 1 : digits.getLargeIntValue();
+    if (value < lowest || value > highest)
+        throw UsageError (std::string (what) + " must lie between " + std::to_string (lowest) + " and " + std::to_string (highest));
+    return static_cast<int> (value);
 }
 
 Options parseOptions (const juce::StringArray& args, int first)
@@ -56,19 +62,17 @@ Options parseOptions (const juce::StringArray& args, int first)
         const auto& arg = args[i];
         if (arg == "--rate")
         {
-            options.sampleRate = parseInteger (valueAfter (args, i), "--rate");
+            options.sampleRate = parseInteger (valueAfter (args, i), "--rate", lowestRate, highestRate);
             options.rateWasGiven = true;
-            if (options.sampleRate < lowestRate || options.sampleRate > highestRate)
-                throw UsageError ("--rate must lie between 8000 and 768000");
         }
         else if (arg == "--block")
-        {
-            options.blockSize = parseInteger (valueAfter (args, i), "--block");
-            if (options.blockSize < 1 || options.blockSize > largestBlock)
-                throw UsageError ("--block must lie between 1 and 65536");
-        }
+            options.blockSize = parseInteger (valueAfter (args, i), "--block", 1, largestBlock);
         else if (arg == "--param")
             options.settings.push_back (parseParameterSetting (valueAfter (args, i)));
+        else if (arg == "--automate")
+            options.automations.push_back (parseAutomation (valueAfter (args, i)));
+        else if (arg == "--count-allocations")
+            options.countAllocations = true;
         else if (arg == "--bypass")
             options.bypass = true;
         else if (arg == "--offline")
@@ -78,17 +82,9 @@ Options parseOptions (const juce::StringArray& args, int first)
         else if (arg == "--state-out")
             options.stateOut = valueAfter (args, i);
         else if (arg == "--size")
-        {
-            options.sizeIndex = parseInteger (valueAfter (args, i), "--size");
-            if (options.sizeIndex > largestSizeIndex)
-                throw UsageError ("--size must be 0, 1 or 2");
-        }
+            options.sizeIndex = parseInteger (valueAfter (args, i), "--size", 0, largestSizeIndex);
         else if (arg == "--colour-set")
-        {
-            options.colourSet = parseInteger (valueAfter (args, i), "--colour-set");
-            if (options.colourSet > largestColourSet)
-                throw UsageError ("--colour-set must lie between 0 and 4");
-        }
+            options.colourSet = parseInteger (valueAfter (args, i), "--colour-set", 0, largestColourSet);
         else if (arg == "--options")
             options.openOptions = true;
         else

@@ -13,15 +13,6 @@ namespace
         return juce::String (parameter.getParameterIndex());
     }
 
-    juce::AudioProcessorParameter& findByName (juce::AudioProcessor& plugin, const juce::String& name)
-    {
-        for (auto* parameter : plugin.getParameters())
-            if (parameter->getName (1024) == name)
-                return *parameter;
-
-        throw HostError ("the plug-in has no parameter named \"" + name.toStdString() + "\"");
-    }
-
     bool isNumber (const juce::String& text)
     {
         const auto trimmed = text.trim();
@@ -39,20 +30,35 @@ ParameterSetting parseParameterSetting (const juce::String& argument)
     return { argument.substring (0, equals), argument.substring (equals + 1) };
 }
 
-void applyParameterSetting (juce::AudioProcessor& plugin, const ParameterSetting& setting)
+juce::AudioProcessorParameter& findParameter (juce::AudioProcessor& plugin, const juce::String& name)
 {
-    auto& parameter = findByName (plugin, setting.name);
-    const float normalised = parameter.getValueForText (setting.value);
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->getName (1024) == name)
+            return *parameter;
+
+    throw HostError ("the plug-in has no parameter named \"" + name.toStdString() + "\"");
+}
+
+float normalisedValueOf (juce::AudioProcessorParameter& parameter, const juce::String& name, const juce::String& value)
+{
+    const float normalised = parameter.getValueForText (value);
 
     // Text values (choices, switches) must name what the parameter shows, so a
     // typo does not silently select the first choice.
-    const bool understood = isNumber (setting.value)
-                            || parameter.getText (normalised, 1024).trim().equalsIgnoreCase (setting.value.trim());
+    const bool understood = isNumber (value) || parameter.getText (normalised, 1024).trim().equalsIgnoreCase (value.trim());
     if (! understood || ! std::isfinite (normalised))
-        throw HostError ("\"" + setting.value.toStdString() + "\" is not a value of \"" + setting.name.toStdString() + "\"");
+        throw HostError ("\"" + value.toStdString() + "\" is not a value of \"" + name.toStdString() + "\"");
+
+    return juce::jlimit (0.0f, 1.0f, normalised);
+}
+
+void applyParameterSetting (juce::AudioProcessor& plugin, const ParameterSetting& setting)
+{
+    auto& parameter = findParameter (plugin, setting.name);
+    const float normalised = normalisedValueOf (parameter, setting.name, setting.value);
 
     parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
+    parameter.setValueNotifyingHost (normalised);
     parameter.endChangeGesture();
 }
 

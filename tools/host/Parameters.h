@@ -15,6 +15,13 @@ struct ParameterSetting
 
 ParameterSetting parseParameterSetting (const juce::String& argument);
 
+/** The parameter the host shows under that name; throws when there is none. */
+juce::AudioProcessorParameter& findParameter (juce::AudioProcessor& plugin, const juce::String& name);
+
+/** The normalised value of a text in the parameter's own units or texts; throws when the
+    parameter cannot take it. */
+float normalisedValueOf (juce::AudioProcessorParameter& parameter, const juce::String& name, const juce::String& value);
+
 /** Applies the setting through the plug-in's own text conversion; throws on an
     unknown name or a value the parameter cannot take. */
 void applyParameterSetting (juce::AudioProcessor& plugin, const ParameterSetting& setting);

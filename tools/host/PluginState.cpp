@@ -1,6 +1,6 @@
 #include "PluginState.h"
 
-#include "HostError.h"
+#include "StateFile.h"
 
 namespace zarvek::host
 {
@@ -12,9 +12,7 @@ void applySettings (juce::AudioPluginInstance& plugin, const Options& options)
 
 void readStateFile (juce::AudioPluginInstance& plugin, const juce::String& path)
 {
-    juce::MemoryBlock state;
-    if (! juce::File::getCurrentWorkingDirectory().getChildFile (path).loadFileAsData (state))
-        throw HostError ("cannot read the state file \"" + path.toStdString() + "\"");
+    const auto state = loadStateFile (juce::File::getCurrentWorkingDirectory().getChildFile (path));
     plugin.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
 }
 } // namespace zarvek::host

@@ -1,11 +1,13 @@
 #include "SignalSource.h"
 
 #include "HostError.h"
+#include "HostLimits.h"
 #include "MusicSignal.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <cstdint>
 
 namespace zarvek::host
 {
@@ -98,9 +100,16 @@ namespace
         if (reader == nullptr)
             throw HostError ("cannot read \"" + file.getFullPathName().toStdString() + "\" as a WAV file");
 
-        if (reader->numChannels < 1 || reader->numChannels > 2)
+        // The header's count is 16 bits; the framework's reader widens it with its sign, so
+        // counts from 32768 up arrive as huge numbers whose low 16 bits are the count.
+        const auto headerChannels = static_cast<std::uint16_t> (reader->numChannels);
+        if (headerChannels < 1 || headerChannels > 2)
             throw HostError ("\"" + file.getFullPathName().toStdString() + "\" has "
-                             + std::to_string (reader->numChannels) + " channels; mono or stereo is needed");
+                             + std::to_string (headerChannels) + " channels; mono or stereo is needed");
+
+        if (! (reader->sampleRate >= lowestRate && reader->sampleRate <= highestRate))
+            throw HostError ("\"" + file.getFullPathName().toStdString() + "\" is at " + std::to_string (reader->sampleRate)
+                             + " Hz; the plug-ins take 8000 to 768000 Hz");
 
         if (rateWasGiven && std::abs (reader->sampleRate - requestedRate) > 0.5)
             throw HostError ("\"" + file.getFullPathName().toStdString() + "\" is at "

@@ -1,17 +1,12 @@
 #include "DadereRurAudioProcessorEditor.h"
 
 #include "EditorTexts.h"
-#include "PictureProcessing.h"
 #include "ZarvekLookAndFeel.h"
 #include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
 #include "plugins/DadereRur/engine/ParameterIds.h"
 #include "plugins/DadereRur/engine/ParameterLayout.h"
 #include "ui/ConsoleSelector.h"
-#include "ui/FlyingHelp.h"
 #include "ui/KeldraOptions.h"
-#include "ui/KeldraProductMenu.h"
-#include "ui/KeldraSavePresetDialog.h"
-#include "ui/KeyboardFocusGuard.h"
 #include "ui/WindowSize.h"
 
 #include <DadereRurImages.h>
@@ -35,15 +30,6 @@ constexpr int slopeRadioGroup = 612;
 constexpr float lowCutLowestHz = 20.0f, lowCutHighestHz = 400.0f;
 
 const juce::Colour statusTextColour { 0xff4aded8 };
-const juce::Colour menuBackground { 0xff0c0e0e };
-const juce::Colour menuText { 0xffe8e4d9 };
-const juce::Colour menuHighlight { 0xff4aded8 };
-constexpr float menuHighlightAlpha = 0.18f;
-
-juce::Image picture (const char* data, int size)
-{
-    return embeddedPicture (data, size);
-}
 
 int roundedChoice (juce::AudioProcessorValueTreeState& state, const char* id, int highest)
 {
@@ -53,26 +39,14 @@ int roundedChoice (juce::AudioProcessorValueTreeState& state, const char* id, in
 } // namespace
 
 DadereRurAudioProcessorEditor::DadereRurAudioProcessorEditor (DadereRurAudioProcessor& p, zarvek::UiClock clock)
-    : AudioProcessorEditor (p),
-      now (std::move (clock)),
-      levelMatchLamp (now),
+    : KitEditor (p, std::move (clock), std::make_unique<ZarvekLookAndFeel>(), settingsApplicationName, true,
+                 { p.followHelp, p.helpLanguage }),
       processor (p),
-      lookAndFeel (std::make_unique<ZarvekLookAndFeel>()),
-      presetManager (p.parameters),
-      signatureBreath (now)
+      presetManager (p.parameters)
 {
-    setLookAndFeel (lookAndFeel.get());
-    lookAndFeel->setColour (juce::PopupMenu::backgroundColourId, menuBackground);
-    lookAndFeel->setColour (juce::PopupMenu::textColourId, menuText);
-    lookAndFeel->setColour (juce::PopupMenu::highlightedBackgroundColourId, menuHighlight.withAlpha (menuHighlightAlpha));
-    lookAndFeel->setColour (juce::PopupMenu::highlightedTextColourId, menuHighlight);
-
     headerOverlays = { picture (DadereRurImages::headercompact_png, DadereRurImages::headercompact_pngSize),
                        picture (DadereRurImages::headerstudio_png, DadereRurImages::headerstudio_pngSize),
                        picture (DadereRurImages::headerlarge_png, DadereRurImages::headerlarge_pngSize) };
-
-    flyingHelp = std::make_unique<zarvek::FlyingHelp> (*this, true, now);
-    addChildComponent (*flyingHelp);
 
     createOptionsPage();
 
@@ -110,29 +84,14 @@ DadereRurAudioProcessorEditor::DadereRurAudioProcessorEditor (DadereRurAudioProc
     lowCutFrequencySlider.setBounds ({});
     resized();
 
-    initialiseServices();
-    focusGuard = std::make_unique<zarvek::KeldraTextInput> (*this);
-    startTimer (timerIntervalMs);
-}
-
-DadereRurAudioProcessorEditor::~DadereRurAudioProcessorEditor()
-{
-    stopTimer();
-    savePresetDialog.reset();
-    focusGuard.reset();
-    setLookAndFeel (nullptr);
+    finishConstruction();
 }
 
 void DadereRurAudioProcessorEditor::createOptionsPage()
 {
     optionsPage = std::make_unique<zarvek::KeldraOptions> (
         true, picture (ZarvekKitImages::serviceSwitch_png, ZarvekKitImages::serviceSwitch_pngSize));
-    optionsPage->onWindowSizeChosen = [this] (int index)
-    {
-        setInterfaceSize (index, true);
-        syncOptionsPage();
-    };
-    optionsPage->onColourSetChanged = [this] (int colourSet) { setColourSet (colourSet, true); };
+    connectPreferences();
     optionsPage->onRealtimeQualityChanged = [this] (int choice) { realtimeQualityChosen (choice); };
     optionsPage->onBounceQualityChanged = [this] (int choice)
     {
@@ -153,7 +112,7 @@ void DadereRurAudioProcessorEditor::addHeaderButtons()
 
     helpButton.setName ("HEADER HELP");
     helpButton.setTooltip (texts::helpTooltip);
-    helpButton.onClick = [this] { flyingHelp->setActive (! flyingHelp->isActive(), true); };
+    helpButton.onClick = [this] { toggleHelpOverlay(); };
     addAndMakeVisible (helpButton);
 
     optionsButton.setName ("HEADER OPTIONS");
@@ -168,10 +127,7 @@ void DadereRurAudioProcessorEditor::addHeaderButtons()
     };
     addAndMakeVisible (optionsButton);
 
-    productButton.onClick = [this]
-    {
-        zarvek::openAfterClick (*this, [this] { zarvek::KeldraProductMenu::show (*this, productButton, processor, flyingHelp->getLanguage()); });
-    };
+    productButton.onClick = [this] { showProductMenuAfterClick(); };
     addAndMakeVisible (productButton);
 }
 
@@ -305,17 +261,10 @@ void DadereRurAudioProcessorEditor::addLowCutAndHeaderToggles()
 
 void DadereRurAudioProcessorEditor::loadPictures()
 {
-    signatureBreath.setImage (
-        picture (ZarvekKitImages::Viririvarar_LogoEPSRender_png, ZarvekKitImages::Viririvarar_LogoEPSRender_pngSize));
-
     mainSurfaces = { picture (DadereRurImages::surfacecompact_png, DadereRurImages::surfacecompact_pngSize),
                      picture (DadereRurImages::surfacestudio_png, DadereRurImages::surfacestudio_pngSize),
                      picture (DadereRurImages::surfacelarge_png, DadereRurImages::surfacelarge_pngSize) };
     detailSurfaces = { picture (DadereRurImages::optionscompact_png, DadereRurImages::optionscompact_pngSize),
                        picture (DadereRurImages::optionsstudio_png, DadereRurImages::optionsstudio_pngSize),
                        picture (DadereRurImages::optionslarge_png, DadereRurImages::optionslarge_pngSize) };
-    ledImages = { picture (ZarvekKitImages::meterledoff_png, ZarvekKitImages::meterledoff_pngSize),
-                  picture (ZarvekKitImages::meterledgreen_png, ZarvekKitImages::meterledgreen_pngSize),
-                  picture (ZarvekKitImages::meterledamber_png, ZarvekKitImages::meterledamber_pngSize),
-                  picture (ZarvekKitImages::meterledred_png, ZarvekKitImages::meterledred_pngSize) };
 }

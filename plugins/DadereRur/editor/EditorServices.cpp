@@ -1,15 +1,9 @@
 #include "DadereRurAudioProcessorEditor.h"
 
-#include "EditorTexts.h"
 #include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
 #include "plugins/DadereRur/engine/FactoryPresets.h"
 #include "plugins/DadereRur/engine/ParameterIds.h"
-#include "ui/EditorPreferences.h"
-#include "ui/FlyingHelp.h"
 #include "ui/KeldraOptions.h"
-#include "ui/KeldraPresetMenu.h"
-#include "ui/KeldraSavePresetDialog.h"
-#include "ui/WarningBox.h"
 
 using namespace zarvek::pre;
 
@@ -20,6 +14,11 @@ void DadereRurAudioProcessorEditor::setOptionsPageOpen (bool open)
     applyOptionsPageVisibility();
     resized();
     repaint();
+}
+
+void DadereRurAudioProcessorEditor::closeOptionsPage()
+{
+    setOptionsPageOpen (false);
 }
 
 void DadereRurAudioProcessorEditor::applyOptionsPageVisibility()
@@ -51,20 +50,6 @@ void DadereRurAudioProcessorEditor::syncOptionsPage()
     optionsPage->syncControls (sizeIndex, processor.getRealtimeQuality(), processor.getBounceQuality());
 }
 
-void DadereRurAudioProcessorEditor::setInterfaceSize (int newSizeIndex, bool store)
-{
-    requestedSizeIndex = juce::jlimit (0, 2, newSizeIndex);
-    sizeIndex = zarvek::fitWindowSize (*this, requestedSizeIndex, fittedWindowSize);
-    if (store)
-        settings.setInt (zarvek::EditorSettings::interfaceSizeKey, requestedSizeIndex);
-}
-
-void DadereRurAudioProcessorEditor::setColourSet (int colourSet, bool store)
-{
-    zarvek::chooseColourSet (metalTint, optionsPage->colourSetBox, settings, colourSet, store);
-    repaint();
-}
-
 void DadereRurAudioProcessorEditor::realtimeQualityChosen (int choice)
 {
     // ECO is a parameter of its own; NORMAL and HIGH are the two realtime choices.
@@ -89,54 +74,7 @@ void DadereRurAudioProcessorEditor::consoleChosen (std::uint64_t group)
     notifyHostOfStateChange();
 }
 
-void DadereRurAudioProcessorEditor::notifyHostOfStateChange()
-{
-    processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withNonParameterStateChanged (true));
-}
-
-zarvek::EditorHelp DadereRurAudioProcessorEditor::help()
-{
-    return { *this, *flyingHelp, *optionsPage, helpButton, processor.followHelp, processor.helpLanguage };
-}
-
-void DadereRurAudioProcessorEditor::initialiseServices()
-{
-    help().connect ([this] { notifyHostOfStateChange(); }, [this] { setOptionsPageOpen (false); });
-}
-
-void DadereRurAudioProcessorEditor::syncHelpState()
-{
-    help().sync();
-}
-
 void DadereRurAudioProcessorEditor::showPresetMenu()
 {
-    zarvek::KeldraPresetMenu::show (*this, presetButton, processor, presetManager, factoryPresets,
-                                    [this] { showSavePresetDialog(); });
-}
-
-void DadereRurAudioProcessorEditor::showSavePresetDialog()
-{
-    savePresetDialog = std::make_unique<zarvek::KeldraSavePresetDialog> (
-        *this, "PRE", [this] (const juce::String& name) { savePresetNamed (name); });
-    savePresetDialog->open();
-}
-
-void DadereRurAudioProcessorEditor::savePresetNamed (const juce::String& name)
-{
-    juce::String savedName;
-    if (const auto message = presetManager.savePreset (name, savedName); message.isNotEmpty())
-        zarvek::showWarningBox (texts::saveFailedTitle, message, this);
-}
-
-bool DadereRurAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
-{
-    const auto modifiers = key.getModifiers();
-    if (key.getKeyCode() == juce::KeyPress::escapeKey && ! modifiers.isShiftDown() && ! modifiers.isCtrlDown()
-        && ! modifiers.isAltDown() && optionsPageOpen)
-    {
-        setOptionsPageOpen (false);
-        return true;
-    }
-    return false;
+    openPresetMenu (processor, presetManager, factoryPresets, "PRE");
 }

@@ -53,7 +53,6 @@ inline constexpr const char* mixLinkTooltip =
 inline constexpr const char* gainMatchTooltip =
     "Press once: listen for about 0.7 seconds, write the correction into OUTPUT, then switch off automatically. "
     "Press again to cancel.";
-inline constexpr const char* saveFailedTitle = "Preset could not be saved";
 
 /** The legacy "lowcut" choice 1..12 in Hz; choice 0 is OFF. */
 inline constexpr std::array<float, 13> legacyLowCutHz { 0, 30, 40, 50, 60, 70, 80, 100, 120, 160, 220, 300, 400 };

@@ -6,7 +6,6 @@
 #include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
 #include "plugins/DadereRur/engine/InstanceRegistry.h"
 #include "plugins/DadereRur/engine/ParameterIds.h"
-#include "ui/EditorPreferences.h"
 
 namespace
 {
@@ -53,13 +52,6 @@ void DadereRurAudioProcessorEditor::timerCallback()
         repaintDesignArea (design::signatureMark.toRectangle());
     if (nameChanged)
         repaintDesignArea (design::nameDisplay.toRectangle());
-}
-
-void DadereRurAudioProcessorEditor::followDisplaySize()
-{
-    // Moved to another display: the largest size that fits, up to the one asked for.
-    if (zarvek::displayRoomChanged (*this, fittedWindowSize))
-        setInterfaceSize (requestedSizeIndex, false);
 }
 
 void DadereRurAudioProcessorEditor::updateConsoleStatus()

@@ -95,8 +95,14 @@ namespace
 #if defined(__AVX2__)
         alignas (32) int at[width];
         __builtin_memcpy (at, &index, sizeof (at));
+        // The low pair is copied out as a double rather than read through a double pointer:
+        // two floats need not sit on an eight-byte boundary. The same single load either way.
         const auto pair = [base] (int i, int j)
-        { return _mm_loadh_pi (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (base + i))), reinterpret_cast<const __m64*> (base + j)); };
+        {
+            double low;
+            __builtin_memcpy (&low, base + i, sizeof (low));
+            return _mm_loadh_pi (_mm_castpd_ps (_mm_set_sd (low)), reinterpret_cast<const __m64*> (base + j));
+        };
         const __m256 lanes0145 = _mm256_insertf128_ps (_mm256_castps128_ps256 (pair (at[0], at[1])), pair (at[4], at[5]), 1);
         const __m256 lanes2367 = _mm256_insertf128_ps (_mm256_castps128_ps256 (pair (at[2], at[3])), pair (at[6], at[7]), 1);
         first = (Vec) _mm256_shuffle_ps (lanes0145, lanes2367, 0x88);

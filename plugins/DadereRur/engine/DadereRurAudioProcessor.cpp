@@ -26,9 +26,9 @@ int roundHalfEven (float value)
 } // namespace
 
 DadereRurAudioProcessor::DadereRurAudioProcessor()
-    : AudioProcessor (BusesProperties()
-                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+    : EffectProcessor (BusesProperties()
+                            .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                            .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, zarvek::pre::state::type, createParameterLayout()),
       chain (parameters, { inputPeakMeter, outputPeakMeter, characterActivityMeter, driveMeter, matchResultCount, matchSucceeded, levelMatch })
 {
@@ -54,17 +54,8 @@ DadereRurAudioProcessor::~DadereRurAudioProcessor()
 const juce::String DadereRurAudioProcessor::getName() const { return "PRE - VizediVavaz"; }
 
 double DadereRurAudioProcessor::getTailLengthSeconds() const { return tailSeconds; }
-bool DadereRurAudioProcessor::acceptsMidi() const { return false; }
-bool DadereRurAudioProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* DadereRurAudioProcessor::createEditor() { return new DadereRurAudioProcessorEditor (*this); }
-bool DadereRurAudioProcessor::hasEditor() const { return true; }
-
-int DadereRurAudioProcessor::getNumPrograms() { return 1; }
-int DadereRurAudioProcessor::getCurrentProgram() { return 0; }
-void DadereRurAudioProcessor::setCurrentProgram (int) {}
-const juce::String DadereRurAudioProcessor::getProgramName (int) { return {}; }
-void DadereRurAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 void DadereRurAudioProcessor::updateTrackProperties (const TrackProperties& properties)
 {

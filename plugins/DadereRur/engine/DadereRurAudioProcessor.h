@@ -5,6 +5,7 @@
 #include "console/Connection.h"
 #include "console/ConsoleSession.h"
 #include "plugins/shared/BypassFader.h"
+#include "plugins/shared/EffectProcessor.h"
 #include "plugins/shared/NeuralModelBank.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -13,7 +14,7 @@
 #include <atomic>
 
 /** The audio processor of ZARVEK PRE. */
-class DadereRurAudioProcessor : public juce::AudioProcessor,
+class DadereRurAudioProcessor : public zarvek::EffectProcessor,
                                 private juce::Timer,
                                 private zarvek::pre::ModelRunner,
                                 private zarvek::console::PreConsoleOwner
@@ -37,17 +38,8 @@ public:
     using AudioProcessor::processBlockBypassed;
 
     double getTailLengthSeconds() const override;
-    bool acceptsMidi() const override;
-    bool producesMidi() const override;
 
     juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override;
-
-    int getNumPrograms() override;
-    int getCurrentProgram() override;
-    void setCurrentProgram (int index) override;
-    const juce::String getProgramName (int index) override;
-    void changeProgramName (int index, const juce::String& newName) override;
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;

@@ -4,6 +4,7 @@
 #include "Meters.h"
 #include "console/Connection.h"
 #include "plugins/shared/Gain.h"
+#include "plugins/shared/SampleBound.h"
 
 #include <array>
 #include <cmath>
@@ -21,6 +22,14 @@ namespace
     constexpr float inputHeatRangeDb = 12.0f;
 
     int roundHalfAwayFromZero (float value) noexcept { return static_cast<int> (std::lround (value)); }
+
+    /** Where one absurd finite sample could otherwise drive the chain for seconds: its
+        input, the signal entering the characters after the input gain, and its output. */
+    void bound (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+    {
+        for (int c = 0; c < numChannels; ++c)
+            boundSamples (buffer.getWritePointer (c), buffer.getNumSamples());
+    }
 } // namespace
 
 PreampChain::PreampChain (juce::AudioProcessorValueTreeState& state, Outputs chainOutputs) : parameters (state), outputs (chainOutputs) {}
@@ -117,6 +126,7 @@ void PreampChain::process (juce::AudioBuffer<float>& buffer, const PassContext& 
     const bool aliveOn = parameters.aliveOn();
     outputs.levelMatch.setSwitch (parameters.levelMatchOn());
 
+    bound (buffer, n);
     dryCopy.setSize (dryCopy.getNumChannels(), passLength, false, false, true);
     for (int c = 0; c < n; ++c)
         dryCopy.copyFrom (c, 0, buffer, c, 0, passLength);
@@ -124,6 +134,7 @@ void PreampChain::process (juce::AudioBuffer<float>& buffer, const PassContext& 
     // Input gain and console pre-drive.
     const bool preDriveActive = preDrive.setTargetDb (context.tonePreDriveDb, passLength);
     const float inputPeak = inputGain.process (buffer, n, preDrive, preDriveActive);
+    bound (buffer, n);
     const float inputHeat = inputHeatScale * smoothStep01 ((inputGain.getCurrentDb() - inputHeatStartDb) / inputHeatRangeDb);
 
     // Console load of the other linked PREs, then the alive sag.
@@ -180,6 +191,7 @@ void PreampChain::process (juce::AudioBuffer<float>& buffer, const PassContext& 
     lowCut.process (buffer);
     outputGain.setTargetDb (outputDb);
     outputGain.process (buffer, n);
+    bound (buffer, n);
     characterSwitch.started = true;
 
     const float outputPeak = scanPassOutput (buffer, dryCopy, n, outputs.levelMatch);

@@ -4,6 +4,10 @@ namespace
 {
 constexpr double lowestRate = 8000.0;
 constexpr double highestRate = 768000.0;
+
+/** The longest pass the chain runs: a longer host block is processed in passes of this
+    length, so that no buffer of the chain or the models grows with the host's block. */
+constexpr int longestPass = 1024;
 } // namespace
 
 void DadereRurAudioProcessor::prepareToPlay (double hostRate, int maximumBlockSize)
@@ -11,7 +15,7 @@ void DadereRurAudioProcessor::prepareToPlay (double hostRate, int maximumBlockSi
     consoleSession.withdrawBlockMarks();
 
     sampleRate = modelRate = juce::jlimit (lowestRate, highestRate, hostRate);
-    modelBlockSize = std::max (1, maximumBlockSize);
+    modelBlockSize = juce::jlimit (1, longestPass, maximumBlockSize);
     for (auto& state : modelLoadState)
         state.exchange (0);
 

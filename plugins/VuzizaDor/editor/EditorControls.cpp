@@ -4,8 +4,6 @@
 #include "plugins/VuzizaDor/engine/ParameterIds.h"
 #include "plugins/VuzizaDor/engine/VuzizaDorAudioProcessor.h"
 #include "plugins/shared/ParameterGesture.h"
-#include "ui/FlyingHelp.h"
-#include "ui/KeldraProductMenu.h"
 #include "ui/KitColours.h"
 
 namespace
@@ -99,7 +97,7 @@ void VuzizaDorAudioProcessorEditor::addButtons()
     optionsButton.onClick = [this] { toggleOptions(); };
 
     setUp (helpButton, "HEADER HELP", false, texts::helpTooltip);
-    helpButton.onClick = [this] { flyingHelp->setActive (! flyingHelp->isActive(), true); };
+    helpButton.onClick = [this] { toggleHelpOverlay(); };
 
     setUp (meterViewButton, "METER VIEW", false, texts::meterViewTooltip);
     meterViewButton.onClick = [this] { stepMeterView(); };
@@ -112,10 +110,7 @@ void VuzizaDorAudioProcessorEditor::addButtons()
     setUp (levelMatchButton, "LEVEL MATCH", true, texts::levelMatchTooltip);
     attach (gainMatchAttachment, ids::gainMatch, levelMatchButton);
 
-    productButton.onClick = [this]
-    {
-        zarvek::openAfterClick (*this, [this] { zarvek::KeldraProductMenu::show (*this, productButton, processor, flyingHelp->getLanguage()); });
-    };
+    productButton.onClick = [this] { showProductMenuAfterClick(); };
     addAndMakeVisible (productButton);
 }
 

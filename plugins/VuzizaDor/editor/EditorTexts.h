@@ -55,5 +55,4 @@ inline constexpr const char* meterViewTooltip =
 inline constexpr const char* scoreboardResetTitle = "Reset metering";
 inline constexpr const char* scoreboardResetTooltip = "Reset MAX PEAK and the LUFS measurement history.";
 inline constexpr const char* levelMatchTooltip = "Measure for 0.8 seconds, write OUTPUT once, then switch off.";
-inline constexpr const char* saveFailedTitle = "Preset could not be saved";
 } // namespace zarvek::bus::texts

@@ -3,7 +3,6 @@
 #include "CompareStrip.h"
 #include "plugins/VuzizaDor/engine/ParameterIds.h"
 #include "plugins/VuzizaDor/engine/VuzizaDorAudioProcessor.h"
-#include "ui/EditorPreferences.h"
 #include "ui/HeaderLayout.h"
 
 namespace
@@ -41,13 +40,6 @@ void VuzizaDorAudioProcessorEditor::timerCallback()
     const bool signatureChanged = signatureBreath.update (std::max (outputPeakShown[0], outputPeakShown[1]));
     followCharacter();
     repaintWhatChanged (signatureChanged);
-}
-
-void VuzizaDorAudioProcessorEditor::followDisplaySize()
-{
-    // Moved to another display: the largest size that fits, up to the one asked for.
-    if (zarvek::displayRoomChanged (*this, fittedWindowSize))
-        setInterfaceSize (requestedSizeIndex, false);
 }
 
 void VuzizaDorAudioProcessorEditor::followMeters()

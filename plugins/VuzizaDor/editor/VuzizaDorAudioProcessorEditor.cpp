@@ -6,52 +6,24 @@
 #include "plugins/VuzizaDor/engine/ParameterIds.h"
 #include "plugins/VuzizaDor/engine/VuzizaDorAudioProcessor.h"
 #include "ui/ConsoleSelector.h"
-#include "ui/FlyingHelp.h"
 #include "ui/KeldraOptions.h"
-#include "ui/KeldraSavePresetDialog.h"
-#include "ui/KeyboardFocusGuard.h"
 
 #include <VuzizaDorImages.h>
 #include <ZarvekKitImages.h>
 
-namespace
-{
 using namespace zarvek::bus;
 
-const juce::Colour menuBackground { 0xff0c0e0e };
-const juce::Colour menuText { 0xffe8e4d9 };
-const juce::Colour menuHighlight { 0xff4aded8 };
-constexpr float menuHighlightAlpha = 0.18f;
-
-/** An embedded picture, decoded once through the framework's image cache; null when it does not decode. */
-juce::Image picture (const char* data, int size)
-{
-    return juce::ImageCache::getFromMemory (data, size);
-}
-} // namespace
-
 VuzizaDorAudioProcessorEditor::VuzizaDorAudioProcessorEditor (VuzizaDorAudioProcessor& p, zarvek::UiClock clock)
-    : AudioProcessorEditor (p),
-      now (std::move (clock)),
-      levelMatchLamp (now),
+    : KitEditor (p, std::move (clock), std::make_unique<BusLookAndFeel>(), settingsApplicationName, false,
+                 { p.followHelp, p.helpLanguage }),
       processor (p),
-      lookAndFeel (std::make_unique<BusLookAndFeel>()),
-      presetManager (p.parameters),
-      signatureBreath (now)
+      presetManager (p.parameters)
 {
-    setLookAndFeel (lookAndFeel.get());
-    lookAndFeel->setColour (juce::PopupMenu::backgroundColourId, menuBackground);
-    lookAndFeel->setColour (juce::PopupMenu::textColourId, menuText);
-    lookAndFeel->setColour (juce::PopupMenu::highlightedBackgroundColourId, menuHighlight.withAlpha (menuHighlightAlpha));
-    lookAndFeel->setColour (juce::PopupMenu::highlightedTextColourId, menuHighlight);
     setOpaque (true);
 
     headerOverlays = { picture (VuzizaDorImages::optionsHeadercompact_png, VuzizaDorImages::optionsHeadercompact_pngSize),
                        picture (VuzizaDorImages::optionsHeaderstudio_png, VuzizaDorImages::optionsHeaderstudio_pngSize),
                        picture (VuzizaDorImages::optionsHeaderlarge_png, VuzizaDorImages::optionsHeaderlarge_pngSize) };
-
-    flyingHelp = std::make_unique<zarvek::FlyingHelp> (*this, false, now);
-    addChildComponent (*flyingHelp);
 
     optionsBackdrop = picture (VuzizaDorImages::optionsBaylarge_png, VuzizaDorImages::optionsBaylarge_pngSize);
     createOptionsPage();
@@ -79,30 +51,18 @@ VuzizaDorAudioProcessorEditor::VuzizaDorAudioProcessorEditor (VuzizaDorAudioProc
     addButtons();
 
     setInterfaceSize (requestedSizeIndex, false);
-    initialiseServices();
-    focusGuard = std::make_unique<zarvek::KeldraTextInput> (*this);
-    startTimer (timerIntervalMs);
+    finishConstruction();
 }
 
-VuzizaDorAudioProcessorEditor::~VuzizaDorAudioProcessorEditor()
-{
-    stopTimer();
-    savePresetDialog.reset();
-    focusGuard.reset();
-    setLookAndFeel (nullptr);
-}
+// Here, where the compare strip is a complete type.
+VuzizaDorAudioProcessorEditor::~VuzizaDorAudioProcessorEditor() = default;
 
 void VuzizaDorAudioProcessorEditor::createOptionsPage()
 {
     optionsPage = std::make_unique<zarvek::KeldraOptions> (
         false, picture (ZarvekKitImages::serviceSwitch_png, ZarvekKitImages::serviceSwitch_pngSize));
 
-    optionsPage->onWindowSizeChosen = [this] (int index)
-    {
-        setInterfaceSize (index, true);
-        syncOptionsPage();
-    };
-    optionsPage->onColourSetChanged = [this] (int index) { setColourSet (index, true); };
+    connectPreferences();
     optionsPage->onRealtimeQualityChanged = [this] (int index)
     {
         setParameterWithGesture (ids::realtimeQuality, (float) juce::jlimit (0, 2, index));
@@ -162,10 +122,4 @@ void VuzizaDorAudioProcessorEditor::loadPictures()
     mainSurfaces = { picture (VuzizaDorImages::surfacecompact_png, VuzizaDorImages::surfacecompact_pngSize),
                      picture (VuzizaDorImages::surfacestudio_png, VuzizaDorImages::surfacestudio_pngSize),
                      picture (VuzizaDorImages::surfacelarge_png, VuzizaDorImages::surfacelarge_pngSize) };
-    ledImages = { picture (ZarvekKitImages::meterledoff_png, ZarvekKitImages::meterledoff_pngSize),
-                  picture (ZarvekKitImages::meterledgreen_png, ZarvekKitImages::meterledgreen_pngSize),
-                  picture (ZarvekKitImages::meterledamber_png, ZarvekKitImages::meterledamber_pngSize),
-                  picture (ZarvekKitImages::meterledred_png, ZarvekKitImages::meterledred_pngSize) };
-    signatureBreath.setImage (
-        picture (ZarvekKitImages::Viririvarar_LogoEPSRender_png, ZarvekKitImages::Viririvarar_LogoEPSRender_pngSize));
 }

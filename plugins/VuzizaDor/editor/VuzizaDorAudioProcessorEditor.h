@@ -4,13 +4,7 @@
 #include "MeterScale.h"
 #include "ScoreboardText.h"
 #include "plugins/VuzizaDor/engine/VuzizaDorPresetManager.h"
-#include "ui/EditorHelp.h"
-#include "ui/EditorSettings.h"
-#include "ui/HeaderButtons.h"
-#include "ui/LevelMatchLamp.h"
-#include "ui/MetalTint.h"
-#include "ui/SignatureBreath.h"
-#include "ui/UiClock.h"
+#include "ui/KitEditor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -18,14 +12,6 @@
 #include <memory>
 
 class VuzizaDorAudioProcessor;
-
-namespace zarvek
-{
-class FlyingHelp;
-class KeldraOptions;
-class KeldraSavePresetDialog;
-class KeldraTextInput;
-} // namespace zarvek
 
 namespace zarvek::console
 {
@@ -40,13 +26,10 @@ class CompareStrip;
     It never touches audio: controls reach the processor through parameter
     attachments and parameter writes, the console through the processor's
     connection. Message thread only. */
-class VuzizaDorAudioProcessorEditor : public juce::AudioProcessorEditor,
-                                      private juce::Timer
+class VuzizaDorAudioProcessorEditor : public zarvek::KitEditor
 {
 public:
     class BusLookAndFeel;
-
-    using ProductMenuButton = zarvek::ProductMenuButton;
 
     /** clock times the match lamp and the signature. */
     explicit VuzizaDorAudioProcessorEditor (VuzizaDorAudioProcessor& processor,
@@ -54,34 +37,21 @@ public:
     ~VuzizaDorAudioProcessorEditor() override;
 
     void paint (juce::Graphics& g) override;
-    bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
 
     /** The 33 ms tick; public so that a test can run one. */
     void timerCallback() override;
 
-    static constexpr int timerIntervalMs = 33;
     static constexpr const char* settingsApplicationName = "ZARVEK BUS";
 
     /** The layout row nearest the editor's current size. */
     int layoutIndexForSize() const;
     const zarvek::bus::BusLayout& currentLayout() const;
 
-    void initialiseServices();
-    void syncHelpState();
     void toggleOptions();
-    void setColourSet (int index, bool store);
-    void setInterfaceSize (int index, bool store);
     void showPresetMenu();
-    void showSavePresetDialog();
 
     /** Read access for tests. */
-    bool isOptionsPageOpen() const noexcept { return optionsPageOpen; }
-    int getSizeIndex() const noexcept { return sizeIndex; }
-    int getRequestedSizeIndex() const noexcept { return requestedSizeIndex; }
-    int getColourSet() const noexcept { return metalTint.getColourSet(); }
-    zarvek::KeldraOptions& getOptionsPage() noexcept { return *optionsPage; }
-    zarvek::FlyingHelp& getFlyingHelp() noexcept { return *flyingHelp; }
     zarvek::console::CompareStrip& getCompareStrip() noexcept { return *compareStrip; }
     const std::array<float, 2>& getInputPeakHold() const noexcept { return inputPeakHold; }
     const std::array<float, 2>& getOutputPeakHold() const noexcept { return outputPeakHold; }
@@ -107,9 +77,8 @@ private:
     float rawValue (const char* parameterId) const;
     void stepMeterView();
     void resetScoreboard();
-    void syncOptionsPage();
-    void notifyHostOfStateChange();
-    zarvek::EditorHelp help();
+    void syncOptionsPage() override;
+    void closeOptionsPage() override;
 
     // Painting (side meters and scoreboard).
     void paintSideMeter (juce::Graphics& g, juce::Rectangle<float> area, const std::array<float, 2>& peak,
@@ -118,45 +87,25 @@ private:
     zarvek::bus::ScoreboardReading readScoreboard() const;
 
     // Timer steps.
-    void followDisplaySize();
     void followMeters();
     void followCharacter();
     void repaintWhatChanged (bool signatureChanged);
 
-    zarvek::UiClock now;
-    zarvek::LevelMatchLamp levelMatchLamp;
-    zarvek::MetalTint metalTint;
     VuzizaDorAudioProcessor& processor;
-    std::unique_ptr<BusLookAndFeel> lookAndFeel;
 
     std::array<juce::Slider, 5> knobs;
     std::array<std::unique_ptr<SliderAttachment>, 5> knobAttachments;
     std::array<juce::ToggleButton, 3> characterButtons;
     juce::ToggleButton sweetButton { "SWEET" };
-    juce::TextButton presetButton { "PRESET" };
-    juce::ToggleButton aliveButton { "ALIVE" };
-    juce::ToggleButton mixLinkButton { "MIX LINK" };
-    juce::ToggleButton optionsButton { "OPTIONS" };
-    juce::TextButton helpButton { "HELP" };
     juce::TextButton meterViewButton { "METER VIEW" };
     juce::TextButton scoreboardResetButton;
     juce::ToggleButton levelMatchButton { "LEVEL MATCH" };
     std::unique_ptr<ButtonAttachment> aliveAttachment, mixLinkAttachment, gainMatchAttachment, sweetAttachment;
     VuzizaDorPresetManager presetManager;
-    ProductMenuButton productButton;
-    zarvek::SignatureBreath signatureBreath;
     std::array<juce::Image, 3> mainSurfaces;
-    std::array<juce::Image, 4> ledImages; // off, green, amber, red
     std::array<juce::Image, 3> headerOverlays;
-    std::unique_ptr<zarvek::KeldraOptions> optionsPage;
     std::unique_ptr<zarvek::console::CompareStrip> compareStrip;
-    std::unique_ptr<zarvek::FlyingHelp> flyingHelp;
-    zarvek::EditorSettings settings { settingsApplicationName };
-    bool optionsPageOpen = false;
     juce::Image optionsBackdrop;
-    int sizeIndex = 1;
-    int requestedSizeIndex = 1;
-    juce::Point<int> fittedWindowSize;
     std::array<float, 2> inputPeakShown {}, inputRmsShown {}, outputPeakShown {}, outputRmsShown {};
     std::array<float, 2> inputPeakHold {}, outputPeakHold {};
     int linkedPreCountShown = 0;
@@ -165,9 +114,6 @@ private:
     std::array<zarvek::bus::SideMeterColumn, 2> shownInputColumns, shownOutputColumns;
     zarvek::bus::ScoreboardColumns shownScoreboard;
     bool shownAlive = false;
-
-    std::unique_ptr<zarvek::KeldraSavePresetDialog> savePresetDialog;
-    std::unique_ptr<zarvek::KeldraTextInput> focusGuard;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VuzizaDorAudioProcessorEditor)
 };

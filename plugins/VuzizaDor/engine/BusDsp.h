@@ -1,22 +1,15 @@
 #pragma once
 
+#include "plugins/shared/SampleBound.h"
 #include "plugins/shared/Shaping.h"
 
 #include <algorithm>
 #include <cmath>
 
-/** Conventions every stage of the bus chain keeps. */
+/** Conventions every stage of the bus chain keeps; each hands its result on through
+    boundedSample. */
 namespace zarvek::bus
 {
-/** No stage hands on a sample beyond this magnitude (about +18 dBFS). */
-inline constexpr float sampleLimit = 8.0f;
-
-/** A stage's result as it goes on: not a number gives 0, then held to -8..8. */
-inline float cleanSample (float x) noexcept
-{
-    return std::isfinite (x) ? std::clamp (x, -sampleLimit, sampleLimit) : 0.0f;
-}
-
 /** 10^(dB / 20), through exp: the stages convert decibels per sample. */
 inline float decibelsToGain (float dB) noexcept
 {

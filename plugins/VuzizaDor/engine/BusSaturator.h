@@ -103,6 +103,6 @@ inline float BusSaturator::saturateSample (float x, int channel, float breatheGa
 
     e += harmonic * p.load + slope * slopeWeight;
     const float result = e + (x - e) * dryShare;
-    return cleanSample (result);
+    return boundedSample (result);
 }
 } // namespace zarvek::bus

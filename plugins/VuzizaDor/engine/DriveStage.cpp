@@ -94,7 +94,7 @@ void DriveStage::process (juce::AudioBuffer<float>& buffer, float drive) noexcep
         const float* convolved = convBuffer.getReadPointer (c);
         dryDelay.process (c, out, out, n);
         for (int i = 0; i < n; ++i)
-            out[i] = cleanSample ((1.0f - w) * out[i] + w * convolved[i]);
+            out[i] = boundedSample ((1.0f - w) * out[i] + w * convolved[i]);
     }
 }
 } // namespace zarvek::bus

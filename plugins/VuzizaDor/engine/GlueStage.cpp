@@ -173,7 +173,7 @@ float GlueStage::process (juce::AudioBuffer<float>& buffer, const PieceSettings&
         if (g == 0.0f)
         {
             for (int c = 0; c < channels; ++c)
-                samples[c][i] = cleanSample (samples[c][i]);
+                samples[c][i] = boundedSample (samples[c][i]);
             continue;
         }
 
@@ -186,7 +186,7 @@ float GlueStage::process (juce::AudioBuffer<float>& buffer, const PieceSettings&
             const float x = samples[c][i];
             const float y = std::tanh (x * totalGain * shape.drive) / std::max (shape.driveTanh, smallestDriveTanh);
             const float a = (y * blend + x) * norm;
-            samples[c][i] = cleanSample (a + (y - a) * wet);
+            samples[c][i] = boundedSample (a + (y - a) * wet);
         }
     }
 

@@ -77,7 +77,7 @@ void IronStage::process (juce::AudioBuffer<float>& buffer, float iron, int quali
         float* out = buffer.getWritePointer (c);
         const float* wet = model.getReadPointer (c);
         for (int i = 0; i < n; ++i)
-            out[i] = cleanSample (out[i] + (wet[i] * makeUp - out[i]) * w);
+            out[i] = boundedSample (out[i] + (wet[i] * makeUp - out[i]) * w);
     }
 }
 } // namespace zarvek::bus

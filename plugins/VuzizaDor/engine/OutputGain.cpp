@@ -30,7 +30,7 @@ void OutputGain::process (juce::AudioBuffer<float>& buffer) noexcept
     {
         gain = (gain - targetGain) * coefficient + targetGain;
         for (int c = 0; c < channels; ++c)
-            samples[c][i] = cleanSample (samples[c][i] * gain);
+            samples[c][i] = boundedSample (samples[c][i] * gain);
     }
 }
 } // namespace zarvek::bus

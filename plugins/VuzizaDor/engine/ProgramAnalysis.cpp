@@ -65,7 +65,7 @@ InputFigures ProgramAnalysis::addInput (const juce::AudioBuffer<float>& piece) n
         float& low = analysisLowpass[c];
         for (int i = 0; i < n; ++i)
         {
-            const float x = cleanSample (samples[i]);
+            const float x = boundedSample (samples[i]);
             figures.channelSums[c] += static_cast<double> (x) * x;
             figures.channelPeaks[c] = std::max (figures.channelPeaks[c], std::abs (x));
             low = (low - x) * analysisLowpassCoef + x;

@@ -120,7 +120,7 @@ void SaturationStage::process (juce::AudioBuffer<float>& buffer, float drive, fl
         float* out = buffer.getWritePointer (c);
         const float* saturated = satBuffer.getReadPointer (c);
         for (int i = 0; i < n; ++i)
-            out[i] = cleanSample (out[i] + (saturated[i] - out[i]) * z) * makeUp;
+            out[i] = boundedSample (out[i] + (saturated[i] - out[i]) * z) * makeUp;
     }
 }
 } // namespace zarvek::bus

@@ -83,7 +83,7 @@ void SweetStage::process (juce::AudioBuffer<float>& buffer) noexcept
                 float* samples = buffer.getWritePointer (c);
                 const float x = samples[i];
                 const float y = sweetHighShelf[c].processSample (sweetPeak[c].processSample (sweetLowShelf[c].processSample (x)));
-                samples[i] = cleanSample (x + (y * sweetTrimGain - x) * b);
+                samples[i] = boundedSample (x + (y * sweetTrimGain - x) * b);
             }
         }
 

@@ -17,9 +17,9 @@ constexpr double tailSeconds = 0.2;
 } // namespace
 
 VuzizaDorAudioProcessor::VuzizaDorAudioProcessor()
-    : AudioProcessor (BusesProperties()
-                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+    : EffectProcessor (BusesProperties()
+                            .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                            .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, zarvek::bus::state::type, createParameterLayout()),
       chain (parameters, *this, zarvek::bus::embeddedTransformerModels(), zarvek::bus::embeddedImpulseResponse())
 {
@@ -46,18 +46,8 @@ VuzizaDorAudioProcessor::~VuzizaDorAudioProcessor()
 const juce::String VuzizaDorAudioProcessor::getName() const { return "BUS - VizediVavaz"; }
 
 double VuzizaDorAudioProcessor::getTailLengthSeconds() const { return tailSeconds; }
-bool VuzizaDorAudioProcessor::acceptsMidi() const { return false; }
-bool VuzizaDorAudioProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* VuzizaDorAudioProcessor::createEditor() { return new VuzizaDorAudioProcessorEditor (*this); }
-bool VuzizaDorAudioProcessor::hasEditor() const { return true; }
-
-// Factory presets are not host programs: the host sees one program without a name.
-int VuzizaDorAudioProcessor::getNumPrograms() { return 1; }
-int VuzizaDorAudioProcessor::getCurrentProgram() { return 0; }
-void VuzizaDorAudioProcessor::setCurrentProgram (int) {}
-const juce::String VuzizaDorAudioProcessor::getProgramName (int) { return {}; }
-void VuzizaDorAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 void VuzizaDorAudioProcessor::updateTrackProperties (const TrackProperties& properties)
 {

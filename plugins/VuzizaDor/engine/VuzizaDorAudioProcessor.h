@@ -5,6 +5,7 @@
 #include "console/Connection.h"
 #include "console/ConsoleSession.h"
 #include "plugins/shared/BypassFader.h"
+#include "plugins/shared/EffectProcessor.h"
 #include "plugins/shared/ParameterFactories.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -18,7 +19,7 @@
     It leads a console of its own from the moment it is made, sends the
     console's PREs their PRE DRIVE and PRE ALIVE, reads their levels into its
     console load, and keeps its settings in host state and presets. */
-class VuzizaDorAudioProcessor : public juce::AudioProcessor,
+class VuzizaDorAudioProcessor : public zarvek::EffectProcessor,
                                 private juce::Timer,
                                 private juce::AudioProcessorValueTreeState::Listener,
                                 public zarvek::bus::MeterReadouts
@@ -39,17 +40,8 @@ public:
     using AudioProcessor::processBlockBypassed;
 
     double getTailLengthSeconds() const override;
-    bool acceptsMidi() const override;
-    bool producesMidi() const override;
 
     juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override;
-
-    int getNumPrograms() override;
-    int getCurrentProgram() override;
-    void setCurrentProgram (int index) override;
-    const juce::String getProgramName (int index) override;
-    void changeProgramName (int index, const juce::String& newName) override;
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;

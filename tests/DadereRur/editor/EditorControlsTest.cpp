@@ -11,16 +11,7 @@ namespace
 namespace ids = zarvek::pre::ids;
 using PreEditorControls = zarvek::test::PreEditorTest;
 
-struct SliderCase
-{
-    const char* name;
-    const char* id;
-    double fromEditor; ///< a value the user drags to
-    float fromHost;    ///< a value automation sets
-    const char* hostText; ///< the value box then
-};
-
-const SliderCase sliders[] = {
+const zarvek::test::SliderRoundTrip sliders[] = {
     { "INPUT", ids::input, 6.5, -3.0f, "-3.0 dB" },
     { "OUTPUT", ids::output, -12.0, 4.5f, "4.5 dB" },
     { "HEADROOM", ids::headroom, 3.0, 12.0f, "12.0 dB" },
@@ -32,15 +23,7 @@ const SliderCase sliders[] = {
 TEST_F (PreEditorControls, EachSliderSetsItsParameterAndFollowsTheHost)
 {
     for (const auto& c : sliders)
-    {
-        auto& s = slider (c.name);
-        s.setValue (c.fromEditor, juce::sendNotificationSync);
-        EXPECT_NEAR (value (c.id), c.fromEditor, 1.0e-3) << c.name;
-
-        setFromHost (c.id, c.fromHost);
-        EXPECT_NEAR (s.getValue(), c.fromHost, 1.0e-3) << c.name;
-        EXPECT_EQ (valueBox (s).getText(), c.hostText) << c.name;
-    }
+        expectRoundTrip (c);
 }
 
 TEST_F (PreEditorControls, TypedValuesAreReadInTheSlidersOwnUnitsAndLimits)
@@ -59,14 +42,7 @@ TEST_F (PreEditorControls, TypedValuesAreReadInTheSlidersOwnUnitsAndLimits)
 TEST_F (PreEditorControls, AttachedTogglesSetTheirParameterAndFollowTheHost)
 {
     for (const auto& [name, id] : { std::pair { "HEADER ALIVE", ids::alive }, std::pair { "GAIN MATCH", ids::levelMatch } })
-    {
-        auto& b = button (name);
-        const bool before = value (id) > 0.5f;
-        click (b);
-        EXPECT_EQ (value (id) > 0.5f, ! before) << name;
-        setFromHost (id, before ? 1.0f : 0.0f);
-        EXPECT_EQ (b.getToggleState(), before) << name;
-    }
+        expectToggleRoundTrip (name, id);
 }
 
 TEST_F (PreEditorControls, ABadgeSelectsItsPreampAndTheBadgesFollowTheModel)
@@ -116,10 +92,7 @@ TEST_F (PreEditorControls, DoubleClickingTheFrequencyRestoresTheInitLowCut)
     setFromHost (ids::lowCut, 4.0f);
 
     auto& frequency = dynamic_cast<zarvek::InitSlider&> (slider ("LOW CUT FREQUENCY"));
-    zarvek::test::HostListener host;
-    processor->addListener (&host);
-    frequency.onDoubleClick();
-    processor->removeListener (&host);
+    const auto host = zarvek::test::listenWhile (*processor, [&] { frequency.onDoubleClick(); });
 
     // One step for the user, three gestures for the host.
     EXPECT_EQ (host.gestures, (std::vector<std::string> { "Low Cut Enabled", "Low Cut", "Low Cut Frequency" }));
@@ -163,10 +136,7 @@ TEST_F (PreEditorOpening, AProjectOnRedLightsRedAndNamesItWithoutAFadeOrAParamet
 {
     close();
     setFromHost (ids::model, 6.0f);
-    zarvek::test::HostListener host;
-    processor->addListener (&host);
-    open();
-    processor->removeListener (&host);
+    const auto host = zarvek::test::listenWhile (*processor, [&] { open(); });
 
     EXPECT_EQ (host.parameterChanges, 0);
     EXPECT_TRUE (button ("CIRCUIT", "RED").getToggleState());

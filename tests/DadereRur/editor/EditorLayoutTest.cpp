@@ -20,7 +20,6 @@ struct SizeCase
     Rect inputValue, outputValue;                     ///< editor coordinates
     Rect headroomValue;                               ///< knob coordinates
     Rect mixTrack, mixValue, lowCutTrack, lowCutValue; ///< slider coordinates
-    Rect alive, preset, mixLink, options, help, product;
 };
 
 const SizeCase sizes[] = {
@@ -30,27 +29,21 @@ const SizeCase sizes[] = {
       { 90, 434, 33, 35 }, { 136, 411, 185, 70 }, { 313, 434, 36, 35 }, { 381, 434, 35, 35 }, { 463, 429, 130, 45 },
       { 633, 411, 345, 70 }, { 812, 385, 187, 24 },
       { 83, 353, 87, 23 }, { 885, 353, 87, 23 }, { 39, 213, 100, 29 },
-      { 70, 17, 204, 24 }, { 125, 46, 96, 18 }, { 21, 17, 137, 24 }, { 41, 46, 96, 18 },
-      { 254, 22, 99, 51 }, { 401, 22, 99, 51 }, { 549, 22, 99, 51 }, { 697, 22, 99, 51 }, { 844, 22, 99, 51 },
-      { 42, 19, 210, 56 } },
+      { 70, 17, 204, 24 }, { 125, 46, 96, 18 }, { 21, 17, 137, 24 }, { 41, 46, 96, 18 } },
     { 1, 1408, 680,
       { 61, 249, 215, 283 }, { 1131, 249, 215, 283 }, { 217, 149, 237, 325 }, { 953, 149, 237, 325 },
       { 444, 259, 104, 85 }, { 860, 370, 104, 85 },
       { 120, 579, 44, 47 }, { 181, 548, 247, 93 }, { 417, 579, 48, 47 }, { 508, 579, 47, 47 }, { 617, 572, 173, 60 },
       { 844, 548, 460, 93 }, { 1083, 513, 249, 32 },
       { 111, 471, 116, 30 }, { 1181, 471, 116, 30 }, { 51, 284, 134, 38 },
-      { 94, 22, 273, 32 }, { 166, 61, 128, 24 }, { 28, 22, 183, 32 }, { 55, 61, 128, 24 },
-      { 338, 30, 132, 68 }, { 535, 30, 132, 68 }, { 732, 30, 132, 68 }, { 929, 30, 132, 68 }, { 1126, 30, 132, 68 },
-      { 59, 28, 274, 71 } },
+      { 94, 22, 273, 32 }, { 166, 61, 128, 24 }, { 28, 22, 183, 32 }, { 55, 61, 128, 24 } },
     { 2, 1760, 850,
       { 77, 312, 268, 353 }, { 1413, 312, 268, 353 }, { 272, 187, 297, 407 }, { 1192, 187, 297, 407 },
       { 555, 324, 130, 107 }, { 1075, 462, 130, 107 },
       { 150, 723, 55, 58 }, { 227, 685, 308, 117 }, { 522, 723, 60, 58 }, { 635, 723, 58, 58 }, { 772, 715, 217, 75 },
       { 1055, 685, 575, 117 }, { 1353, 642, 312, 40 },
       { 139, 589, 144, 37 }, { 1475, 589, 144, 37 }, { 64, 356, 168, 48 },
-      { 117, 28, 341, 40 }, { 208, 77, 160, 30 }, { 34, 28, 228, 40 }, { 68, 77, 160, 30 },
-      { 423, 37, 165, 85 }, { 669, 37, 165, 85 }, { 915, 37, 165, 85 }, { 1161, 37, 165, 85 }, { 1407, 37, 165, 85 },
-      { 76, 36, 339, 86 } },
+      { 117, 28, 341, 40 }, { 208, 77, 160, 30 }, { 34, 28, 228, 40 }, { 68, 77, 160, 30 } },
 };
 
 class PreEditorLayout : public zarvek::test::PreEditorTest,
@@ -101,12 +94,7 @@ TEST_P (PreEditorLayout, ValueBoxesAndTracksSitOnTheirHousings)
 TEST_P (PreEditorLayout, HeaderButtonsTakeTheKitPlatesAndTheProductAreaSpansMarkAndTitle)
 {
     const auto& c = GetParam();
-    EXPECT_EQ (button ("HEADER ALIVE").getBounds(), c.alive);
-    EXPECT_EQ (button ("HEADER PRESET").getBounds(), c.preset);
-    EXPECT_EQ (button ("HEADER MIX LINK").getBounds(), c.mixLink);
-    EXPECT_EQ (button ("HEADER OPTIONS").getBounds(), c.options);
-    EXPECT_EQ (button ("HEADER HELP").getBounds(), c.help);
-    EXPECT_EQ (button ("Product information").getBounds(), c.product);
+    expectHeaderButtonsAt (c.sizeIndex);
     EXPECT_EQ (editor->getOptionsPage().getBounds(), Rect (0, 0, c.width, c.height));
 }
 

@@ -139,15 +139,15 @@ TEST_F (PreEditorServices, RealtimeEcoIsItsOwnParameterAndKeepsTheLastNormalOrHi
 
 TEST_F (PreEditorServices, TheProcessorOwnsTheHelpStateAndEachEditorTakesItOver)
 {
-    zarvek::test::HostListener host;
-    processor->addListener (&host);
-    click (button ("HEADER HELP"));
-    EXPECT_TRUE (processor->followHelp.load());
-    EXPECT_TRUE (button ("HEADER HELP").getToggleState());
+    const auto host = zarvek::test::listenWhile (*processor, [&]
+    {
+        click (button ("HEADER HELP"));
+        EXPECT_TRUE (processor->followHelp.load());
+        EXPECT_TRUE (button ("HEADER HELP").getToggleState());
 
-    editor->getOptionsPage().languageBox.setSelectedId (3, juce::sendNotificationSync); // FR
-    EXPECT_EQ (processor->helpLanguage.load(), 2);
-    processor->removeListener (&host);
+        editor->getOptionsPage().languageBox.setSelectedId (3, juce::sendNotificationSync); // FR
+        EXPECT_EQ (processor->helpLanguage.load(), 2);
+    });
     EXPECT_EQ (host.stateNotifications, 2); // the host marks the project changed for each
 
     close();

@@ -7,56 +7,16 @@
 #include "plugins/DadereRur/engine/LowCutFilter.h"
 #include "plugins/DadereRur/engine/OutputGainStage.h"
 #include "plugins/DadereRur/engine/PassSmoothers.h"
-#include "support/AllocationCounter.h"
+#include "tools/allocation/AllocationCounter.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
-#include <thread>
 
 namespace
 {
 using namespace zarvek::pre;
-using zarvek::test::ScopedAllocationCount;
-
-void* volatile escape = nullptr;
-
-TEST (AllocationCounter, CountsOnlyTheCallingThread)
-{
-    std::atomic<bool> go { false };
-    std::int64_t theirs = -1;
-    std::thread other ([&]
-                       {
-                           while (! go.load())
-                               std::this_thread::yield();
-                           ScopedAllocationCount count;
-                           for (int i = 0; i < 10; ++i)
-                           {
-                               escape = new int (i); // kept from being optimised away
-                               delete static_cast<int*> (escape);
-                           }
-                           theirs = count.count();
-                       });
-
-    ScopedAllocationCount count;
-    auto mine = std::make_unique<int> (1);
-    go = true;
-    other.join();
-
-    EXPECT_EQ (count.count(), 1);
-    EXPECT_EQ (theirs, 10);
-}
-
-TEST (AllocationCounter, CountsMallocAsWellAsNew)
-{
-    ScopedAllocationCount count;
-    juce::HeapBlock<float> heap (16); // JUCE allocates with malloc
-    escape = heap.get();
-    void* raw = std::malloc (8);
-    escape = raw;
-    std::free (raw);
-    EXPECT_EQ (count.count(), 2);
-}
+using zarvek::allocation::ScopedCount;
 
 /** Every stage, once prepared, processes full and partial blocks without
     touching the heap. */
@@ -98,7 +58,7 @@ TEST (EngineStages, ProcessWithoutAllocating)
     // full block after a short one would reallocate.
     dry.setSize (2, blockSize);
 
-    ScopedAllocationCount count;
+    ScopedCount count;
     for (int block = 0; block < 40; ++block)
     {
         const int length = block % 3 == 0 ? blockSize : 100 + block;

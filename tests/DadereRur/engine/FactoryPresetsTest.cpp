@@ -13,7 +13,7 @@ namespace
 {
 using zarvek::pre::factoryPresets;
 
-using zarvek::test::HostListener;
+using zarvek::test::listenWhile;
 
 class FactoryPreset : public testing::TestWithParam<size_t>
 {
@@ -38,10 +38,7 @@ TEST_P (FactoryPreset, SetsExactlyItsRows)
     processor.setParameterValueWithGesture ("lowcutenabled", row.lowCutHz > 0.0f ? 0.0f : 1.0f);
     processor.setParameterValueWithGesture ("input", -20.0f);
 
-    HostListener host;
-    processor.addListener (&host);
-    processor.applyFactoryPreset (static_cast<int> (GetParam()));
-    processor.removeListener (&host);
+    const auto host = listenWhile (processor, [&] { processor.applyFactoryPreset (static_cast<int> (GetParam())); });
 
     EXPECT_EQ (plain ("model"), static_cast<float> (row.model));
     EXPECT_NEAR (plain ("input"), row.input, 1.0e-4f);
@@ -100,18 +97,10 @@ TEST (FactoryPresets, IndicesOutsideTheTableDoNothing)
 {
     for (const int index : { -1, 11, 1000 })
     {
+        SCOPED_TRACE (index);
         DadereRurAudioProcessor processor;
         processor.setParameterValueWithGesture ("input", 7.0f);
-        const auto before = zarvek::test::saveState (processor);
-
-        HostListener host;
-        processor.addListener (&host);
-        processor.applyFactoryPreset (index);
-        processor.removeListener (&host);
-
-        EXPECT_EQ (zarvek::test::saveState (processor), before) << index;
-        EXPECT_TRUE (host.gestures.empty());
-        EXPECT_EQ (host.stateNotifications, 0);
+        zarvek::test::expectUnchangedAndUnheard (processor, [&] { processor.applyFactoryPreset (index); });
     }
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
 #include "support/JuceEnvironment.h"
+#include "support/NestedXml.h"
 #include "support/StateBlocks.h"
 
 #include <gtest/gtest.h>
@@ -238,6 +239,24 @@ juce::MemoryBlock goodState()
     return saveState (other);
 }
 
+/** A block in the framework's binary XML form around any text. */
+juce::MemoryBlock textBlock (const std::string& text)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.write ("VC2!", 4);
+    out.writeInt (static_cast<int> (text.size()));
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return block;
+}
+
+/** A PRE state whose root holds a chain of `depth` nested elements besides its parameters. */
+std::string stateNestedTo (int depth, const std::string& parameters = "")
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DADERERUR>" + parameters + zarvek::test::nestedElements (depth - 1) + "</DADERERUR>";
+}
+
 void PrintTo (const ForeignBlock& c, std::ostream* os) { *os << c.what; }
 
 class HostStateForeignBlock : public testing::TestWithParam<ForeignBlock> {};
@@ -271,6 +290,22 @@ INSTANTIATE_TEST_SUITE_P (
                            auto xml = stateXml (goodState());
                            xml->setTagName ("VUZIZADOR");
                            return blockOf (*xml);
+                       } },
+        // Past the framework parser's stack (its recursion ends the host at about 33,000 levels)
+        // and past the time a message thread may spend (thousands of levels took seconds).
+        ForeignBlock { "nested 33000 deep", [] { return textBlock (stateNestedTo (33000, "<PARAM id=\"input\" value=\"3\"/>")); } },
+        ForeignBlock { "nested one level too deep", [] { return textBlock (stateNestedTo (17, "<PARAM id=\"input\" value=\"3\"/>")); } },
+        ForeignBlock { "larger than a mebibyte", []
+                       {
+                           std::string parameters;
+                           while (parameters.size() <= 1u << 20)
+                               parameters += "<PARAM id=\"input\" value=\"3\"/>";
+                           return textBlock (stateNestedTo (2, parameters));
+                       } },
+        ForeignBlock { "entities that expand without end", []
+                       {
+                           return textBlock ("<?xml version=\"1.0\"?>\n<!DOCTYPE DADERERUR [<!ENTITY a \"&b;&b;\"><!ENTITY b \"&a;&a;\">]>"
+                                             "<DADERERUR dadereRursetName=\"&a;\"><PARAM id=\"input\" value=\"3\"/></DADERERUR>");
                        } }),
     [] (const auto& info) { return juce::String (info.param.what).replaceCharacter (' ', '_').toStdString(); });
 
@@ -358,5 +393,12 @@ TEST (HostStateRestore, ModelHoldFollowsTheState)
     xml->removeAttribute ("modelHold");
     restoreState (processor, blockOf (*xml));
     EXPECT_FALSE (processor.connection.modelHold.load());
+}
+
+TEST (HostStateRestore, AStateAtTheNestingLimitIsRead)
+{
+    DadereRurAudioProcessor processor;
+    restoreState (processor, textBlock (stateNestedTo (16, "<PARAM id=\"input\" value=\"3\"/>")));
+    EXPECT_EQ (plain (processor, "input"), 3.0f);
 }
 } // namespace

@@ -1,6 +1,6 @@
 #include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
 #include "plugins/DadereRur/engine/PreampChain.h"
-#include "support/AllocationCounter.h"
+#include "tools/allocation/AllocationCounter.h"
 #include "support/JuceEnvironment.h"
 #include "support/Signals.h"
 
@@ -223,7 +223,7 @@ TEST_F (Chain, RunsItsModelPathWithoutAllocating)
             const int length = pass % 3 == 0 ? 256 : 100;
             juce::AudioBuffer<float> signal (storage.getArrayOfWritePointers(), 2, length);
             zarvek::test::fillSine (signal, 220.0, 44100.0, 0.5f, pass * 256);
-            zarvek::test::ScopedAllocationCount count;
+            zarvek::allocation::ScopedCount count;
             chain.process (signal, context);
             ASSERT_EQ (count.count(), 0) << preamp << " pass " << pass;
         }

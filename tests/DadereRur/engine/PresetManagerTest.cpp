@@ -1,6 +1,7 @@
 #include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
 #include "plugins/DadereRur/engine/DadereRurPresetManager.h"
 #include "support/JuceEnvironment.h"
+#include "support/NestedXml.h"
 #include "support/StateBlocks.h"
 #include "support/TemporaryConfigHome.h"
 #include "support/TextFiles.h"
@@ -126,6 +127,25 @@ TEST_F (PresetManager, SaveAndLoadGiveBackTheSound)
     EXPECT_EQ (identity(), "user/Vocal");
 }
 
+TEST_F (PresetManager, NonLatinNamesComeBackAsTheyWereTyped)
+{
+    for (const char* typed : { "мой звук", "漢字", "Ελληνικά: ήχος" })
+    {
+        const juce::String name = juce::CharPointer_UTF8 (typed);
+        SCOPED_TRACE (typed);
+        processor.setParameterValueWithGesture ("mix", 40.0f);
+        juce::String finalName;
+        ASSERT_EQ (manager.savePreset (name, finalName), "");
+        EXPECT_EQ (finalName, name.replaceCharacter (':', '-'));
+        EXPECT_TRUE (manager.getUserPresetNames().contains (finalName));
+
+        processor.setParameterValueWithGesture ("mix", 90.0f);
+        ASSERT_EQ (manager.loadPreset (finalName), "");
+        EXPECT_NEAR (plain ("mix"), 40.0f, 1.0e-4f);
+        EXPECT_EQ (identity(), "user/" + finalName);
+    }
+}
+
 TEST_F (PresetManager, LoadClearsTheOneShotAndMigratesOldFiles)
 {
     auto xml = juce::parseXML (presetText ("levelmatch", 1.0));
@@ -188,7 +208,25 @@ INSTANTIATE_TEST_SUITE_P (
                      },
                      "The selected file is not a ZARVEK PRE preset." },
         FailedLoad { "hidden file", ".Hidden", [] (auto& t) { t.write (t.presetFile (".Hidden"), t.presetText ("input", 3.0)); }, presetMissing },
-        FailedLoad { "path outside", "../Escape", [] (auto& t) { t.write (t.presetFile ("../Escape"), t.presetText ("input", 3.0)); }, presetMissing }),
+        FailedLoad { "path outside", "../Escape", [] (auto& t) { t.write (t.presetFile ("../Escape"), t.presetText ("input", 3.0)); }, presetMissing },
+        FailedLoad { "nested too deep", "Deep", [] (auto& t)
+                     {
+                         auto text = t.presetText ("input", 3.0);
+                         text.insert (text.find ("</DADERERUR>"), zarvek::test::nestedElements (20000));
+                         t.write (t.presetFile ("Deep"), text);
+                     },
+                     "The selected preset is damaged." },
+        FailedLoad { "larger than a mebibyte", "Large", [] (auto& t)
+                     { t.write (t.presetFile ("Large"), t.presetText ("input", 3.0) + "<!--" + std::string (1u << 20, '-') + "-->"); },
+                     "The selected preset is damaged." },
+        // The framework's parser reads a document type from a file beside the preset, and
+        // turns an entity from it into elements: a preset must not be able to do that.
+        FailedLoad { "document type from another file", "Outside", [] (auto& t)
+                     {
+                         t.write (t.presets() / "Outside.dtd", "<!ENTITY e \"<PARAM id='input' value='3'/>\">");
+                         t.write (t.presetFile ("Outside"), "<?xml version=\"1.0\"?>\n<!DOCTYPE DADERERUR SYSTEM \"Outside.dtd\"><DADERERUR>&e;</DADERERUR>");
+                     },
+                     "The selected preset is damaged." }),
     [] (const auto& info) { return juce::String (info.param.what).replaceCharacters (" -", "__").toStdString(); });
 
 TEST_F (PresetManager, ListedNamesActOnTheirOwnFile)

@@ -38,8 +38,6 @@ constexpr int passLength = 256;
 /** Latency of the chain the stages line up with: the chain's at 48 kHz with a model of 40 samples. */
 constexpr float latency = 61.0f;
 
-juce::AudioBuffer<float> signalPass (int pass, bool noise) { return zarvek::test::signalPass (pass, noise, passLength); }
-
 /** The alive engine and its passes: one stage to the chain. */
 struct AliveStages
 {
@@ -190,12 +188,7 @@ TEST (StageProtocol, ProcessorResetGivesWhatAFreshlyPreparedProcessorGives)
 /** Hosts may reset a processor they have not prepared yet. */
 TEST (StageProtocol, ResetBeforeThePreparationIsHarmless)
 {
-    DadereRurAudioProcessor processor;
-    processor.reset();
-    processor.prepareToPlay (48000.0, passLength);
-    auto block = signalPass (0, false);
-    juce::MidiBuffer midi;
-    processor.processBlock (block, midi);
+    const auto block = zarvek::test::firstPassAfterResetBeforePreparation<DadereRurAudioProcessor> (48000.0, passLength);
     for (int c = 0; c < 2; ++c)
         EXPECT_TRUE (std::isfinite (block.getMagnitude (c, 0, passLength)));
 }

@@ -11,16 +11,7 @@ namespace
 namespace ids = zarvek::bus::ids;
 using BusEditorControls = zarvek::test::BusEditorTest;
 
-struct KnobCase
-{
-    const char* name;
-    const char* id;
-    double fromEditor; ///< a value the user drags to
-    float fromHost;    ///< a value automation sets
-    const char* hostText; ///< the value box then
-};
-
-const KnobCase knobCases[] = {
+const zarvek::test::SliderRoundTrip knobCases[] = {
     { "BUS DRIVE", ids::drive, 35.5, 80.0f, "80.0 %" },
     { "CONSOLE LOAD", ids::load, 12.0, 99.9f, "99.9 %" },
     { "IRON", ids::iron, 140.0, 0.0f, "0.0 %" },
@@ -32,14 +23,7 @@ TEST_F (BusEditorControls, EachKnobSetsItsParameterAndFollowsTheHost)
 {
     for (const auto& c : knobCases)
     {
-        auto& knob = slider (c.name);
-        knob.setValue (c.fromEditor, juce::sendNotificationSync);
-        EXPECT_NEAR (value (c.id), c.fromEditor, 1.0e-3) << c.name;
-
-        setFromHost (c.id, c.fromHost);
-        EXPECT_NEAR (knob.getValue(), c.fromHost, 1.0e-3) << c.name;
-        EXPECT_EQ (valueBox (knob).getText(), c.hostText) << c.name;
-
+        auto& knob = expectRoundTrip (c);
         EXPECT_EQ (knob.getTooltip(), juce::String (c.name) + " - drag vertically; double-click returns to the factory value.");
         const auto rotary = knob.getRotaryParameters();
         EXPECT_FLOAT_EQ (rotary.startAngleRadians, 3.9269910f) << c.name; // 5 pi / 4
@@ -50,10 +34,7 @@ TEST_F (BusEditorControls, EachKnobSetsItsParameterAndFollowsTheHost)
 
 TEST_F (BusEditorControls, ACharacterKeySetsTheCharacterWithoutAGestureAndTheKeysFollowTheHost)
 {
-    zarvek::test::HostListener host;
-    processor->addListener (&host);
-    click (button ("CHARACTER", "IRON"));
-    processor->removeListener (&host);
+    const auto host = zarvek::test::listenWhile (*processor, [&] { click (button ("CHARACTER", "IRON")); });
 
     EXPECT_EQ (value (ids::character), 1.0f);
     EXPECT_TRUE (host.gestures.empty());
@@ -73,26 +54,19 @@ TEST_F (BusEditorControls, AttachedSwitchesSetTheirParameterAndFollowTheHost)
         { "SWEET", ids::sweet }, { "HEADER ALIVE", ids::alive }, { "HEADER MIX LINK", ids::mixLink }, { "LEVEL MATCH", ids::gainMatch },
     };
     for (const auto& [name, id] : switches)
-    {
-        auto& b = button (name);
-        const bool before = value (id) > 0.5f;
-        click (b);
-        EXPECT_EQ (value (id) > 0.5f, ! before) << name;
-        setFromHost (id, before ? 1.0f : 0.0f);
-        EXPECT_EQ (b.getToggleState(), before) << name;
-    }
+        expectToggleRoundTrip (name, id);
 }
 
 TEST_F (BusEditorControls, MeterViewStepsThroughTheThreeViewsWithoutGestures)
 {
-    zarvek::test::HostListener host;
-    processor->addListener (&host);
-    for (const float expected : { 1.0f, 2.0f, 0.0f })
+    const auto host = zarvek::test::listenWhile (*processor, [&]
     {
-        click (button ("METER VIEW"));
-        EXPECT_EQ (value (ids::meterView), expected);
-    }
-    processor->removeListener (&host);
+        for (const float expected : { 1.0f, 2.0f, 0.0f })
+        {
+            click (button ("METER VIEW"));
+            EXPECT_EQ (value (ids::meterView), expected);
+        }
+    });
     EXPECT_TRUE (host.gestures.empty());
 }
 
@@ -116,12 +90,12 @@ TEST_F (BusEditorControls, TheOptionsPagesKnobsAreAttachedToTheirParameters)
 TEST_F (BusEditorControls, QualityAndBreatheChoicesAreHostGestures)
 {
     auto& page = editor->getOptionsPage();
-    zarvek::test::HostListener host;
-    processor->addListener (&host);
-    click (page.qualityButtons[0]);  // realtime ECO
-    click (page.qualityButtons[4]);  // bounce NORMAL
-    click (page.breatheButtons[2]);  // DEEP
-    processor->removeListener (&host);
+    const auto host = zarvek::test::listenWhile (*processor, [&]
+    {
+        click (page.qualityButtons[0]);  // realtime ECO
+        click (page.qualityButtons[4]);  // bounce NORMAL
+        click (page.breatheButtons[2]);  // DEEP
+    });
 
     EXPECT_EQ (processor->getRealtimeQuality(), 0);
     EXPECT_EQ (processor->getBounceQuality(), 1);
@@ -161,11 +135,11 @@ TEST_F (BusEditorControls, PickingAConsoleSwitchesTheBusAndTellsTheHost)
 {
     auto& selector = *editor->getOptionsPage().selector;
     selector.refresh();
-    zarvek::test::HostListener host;
-    processor->addListener (&host);
-    selector.setSelectedId (zarvek::console::Selector::notConnectedId, juce::sendNotificationSync);
-    zarvek::test::pumpMessagesUntil ([this] { return processor->connection.currentGroup() == 0; });
-    processor->removeListener (&host);
+    const auto host = zarvek::test::listenWhile (*processor, [&]
+    {
+        selector.setSelectedId (zarvek::console::Selector::notConnectedId, juce::sendNotificationSync);
+        zarvek::test::pumpMessagesUntil ([this] { return processor->connection.currentGroup() == 0; });
+    });
 
     EXPECT_EQ (processor->connection.currentGroup(), 0u);
     EXPECT_GE (host.stateNotifications, 1);

@@ -1,6 +1,6 @@
 // Where the BUS editor puts its controls at the three window sizes. Expected
 // rectangles are the layout table's, and for the knobs, value plates and the
-// console strip the Part's design numbers scaled by 1, 4/3 and 5/3 by hand,
+// console strip the design numbers scaled by 1, 4/3 and 5/3 by hand,
 // halves rounded to the even neighbour.
 
 #include "EditorFixture.h"
@@ -17,7 +17,6 @@ struct SizeCase
     Rect busDrive, consoleLoad, iron, glue, output; ///< knob bounds, value plate included
     Rect busDriveValue, consoleLoadValue;           ///< editor coordinates
     Rect open, punch, sweet, meterView, levelMatch, scoreboard;
-    Rect alive, preset, mixLink, options, help, product;
     Rect connect, compare, state, status;
 };
 
@@ -27,24 +26,18 @@ const SizeCase sizes[] = {
       { 83, 353, 87, 23 }, { 340, 301, 74, 18 },
       { 333, 319, 78, 64 }, { 541, 319, 78, 64 }, { 645, 319, 78, 64 }, { 91, 415, 130, 44 }, { 835, 415, 130, 44 },
       { 263, 415, 530, 55 },
-      { 254, 22, 99, 51 }, { 401, 22, 99, 51 }, { 549, 22, 99, 51 }, { 697, 22, 99, 51 }, { 844, 22, 99, 51 },
-      { 42, 19, 210, 56 },
       { 355, 96, 99, 51 }, { 478, 96, 99, 51 }, { 602, 104, 99, 34 }, { 305, 388, 446, 19 } },
     { 1, 1408, 680,
       { 62, 250, 215, 251 }, { 432, 253, 142, 172 }, { 622, 242, 165, 183 }, { 834, 253, 142, 172 }, { 1131, 250, 215, 251 },
       { 112, 471, 116, 30 }, { 454, 401, 98, 24 },
       { 444, 425, 104, 85 }, { 722, 425, 104, 85 }, { 860, 425, 104, 85 }, { 121, 553, 174, 59 }, { 1114, 553, 174, 59 },
       { 350, 553, 707, 73 },
-      { 338, 30, 132, 68 }, { 535, 30, 132, 68 }, { 732, 30, 132, 68 }, { 929, 30, 132, 68 }, { 1126, 30, 132, 68 },
-      { 59, 28, 274, 71 },
       { 473, 128, 132, 68 }, { 638, 128, 132, 68 }, { 803, 139, 132, 46 }, { 407, 517, 595, 25 } },
     { 2, 1760, 850,
       { 77, 312, 269, 314 }, { 540, 316, 177, 216 }, { 777, 302, 206, 230 }, { 1043, 316, 177, 216 }, { 1414, 312, 269, 314 },
       { 139, 589, 145, 37 }, { 567, 502, 123, 30 },
       { 555, 532, 130, 106 }, { 902, 532, 130, 106 }, { 1075, 532, 130, 106 }, { 151, 691, 217, 74 }, { 1392, 691, 217, 74 },
       { 438, 692, 884, 92 },
-      { 423, 37, 165, 85 }, { 669, 37, 165, 85 }, { 915, 37, 165, 85 }, { 1161, 37, 165, 85 }, { 1407, 37, 165, 85 },
-      { 76, 36, 339, 86 },
       { 591, 160, 165, 85 }, { 798, 160, 165, 85 }, { 1004, 174, 165, 58 }, { 508, 647, 743, 32 } },
 };
 
@@ -78,12 +71,7 @@ TEST_P (BusEditorLayout, EveryControlSitsOnItsRectangle)
     EXPECT_EQ (button ("LEVEL MATCH").getBounds(), c.levelMatch);
     EXPECT_EQ (button ("SCOREBOARD RESET").getBounds(), c.scoreboard);
 
-    EXPECT_EQ (button ("HEADER ALIVE").getBounds(), c.alive);
-    EXPECT_EQ (button ("HEADER PRESET").getBounds(), c.preset);
-    EXPECT_EQ (button ("HEADER MIX LINK").getBounds(), c.mixLink);
-    EXPECT_EQ (button ("HEADER OPTIONS").getBounds(), c.options);
-    EXPECT_EQ (button ("HEADER HELP").getBounds(), c.help);
-    EXPECT_EQ (button ("Product information").getBounds(), c.product);
+    expectHeaderButtonsAt (c.sizeIndex);
 
     auto& strip = editor->getCompareStrip();
     EXPECT_EQ (strip.getBounds(), editor->getLocalBounds());

@@ -1,4 +1,4 @@
-// The side meters' scale and the scoreboard's texts, as the Part gives them.
+// The side meters' scale and the scoreboard's texts, as the product defines them.
 
 #include "plugins/VuzizaDor/editor/MeterScale.h"
 #include "plugins/VuzizaDor/editor/ScoreboardText.h"

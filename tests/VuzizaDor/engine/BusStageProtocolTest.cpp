@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace
 {
 using namespace zarvek::bus;
@@ -25,8 +24,6 @@ using zarvek::test::drive;
 using zarvek::test::nothingToSetUp;
 using zarvek::test::showValue;
 using zarvek::test::StageCase;
-
-juce::AudioBuffer<float> signalPass (int pass, bool noise) { return zarvek::test::signalPass (pass, noise, passLength); }
 
 /** The meters publish into readouts of their own; the pass shows what they read. */
 struct MetersWithReadouts
@@ -109,12 +106,7 @@ TEST (BusStageProtocol, ProcessorResetGivesWhatAFreshlyPreparedProcessorGives)
 /** Hosts may reset a processor they have not prepared yet. */
 TEST (BusStageProtocol, ResetBeforeThePreparationIsHarmless)
 {
-    VuzizaDorAudioProcessor processor;
-    processor.reset();
-    processor.prepareToPlay (48000.0, passLength);
-    auto block = signalPass (0, false);
-    juce::MidiBuffer midi;
-    processor.processBlock (block, midi);
+    const auto block = zarvek::test::firstPassAfterResetBeforePreparation<VuzizaDorAudioProcessor> (48000.0, passLength);
     EXPECT_EQ (block.getSample (0, 0), 0.0f) << "the chain's latency leads with silence";
 }
 } // namespace

@@ -56,7 +56,7 @@ Row parse (const char* line)
     return row;
 }
 
-using zarvek::test::HostListener;
+using zarvek::test::listenWhile;
 
 class BusFactoryPreset : public testing::TestWithParam<size_t>
 {
@@ -80,10 +80,7 @@ TEST_P (BusFactoryPreset, SetsItsRowAndNothingElse)
         set (id.c_str(), id == "output" ? 11.0f : 1.0f);
     set ("gainmatch", 1.0f);
 
-    HostListener host;
-    processor.addListener (&host);
-    processor.applyFactoryPreset (static_cast<int> (GetParam()));
-    processor.removeListener (&host);
+    const auto host = listenWhile (processor, [&] { processor.applyFactoryPreset (static_cast<int> (GetParam())); });
 
     for (const auto& [id, value] : row.values)
         EXPECT_NEAR (plain (id.c_str()), value, 1.0e-4f) << id;
@@ -135,20 +132,12 @@ TEST (BusFactoryPresets, IndicesOutsideTheTableDoNothing)
 {
     for (const int index : { -1, 14, 1000 })
     {
+        SCOPED_TRACE (index);
         VuzizaDorAudioProcessor processor;
         auto& drive = *processor.parameters.getParameter ("drive");
         drive.setValueNotifyingHost (0.7f);
         zarvek::setPresetIdentity (processor.parameters.state, "user", "Mine");
-        const auto before = zarvek::test::saveState (processor);
-
-        HostListener host;
-        processor.addListener (&host);
-        processor.applyFactoryPreset (index);
-        processor.removeListener (&host);
-
-        EXPECT_EQ (zarvek::test::saveState (processor), before) << index;
-        EXPECT_TRUE (host.gestures.empty());
-        EXPECT_EQ (host.stateNotifications, 0);
+        zarvek::test::expectUnchangedAndUnheard (processor, [&] { processor.applyFactoryPreset (index); });
     }
 }
 } // namespace

@@ -81,8 +81,8 @@ TEST_F (BusEditorOnScreen, OnceThePanelClosesTheHostHasTheKeyboardAgain)
     juce::Component::SafePointer<juce::CallOutBox> watched (box);
     box->dismiss();
     zarvek::test::pumpMessagesUntil ([&watched] { return watched == nullptr; }, 2s);
-    settle();
-    EXPECT_EQ (systemFocus(), host);
+    // The hand-back travels through the server and the message loop: a busy machine takes longer than a fixed wait.
+    EXPECT_TRUE (zarvek::test::pumpMessagesUntil ([this] { return systemFocus() == host; })) << "focus is on window " << systemFocus();
 }
 
 TEST_F (BusEditorOnScreen, ConnectingAPreSwitchesMixLinkOnAndClosesThePanel)

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+namespace zarvek
+{
+/** The bound a stage's result is held within, in both plug-ins: 8 (about +18 dBFS) lies
+    far above any level a mix carries, yet keeps one absurd input sample from driving a
+    stage's level followers and filters for seconds. */
+inline constexpr float stageBound = 8.0f;
+
+/** A non-finite sample becomes silence; a finite one is held within the stage bound. */
+inline float boundedSample (float x) noexcept
+{
+    return std::isfinite (x) ? std::clamp (x, -stageBound, stageBound) : 0.0f;
+}
+
+inline void boundSamples (float* samples, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        samples[i] = boundedSample (samples[i]);
+}
+} // namespace zarvek

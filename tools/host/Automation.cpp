@@ -1,0 +1,79 @@
+#include "Automation.h"
+
+#include "HostError.h"
+#include "Parameters.h"
+
+#include <cmath>
+
+namespace zarvek::host
+{
+namespace
+{
+    constexpr double longestSeconds = 3600.0;
+
+    double parseTime (const juce::String& text, const juce::String& argument)
+    {
+        const auto trimmed = text.trim();
+        const double value = trimmed.getDoubleValue();
+        if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789.") || ! (value >= 0.0 && value <= longestSeconds))
+            throw HostError ("--automate needs times from 0 to 3600 seconds, got \"" + argument.toStdString() + "\"");
+        return value;
+    }
+} // namespace
+
+AutomationRequest parseAutomation (const juce::String& argument)
+{
+    const auto usage = "--automate needs NAME=FROM:TO:SECONDS[@START], got \"" + argument.toStdString() + "\"";
+    const int equals = argument.indexOfChar ('=');
+    if (equals <= 0)
+        throw HostError (usage);
+
+    auto movement = argument.substring (equals + 1);
+    AutomationRequest request;
+    request.name = argument.substring (0, equals);
+    if (const int at = movement.lastIndexOfChar ('@'); at >= 0)
+    {
+        request.start = parseTime (movement.substring (at + 1), argument);
+        movement = movement.substring (0, at);
+    }
+
+    juce::StringArray fields;
+    fields.addTokens (movement, ":", {});
+    if (fields.size() != 3 || fields[0].isEmpty() || fields[1].isEmpty())
+        throw HostError (usage);
+
+    request.from = fields[0];
+    request.to = fields[1];
+    request.seconds = parseTime (fields[2], argument);
+    return request;
+}
+
+Automation::Automation (juce::AudioPluginInstance& plugin, const std::vector<AutomationRequest>& requests)
+{
+    for (const auto& request : requests)
+    {
+        auto& parameter = findParameter (plugin, request.name);
+        lanes.push_back ({ &parameter, normalisedValueOf (parameter, request.name, request.from),
+                           normalisedValueOf (parameter, request.name, request.to), request.seconds, request.start, -1.0f });
+    }
+}
+
+void Automation::applyAt (double seconds)
+{
+    for (auto& lane : lanes)
+    {
+        float value = lane.from;
+        if (seconds >= lane.start)
+        {
+            const double progress = lane.seconds > 0.0 ? juce::jmin (1.0, (seconds - lane.start) / lane.seconds) : 1.0;
+            value = lane.from + (lane.to - lane.from) * static_cast<float> (progress);
+        }
+
+        if (value != lane.lastSent)
+        {
+            lane.parameter->setValue (value);
+            lane.lastSent = value;
+        }
+    }
+}
+} // namespace zarvek::host
