@@ -98,6 +98,25 @@ class A2Net(torch.nn.Module):
         y = F.conv1d(skip, self.head_weight.unsqueeze(0), self.head_bias.view(1))
         return (y * self.head_scale).squeeze(1)
 
+    def forward_periodic(self, x):
+        """x: (batch, N), one period of an input that repeats every N frames. Returns
+        one period of the steady output the network gives once its whole receptive
+        field has heard that input: each layer reads its history around the period."""
+        cond = x.unsqueeze(1)
+        residual = cond * self.rechannel.view(1, -1, 1)
+        frames = x.shape[-1]
+        skip = 0.0
+        for layer, lookback in enumerate(self.lookbacks):
+            around = torch.arange(-lookback, frames, device=x.device) % frames
+            z = self._conv(residual[..., around], layer, frames) + self.mixins[layer].view(1, -1, 1) * cond
+            a = F.leaky_relu(z, NEGATIVE_SLOPE)
+            skip = skip + a
+            residual = residual + F.conv1d(a, self.layer1x1_weights[layer].unsqueeze(-1),
+                                           self.layer1x1_biases[layer])
+        around = torch.arange(-(HEAD_TAPS - 1), frames, device=x.device) % frames
+        y = F.conv1d(skip[..., around], self.head_weight.unsqueeze(0), self.head_bias.view(1))
+        return (y * self.head_scale).squeeze(1)
+
     def flat_weights(self):
         """All weights in the order the engine reads them."""
         parts = [self.rechannel.detach().reshape(-1)]

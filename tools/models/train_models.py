@@ -12,6 +12,7 @@ Run with the system Python, which has PyTorch:  tools/models/train_models.py
 """
 
 import argparse
+import datetime
 import fcntl
 import json
 import math
@@ -20,7 +21,6 @@ import os
 import sys
 import tempfile
 import time
-import zlib
 
 import numpy as np
 import torch
@@ -28,60 +28,27 @@ import torch
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import a2net  # noqa: E402
+import aliasing  # noqa: E402
+import antialias  # noqa: E402
+import finetune  # noqa: E402
 import literal  # noqa: E402
 import measure  # noqa: E402
 import modelfile  # noqa: E402
+import report  # noqa: E402
 import signals  # noqa: E402
+import training  # noqa: E402
+from plans import ESR_AIMS, plans  # noqa: E402
 from stages import STAGES  # noqa: E402
 
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 RESOURCES = os.path.join(REPO, "resources")
 REFERENCE_DIR = os.path.join(REPO, "tests", "resources", "data")
-LOG_NAME = "models-training.json"
-REPORT_NAME = "models-report.md"
 
 # Other work shares the machine.
 TORCH_THREADS = 3
 
-# Held-out error-to-signal ratios the submodels should stay below.
-ESR_AIMS = {3: 0.05, 8: 0.02}
-
-# The BUS's two files must have exactly these sizes.
-BUS_FILE_SIZES = {48000: 310454, 96000: 316039}
-
-
-class Plan:
-    """One model file to make."""
-
-    def __init__(self, stage, rate, file_name, folder, exact_size=None):
-        self.stage = stage
-        self.rate = rate
-        self.file_name = file_name
-        self.folder = folder
-        self.exact_size = exact_size
-
-    @property
-    def stem(self):
-        return os.path.splitext(self.file_name)[0]
-
-    def seed(self, purpose):
-        return zlib.crc32(("%s/%s" % (self.file_name, purpose)).encode())
-
-
-def plans():
-    """Every file, the 48 kHz one of a device before its 96 kHz one (which starts
-    from the 48 kHz weights)."""
-    out = []
-    for name in ("Discrete12", "Transformer", "GraphiteRack", "PureOne", "ClassA73", "Vintage25",
-                 "RedChannel", "Console4K"):
-        out.append(Plan(name, 48000, "%sNormal48.json" % name, os.path.join("DadereRur", "models")))
-        out.append(Plan(name, 96000, "DadereRur%sAtomic96A2.json" % name, os.path.join("DadereRur", "models")))
-    for rate in (48000, 96000):
-        file_name = "V600TransformerNormal48.json" if rate == 48000 else "VuzizaDorV600TransformerAtomic96A2.json"
-        out.append(Plan("V600Transformer", rate, file_name, os.path.join("VuzizaDor", "models"),
-                        BUS_FILE_SIZES[rate]))
-    return out
-
+# The submodels of every file, in file order.
+SUBMODEL_CHANNELS = (3, 8)
 
 class Settings:
     def __init__(self, quick):
@@ -97,12 +64,35 @@ class Settings:
         self.eval_seconds = 1.0 if quick else 10.0
         # A submodel above its aim gets up to this many more runs of half the steps.
         self.refinements = 0 if quick else 2
+        # Fine-tuning against aliasing (see finetune.py and antialias.py).
+        self.finetune_learning_rate = 2e-3
+        # Submodels above their error aim mostly need a longer run on the programme.
+        self.long_finetune_learning_rate = 3e-3
+        self.finetune_eval_every = 2 if quick else 100
+        self.sine_batch = 2 if quick else 32
+        self.sine_weight = 1.0
+        # Where the steered weight of the aliased energy starts.
+        self.alias_weight = 10.0
+        # Share of its held-out error a submodel below its aim may give up for less aliasing.
+        self.esr_margin = 0.1
 
     def steps(self, warm):
         """Steps of the first run; the 96 kHz models start from the 48 kHz weights."""
         if self.quick:
             return 3
         return 1000 if warm else 2000
+
+    def finetune_steps(self, channels, rate, above_aim):
+        """Fine-tuning steps: the most for the 8-channel 48 kHz submodels (what the PRE
+        plays by default) and for submodels above their error aim, which need a longer
+        run; the fewest for the 3-channel ones, which only the BUS's ECO quality plays."""
+        if self.quick:
+            return 3
+        if above_aim:
+            return 4000
+        if channels == 8:
+            return 2000 if rate == 48000 else 800
+        return 600 if rate == 48000 else 400
 
     def test_frames(self, rate):
         return 2048 if self.quick else (8192 if rate == 48000 else 16384)
@@ -127,22 +117,13 @@ def train(net, data, settings, steps, learning_rate, seed, log):
     optimiser = torch.optim.Adam(net.parameters(), lr=learning_rate)
     decay = settings.final_learning_rate_ratio ** (1.0 / max(1, steps))
     scheduler = torch.optim.lr_scheduler.ExponentialLR(optimiser, decay)
-    x_all = torch.from_numpy(data.train_input.astype(np.float32))
-    y_all = torch.from_numpy(data.train_target.astype(np.float32))
-    window = net.prewarm_count + settings.frames
+    batches = training.ProgrammeBatches(data, net, settings)
     eval_frames = int(settings.eval_seconds * (len(data.heldout_input) / settings.heldout_seconds))
     best = (math.inf, None)
     for step in range(1, steps + 1):
-        starts = rng.integers(0, len(x_all) - window, settings.batch)
-        x = torch.stack([x_all[s:s + window] for s in starts])
-        y = torch.stack([y_all[s + net.prewarm_count:s + window] for s in starts])
-        prediction = net(x)
-        loss = torch.sum((prediction - y) ** 2) / torch.sum(y ** 2)
-        optimiser.zero_grad()
-        loss.backward()
-        torch.nn.utils.clip_grad_norm_(net.parameters(), 1.0)
-        optimiser.step()
-        scheduler.step()
+        x, y = batches.draw(rng)
+        loss = training.batch_esr(net(x), y)
+        training.take_step(net, loss, optimiser, scheduler)
         if step % settings.eval_every == 0 or step == steps:
             heldout = measure.esr(data.heldout_target[:eval_frames],
                                   measure.run_network(net, data.heldout_input[:eval_frames]))
@@ -194,7 +175,7 @@ def make_file(plan, settings, out_dir, reference_dir, data, log, records):
             with open(path) as f:
                 warm_file = json.load(f)
     nets, entries = [], []
-    for index, channels in enumerate((3, 8)):
+    for index, channels in enumerate(SUBMODEL_CHANNELS):
         net = a2net.A2Net(channels, dilations)
         if warm_file is not None:
             weights, warm_channels = modelfile.submodel_weights(warm_file, index)
@@ -230,6 +211,14 @@ def make_file(plan, settings, out_dir, reference_dir, data, log, records):
         nets.append(net)
         entries.append(entry)
 
+    records[plan.file_name] = {"rate": fs, "submodels": entries}
+    write_file(plan, nets, entries, settings, out_dir, reference_dir, log)
+
+
+def write_file(plan, nets, entries, settings, out_dir, reference_dir, log):
+    """Writes the engine-check vectors, then the model file (which appears only when complete)."""
+    fs = plan.rate
+    dilations = a2net.dilations_for_rate(fs)
     small, full = [modelfile.submodel(net.channels, dilations, net.flat_weights().numpy(), fs,
                                       e["loudness"], e["gain"]) for net, e in zip(nets, entries)]
     text = modelfile.to_text(modelfile.container(small, full, fs), plan.exact_size)
@@ -240,59 +229,132 @@ def make_file(plan, settings, out_dir, reference_dir, data, log, records):
     x, outputs = reference_outputs(nets, fs, settings.test_frames(fs), plan.seed("test"))
     os.makedirs(reference_dir, exist_ok=True)
     write_reference(os.path.join(reference_dir, plan.stem + ".f32"), x, outputs)
-    records[plan.file_name] = {"rate": fs, "submodels": entries}
     target = os.path.join(out_dir, plan.folder, plan.file_name)
     os.makedirs(os.path.dirname(target), exist_ok=True)
     with open(target + ".tmp", "w") as f:
         f.write(text)
-    os.replace(target + ".tmp", target)  # the file appears only when complete
+    os.replace(target + ".tmp", target)
     log("wrote %s (%d bytes)" % (target, len(text)))
 
 
-def write_report(out_dir, records):
-    lines = ["# Embedded model files", "",
-             "Generated by tools/models/train_models.py. Held-out ESR: error-to-signal ratio of the",
-             "submodel against its reference stage on signals not used in training. Loudness: output",
-             "RMS for pink noise at -18 dBFS RMS. Gain: small-signal gain at 1 kHz. Steps include",
-             "refinement runs. Training: wall-clock seconds with one to three CPU threads.", "",
-             "| file | channels | held-out ESR | loudness (dBFS) | gain (dB) | steps | training (s) |",
-             "|---|---|---|---|---|---|---|"]
-    for plan in plans():
-        record = records.get(plan.file_name)
-        if record is None:
-            continue
-        for e in record["submodels"]:
-            lines.append("| %s | %d | %.4f | %.2f | %.2f | %d | %.0f |" % (
-                plan.file_name, e["channels"], e["heldout_esr"], e["loudness"], e["gain"], e["steps"],
-                e["seconds"]))
-    with open(os.path.join(out_dir, REPORT_NAME), "w") as f:
-        f.write("\n".join(lines) + "\n")
+def needs_finetune(entry):
+    """A submodel is fine-tuned once, and again while it stays above its error aim."""
+    return "finetune" not in entry or entry["heldout_esr"] > ESR_AIMS[entry["channels"]]
+
+
+def finetune_submodel(plan, channels, current, previous, data, settings, work_dir, log, stop_at):
+    """Fine-tunes one submodel from its weights in the `current` file, whose record
+    entry is `previous`; returns the network and its new entry."""
+    fs = plan.rate
+    dilations = a2net.dilations_for_rate(fs)
+    weights, file_channels = modelfile.submodel_weights(current, SUBMODEL_CHANNELS.index(channels))
+    assert file_channels == channels
+    teacher, net = a2net.A2Net(channels, dilations), a2net.A2Net(channels, dilations)
+    teacher.load_flat_weights(weights)
+    teacher.requires_grad_(False)
+    net.load_flat_weights(weights)
+    check_against_literal(net, fs)
+    before = measure.esr(data.heldout_target, measure.run_network(net, data.heldout_input))
+    above_aim = before > ESR_AIMS[channels]
+    steps = settings.finetune_steps(channels, fs, above_aim)
+    learning_rate = settings.long_finetune_learning_rate if above_aim else settings.finetune_learning_rate
+    earlier = previous.get("finetune", {"heldout_esr_before": before, "steps": 0, "seconds": 0.0, "passes": 0})
+    passes = earlier.get("passes", 1) + 1
+    sine_loss = antialias.SineLoss(teacher, fs, aliasing.levels_for(plan.is_bus))
+    log("%d channels: held-out ESR %.5f, fine-tuning pass %d, %d steps" % (channels, before, passes, steps))
+    checkpoint = os.path.join(work_dir, "%s-%d.pt" % (plan.stem, channels))
+    alias_weight, seconds = finetune.finetune(net, sine_loss, data, settings, steps, learning_rate,
+                                              plan.seed("finetune%d/%d" % (channels, passes)), ESR_AIMS[channels],
+                                              checkpoint, log, stop_at)
+    heldout = measure.esr(data.heldout_target, measure.run_network(net, data.heldout_input))
+    entry = dict(previous, heldout_esr=heldout, loudness=measure.loudness(net, fs), gain=measure.gain(net, fs))
+    entry["finetune"] = {
+        "heldout_esr_before": earlier["heldout_esr_before"], "passes": passes,
+        "steps": earlier["steps"] + steps, "seconds": round(earlier["seconds"] + seconds, 1),
+        "learning_rate": learning_rate, "sine_weight": settings.sine_weight,
+        "alias_weight_start": settings.alias_weight, "alias_weight_end": alias_weight}
+    log("%d channels fine-tuned in %.0f s, held-out ESR %.5f (was %.5f)" % (channels, seconds, heldout, before))
+    return net, entry
+
+
+def done_path(work_dir, plan, channels):
+    return os.path.join(work_dir, "%s-%d.done.pt" % (plan.stem, channels))
+
+
+def finetune_job(job):
+    """Fine-tunes one submodel of a committed file against aliasing. Each finished
+    submodel is kept in `work_dir`; the job that settles a file's last submodel
+    rewrites the file and its record, so a stop loses at most the steps since the
+    last evaluation. Past `stop_at` a job saves its state and ends."""
+    plan, channels, settings, out_dir, reference_dir, work_dir, stop_at = job
+
+    def log(text, prefix="%s/%d" % (plan.stem, channels)):
+        print("[%s] %s" % (prefix, text.strip()), flush=True)
+
+    def entries():
+        return load_records(out_dir)[plan.file_name]["submodels"]
+
+    def current_file():
+        with open(os.path.join(out_dir, plan.folder, plan.file_name)) as f:
+            return json.load(f)
+
+    os.makedirs(work_dir, exist_ok=True)
+    done = done_path(work_dir, plan, channels)
+    previous = entries()[SUBMODEL_CHANNELS.index(channels)]
+    if not needs_finetune(previous) and not os.path.exists(done):
+        log("fine-tuned, held-out ESR %.5f: skipped" % previous["heldout_esr"])
+        return
+    if not os.path.exists(done):
+        if stop_at is not None and time.time() >= stop_at:
+            log("not started: past the stopping time")
+            return
+        torch.manual_seed(plan.seed("torch"))
+        data = Data(plan, settings)
+        try:
+            net, entry = finetune_submodel(plan, channels, current_file(), previous, data, settings, work_dir,
+                                           log, stop_at)
+        except finetune.Stopped:
+            return
+        torch.save({"weights": net.flat_weights(), "entry": entry}, done + ".tmp")
+        os.replace(done + ".tmp", done)
+        checkpoint = os.path.join(work_dir, "%s-%d.pt" % (plan.stem, channels))
+        if os.path.exists(checkpoint):
+            os.remove(checkpoint)
+    folder = os.open(work_dir, os.O_RDONLY)
+    try:
+        fcntl.flock(folder, fcntl.LOCK_EX)  # one writer per file
+        if not os.path.exists(done):
+            return  # another job has written the file
+        current, nets, new_entries, finished = current_file(), [], [], []
+        for index, (c, entry) in enumerate(zip(SUBMODEL_CHANNELS, entries())):
+            net = a2net.A2Net(c, a2net.dilations_for_rate(plan.rate))
+            path = done_path(work_dir, plan, c)
+            if os.path.exists(path):
+                state = torch.load(path)
+                net.load_flat_weights(state["weights"])
+                entry = dict(state["entry"], steps=entry["steps"], seconds=entry["seconds"])
+                finished.append(path)
+            elif needs_finetune(entry):
+                return  # this submodel's own job writes the file
+            else:
+                net.load_flat_weights(modelfile.submodel_weights(current, index)[0])
+            nets.append(net)
+            new_entries.append(entry)
+        write_file(plan, nets, new_entries, settings, out_dir, reference_dir, log)
+        add_record(out_dir, plan.file_name, {"rate": plan.rate, "submodels": new_entries})
+        for path in finished:
+            os.remove(path)
+    finally:
+        os.close(folder)
 
 
 def load_records(out_dir):
-    log_path = os.path.join(out_dir, LOG_NAME)
-    if not os.path.exists(log_path):
-        return {}
-    with open(log_path) as f:
-        return json.load(f)
+    return report.load_json(os.path.join(out_dir, report.LOG_NAME))
 
 
 def add_record(out_dir, file_name, record):
-    """Adds one file's record to the training log and rewrites the report; workers
-    take turns through a lock on the folder."""
-    folder = os.open(out_dir, os.O_RDONLY)
-    try:
-        fcntl.flock(folder, fcntl.LOCK_EX)
-        records = load_records(out_dir)
-        records[file_name] = record
-        log_path = os.path.join(out_dir, LOG_NAME)
-        with open(log_path + ".tmp", "w") as f:
-            json.dump(records, f, indent=1, sort_keys=True)
-            f.write("\n")
-        os.replace(log_path + ".tmp", log_path)
-        write_report(out_dir, records)
-    finally:
-        os.close(folder)
+    """Adds one file's record to the training log and rewrites the report."""
+    report.update(out_dir, report.LOG_NAME, lambda records: records.update({file_name: record}))
 
 
 def make_device(job):
@@ -313,6 +375,26 @@ def make_device(job):
         add_record(out_dir, plan.file_name, records[plan.file_name])
 
 
+def finetune_priority(plan, channels, records):
+    """Sort key of a submodel's fine-tuning: those above their error aim first (the
+    longest runs), then the 8-channel 48 kHz ones (what the PRE plays by default), the
+    3-channel 48 kHz, the 8-channel and the 3-channel 96 kHz ones."""
+    entry = records[plan.file_name]["submodels"][SUBMODEL_CHANNELS.index(channels)]
+    if entry["heldout_esr"] > ESR_AIMS[channels]:
+        return 0
+    return 1 + (plan.rate != 48000) * 2 + (channels != 8)
+
+
+def stopping_time(text):
+    """Seconds since the epoch of the next HH:MM, UTC."""
+    now = datetime.datetime.now(datetime.timezone.utc)
+    hours, minutes = (int(part) for part in text.split(":"))
+    at = now.replace(hour=hours, minute=minutes, second=0, microsecond=0)
+    if at <= now:
+        at += datetime.timedelta(days=1)
+    return at.timestamp()
+
+
 def worker_setup(threads):
     torch.set_num_threads(threads)
 
@@ -323,8 +405,17 @@ def main():
     parser.add_argument("--out", help="resources folder (default: the repository's, or a temporary one with --quick)")
     parser.add_argument("--references", help="folder of the engine-check vectors")
     parser.add_argument("--only", nargs="*", default=[], help="file names to make (default: all)")
+    parser.add_argument("--finetune", action="store_true",
+                        help="fine-tune the existing files against aliasing, each once")
+    parser.add_argument("--work", help="folder of the fine-tuning checkpoints (default: build/models-finetune, "
+                                       "or inside the output folder with --quick)")
     parser.add_argument("--jobs", type=int, default=TORCH_THREADS,
                         help="devices trained side by side, one thread each (default %(default)s)")
+    parser.add_argument("--threads", type=int, default=TORCH_THREADS,
+                        help="threads in all (default %(default)s); a single job uses them all")
+    parser.add_argument("--stop-at", metavar="HH:MM",
+                        help="with --finetune: save the state and end at this UTC time (today, or tomorrow "
+                             "when it has passed); a new run resumes there")
     args = parser.parse_args()
 
     settings = Settings(args.quick)
@@ -332,24 +423,40 @@ def main():
     out_dir = args.out or default_out
     reference_dir = args.references or (os.path.join(out_dir, "references") if args.quick else REFERENCE_DIR)
 
-    devices = {}
-    for plan in plans():
-        if not args.only or plan.file_name in args.only:
+    work_dir = None
+    if args.finetune:
+        default_work = os.path.join(out_dir, "finetune-work") if args.quick else os.path.join(
+            REPO, "build", "models-finetune")
+        work_dir = args.work or default_work
+
+    chosen = [plan for plan in plans() if not args.only or plan.file_name in args.only]
+    if args.finetune:
+        # Submodels do not depend on each other here: each is a job, in order of need.
+        records = load_records(out_dir)
+        submodels = sorted(((plan, c) for plan in chosen for c in SUBMODEL_CHANNELS),
+                           key=lambda job: finetune_priority(job[0], job[1], records))
+        stop_at = stopping_time(args.stop_at) if args.stop_at else None
+        work, jobs = finetune_job, [(plan, c, settings, out_dir, reference_dir, work_dir, stop_at)
+                                    for plan, c in submodels]
+    else:
+        devices = {}
+        for plan in chosen:
             devices.setdefault(plan.stage, []).append(plan)
-    jobs = [(device_plans, settings, out_dir, reference_dir) for device_plans in devices.values()]
-    # Small convolutions gain little from threads; whole devices in parallel use the
-    # allowed threads far better.
-    processes = max(1, min(args.jobs, TORCH_THREADS, len(jobs)))
+        work, jobs = make_device, [(group, settings, out_dir, reference_dir) for group in devices.values()]
+    # Small convolutions gain little from threads; jobs in parallel use the allowed
+    # threads far better.
+    threads = max(1, min(args.threads, TORCH_THREADS))
+    processes = max(1, min(args.jobs, threads, len(jobs)))
     if processes == 1:
-        worker_setup(TORCH_THREADS)
+        worker_setup(threads)
         for job in jobs:
-            make_device(job)
+            work(job)
     else:
         with multiprocessing.get_context("fork").Pool(processes, worker_setup, (1,)) as pool:
-            for _ in pool.imap_unordered(make_device, jobs):
+            for _ in pool.imap_unordered(work, jobs):
                 pass
     if os.path.isdir(out_dir):
-        write_report(out_dir, load_records(out_dir))
+        report.write(out_dir)
 
 
 if __name__ == "__main__":
