@@ -56,7 +56,8 @@ TEST_F (SaveDialog, ReturnSavesTheTypedNameAndHandsTheKeyboardBack)
     EXPECT_FALSE (dialog->isVisible());
     EXPECT_FALSE (dialog->isCurrentlyModal());
     EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr);
-    EXPECT_EQ (systemFocus(), host);
+    // The hand-back travels through the X server: a busy machine takes longer than the save.
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return systemFocus() == host; })) << "focus is on window " << systemFocus();
 }
 
 TEST_F (SaveDialog, EscapeCancelsAndSavesNothing)
