@@ -1,15 +1,26 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-/** What the host asks of the X server directly: whether a display answers, what
-    a window shows and a click into it. Kept apart from the framework's headers,
-    whose names the X headers would redefine; windows are X window ids. */
-namespace zarvek::host::x11
+/** What the host asks of the window system directly: a display to show windows
+    on, what a window shows and a click into it. Kept apart from the framework's
+    headers, whose names the system's headers would redefine; windows are the
+    framework's native window handles. One implementation per window system:
+    XScreen.cpp (X11) and WindowsScreen.cpp (GDI). */
+namespace zarvek::host::screen
 {
-/** True when $DISPLAY names a server that accepts a connection. */
-bool displayAnswers();
+/** Whatever windows need to be shown, kept while it lives: on X, a private Xvfb
+    started before the framework looks for a display when none answers. */
+class Display
+{
+public:
+    virtual ~Display() = default;
+};
+
+/** Throws std::runtime_error when no display can be had. */
+std::unique_ptr<Display> openDisplay();
 
 /** A window's picture as the screen shows it, child windows included: opaque
     0xAARRGGBB pixels, row by row. */
@@ -25,9 +36,9 @@ struct Pixels
 };
 
 /** Throws std::runtime_error when the window cannot be read. */
-Pixels grabWindow (unsigned long window);
+Pixels grabWindow (void* window);
 
 /** A left click at a point of the window, sent to the innermost window under it
     as a user's click would arrive. */
-void click (unsigned long window, int x, int y);
-} // namespace zarvek::host::x11
+void click (void* window, int x, int y);
+} // namespace zarvek::host::screen

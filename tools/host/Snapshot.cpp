@@ -3,7 +3,8 @@
 #include "HostError.h"
 #include "PluginLoader.h"
 #include "PluginState.h"
-#include "XWindows.h"
+#include "PrivateConfiguration.h"
+#include "Screen.h"
 #include "ui/EditorSettings.h"
 #include "ui/HeaderLayout.h"
 
@@ -12,9 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cstdlib>
 #include <iostream>
-#include <optional>
 
 namespace zarvek::host
 {
@@ -30,56 +29,24 @@ namespace
     // A hosted editor is deleted while on screen and the loop then runs this long (see the notes on hosting).
     constexpr int closeGraceMs = 200;
 
-    /** A temporary configuration folder for the plug-in, removed afterwards. */
-    class PrivateConfigurationFolder
+    /** A plug-in's settings file is named after its product, which names its bundle. */
+    juce::String productOf (const juce::String& bundle)
     {
-    public:
-        PrivateConfigurationFolder()
-            : folder (makeUniqueFolder())
-        {
-            if (const char* old = std::getenv ("XDG_CONFIG_HOME"))
-                previous = old;
-            ::setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
-        }
-
-        ~PrivateConfigurationFolder()
-        {
-            if (previous.has_value())
-                ::setenv ("XDG_CONFIG_HOME", previous->c_str(), 1);
-            else
-                ::unsetenv ("XDG_CONFIG_HOME");
-            folder.deleteRecursively();
-        }
-
-    private:
-        // mkdtemp, not a free name picked first: snapshots running side by side
-        // must never share, or delete, each other's folder.
-        static juce::File makeUniqueFolder()
-        {
-            const auto parent = juce::File::getSpecialLocation (juce::File::tempDirectory);
-            auto pattern = parent.getChildFile ("zarvek-snapshot-config-XXXXXX").getFullPathName().toStdString();
-            if (::mkdtemp (pattern.data()) == nullptr)
-                throw HostError ("cannot create a configuration folder under " + parent.getFullPathName().toStdString());
-            return juce::File (pattern);
-        }
-
-        juce::File folder;
-        std::optional<std::string> previous;
-    };
+        return juce::File::getCurrentWorkingDirectory().getChildFile (bundle).getFileNameWithoutExtension();
+    }
 
     void writeEditorSettings (const juce::String& bundle, const Options& options)
     {
-        // A plug-in's settings file is named after its product, which names its bundle.
-        EditorSettings settings (juce::File::getCurrentWorkingDirectory().getChildFile (bundle).getFileNameWithoutExtension());
+        EditorSettings settings (productOf (bundle));
         if (options.sizeIndex >= 0 && ! settings.setInt (EditorSettings::interfaceSizeKey, options.sizeIndex))
             throw HostError ("cannot write the editor settings");
         if (options.colourSet >= 0 && ! settings.setInt (EditorSettings::colourSetKey, options.colourSet))
             throw HostError ("cannot write the editor settings");
     }
 
-    unsigned long windowOf (juce::Component& component)
+    void* windowOf (juce::Component& component)
     {
-        return (unsigned long) (juce::pointer_sized_uint) component.getPeer()->getNativeHandle();
+        return component.getPeer()->getNativeHandle();
     }
 
     void runLoop (int milliseconds)
@@ -88,21 +55,21 @@ namespace
     }
 
     /** A window nothing has painted into yet shows one colour. */
-    bool isBlank (const x11::Pixels& pixels)
+    bool isBlank (const screen::Pixels& pixels)
     {
         return std::all_of (pixels.argb.begin(), pixels.argb.end(), [&pixels] (std::uint32_t p) { return p == pixels.argb.front(); });
     }
 
     /** Runs the message loop until two pictures of the painted window agree
         (and differ from the picture before a click, when one is given). */
-    x11::Pixels steadyPicture (juce::Component& window, const x11::Pixels* beforeClick = nullptr)
+    screen::Pixels steadyPicture (juce::Component& window, const screen::Pixels* beforeClick = nullptr)
     {
         runLoop (shortestSettleMs - settleSliceMs);
-        auto previous = x11::grabWindow (windowOf (window));
+        auto previous = screen::grabWindow (windowOf (window));
         for (int waited = shortestSettleMs; waited < longestSettleMs; waited += settleSliceMs)
         {
             runLoop (settleSliceMs);
-            auto current = x11::grabWindow (windowOf (window));
+            auto current = screen::grabWindow (windowOf (window));
             if (current == previous && ! isBlank (current) && (beforeClick == nullptr || ! (current == *beforeClick)))
                 return current;
             previous = std::move (current);
@@ -112,7 +79,7 @@ namespace
                                                 : "the editor did not show a steady picture within " + limit);
     }
 
-    void writePng (const x11::Pixels& pixels, const juce::String& path)
+    void writePng (const screen::Pixels& pixels, const juce::String& path)
     {
         juce::Image image (juce::Image::RGB, pixels.width, pixels.height, false);
         for (int y = 0; y < pixels.height; ++y)
@@ -130,7 +97,7 @@ namespace
 
 int runSnapshot (const juce::String& bundle, const juce::String& output, const Options& options)
 {
-    const PrivateConfigurationFolder configuration;
+    const PrivateConfiguration configuration (EditorSettings::fileFor (productOf (bundle)));
     writeEditorSettings (bundle, options);
 
     PluginLoader loader;
@@ -149,7 +116,7 @@ int runSnapshot (const juce::String& bundle, const juce::String& output, const O
     if (options.openOptions)
     {
         const auto plate = headerLayoutFor (editor->getWidth()).plates[(std::size_t) optionsPlate];
-        x11::click (windowOf (*editor), plate.getCentreX(), plate.getCentreY());
+        screen::click (windowOf (*editor), plate.getCentreX(), plate.getCentreY());
         picture = steadyPicture (*editor, &picture);
     }
 

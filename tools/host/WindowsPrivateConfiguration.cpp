@@ -1,0 +1,29 @@
+#include "PrivateConfiguration.h"
+
+#include <optional>
+
+namespace zarvek::host
+{
+struct PrivateConfiguration::Kept
+{
+    juce::File settingsFile;
+    std::optional<juce::MemoryBlock> previous;
+};
+
+PrivateConfiguration::PrivateConfiguration (const juce::File& settingsFile)
+    : kept (std::make_unique<Kept>())
+{
+    kept->settingsFile = settingsFile;
+    juce::MemoryBlock content;
+    if (settingsFile.existsAsFile() && settingsFile.loadFileAsData (content))
+        kept->previous = std::move (content);
+}
+
+PrivateConfiguration::~PrivateConfiguration()
+{
+    if (kept->previous.has_value())
+        kept->settingsFile.replaceWithData (kept->previous->getData(), kept->previous->getSize());
+    else
+        kept->settingsFile.deleteFile();
+}
+} // namespace zarvek::host
