@@ -71,7 +71,7 @@ TEST_F (ConnectionMembership, APreFindingEveryTelemetrySlotTakenIsNotReadyAndNot
 {
     const auto telemetry = zarvek::test::openTelemetryOf (groupA);
     for (int i = 0; i < L::PsuTelemetry::slotCount; ++i)
-        shared::store (telemetrySlot (telemetry.view, i), L::PsuTelemetry::owner, zarvek::test::ownerIdIn (1, static_cast<std::uint32_t> (i + 1)));
+        shared::store (telemetrySlot (telemetry.view, i), L::PsuTelemetry::owner, zarvek::test::ownerIdIn (zarvek::test::livingProcessId(), static_cast<std::uint32_t> (i + 1)));
 
     Connection pre (Role::pre);
     EXPECT_FALSE (pre.switchConsole (groupA));

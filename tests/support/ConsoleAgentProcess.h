@@ -1,20 +1,26 @@
 #pragma once
 
+#include "support/ChildProcess.h"
+
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <string>
-#include <sys/types.h>
+#include <vector>
 
 namespace zarvek::test
 {
 /** A console-agent process with a command pipe. Commands get one JSON reply.
     The process inherits the environment (so the test's IPC namespace) and is
-    always ended and waited for: killed, or asked to quit (SIGKILL when it does
+    always ended and waited for: killed, or asked to quit (killed when it does
     not answer) at the latest when this object goes. */
 class ConsoleAgentProcess
 {
 public:
     explicit ConsoleAgentProcess (const std::string& agentPath);
+
+    /** An agent started through a launcher, for instance {"wine", "console-agent.exe"}. */
+    explicit ConsoleAgentProcess (const std::vector<std::string>& command);
     ~ConsoleAgentProcess();
 
     ConsoleAgentProcess (const ConsoleAgentProcess&) = delete;
@@ -28,21 +34,16 @@ public:
     void post (const std::string& command);
     nlohmann::json receive();
 
-    pid_t id() const { return child; }
+    std::uint32_t id() const { return process.id(); }
 
-    void kill();   ///< SIGKILL, then waited for
-    void stop();   ///< SIGSTOP
-    void resume(); ///< SIGCONT
+    void kill() { process.kill(); }     ///< as a crash would, then waited for
+    void stop() { process.stop(); }     ///< halted where it is
+    void resume() { process.resume(); } ///< goes on after a stop
 
     /** Asks the agent to quit and waits for it. */
     void quit();
 
 private:
-    void reap();
-
-    pid_t child = -1;
-    int toAgent = -1;
-    int fromAgent = -1;
-    std::string pending;
+    ChildProcess process;
 };
 } // namespace zarvek::test
