@@ -48,6 +48,7 @@ juce::String ParameterPresetManager::loadPreset (const juce::String& name)
     if (! tree.isValid() || tree.getType() != parameters.state.getType())
         return product.messages.loadWrongType;
 
+    dropNonFiniteParameterValues (tree);
     zeroParameterInState (tree, product.oneShotParameterId);
     product.migrate (tree);
     setPresetIdentity (tree, state::userKind, name);

@@ -2,6 +2,7 @@
 #include "plugins/DadereRur/engine/DadereRurPresetManager.h"
 #include "support/JuceEnvironment.h"
 #include "support/NestedXml.h"
+#include "support/NonFiniteValues.h"
 #include "support/StateBlocks.h"
 #include "support/TemporaryConfigHome.h"
 #include "support/TextFiles.h"
@@ -163,6 +164,20 @@ TEST_F (PresetManager, LoadClearsTheOneShotAndMigratesOldFiles)
     EXPECT_EQ (plain ("lowcutenabled"), 0.0f);
     EXPECT_EQ (plain ("realtimeQuality"), 1.0f);
     EXPECT_EQ (plain ("bounceQuality"), 0.0f);
+}
+
+TEST_F (PresetManager, ValuesThatAreNoNumberLoadAsTheDefault)
+{
+    const auto saved = processor.parameters.copyState().createXml();
+    for (const auto& [id, before] : { std::pair { "texture", 40.0f }, std::pair { "model", 4.0f } })
+    {
+        SCOPED_TRACE (id);
+        zarvek::test::expectNonFiniteValuesLoadAsTheDefault (processor.parameters, id, before, [&, id = id] (const char* text)
+        {
+            write (presetFile ("Odd"), zarvek::test::withValueText (*saved, id, text).toString().toStdString());
+            EXPECT_EQ (manager.loadPreset ("Odd"), "");
+        });
+    }
 }
 
 struct FailedLoad

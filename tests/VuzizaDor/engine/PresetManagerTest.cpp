@@ -1,6 +1,7 @@
 #include "plugins/VuzizaDor/engine/VuzizaDorAudioProcessor.h"
 #include "plugins/VuzizaDor/engine/VuzizaDorPresetManager.h"
 #include "support/JuceEnvironment.h"
+#include "support/NonFiniteValues.h"
 #include "support/StateBlocks.h"
 #include "support/ParameterValues.h"
 #include "support/TemporaryConfigHome.h"
@@ -116,6 +117,20 @@ TEST_F (BusPresets, LoadChangesNeitherConsoleNorHelpNorTheHost)
     ASSERT_EQ (manager.loadPreset ("Plain"), "");
     EXPECT_EQ (processor.connection.currentGroup(), group);
     EXPECT_EQ (processor.helpLanguage.load(), 2);
+}
+
+TEST_F (BusPresets, ValuesThatAreNoNumberLoadAsTheDefault)
+{
+    const auto saved = processor.parameters.copyState().createXml();
+    for (const auto& [id, before] : { std::pair { "glue", 20.0f }, std::pair { "breathe", 2.0f } })
+    {
+        SCOPED_TRACE (id);
+        zarvek::test::expectNonFiniteValuesLoadAsTheDefault (processor.parameters, id, before, [&, id = id] (const char* text)
+        {
+            write (presetFile ("Odd"), zarvek::test::withValueText (*saved, id, text).toString().toStdString());
+            EXPECT_EQ (manager.loadPreset ("Odd"), "");
+        });
+    }
 }
 
 struct Failure
