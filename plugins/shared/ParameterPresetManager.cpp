@@ -37,7 +37,7 @@ juce::StringArray ParameterPresetManager::getUserPresetNames() const
 juce::String ParameterPresetManager::loadPreset (const juce::String& name)
 {
     const auto file = folder.getListedPresetFile (name);
-    if (! file.existsAsFile())
+    if (! isPresetFile (file))
         return product.messages.loadMissing;
 
     const auto xml = readPresetDocument (file);

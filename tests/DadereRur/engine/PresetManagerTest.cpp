@@ -3,6 +3,7 @@
 #include "support/JuceEnvironment.h"
 #include "support/NestedXml.h"
 #include "support/NonFiniteValues.h"
+#include "support/SpecialPresetFiles.h"
 #include "support/StateBlocks.h"
 #include "support/TemporaryConfigHome.h"
 #include "support/TextFiles.h"
@@ -243,6 +244,13 @@ INSTANTIATE_TEST_SUITE_P (
                      },
                      "The selected preset is damaged." }),
     [] (const auto& info) { return juce::String (info.param.what).replaceCharacters (" -", "__").toStdString(); });
+
+TEST_F (PresetManager, PipesDevicesAndOversizedFilesAreRefusedAtOnce)
+{
+    zarvek::test::expectSpecialFilesRefusedAsPresets (
+        processor, [this] (const std::string& name) { return presetFile (name); },
+        [this] (const std::string& name) { return manager.loadPreset (name); }, presetMissing, "The selected preset is damaged.");
+}
 
 TEST_F (PresetManager, ListedNamesActOnTheirOwnFile)
 {

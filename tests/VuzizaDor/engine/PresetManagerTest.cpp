@@ -2,6 +2,7 @@
 #include "plugins/VuzizaDor/engine/VuzizaDorPresetManager.h"
 #include "support/JuceEnvironment.h"
 #include "support/NonFiniteValues.h"
+#include "support/SpecialPresetFiles.h"
 #include "support/StateBlocks.h"
 #include "support/ParameterValues.h"
 #include "support/TemporaryConfigHome.h"
@@ -163,6 +164,14 @@ TEST_F (BusPresets, FailuresSayWhatHappenedAndChangeNothing)
         EXPECT_EQ (failure.run (*this, manager), failure.message);
         EXPECT_EQ (zarvek::test::saveState (processor), before);
     }
+}
+
+TEST_F (BusPresets, PipesDevicesAndOversizedFilesAreRefusedAtOnce)
+{
+    const char* const missingOrDamaged = "The selected preset is missing or damaged.";
+    zarvek::test::expectSpecialFilesRefusedAsPresets (
+        processor, [this] (const std::string& name) { return presetFile (name); },
+        [this] (const std::string& name) { return manager.loadPreset (name); }, missingOrDamaged, missingOrDamaged);
 }
 
 TEST_F (BusPresets, AFolderThatCannotBeMadeIsReported)
