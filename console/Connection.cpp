@@ -43,6 +43,12 @@ bool Connection::switchConsole (std::uint64_t group)
     if (current != nullptr && current->group == group && current->ready)
         return true;
 
+    return join (group);
+}
+
+bool Connection::join (std::uint64_t group)
+{
+    auto* current = currentMembership.load();
     auto membership = std::make_unique<ConsoleMembership> (role, group, ++serialCounter);
     auto* created = membership.get();
 
@@ -74,6 +80,12 @@ void Connection::maintain()
     publishEntry (currentGroup(), stripName);
     tone.reapDeadSlots();
     pruneMemberships();
+
+    // A console whose segments were damaged (or refused as damaged) is joined afresh:
+    // the new membership opens them again, which sets up anew a damaged segment that no
+    // living instance holds a slot in any more, and claims new slots.
+    if (current != nullptr && ! current->isIntact())
+        join (current->group);
 }
 
 void Connection::pruneMemberships()

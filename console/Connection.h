@@ -68,7 +68,8 @@ public:
     bool switchConsole (std::uint64_t group);
 
     /** Housekeeping, about once a second (and every editor tick): heartbeat,
-        dead telemetry and tone slots, directory refresh, membership pruning. */
+        dead telemetry and tone slots, directory refresh, membership pruning, and
+        joining the console afresh when its segments were damaged. */
     void maintain();
 
     std::uint64_t currentGroup() const noexcept { return currentGroupId.load(); }
@@ -185,6 +186,9 @@ private:
     void openToneSegment();
     void closeConnectSegments();
     void pruneMemberships();
+
+    /** Publishes a new membership of the group; under the mutex. */
+    bool join (std::uint64_t group);
 
     std::atomic<bool> registered { false };
     const Role role;

@@ -30,6 +30,11 @@ struct SharedSegment
     bool initialisedHere = false;
 };
 
+/** Open, still shared (no other process cut it short under the mapping) and still
+    headed by this build's magic and version: a segment that fails this was damaged
+    after it was opened. Reads the header, which a cut mapping turns into zeros. */
+bool isIntact (const SharedSegment& segment, const layout::SegmentSpec& spec) noexcept;
+
 /** "-g" and the group in lower-case hexadecimal without leading zeros; empty for group 0. */
 std::string groupNameSuffix (std::uint64_t group);
 
