@@ -65,6 +65,24 @@ namespace
         return false;
     }
 
+    /** Every slot as at first creation, then the header. */
+    void setUpAfresh (std::uint8_t* view, const layout::SegmentSpec& spec, SlotInitialiser initialiseSlots)
+    {
+        std::memset (view, 0, spec.size);
+        initialiseSlots (view);
+        shared::store<std::uint32_t> (view, layout::Header::magic, spec.magic);
+        shared::store<std::uint32_t> (view, layout::Header::version, spec.version);
+    }
+
+    SlotInitialiser initialiserOf (const layout::SegmentSpec& spec)
+    {
+        if (&spec == &layout::ModelLink::spec)
+            return initialiseModelLink;
+        if (&spec == &layout::Tone::spec)
+            return initialiseTone;
+        return leaveZeroed;
+    }
+
     SharedSegment openSegment (const std::string& baseName, const std::string& initMutexName,
                                const layout::SegmentSpec& spec, SlotInitialiser initialiseSlots)
     {
@@ -85,10 +103,7 @@ namespace
         // is no layout of anyone's) with nothing of a living instance left in it to rely on.
         if (isNew (view) || (! carriesLayout (view, spec) && ! hasLiveOwner (view, spec.owners)))
         {
-            std::memset (view, 0, spec.size);
-            initialiseSlots (view);
-            shared::store<std::uint32_t> (view, layout::Header::magic, spec.magic);
-            shared::store<std::uint32_t> (view, layout::Header::version, spec.version);
+            setUpAfresh (view, spec, initialiseSlots);
             segment.initialisedHere = true;
         }
 
@@ -146,6 +161,25 @@ std::string groupNameSuffix (std::uint64_t group)
 std::string mappingName (const std::string& baseName, const layout::SegmentSpec& spec)
 {
     return baseName + "-" + std::to_string (spec.magic) + "-" + std::to_string (spec.version) + "-" + std::to_string (spec.size);
+}
+
+bool repairInPlace (SharedSegment& segment, const std::string& initMutexName, const layout::SegmentSpec& spec)
+{
+    if (segment.view == nullptr || segment.mapping.isDetached())
+        return false;
+    if (carriesLayout (segment.view, spec))
+        return true;
+
+    platform::InterProcessMutex initialisation (initMutexName);
+    if (! initialisation.lockFor (initialisationWait))
+        return false;
+
+    if (! carriesLayout (segment.view, spec) && ! hasLiveOwner (segment.view, spec.owners))
+        setUpAfresh (segment.view, spec, initialiserOf (spec));
+    const bool repaired = carriesLayout (segment.view, spec);
+
+    initialisation.unlock();
+    return repaired;
 }
 
 SharedSegment openDirectorySegment (const std::string& baseName, const std::string& initMutexName)
