@@ -54,10 +54,9 @@ void ToneChannel::open (bool claim)
 {
     segment = openToneSegmentView (baseNameOf<L>(), initMutexNameOf<L>());
     slotBase = segment.view;
-    claims = claim;
     reapDeadSlots();
 
-    if (claims && slotBase != nullptr)
+    if (claim && slotBase != nullptr)
         claimSlot();
 }
 
@@ -86,7 +85,9 @@ void ToneChannel::claimSlot()
 
 void ToneChannel::repair (std::uint64_t group)
 {
-    if (! repairInPlace (segment, initMutexNameOf<L>(), L::spec) || ! claims || ownsClaimedSlot())
+    // Only a slot that was had and lost is claimed again: a BUS that found every slot
+    // taken stays without one, as it would have.
+    if (! repairInPlace (segment, initMutexNameOf<L>(), L::spec) || claimedSlot.load() == nullptr || ownsClaimedSlot())
         return;
 
     claimSlot();

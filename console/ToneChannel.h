@@ -68,7 +68,6 @@ private:
 
     SharedSegment segment;
     std::uint8_t* slotBase = nullptr;
-    bool claims = false; ///< a BUS: holds a slot for its whole life
     // The writers run on any thread (parameter listeners) while a repair claims anew.
     std::atomic<std::uint8_t*> claimedSlot { nullptr };
     std::atomic<std::uint64_t> toneId { 0 };
