@@ -4,6 +4,8 @@
 // multiply-adds per second as a fraction of this core's peak, measured in the same run.
 
 #include "FmaPeak.h"
+#include "Median.h"
+#include "Ratios.h"
 
 #include "nam/a2_fast.h"
 #include "nam/a2_fast_kernels.h"
@@ -16,7 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <tuple>
+#include <string>
 
 namespace
 {
@@ -80,7 +82,7 @@ void report (const char* name, const Timing& timing, double multiplyAdds, double
     model rate against the best peak. */
 struct PeakShare
 {
-    double median, lowQuartile, highQuartile, best;
+    double median, lowQuartile, highQuartile, best, peak;
 };
 
 PeakShare shareOfPeak (nam::DSP& model, double multiplyAdds, int rounds = 201)
@@ -92,7 +94,7 @@ PeakShare shareOfPeak (nam::DSP& model, double multiplyAdds, int rounds = 201)
     model.reset (rate, blockSize);
     auto input = noise (static_cast<size_t> (blocksPerRound * roundBlock), 6, 0.5f);
     std::vector<float> output (input.size());
-    std::vector<double> shares;
+    std::vector<double> shares, peaks;
     double bestPeak = 0.0, bestModel = 0.0;
     for (int r = 0; r < rounds; ++r)
     {
@@ -108,12 +110,12 @@ PeakShare shareOfPeak (nam::DSP& model, double multiplyAdds, int rounds = 201)
         const double peakAfter = zarvek::bench::measurePeakMultiplyAdds (peakSeconds);
         const double modelRate = multiplyAdds * blocksPerRound * roundBlock / elapsed.count();
         shares.push_back (2.0 * modelRate / (peakBefore + peakAfter));
+        peaks.push_back (0.5 * (peakBefore + peakAfter));
         bestPeak = std::max ({ bestPeak, peakBefore, peakAfter });
         bestModel = std::max (bestModel, modelRate);
     }
-    std::sort (shares.begin(), shares.end());
-    const auto at = [&] (double fraction) { return shares[static_cast<size_t> (fraction * static_cast<double> (shares.size() - 1))]; };
-    return { at (0.5), at (0.25), at (0.75), bestModel / bestPeak };
+    return { zarvek::bench::quantile (shares, 0.5), zarvek::bench::quantile (shares, 0.25), zarvek::bench::quantile (shares, 0.75),
+             bestModel / bestPeak, zarvek::bench::quantile (peaks, 0.5) };
 }
 
 /** One eight-channel layer of kernel 6 on a block, in the given kernel set. */
@@ -164,9 +166,22 @@ int main()
     report ("A2FastModel<3>", timing3, a2MultiplyAddsPerSample (3), peak);
     report ("A2FastModel<8>", timing8, a2MultiplyAddsPerSample (8), peak);
     report ("same 8-channel file, general WaveNet", timingGeneral, a2MultiplyAddsPerSample (8), peak);
-    for (const auto& [name, model, channels] : { std::tuple { "A2FastModel<3>", fast3.get(), 3 }, std::tuple { "A2FastModel<8>", fast8.get(), 8 } })
+    struct Goal
+    {
+        const char* name;
+        nam::DSP* model;
+        int channels;
+        double share;
+        const char* goal;
+    };
+    for (const auto& [name, model, channels, goalShare, goal] :
+         { Goal { "A2FastModel<3>", fast3.get(), 3, 0.5, ">= 0.50" }, Goal { "A2FastModel<8>", fast8.get(), 8, 0.8, ">= 0.80" } })
     {
         const auto share = shareOfPeak (*model, a2MultiplyAddsPerSample (channels));
+        char spread[64];
+        std::snprintf (spread, sizeof (spread), "quartiles %.2f-%.2f", share.lowQuartile, share.highQuartile);
+        zarvek::bench::recordRatio ((std::string (name) + " share of the FMA peak").c_str(), goal, share.median, share.median >= goalShare, spread);
+        zarvek::bench::recordFigure ("FMA peak of one core, GMAC/s", share.peak * 1.0e-9, (std::string ("median beside ") + name).c_str());
         std::printf ("%s, interleaved with the peak loop: %.1f%% of peak (quartiles %.1f-%.1f%%, best against best %.1f%%)\n", name,
                      100.0 * share.median, 100.0 * share.lowQuartile, 100.0 * share.highQuartile, 100.0 * share.best);
     }
