@@ -121,7 +121,8 @@ namespace
             before ring frame `from`. */
         const float* run (int from, int back) const { return frame (from >= back ? from - back : from - back + size); }
 
-        float& at (float* block, int j, int c) const
+        /** Channel c of frame j of a block that starts at `block`. */
+        float& sample_at (float* block, int j, int c) const
         {
             return block[(c / Layout::width) * stride + j * Layout::width + c % Layout::width];
         }
@@ -349,7 +350,7 @@ namespace
             float* residual = first.next_block();
             for (int j = 0; j < n; ++j)
                 for (int c = 0; c < C; ++c)
-                    first.at (residual, j, c) = in[j] * w.rechannel_weights[static_cast<size_t> (c)];
+                    first.sample_at (residual, j, c) = in[j] * w.rechannel_weights[static_cast<size_t> (c)];
             int start = first.finish_block (n);
 
             float* skip_sum = head_history.next_block();
