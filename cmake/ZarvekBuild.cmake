@@ -59,30 +59,8 @@ set(ZARVEK_JUCE_DEFINITIONS
     JUCE_REPORT_APP_USAGE=0
     JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
 
-# JUCE's FFT (the BUS's convolution) runs on FFTW in single precision where Debian's
-# static library is installed: linked into each binary, so users need no FFTW of
-# their own, and kept out of the exported symbols, so that a host's own FFTW never
-# stands in for it. Without it JUCE's own FFT runs.
-find_library(ZARVEK_FFTW3F_STATIC NAMES libfftw3f.a)
-if(ZARVEK_FFTW3F_STATIC)
-    message(STATUS "JUCE's FFT runs on ${ZARVEK_FFTW3F_STATIC}")
-else()
-    message(STATUS "libfftw3f.a not found (Debian: libfftw3-dev): JUCE's FFT runs on its own code")
-endif()
-
-function(zarvek_use_fftw target)
-    if(NOT ZARVEK_FFTW3F_STATIC)
-        return()
-    endif()
-    target_compile_definitions(${target} PUBLIC JUCE_DSP_USE_STATIC_FFTW=1)
-    target_link_libraries(${target} PUBLIC ${ZARVEK_FFTW3F_STATIC})
-    get_filename_component(archive ${ZARVEK_FFTW3F_STATIC} NAME)
-    target_link_options(${target} PUBLIC "LINKER:--exclude-libs,${archive}")
-endfunction()
-
 function(zarvek_use_juce_defaults target)
     zarvek_leave_juce_unsanitized(${target})
-    zarvek_use_fftw(${target})
     target_compile_definitions(${target} PUBLIC ${ZARVEK_JUCE_DEFINITIONS})
     target_link_libraries(${target} PUBLIC juce::juce_recommended_config_flags)
     # GCC 12 misreads JUCE's ListenerList iterators as dangling pointers.

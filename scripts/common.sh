@@ -11,7 +11,6 @@ APT_PACKAGES=(
     build-essential cmake ninja-build pkg-config ccache
     juce-modules-source juce-modules-source-data juce-tools
     libeigen3-dev nlohmann-json3-dev libgtest-dev
-    libfftw3-dev  # the BUS's convolution, linked statically (cmake/ZarvekBuild.cmake)
     patch  # the plug-in client's one-line fix (cmake/juce-vst3-client.patch)
     xvfb libx11-dev  # the interface kit's window tests run on a display of their own
 )

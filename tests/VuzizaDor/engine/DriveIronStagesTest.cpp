@@ -83,9 +83,9 @@ juce::AudioBuffer<float> embeddedResponseAt (double rate)
     return zarvek::bus::resampleImpulseResponse (stored, reader->sampleRate, rate).buffer;
 }
 
-/** The convolution, whichever FFT the build runs it on (FFTW where it is linked),
-    against the plain sum over the response in double precision, on noise in the
-    stage's sub-blocks and in blocks that split them: within 1e-5 of the largest output. */
+/** The convolution, whichever FFT engine JUCE runs it on, against the plain sum over
+    the response in double precision, on noise in the stage's sub-blocks and in blocks
+    that split them: within 1e-5 of the largest output. */
 TEST (DriveStage, ConvolutionIsTheDirectSum)
 {
     constexpr double rate = 48000.0;
