@@ -72,6 +72,7 @@ DadereRurAudioProcessorEditor::DadereRurAudioProcessorEditor (DadereRurAudioProc
     addKnobs();
     addMixAndPreampButtons();
     addLowCutAndHeaderToggles();
+    followLowCut();
     loadPictures();
 
     inputPeakShown = processor.inputPeakMeter.load();
