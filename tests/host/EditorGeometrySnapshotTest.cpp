@@ -2,7 +2,7 @@
 // zarvek-host snapshot takes from the built bundles: plate captions keep clear
 // of their lamps, the slider caps keep clear of the captions, end legends and
 // value windows round them, and the options pages' bottom row keeps clear of
-// the panel above it. Places are the Parts' design rectangles (1056 x 510)
+// the panel above it. Places are the design rectangles (1056 x 510)
 // times the window's scale.
 
 #include "SnapshotFixture.h"

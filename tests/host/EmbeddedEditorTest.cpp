@@ -2,7 +2,7 @@
 // opens the view in a window of its own process (a foreign parent to the
 // plug-in), and this test works it with the X server's test extension, as a
 // user's mouse and keyboard would. Positions are the 1056 x 510 design
-// rectangles of the Parts (the editor opens at that size here).
+// rectangles (the editor opens at that size here).
 
 #include "support/ConsoleAgentProcess.h"
 #include "support/IpcNamespace.h"

@@ -1,5 +1,5 @@
 // What the PRE editor hands the interface kit: its captions, help and options
-// page, as the PRE's Parts give them.
+// page, as the product defines them.
 
 #include "EditorFixture.h"
 #include "plugins/DadereRur/editor/KitData.h"

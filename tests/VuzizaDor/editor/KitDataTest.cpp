@@ -1,5 +1,5 @@
 // What the BUS editor hands the interface kit: its captions, help and options
-// page, as the BUS's Parts give them.
+// page, as the product defines them.
 
 #include "EditorFixture.h"
 #include "plugins/VuzizaDor/editor/KitData.h"
