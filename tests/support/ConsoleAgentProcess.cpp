@@ -11,13 +11,18 @@ namespace
     constexpr auto replyTimeout = std::chrono::milliseconds (20000);
 } // namespace
 
-ConsoleAgentProcess::ConsoleAgentProcess (const std::string& agentPath)
-    : process (std::vector<std::string> { agentPath })
+namespace
 {
-}
+    std::vector<std::string> commandLine (const std::string& program, const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> command { program };
+        command.insert (command.end(), arguments.begin(), arguments.end());
+        return command;
+    }
+} // namespace
 
-ConsoleAgentProcess::ConsoleAgentProcess (const std::vector<std::string>& command)
-    : process (command)
+ConsoleAgentProcess::ConsoleAgentProcess (const std::string& program, const std::vector<std::string>& arguments)
+    : process (commandLine (program, arguments))
 {
 }
 

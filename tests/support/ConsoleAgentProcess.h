@@ -10,17 +10,16 @@
 
 namespace zarvek::test
 {
-/** A console-agent process with a command pipe. Commands get one JSON reply.
-    The process inherits the environment (so the test's IPC namespace) and is
-    always ended and waited for: killed, or asked to quit (killed when it does
-    not answer) at the latest when this object goes. */
+/** A console-agent process (or another tool driven the same way, such as
+    zarvek-host embed, or an agent started through a launcher such as Wine) with a
+    command pipe. Commands get one JSON reply. The process inherits the environment
+    (so the test's IPC namespace and display) and is always ended and waited for:
+    killed, or asked to quit (killed when it does not answer) at the latest when
+    this object goes. */
 class ConsoleAgentProcess
 {
 public:
-    explicit ConsoleAgentProcess (const std::string& agentPath);
-
-    /** An agent started through a launcher, for instance {"wine", "console-agent.exe"}. */
-    explicit ConsoleAgentProcess (const std::vector<std::string>& command);
+    explicit ConsoleAgentProcess (const std::string& program, const std::vector<std::string>& arguments = {});
     ~ConsoleAgentProcess();
 
     ConsoleAgentProcess (const ConsoleAgentProcess&) = delete;

@@ -22,7 +22,7 @@ protected:
 
     ConsoleAgentProcess& start()
     {
-        return *agents.emplace_back (std::make_unique<ConsoleAgentProcess> (agentCommand));
+        return *agents.emplace_back (std::make_unique<ConsoleAgentProcess> (agentProgram, agentArguments));
     }
 
     /** Starts an agent and opens it as a PRE or a BUS; returns the open reply. */
@@ -83,7 +83,8 @@ protected:
 
     ScopedIpcNamespace space;
     /** How an agent is started: the build's console-agent, unless a test starts another. */
-    std::vector<std::string> agentCommand { ZARVEK_CONSOLE_AGENT };
+    std::string agentProgram { ZARVEK_CONSOLE_AGENT };
+    std::vector<std::string> agentArguments;
     std::vector<std::unique_ptr<ConsoleAgentProcess>> agents;
 };
 } // namespace zarvek::test

@@ -19,7 +19,11 @@ constexpr auto linkWait = 20s;
 class WineConsole : public zarvek::test::ConsoleAgents
 {
 protected:
-    WineConsole() { agentCommand = zarvek::test::wine::underWine (zarvek::test::wine::consoleAgent); }
+    WineConsole()
+    {
+        agentProgram = "wine";
+        agentArguments = { zarvek::test::wine::consoleAgent };
+    }
 
     /** A PRE with its timer and audio running, as in a playing host; returns its id. */
     std::string startPre (zarvek::test::ConsoleAgentProcess& pre, const std::string& name)

@@ -9,7 +9,7 @@ namespace zarvek::host
 {
 namespace
 {
-    // mkdtemp, not a free name picked first: snapshots running side by side
+    // mkdtemp, not a free name picked first: hosts running side by side
     // must never share, or delete, each other's folder.
     juce::File makeUniqueFolder()
     {
@@ -27,7 +27,7 @@ struct PrivateConfiguration::Kept
     std::optional<std::string> previous;
 };
 
-PrivateConfiguration::PrivateConfiguration (const juce::File&)
+PrivateConfiguration::PrivateConfiguration (const juce::String&)
     : kept (std::make_unique<Kept>())
 {
     kept->folder = makeUniqueFolder();

@@ -5,7 +5,6 @@
 #include "PluginState.h"
 #include "PrivateConfiguration.h"
 #include "Screen.h"
-#include "ui/EditorSettings.h"
 #include "ui/HeaderLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -28,21 +27,6 @@ namespace
     constexpr int longestSettleMs = 10000;
     // A hosted editor is deleted while on screen and the loop then runs this long (see the notes on hosting).
     constexpr int closeGraceMs = 200;
-
-    /** A plug-in's settings file is named after its product, which names its bundle. */
-    juce::String productOf (const juce::String& bundle)
-    {
-        return juce::File::getCurrentWorkingDirectory().getChildFile (bundle).getFileNameWithoutExtension();
-    }
-
-    void writeEditorSettings (const juce::String& bundle, const Options& options)
-    {
-        EditorSettings settings (productOf (bundle));
-        if (options.sizeIndex >= 0 && ! settings.setInt (EditorSettings::interfaceSizeKey, options.sizeIndex))
-            throw HostError ("cannot write the editor settings");
-        if (options.colourSet >= 0 && ! settings.setInt (EditorSettings::colourSetKey, options.colourSet))
-            throw HostError ("cannot write the editor settings");
-    }
 
     void* windowOf (juce::Component& component)
     {
@@ -97,7 +81,7 @@ namespace
 
 int runSnapshot (const juce::String& bundle, const juce::String& output, const Options& options)
 {
-    const PrivateConfiguration configuration (EditorSettings::fileFor (productOf (bundle)));
+    const PrivateConfiguration configuration (bundle);
     writeEditorSettings (bundle, options);
 
     PluginLoader loader;

@@ -1,5 +1,7 @@
 #include "PrivateConfiguration.h"
 
+#include "ui/EditorSettings.h"
+
 #include <optional>
 
 namespace zarvek::host
@@ -10,9 +12,10 @@ struct PrivateConfiguration::Kept
     std::optional<juce::MemoryBlock> previous;
 };
 
-PrivateConfiguration::PrivateConfiguration (const juce::File& settingsFile)
+PrivateConfiguration::PrivateConfiguration (const juce::String& bundle)
     : kept (std::make_unique<Kept>())
 {
+    const auto settingsFile = EditorSettings::fileFor (productOf (bundle));
     kept->settingsFile = settingsFile;
     juce::MemoryBlock content;
     if (settingsFile.existsAsFile() && settingsFile.loadFileAsData (content))
