@@ -118,14 +118,27 @@ WINDOWS_TARGETS=(
 )
 
 # Wine's own prefix inside the Windows build, made before tests run side by side in
-# it, and its server kept running across the checks (it would start for every program).
+# it, and its server and background services kept running across the checks (they
+# would start for every program), all on a private X display: Wine's desktop takes
+# the screen it starts on for every window, so the editors must find the same one.
+# Started here with no output to hold: a service started by a test program would
+# keep that program's output pipe open.
 start_wine() {
     export WINEPREFIX="$WINDOWS_BUILD/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-    unset DISPLAY
-    [ -f "$WINEPREFIX/system.reg" ] || wineboot --init >/dev/null 2>&1
+    local number="$WINDOWS_BUILD/xvfb-display"
+    rm -f "$number"
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$number" >/dev/null 2>&1 &
+    XVFB_PID=$!
+    for _ in $(seq 100); do [ -s "$number" ] && break; sleep 0.1; done
+    [ -s "$number" ] || { echo "Xvfb did not start" >&2; return 1; }
+    export DISPLAY=":$(cat "$number")"
+
+    [ -f "$WINEPREFIX/system.reg" ] || wineboot --init >/dev/null 2>&1 </dev/null
     wineserver --persistent
+    wineboot >/dev/null 2>&1 </dev/null
 }
 
 stop_wine() {
     wineserver --kill || true
+    kill "$XVFB_PID" 2>/dev/null || true
 }

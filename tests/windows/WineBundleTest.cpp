@@ -148,9 +148,7 @@ struct RenderCase
     const char* what;
     const char* bundleName;
     std::vector<std::string> settings;
-    /** The largest sample difference allowed. The two builds' maths libraries round
-        exp, tanh and sin differently in their last bit; through the neural models
-        and feedback stages that grows to this, about 100 dB below the signal. */
+    /** The largest sample difference allowed against this machine's render. */
     float tolerance;
 };
 
@@ -199,9 +197,13 @@ void PrintTo (const RenderCase& c, std::ostream* out)
     *out << c.what;
 }
 
+// The PRE's chain comes out bit for bit alike (measured: 0); the allowance is for a C
+// library whose last-bit rounding differs, 120 dB below full scale. The BUS's
+// convolution runs on JUCE's own FFT in the Windows build and on FFTW here: measured
+// 5.1e-5 at most, allowed 1e-4, 80 dB below full scale.
 const RenderCase renderCases[] = {
     { "PRE at Mix 0", "PRE", { "Mix=0" }, 0.0f },
-    { "PRE at its defaults", "PRE", {}, 1.0e-4f },
+    { "PRE at its defaults", "PRE", {}, 1.0e-6f },
     { "BUS at its defaults", "BUS", {}, 1.0e-4f },
 };
 

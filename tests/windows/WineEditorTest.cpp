@@ -1,9 +1,11 @@
-// Both editors opened by the Windows zarvek-host under Wine, on a private X display.
+// Both editors opened by the Windows zarvek-host under Wine, on an X display of the tests' own.
 
 #include "WineTool.h"
 #include "tools/xvfb/XvfbServer.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 
 namespace
@@ -32,7 +34,11 @@ const EditorCase editors[] = {
 class WineEditor : public testing::TestWithParam<EditorCase>
 {
 protected:
-    zarvek::xvfb::XvfbServer display;
+    /** The display Wine's desktop runs on (scripts/test starts one with Wine's server);
+        a private one only when there is none: Wine takes the screen for every window
+        from the display its desktop started on. */
+    std::unique_ptr<zarvek::xvfb::XvfbServer> display =
+        std::getenv ("DISPLAY") == nullptr ? std::make_unique<zarvek::xvfb::XvfbServer>() : nullptr;
     const std::filesystem::path picture = std::filesystem::temp_directory_path()
                                           / ("zarvek-wine-editor-" + std::string (GetParam().name) + ".png");
 };
