@@ -77,8 +77,16 @@ void DriveStage::process (juce::AudioBuffer<float>& buffer, float drive) noexcep
     if (! prepared || n == 0 || n > convBuffer.getNumSamples())
         return;
 
+    // The convolution hears the programme held within the stage bound: one
+    // absurd sample would overflow its transforms, and what overflows there
+    // stays in its history for good.
     for (int c = 0; c < channels; ++c)
-        convBuffer.copyFrom (c, 0, buffer, c, 0, n);
+    {
+        const float* in = buffer.getReadPointer (c);
+        float* wetIn = convBuffer.getWritePointer (c);
+        for (int i = 0; i < n; ++i)
+            wetIn[i] = boundedSample (in[i]);
+    }
 
     auto wet = juce::dsp::AudioBlock<float> (convBuffer).getSubsetChannelBlock (0, static_cast<size_t> (channels));
     for (int start = 0; start < n; start += convolutionBlock)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 
 namespace
 {
@@ -69,6 +71,43 @@ TEST (DriveStage, DriveBlendsFromTheLinedUpInputToTheConvolution)
     drive.reset();
     const auto convolved = render (sine, [&] (auto& part) { drive.process (part, 1.0f); });
     EXPECT_NEAR (rmsDb (convolved, 24000), rmsDb (sine, 24000), 0.5);
+}
+
+/** One sample at the largest finite floats, on both channels, in pieces
+    shorter than the convolution's own block: at "drive" 0 everything but that
+    sample (held at the stage bound) is the lined-up input, bit for bit. An
+    overflow inside the convolution used to stay in its history for good, and
+    even its share of 0 then silenced the bus. */
+TEST (DriveStage, TheLargestFiniteSamplesLeaveNothingBehind)
+{
+    constexpr int spikeAt = 1000, latency = 64;
+    constexpr float bound = 8.0f;
+    const int pieces[] = { 100, 211, 47, 256 };
+    for (const float spike : { std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), 1.0e37f })
+    {
+        SCOPED_TRACE (spike);
+        DriveStage drive (zarvek::bus::embeddedImpulseResponse());
+        drive.prepare (StageSpec { 48000.0, block, 2 });
+        auto input = noise (12 * block);
+        input.setSample (0, spikeAt, spike);
+        input.setSample (1, spikeAt, spike);
+
+        juce::AudioBuffer<float> output (input);
+        for (int start = 0, p = 0; start < output.getNumSamples(); ++p)
+        {
+            const int length = std::min (pieces[p % 4], output.getNumSamples() - start);
+            juce::AudioBuffer<float> piece (output.getArrayOfWritePointers(), 2, start, length);
+            drive.process (piece, 0.0f);
+            start += length;
+        }
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = latency; i < output.getNumSamples(); ++i)
+            {
+                const float dry = input.getSample (c, i - latency);
+                ASSERT_EQ (output.getSample (c, i), i - latency == spikeAt ? std::copysign (bound, spike) : dry) << c << " " << i;
+            }
+    }
 }
 
 /** A response that cannot be read must not mute the bus: the stage passes the
