@@ -48,6 +48,7 @@ const BusPreparation& BusChain::prepare (const StageSpec& stageSpec)
 {
     auto spec = stageSpec.withLatency (0.0f);
     spec.numChannels = numChannels;
+    spec.maximumBlockSize = std::min (std::max (1, spec.maximumBlockSize), ProgramAnalysis::hopFor (spec.sampleRate));
     sampleRate = spec.sampleRate;
 
     followParameters();
@@ -62,6 +63,7 @@ const BusPreparation& BusChain::prepare (const StageSpec& stageSpec)
     preparation.modelLatency = iron.getLatency();
     preparation.convolutionLatency = drive.getLatency();
     preparation.oversamplingLatency = saturation.getLatency();
+    preparation.longestPiece = spec.maximumBlockSize;
     preparation.reportedLatency = static_cast<int> (std::lround (preparation.modelLatency + preparation.convolutionLatency + preparation.oversamplingLatency));
 
     prepared = true;

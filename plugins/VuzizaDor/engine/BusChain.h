@@ -35,6 +35,7 @@ struct BusPreparation
     float convolutionLatency = 0.0f; ///< samples
     float oversamplingLatency = 0.0f; ///< samples
     int reportedLatency = 0;          ///< the sum, rounded: what the host is told
+    int longestPiece = 1;             ///< samples: no stage is handed more at once
 };
 
 /** The BUS's processed sound: the bus chain, run in pieces that end on its
@@ -60,9 +61,10 @@ public:
     /** The transformer model and the impulse response come from the files. */
     BusChain (juce::AudioProcessorValueTreeState& state, MeterReadouts& readouts, IronStage::ModelFiles models, DriveStage::ImpulseFile impulse);
 
-    /** Allocates: every stage for the spec (its latency is ignored: the chain
-        has its own). Values that follow parameters start at the parameters'
-        present values. */
+    /** Allocates: every stage for the spec's rate and for pieces of at most
+        one analysis hop (the spec's latency is ignored: the chain has its
+        own), so that memory does not grow with the host's block size.
+        Values that follow parameters start at the parameters' present values. */
     const BusPreparation& prepare (const StageSpec& spec);
 
     /** Every stage back to silence, as freshly prepared (the model keeps its own memory). */

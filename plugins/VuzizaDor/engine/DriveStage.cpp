@@ -16,6 +16,9 @@ namespace
     constexpr double impulseRate = 96000.0;
     /** The convolution runs in sub-blocks of at most this many samples. */
     constexpr int convolutionBlock = 512;
+    /** Its partitions are never shorter: shorter ones cost a transform pair and
+        a buffer per partition of the response, megabytes at a block of one. */
+    constexpr int shortestPartition = 64;
 
     struct ImpulseRead
     {
@@ -54,7 +57,8 @@ void DriveStage::prepare (const StageSpec& spec)
 
     convolution.loadImpulseResponse (std::move (resampled.buffer), spec.sampleRate, juce::dsp::Convolution::Stereo::yes,
                                      juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
-    convolution.prepare ({ spec.sampleRate, static_cast<juce::uint32> (std::min (block, convolutionBlock)), static_cast<juce::uint32> (channels) });
+    const int partition = std::clamp (block, shortestPartition, convolutionBlock);
+    convolution.prepare ({ spec.sampleRate, static_cast<juce::uint32> (partition), static_cast<juce::uint32> (channels) });
     latency = static_cast<float> (convolution.getLatency() + resampled.offset);
 
     prepareDelay (dryDelay, channels, latency, 0);

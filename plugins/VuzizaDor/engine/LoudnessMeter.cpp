@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace zarvek::bus
 {
@@ -23,6 +24,7 @@ namespace
     constexpr double relativeGateLu = -10.0;
     constexpr double binWidthLu = 0.01;
     constexpr double smallestEnergy = 1.0e-18;
+    constexpr double largestEntry = std::numeric_limits<float>::max();
 
     double lufsOf (double meanEnergy) noexcept { return 10.0 * std::log10 (std::max (meanEnergy, smallestEnergy)) + loudnessOffset; }
 
@@ -60,7 +62,7 @@ void LoudnessMeter::prepare (const StageSpec& spec)
     momentaryWindow = std::max (1, samplesFor (momentarySeconds, spec.sampleRate));
     shortTermWindow = std::max (momentaryWindow, samplesFor (shortTermSeconds, spec.sampleRate));
     blockStep = std::max (1, samplesFor (blockStepSeconds, spec.sampleRate));
-    ring.assign (static_cast<std::size_t> (shortTermWindow), 0.0);
+    ring.assign (static_cast<std::size_t> (shortTermWindow), 0.0f);
     blockEnergy.assign (binCount, 0.0);
     blockCount.assign (binCount, 0);
     reset();
@@ -68,7 +70,7 @@ void LoudnessMeter::prepare (const StageSpec& spec)
 
 void LoudnessMeter::reset() noexcept
 {
-    std::fill (ring.begin(), ring.end(), 0.0);
+    std::fill (ring.begin(), ring.end(), 0.0f);
     std::fill (blockEnergy.begin(), blockEnergy.end(), 0.0);
     std::fill (blockCount.begin(), blockCount.end(), 0);
     writePosition = 0;
@@ -83,7 +85,8 @@ void LoudnessMeter::pushSample (double energy) noexcept
     if (ring.empty())
         return;
 
-    const double e = std::isfinite (energy) ? std::max (energy, 0.0) : 0.0;
+    // The sums take exactly what the ring gives back later.
+    const float e = std::isfinite (energy) ? static_cast<float> (std::clamp (energy, 0.0, largestEntry)) : 0.0f;
     const std::size_t size = ring.size();
     const auto momentaryBack = static_cast<std::size_t> (momentaryWindow);
     if (samplesPushed >= momentaryWindow)

@@ -49,7 +49,9 @@ private:
 
     float windowLoudness (double sum, int window) const noexcept;
 
-    std::vector<double> ring;
+    /** Per-sample energies in single precision: 3 s at 192 kHz hold 2.3 MB so,
+        twice that in double. */
+    std::vector<float> ring;
     std::vector<double> blockEnergy;
     std::vector<std::uint64_t> blockCount;
     std::size_t writePosition = 0;

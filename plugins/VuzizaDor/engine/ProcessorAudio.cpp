@@ -16,8 +16,11 @@ void VuzizaDorAudioProcessor::prepareToPlay (double hostRate, int maximumBlockSi
     // The framework tells the host only when the latency really changes.
     setLatencySamples (preparation.reportedLatency);
 
+    // The fader hands the chain passes no longer than its pieces.
+    auto faderSpec = spec.withLatency (static_cast<float> (preparation.reportedLatency));
+    faderSpec.maximumBlockSize = preparation.longestPiece;
     bypassFader.setWet (! consoleSession.requestsOriginal());
-    bypassFader.prepare (spec.withLatency (static_cast<float> (preparation.reportedLatency)));
+    bypassFader.prepare (faderSpec);
 }
 
 void VuzizaDorAudioProcessor::reset()

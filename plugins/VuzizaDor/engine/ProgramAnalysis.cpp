@@ -35,9 +35,14 @@ float consoleLoadFrom (float levelSum, int preCount) noexcept
     return 1.0f - std::exp (-loadPerLevelUnit * std::min (largestLevelSum, levelSum));
 }
 
+int ProgramAnalysis::hopFor (double sampleRate) noexcept
+{
+    return std::max (1, static_cast<int> (std::lround (hopSeconds * sampleRate)));
+}
+
 void ProgramAnalysis::prepare (const StageSpec& spec) noexcept
 {
-    analysisHop = std::max (1, static_cast<int> (std::lround (hopSeconds * spec.sampleRate)));
+    analysisHop = hopFor (spec.sampleRate);
     analysisLowpassCoef = std::exp (-lowpassRadians / static_cast<float> (spec.sampleRate));
     const double hopsPerSecond = spec.sampleRate / analysisHop;
     programMixAttack = static_cast<float> (onePoleCoefficient (attackSeconds, hopsPerSecond));
