@@ -42,11 +42,11 @@ SaturatorParams makeSaturatorParams (float drive, float driveHigh, float load, f
     p.position = position;
     p.push = std::clamp (loadPushShare * load + p.satDrive, 0.0f, 1.0f);
     const float eased = smoothStep01 (p.push);
-    p.inGain = decibelsToGain (pushInputDb * eased);
+    p.inGain = gainFromDb (pushInputDb * eased);
     p.shape = atCharacter (shapes, position);
     p.bias = atCharacter (biases, position);
     p.biasOut = std::tanh (p.shape * p.bias);
-    p.outGain = decibelsToGain (pushOutputDb * eased);
+    p.outGain = gainFromDb (pushOutputDb * eased);
     p.smooth = smoothPerLoad * load + smoothFloor;
     // The follower's time constant stays the same in seconds at any host rate.
     if (rateRatio48k != 1.0)

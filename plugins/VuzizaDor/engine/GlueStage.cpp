@@ -1,6 +1,5 @@
 #include "GlueStage.h"
 
-#include "plugins/shared/Gain.h"
 
 #include <cmath>
 
@@ -11,8 +10,7 @@ namespace
     constexpr double glueRampSeconds = 0.1;
     constexpr double gainSmoothingSeconds = 0.00905;
     constexpr double makeUpSmoothingSeconds = 0.22;
-    /** The detector's low-pass: 2 pi x 120 Hz. */
-    constexpr float detectorLowpassRadians = 753.98224f;
+    constexpr double detectorLowpassHz = 120.0;
     /** The detector hears the input less 82 % of its lows. */
     constexpr float detectorLowShare = 0.82f;
 
@@ -34,8 +32,6 @@ namespace
     constexpr float drivePerGlue = 1.15f;
     constexpr float smallestDriveTanh = 0.001f;
     constexpr float smallestRemainingGain = 0.000001f;
-
-    float decibels (float gain) noexcept { return gain > 0.0f ? std::max (20.0f * std::log10 (gain), silenceDb) : silenceDb; }
 } // namespace
 
 const GlueStage::Tables GlueStage::tables {
@@ -52,7 +48,7 @@ void GlueStage::prepare (const StageSpec& spec) noexcept
 {
     sampleRate = spec.sampleRate;
     glueSmoother.reset (rampSteps (sampleRate, glueRampSeconds));
-    detectorLowpassCoef = std::exp (-detectorLowpassRadians / static_cast<float> (sampleRate));
+    detectorLowpassCoef = static_cast<float> (onePoleCoefficient (secondsForCorner (detectorLowpassHz), sampleRate));
     gainCoef = static_cast<float> (onePoleCoefficient (gainSmoothingSeconds, sampleRate));
     makeUpCoef = static_cast<float> (onePoleCoefficient (makeUpSmoothingSeconds, sampleRate));
     aliveRate = 1.0 / (aliveRampSeconds * sampleRate);
@@ -92,9 +88,8 @@ float GlueStage::process (juce::AudioBuffer<float>& buffer, const PieceSettings&
         return 0.0f;
 
     const float position = settings.characterPosition;
-    const auto rate = static_cast<float> (sampleRate);
-    const float attack = std::exp (-1.0f / (atCharacter (tables.attackSeconds, position) * rate));
-    const float release = std::exp (-1.0f / (atCharacter (tables.releaseSeconds, position) * rate));
+    const auto attack = static_cast<float> (onePoleCoefficient (atCharacter (tables.attackSeconds, position), sampleRate));
+    const auto release = static_cast<float> (onePoleCoefficient (atCharacter (tables.releaseSeconds, position), sampleRate));
     const float thresholdBase = atCharacter (tables.thresholdDb, position);
     const float limitPerGlue = atCharacter (tables.limitPerGlueDb, position);
     const float limitPerKnee = atCharacter (tables.limitPerKneeDb, position);
@@ -144,7 +139,7 @@ float GlueStage::process (juce::AudioBuffer<float>& buffer, const PieceSettings&
         }
 
         glueEnvelope = (glueEnvelope - detector) * (detector > glueEnvelope ? attack : release) + detector;
-        const float envelopeDb = decibels (glueEnvelope);
+        const float envelopeDb = dbFromGain (glueEnvelope);
 
         const float threshold = thresholdBase - thresholdPerGlueDb * shape.p72 - thresholdPerKneeDb * knee;
         const float over = std::max (envelopeDb - threshold, 0.0f);
@@ -160,11 +155,11 @@ float GlueStage::process (juce::AudioBuffer<float>& buffer, const PieceSettings&
             sine = turned;
         }
 
-        const float targetGain = decibelsToGain (-reductionDb);
+        const float targetGain = gainFromDb (-reductionDb);
         glueGain = (glueGain - targetGain) * gainCoef + targetGain;
 
         const float eased = smoothStep01 (g);
-        const float makeUpGain = decibelsToGain (eased * makeUpShareOfReduction * reductionDb + makeUpPerKnee * knee);
+        const float makeUpGain = gainFromDb (eased * makeUpShareOfReduction * reductionDb + makeUpPerKnee * knee);
         glueMakeup = (glueMakeup - makeUpGain) * makeUpCoef + makeUpGain;
 
         if (g > 0.0f)
@@ -190,7 +185,7 @@ float GlueStage::process (juce::AudioBuffer<float>& buffer, const PieceSettings&
         }
     }
 
-    const float remainingDb = std::max (20.0f * std::log10 (std::max (1.0f - maxReduction, smallestRemainingGain)), silenceDb);
+    const float remainingDb = dbFromGain (std::max (1.0f - maxReduction, smallestRemainingGain));
     return remainingDb < 0.0f ? -remainingDb : 0.0f;
 }
 } // namespace zarvek::bus

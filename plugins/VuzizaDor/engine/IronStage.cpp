@@ -57,7 +57,7 @@ void IronStage::process (juce::AudioBuffer<float>& buffer, float iron, int quali
         return;
 
     const float pushDb = std::max (iron - 1.0f, 0.0f) * pushDbPerUnit;
-    const float push = decibelsToGain (pushDb);
+    const float push = gainFromDb (pushDb);
     juce::AudioBuffer<float> model (modelBuffer.getArrayOfWritePointers(), channels, n);
     for (int c = 0; c < channels; ++c)
         juce::FloatVectorOperations::multiply (model.getWritePointer (c), buffer.getReadPointer (c), push, n);
@@ -70,7 +70,7 @@ void IronStage::process (juce::AudioBuffer<float>& buffer, float iron, int quali
     if (! ran)
         return; // the lined-up dry programme, whatever "iron" says
 
-    const float makeUp = decibelsToGain (modelMakeUpDb - makeUpLossPerPushDb * pushDb);
+    const float makeUp = gainFromDb (modelMakeUpDb - makeUpLossPerPushDb * pushDb);
     const float w = std::clamp (iron, 0.0f, 1.0f);
     for (int c = 0; c < channels; ++c)
     {

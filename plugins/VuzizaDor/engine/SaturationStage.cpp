@@ -114,7 +114,7 @@ void SaturationStage::process (juce::AudioBuffer<float>& buffer, float drive, fl
     oversampler.processDown (wet);
 
     const float z = wetShare (params.satDrive, effectiveLoad);
-    const float makeUp = decibelsToGain (makeUpDb * smoothStep01 (drive));
+    const float makeUp = gainFromDb (makeUpDb * smoothStep01 (drive));
     for (int c = 0; c < channels; ++c)
     {
         float* out = buffer.getWritePointer (c);

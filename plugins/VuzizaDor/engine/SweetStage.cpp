@@ -9,7 +9,7 @@ namespace
 {
     constexpr double rampSeconds = 0.06;
 
-    float gainFor (float dB, float amount) noexcept { return decibelsToGain (dB * amount); }
+    float gainFor (float dB, float amount) noexcept { return gainFromDb (dB * amount); }
 } // namespace
 
 const SweetStage::Curve SweetStage::curve {
