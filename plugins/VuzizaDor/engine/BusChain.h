@@ -10,6 +10,7 @@
 #include "OutputGain.h"
 #include "ProgramAnalysis.h"
 #include "SaturationStage.h"
+#include "SharedControls.h"
 #include "SweetStage.h"
 #include "plugins/shared/StageSpec.h"
 
@@ -39,11 +40,12 @@ struct BusPreparation
 };
 
 /** The BUS's processed sound: the bus chain, run in pieces that end on its
-    10 ms analysis hops. Per piece: the parameters and their smoothers, gain
-    match arming, the programme analysis, the console load from the linked
-    PREs' telemetry, breathe, then the stages in order (drive, iron,
-    saturation, glue with alive, sweet, output) with the meters and the gain
-    match measurement. */
+    10 ms analysis hops. Only wiring: each stage takes and smooths its own
+    parameters; per piece the chain lets every stage follow the parameters,
+    feeds the programme analysis, reads the linked PREs' console load, has
+    the shared controls advance, runs the audio stages in order (drive, iron,
+    saturation, glue with alive, sweet, output) and hands the result to the
+    meters and the gain match. */
 class BusChain
 {
 public:
@@ -86,14 +88,13 @@ public:
         delayed dry copy as the output. */
     void meterBypassed (const juce::AudioBuffer<float>& pass, const juce::AudioBuffer<float>& delayedDry, int numSamples) noexcept;
 
-    float getCharacterPosition() const noexcept { return characterPosition; }
-    const ProgramAnalysis& getProgramAnalysis() const noexcept { return analysis; }
-
 private:
-    /** The stages that follow the stage protocol, listed once for reset. */
-    auto stages() noexcept { return std::tie (analysis, drive, iron, saturation, glue, sweet, output, meters, gainMatch); }
+    /** The stages that shape the sound, in the order the programme passes them. */
+    auto audioStages() noexcept { return std::tie (drive, iron, saturation, glue, sweet, output); }
+    /** Every stage, each listed once: what prepare and reset walk. */
+    auto stages() noexcept { return std::tuple_cat (std::tie (analysis, controls), audioStages(), std::tie (meters, gainMatch)); }
 
-    /** Smoother targets and the character from the parameters, for prepare and reset. */
+    /** Every stage that has parameters takes their present values as targets. */
     void followParameters() noexcept;
 
     std::optional<GainMatchMeter::Result> processPiece (juce::AudioBuffer<float>& piece, const juce::AudioBuffer<float>& delayedDry, int offset,
@@ -105,6 +106,7 @@ private:
     MeterReadouts& readouts;
 
     ProgramAnalysis analysis;
+    SharedControls controls;
     DriveStage drive;
     IronStage iron;
     SaturationStage saturation;
@@ -114,12 +116,7 @@ private:
     BusMeters meters;
     GainMatchMeter gainMatch;
 
-    using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
-    Smoother driveSmoother, loadSmoother, ironSmoother;
-    float characterPosition = 0.0f;
-
     BusPreparation preparation;
-    double sampleRate = 48000.0;
     bool prepared = false;
 };
 } // namespace zarvek::bus

@@ -74,7 +74,7 @@ void DriveStage::reset() noexcept
     convBuffer.clear();
 }
 
-void DriveStage::process (juce::AudioBuffer<float>& buffer, float drive) noexcept
+void DriveStage::process (juce::AudioBuffer<float>& buffer, const PieceContext& context) noexcept
 {
     const int n = buffer.getNumSamples();
     const int channels = std::min ({ buffer.getNumChannels(), convBuffer.getNumChannels(), maxChannels });
@@ -99,14 +99,19 @@ void DriveStage::process (juce::AudioBuffer<float>& buffer, float drive) noexcep
         convolution.process (juce::dsp::ProcessContextReplacing<float> (part));
     }
 
-    const float w = impulseLoaded ? smoothStep01 (drive) : 0.0f;
+    const auto& drive = context.drive;
+    const auto weightAt = [&] (int i) { return impulseLoaded ? smoothStep01 (drive.at (i, n)) : 0.0f; };
+    const float steadyWeight = weightAt (n - 1);
     for (int c = 0; c < channels; ++c)
     {
         float* out = buffer.getWritePointer (c);
         const float* convolved = convBuffer.getReadPointer (c);
         dryDelay.process (c, out, out, n);
         for (int i = 0; i < n; ++i)
+        {
+            const float w = drive.isSteady() ? steadyWeight : weightAt (i);
             out[i] = boundedSample ((1.0f - w) * out[i] + w * convolved[i]);
+        }
     }
 }
 } // namespace zarvek::bus

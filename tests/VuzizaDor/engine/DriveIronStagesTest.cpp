@@ -2,6 +2,7 @@
 #include "plugins/VuzizaDor/engine/DriveStage.h"
 #include "plugins/VuzizaDor/engine/IronStage.h"
 #include "support/Signals.h"
+#include "SteadyPiece.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@ namespace
 using zarvek::StageSpec;
 using zarvek::bus::DriveStage;
 using zarvek::bus::IronStage;
+using zarvek::test::SteadyPiece;
 
 constexpr int block = 256;
 
@@ -64,12 +66,12 @@ TEST (DriveStage, DriveBlendsFromTheLinedUpInputToTheConvolution)
     DriveStage drive (zarvek::bus::embeddedImpulseResponse());
     drive.prepare (StageSpec { 48000.0, block, 2 });
     const auto input = noise (4 * block);
-    expectDelayedCopy (input, render (input, [&] (auto& part) { drive.process (part, 0.0f); }), 64);
+    expectDelayedCopy (input, render (input, [&] (auto& part) { drive.process (part, SteadyPiece { 0.0f }); }), 64);
 
     juce::AudioBuffer<float> sine (2, 48000);
     zarvek::test::fillSine (sine, 100.0, 48000.0, 0.5f);
     drive.reset();
-    const auto convolved = render (sine, [&] (auto& part) { drive.process (part, 1.0f); });
+    const auto convolved = render (sine, [&] (auto& part) { drive.process (part, SteadyPiece { 1.0f }); });
     EXPECT_NEAR (rmsDb (convolved, 24000), rmsDb (sine, 24000), 0.5);
 }
 
@@ -97,7 +99,7 @@ TEST (DriveStage, TheLargestFiniteSamplesLeaveNothingBehind)
         {
             const int length = std::min (pieces[p % 4], output.getNumSamples() - start);
             juce::AudioBuffer<float> piece (output.getArrayOfWritePointers(), 2, start, length);
-            drive.process (piece, 0.0f);
+            drive.process (piece, SteadyPiece { 0.0f });
             start += length;
         }
 
@@ -123,7 +125,7 @@ TEST (DriveStage, AnUnreadableImpulseResponseKeepsTheDryPath)
         EXPECT_FALSE (drive.isImpulseLoaded());
         const auto input = noise (3 * block);
         // The silent stand-in response is resampled like the real one: the same lead-in.
-        expectDelayedCopy (input, render (input, [&] (auto& part) { drive.process (part, 1.0f); }), 64);
+        expectDelayedCopy (input, render (input, [&] (auto& part) { drive.process (part, SteadyPiece { 1.0f }); }), 64);
     }
 }
 
@@ -133,17 +135,20 @@ TEST (DriveStage, AnUnreadableImpulseResponseKeepsTheDryPath)
 TEST (IronStage, AtZeroTheInputIsDelayedByTheModelLatency)
 {
     IronStage iron (zarvek::bus::embeddedTransformerModels());
+    iron.setIronTarget (0.0f);
     iron.prepare (StageSpec { 48000.0, block, 2 });
     ASSERT_TRUE (iron.isModelReady()) << iron.getModelError();
     EXPECT_EQ (iron.getLatency(), 53.0f);
     EXPECT_TRUE (iron.getModelError().isEmpty());
 
     const auto input = noise (4 * block);
-    expectDelayedCopy (input, render (input, [&] (auto& part) { iron.process (part, 0.0f, 2, false); }), 53);
+    expectDelayedCopy (input, render (input, [&] (auto& part) { iron.process (part, SteadyPiece { 0.0f, 0.0f, 0.0f, 0.0f, 2 }); }), 53);
 }
 
 /** "iron" 100 %: the model's output with +8.05 dB; 150 %: the model driven 8 dB
-    harder, with +2.05 dB after it. The model bank run on its own is the reference. */
+    harder, with +2.05 dB after it; either without the offset the model makes
+    (the framework's 2 Hz Butterworth high-pass). The model bank run on its own
+    is the reference. */
 TEST (IronStage, FullIronIsTheModelMadeUp)
 {
     struct Case { float iron, pushDb, makeUpDb; };
@@ -151,18 +156,22 @@ TEST (IronStage, FullIronIsTheModelMadeUp)
     {
         const auto files = zarvek::bus::embeddedTransformerModels();
         IronStage iron (files);
+        iron.setIronTarget (c.iron);
         iron.prepare (StageSpec { 48000.0, block, 2 });
         NeuralModelBank reference;
         ASSERT_TRUE (reference.prepare (48000.0, block, files.data96, files.size96, files.data48, files.size48, "reference", true));
+        juce::dsp::IIR::Filter<double> offsetFilter (juce::dsp::IIR::Coefficients<double>::makeHighPass (48000.0, 2.0, std::sqrt (0.5)));
 
         const auto input = noise (4 * block, 9);
-        const auto output = render (input, [&] (auto& part) { iron.process (part, c.iron, 1, false); });
+        const auto output = render (input, [&] (auto& part) { iron.process (part, SteadyPiece {}); });
         const auto expected = render (input,
                                       [&] (auto& part)
                                       {
                                           part.applyGain (std::pow (10.0f, c.pushDb / 20.0f));
                                           reference.process (part, 2, 1, false);
                                           part.applyGain (std::pow (10.0f, c.makeUpDb / 20.0f));
+                                          for (int i = 0; i < part.getNumSamples(); ++i)
+                                              part.setSample (1, i, static_cast<float> (offsetFilter.processSample (part.getSample (1, i))));
                                       });
         for (int i = 0; i < output.getNumSamples(); ++i)
             ASSERT_NEAR (output.getSample (1, i), expected.getSample (1, i), 1.0e-5f) << c.iron << " at " << i;
@@ -174,12 +183,13 @@ TEST (IronStage, WithoutAModelTheInputPasses)
 {
     const char notAModel[] = "{ \"architecture\": \"nothing\" }";
     IronStage iron ({ notAModel, sizeof (notAModel) - 1, notAModel, sizeof (notAModel) - 1 });
+    iron.setIronTarget (1.5f);
     iron.prepare (StageSpec { 48000.0, block, 2 });
     EXPECT_FALSE (iron.isModelReady());
     EXPECT_EQ (iron.getLatency(), 0.0f);
     EXPECT_FALSE (iron.getModelError().isEmpty());
 
     const auto input = noise (2 * block);
-    expectDelayedCopy (input, render (input, [&] (auto& part) { iron.process (part, 1.5f, 2, false); }), 0);
+    expectDelayedCopy (input, render (input, [&] (auto& part) { iron.process (part, SteadyPiece { 0.0f, 0.0f, 0.0f, 0.0f, 2 }); }), 0);
 }
 } // namespace
