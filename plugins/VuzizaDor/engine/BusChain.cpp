@@ -127,12 +127,12 @@ void BusChain::meterBypassed (const juce::AudioBuffer<float>& pass, const juce::
     readouts.linkedPreCount.exchange (0);
 }
 
-float BusChain::readConsoleLoad (const BlockContext& context) noexcept
+float BusChain::readConsoleLoad (const BlockContext& block) noexcept
 {
     const bool linkOn = parameters.mixLinkOn();
     console::ConsoleLoad load;
-    if (linkOn && context.telemetryUsable && context.telemetry != nullptr)
-        load = context.telemetry->readConsoleLoad (false);
+    if (linkOn && block.telemetryUsable && block.telemetry != nullptr)
+        load = block.telemetry->readConsoleLoad (false);
 
     readouts.linkedPreCount.exchange (linkOn ? load.count : 0);
     return linkOn ? consoleLoadFrom (load.sum, load.count) : 0.0f;

@@ -98,9 +98,9 @@ private:
     void followParameters() noexcept;
 
     std::optional<GainMatchMeter::Result> processPiece (juce::AudioBuffer<float>& piece, const juce::AudioBuffer<float>& delayedDry, int offset,
-                                                        const BlockContext& context) noexcept;
+                                                        const BlockContext& block) noexcept;
     /** The console load N of the linked PREs; publishes their count. */
-    float readConsoleLoad (const BlockContext& context) noexcept;
+    float readConsoleLoad (const BlockContext& block) noexcept;
 
     BusParameters parameters;
     MeterReadouts& readouts;

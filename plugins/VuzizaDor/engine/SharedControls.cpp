@@ -53,8 +53,8 @@ void SharedControls::advance (int numSamples, float programMix, PieceContext& co
     context.effectiveLoad = { effectiveLoad, nextLoad };
     effectiveLoad = nextLoad;
 
-    // A one-pole at the piece rate: the same position at every piece's end as
-    // per sample, without a sample-by-sample loop.
+    // The character glides with a 70 ms one-pole taken a piece at a time; its
+    // course runs straight to where the piece ends.
     const auto c = static_cast<float> (onePoleCoefficient (characterSeconds, sampleRate / std::max (1, numSamples)));
     const float before = characterPosition;
     characterPosition = (characterPosition - character) * c + character;

@@ -27,8 +27,6 @@ public:
         programme mix as it stood before this piece's analysis window closes. */
     void advance (int numSamples, float programMix, PieceContext& context) noexcept;
 
-    float getCharacterPosition() const noexcept { return characterPosition; }
-
 private:
     float effectiveLoadFor (float load, float programMix) const noexcept;
 

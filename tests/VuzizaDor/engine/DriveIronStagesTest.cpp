@@ -75,6 +75,40 @@ TEST (DriveStage, DriveBlendsFromTheLinedUpInputToTheConvolution)
     EXPECT_NEAR (rmsDb (convolved, 24000), rmsDb (sine, 24000), 0.5);
 }
 
+/** A piece whose "drive" moves from 0 to 1 blends sample by sample, with the
+    eased weight s(v) = v^2 (3 - 2v) of v = (i + 1) / n at sample i, and ends
+    on exactly what a piece held at 1 gives: no step inside the piece, and the
+    piece boundary where a held value would put it. */
+TEST (DriveStage, AMovingDriveBlendsSampleBySampleToThePiecesEnd)
+{
+    const auto input = noise (block, 4);
+    const auto run = [&] (zarvek::bus::PieceRamp drive)
+    {
+        DriveStage stage (zarvek::bus::embeddedImpulseResponse());
+        stage.prepare (StageSpec { 48000.0, block, 2 });
+        juce::AudioBuffer<float> piece (input);
+        zarvek::bus::PieceContext context;
+        context.drive = drive;
+        stage.process (piece, context);
+        return piece;
+    };
+    const auto dry = run (zarvek::bus::PieceRamp::steady (0.0f));
+    const auto wet = run (zarvek::bus::PieceRamp::steady (1.0f));
+    const auto moving = run ({ 0.0f, 1.0f });
+
+    for (int i = 0; i < block; ++i)
+    {
+        const float difference = wet.getSample (0, i) - dry.getSample (0, i);
+        if (std::abs (difference) < 0.01f)
+            continue;
+        const float v = static_cast<float> (i + 1) / block;
+        const float weight = (moving.getSample (0, i) - dry.getSample (0, i)) / difference;
+        ASSERT_NEAR (weight, v * v * (3.0f - 2.0f * v), 1.0e-4f) << i;
+    }
+    EXPECT_EQ (moving.getSample (0, block - 1), wet.getSample (0, block - 1));
+    EXPECT_EQ (moving.getSample (1, block - 1), wet.getSample (1, block - 1));
+}
+
 /** One sample at the largest finite floats, on both channels, in pieces
     shorter than the convolution's own block: at "drive" 0 everything but that
     sample (held at the stage bound) is the lined-up input, bit for bit. An
