@@ -50,7 +50,6 @@ const BusPreparation& BusChain::prepare (const StageSpec& stageSpec)
     preparation.modelLatency = iron.getLatency();
     preparation.convolutionLatency = drive.getLatency();
     preparation.oversamplingLatency = saturation.getLatency();
-    preparation.longestPiece = spec.maximumBlockSize;
     preparation.reportedLatency = static_cast<int> (std::lround (preparation.modelLatency + preparation.convolutionLatency + preparation.oversamplingLatency));
 
     prepared = true;

@@ -36,7 +36,6 @@ struct BusPreparation
     float convolutionLatency = 0.0f; ///< samples
     float oversamplingLatency = 0.0f; ///< samples
     int reportedLatency = 0;          ///< the sum, rounded: what the host is told
-    int longestPiece = 1;             ///< samples: no stage is handed more at once
 };
 
 /** The BUS's processed sound: the bus chain, run in pieces that end on its

@@ -21,7 +21,9 @@ struct PieceRamp
     /** The value at sample i of a piece of n samples; the last one is end. */
     float at (int i, int n) const noexcept
     {
-        return i + 1 >= n ? end : start + (end - start) * static_cast<float> (i + 1) / static_cast<float> (n);
+        if (isSteady() || i + 1 >= n)
+            return end;
+        return start + (end - start) * static_cast<float> (i + 1) / static_cast<float> (n);
     }
 };
 } // namespace zarvek::bus
