@@ -10,7 +10,6 @@ WINDOWS_APT_PACKAGES=(
     libz-mingw-w64-dev   # zlib for the PNG reader
     dpkg-dev             # apt-get source unpacks with dpkg-source
     wine wine64          # runs the Windows programs for the checks
-    xauth                # Wine's editors on a private Xvfb display
 )
 
 install_windows_packages() {
