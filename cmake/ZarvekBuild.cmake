@@ -71,7 +71,13 @@ endfunction()
 
 # Link-time optimisation for what ends up inside a plug-in: its objects carry both the
 # compiler's intermediate code, which the plug-in's own link optimises as a whole, and
-# ordinary machine code, which tests and tools link without optimising again.
+# ordinary machine code, which tests and tools link without optimising again. GCC
+# optimises such objects again at any link that does not say otherwise, so every other
+# link says so.
+if(ZARVEK_LTO)
+    add_link_options(-fno-lto)
+endif()
+
 function(zarvek_use_lto target)
     if(NOT ZARVEK_LTO)
         return()
