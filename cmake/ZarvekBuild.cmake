@@ -73,9 +73,9 @@ endfunction()
 # compiler's intermediate code, which the plug-in's own link optimises as a whole, and
 # ordinary machine code, which tests and tools link without optimising again. GCC
 # optimises such objects again at any link that does not say otherwise, so every other
-# link says so.
+# link says so (-fno-lto anywhere in a link turns the optimisation off).
 if(ZARVEK_LTO)
-    add_link_options(-fno-lto)
+    add_link_options($<$<NOT:$<BOOL:$<TARGET_PROPERTY:ZARVEK_LTO_LINK>>>:-fno-lto>)
 endif()
 
 function(zarvek_use_lto target)
@@ -85,6 +85,7 @@ function(zarvek_use_lto target)
     target_compile_options(${target} PRIVATE -flto=auto -ffat-lto-objects)
     get_target_property(type ${target} TYPE)
     if(NOT type STREQUAL "STATIC_LIBRARY")
+        set_target_properties(${target} PROPERTIES ZARVEK_LTO_LINK ON)
         target_link_options(${target} PRIVATE -flto=auto)
     endif()
 endfunction()
