@@ -1,10 +1,10 @@
 # What the Windows cross-build (scripts/build-windows, cmake/mingw-w64-x86_64.cmake)
 # sets and finds in its own way.
 
-# GCC cannot realign the stack on 64-bit Windows, so an aligned move of the AVX kernels'
-# 32-byte values to a stack slot may fault. Debian's MinGW GCC already writes such
-# moves unaligned; the assembler option holds that for every object and compiler
-# version, at no cost on aligned data.
+# GCC cannot realign the stack on 64-bit Windows, so an aligned move of the AVX2 and
+# AVX-512 kernels' 32- and 64-byte values to a stack slot may fault. Debian's MinGW GCC
+# already writes such moves unaligned; the assembler option holds that for every object
+# and compiler version, at no cost on aligned data.
 add_compile_options(-Wa,-muse-unaligned-vector-move)
 
 # nlohmann-json's package puts /usr/include on the include path, which would pull the
