@@ -113,7 +113,7 @@ Figures measure (int preamp, int quality)
     {
         if (! files.prepare (*processor.getModelBank (preamp)))
             return figures;
-        processor.modelLoadState[static_cast<size_t> (preamp)].store (ready);
+        processor.getModelLoadStates()[static_cast<size_t> (preamp)].store (ready);
     }
 
     NeuralModelBank twin;

@@ -14,6 +14,7 @@ constexpr int defaultMaximumDelay = 2048;
 constexpr double maximumSag = 0.75;
 constexpr float detectorInputLimit = 8.0f;
 constexpr float detectorKnee = 0.25f;
+constexpr double headroomDriveWeight = 1.5;
 
 float cleaned (float value) noexcept
 {
@@ -27,6 +28,11 @@ float detect (float sample, double driveScale) noexcept
     return v / (std::abs (v) * detectorKnee + 1.0f);
 }
 } // namespace
+
+double aliveDriveScale (const CharacterDrive& drive) noexcept
+{
+    return 1.0 + headroomDriveWeight * drive.headroomUsed + drive.inputHeat;
+}
 
 void AliveSag::prepare (const StageSpec& spec)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AliveEngine.h"
+#include "CharacterDrive.h"
 #include "plugins/shared/RingDelay.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -11,6 +12,9 @@ namespace zarvek::pre
     raises the signal into kernel and model by 1 / e and keeps 1 - e for the
     post-gain, delayed by the chain latency so both meet the same sample; or,
     with "alive" off and settled, only the level detector. */
+/** How hard the detector hears the pass: 1 + 1.5 x headroom used + input heat. */
+double aliveDriveScale (const CharacterDrive& drive) noexcept;
+
 class AliveSag
 {
 public:
@@ -24,8 +28,7 @@ public:
 
     /** Runs the sag pass while "alive" is on, fading, or within its tail,
         else the detector pass. Returns whether the sag ran: then the
-        post-gain must follow behind the model. driveScale is
-        1 + 1.5 x headroomNorm + input heat. */
+        post-gain must follow behind the model. driveScale: see aliveDriveScale. */
     bool process (AliveEngine& engine, juce::AudioBuffer<float>& buffer, int channels, bool aliveOn, double driveScale) noexcept;
 
     void aliveSagPass (AliveEngine& engine, juce::AudioBuffer<float>& buffer, int channels, bool aliveOn, double driveScale) noexcept;

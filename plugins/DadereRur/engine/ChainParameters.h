@@ -18,7 +18,8 @@ public:
     int preampIndex() const noexcept;
     float headroomDb() const noexcept { return read (headroom); }
     float texturePercent() const noexcept { return read (texture); }
-    float mixPercent() const noexcept { return read (mix); }
+    /** "mix" as 0..1, from its percent. */
+    float mixFraction() const noexcept { return read (mix) * 0.01f; }
     float outputDb() const noexcept { return read (output); }
     bool aliveOn() const noexcept { return isOn (alive); }
     bool levelMatchOn() const noexcept { return isOn (levelMatch); }

@@ -3,9 +3,7 @@
 #include "FactoryPresets.h"
 #include "InstanceRegistry.h"
 #include "ParameterIds.h"
-#include "PreampCharacters.h"
 #include "PreampModelData.h"
-#include "PreampModelLoading.h"
 #include "PreStateProperties.h"
 #include "plugins/DadereRur/editor/DadereRurAudioProcessorEditor.h"
 #include "plugins/shared/ParameterGesture.h"
@@ -30,14 +28,12 @@ DadereRurAudioProcessor::DadereRurAudioProcessor()
                             .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                             .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, zarvek::pre::state::type, createParameterLayout()),
-      chain (parameters, { inputPeakMeter, outputPeakMeter, characterActivityMeter, driveMeter, matchResultCount, matchSucceeded, levelMatch })
+      chain (parameters, { inputPeakMeter, outputPeakMeter, characterActivityMeter, driveMeter, matchResultCount, matchSucceeded, levelMatch },
+             zarvek::pre::embeddedPreampModelFiles())
 {
     setPresetIdentity (parameters.state, zarvek::state::factoryKind, zarvek::pre::factoryPresets[0].name);
 
     startTimer (timerIntervalMs);
-
-    for (auto& state : modelLoadState)
-        state.exchange (0);
 
     const auto claim = zarvek::pre::instanceRegistry().claim (*this);
     registrySlot = claim.slot;
@@ -101,6 +97,11 @@ int DadereRurAudioProcessor::getBounceQuality() const
     return juce::jlimit (0, 2, roundHalfEven (plainValue (zarvek::pre::ids::bounceQuality)));
 }
 
+int DadereRurAudioProcessor::currentQuality() const
+{
+    return isNonRealtime() ? getBounceQuality() : getRealtimeQuality();
+}
+
 int DadereRurAudioProcessor::getPreampIndex() const
 {
     return juce::jlimit (0, numPreamps - 1, roundHalfEven (plainValue (zarvek::pre::ids::model)));
@@ -108,22 +109,22 @@ int DadereRurAudioProcessor::getPreampIndex() const
 
 bool DadereRurAudioProcessor::isPreampModelReady (int index) const
 {
-    return index >= 0 && index < numPreamps && modelLoadState[static_cast<size_t> (index)].load() == zarvek::pre::modelLoad::ready;
+    return chain.getModels().isLoaded (index);
 }
 
 NeuralModelBank* DadereRurAudioProcessor::getModelBank (int index) noexcept
 {
-    return index >= 0 && index < numPreamps ? &modelBanks[static_cast<size_t> (index)] : nullptr;
+    return chain.getModels().getBank (index);
 }
 
 bool DadereRurAudioProcessor::loadPreampModel (int index)
 {
-    if (index < 0 || index >= numPreamps)
-        return false;
+    return chain.getModels().load (index);
+}
 
-    const auto slot = static_cast<size_t> (index);
-    return zarvek::pre::loadModelBankOnce (modelLoadState[slot], modelBanks[slot], zarvek::pre::embeddedPreampModelFiles (index),
-                                           modelRate, modelBlockSize, zarvek::pre::preampCharacters[slot].displayName);
+zarvek::pre::ModelStage::LoadStates& DadereRurAudioProcessor::getModelLoadStates() noexcept
+{
+    return chain.getModels().getLoadStates();
 }
 
 float DadereRurAudioProcessor::finiteOrZero (float value) noexcept

@@ -6,7 +6,6 @@
 #include "console/ConsoleSession.h"
 #include "plugins/shared/BypassFader.h"
 #include "plugins/shared/EffectProcessor.h"
-#include "plugins/shared/NeuralModelBank.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -16,7 +15,6 @@
 /** The audio processor of ZARVEK PRE. */
 class DadereRurAudioProcessor : public zarvek::EffectProcessor,
                                 private juce::Timer,
-                                private zarvek::pre::ModelRunner,
                                 private zarvek::console::PreConsoleOwner
 {
 public:
@@ -66,6 +64,9 @@ public:
         playback; true when that character is ready. */
     bool loadPreampModel (int index);
 
+    /** Each character's model load state (zarvek::pre::modelLoad), read across threads. */
+    zarvek::pre::ModelStage::LoadStates& getModelLoadStates() noexcept;
+
     /** The editor's choice of preamp, shared with the console's model link. */
     void shareModelChoice (int preampIndex);
 
@@ -93,8 +94,6 @@ public:
 
     zarvek::console::Connection connection { zarvek::console::Role::pre };
     juce::AudioProcessorValueTreeState parameters;
-
-    std::array<std::atomic<int>, numPreamps> modelLoadState {};
 
     std::atomic<float> inputPeakMeter { 0.0f };
     std::atomic<float> outputPeakMeter { 0.0f };
@@ -137,23 +136,14 @@ private:
     void processAudioBlock (juce::AudioBuffer<float>& buffer, bool bypassed);
     void runChainPass (juce::AudioBuffer<float>& pass) noexcept;
     void meterDryPass (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& delayedDry, int numSamples) noexcept;
-    bool isModelReady (int preampIndex) const noexcept override;
-    /** The selected preamp's model plays at the present quality. */
-    bool isCurrentModelReady() const noexcept;
+    /** The quality that plays now: the bounce quality while the host renders offline. */
+    int currentQuality() const;
     void clearMeters() noexcept;
-    bool runModel (int preampIndex, juce::AudioBuffer<float>& buffer, int numChannels, int quality, bool offline) noexcept override;
     float plainValue (const char* parameterId) const;
 
     zarvek::BypassFader bypassFader;
 
-    std::array<NeuralModelBank, numPreamps> modelBanks;
-
-    double modelRate = 96000.0;
-    int modelBlockSize = 512;
-
-    double sampleRate = 96000.0;
-
-    /** Everything between the fader's passes: kernel and model paths and the output stages. */
+    /** Everything between the fader's passes: the characters' models, kernel and model paths and the output stages. */
     zarvek::pre::PreampChain chain;
 
     int registrySlot = -1;

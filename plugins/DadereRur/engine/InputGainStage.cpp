@@ -1,6 +1,7 @@
 #include "InputGainStage.h"
 
 #include "plugins/shared/Gain.h"
+#include "plugins/shared/Shaping.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,9 @@ namespace zarvek::pre
 namespace
 {
 constexpr double rampSeconds = 0.03;
+constexpr float heatScale = 0.2f;
+constexpr float heatStartDb = 12.0f;
+constexpr float heatRangeDb = 12.0f;
 } // namespace
 
 void InputGainStage::prepare (const StageSpec& spec) noexcept
@@ -39,5 +43,10 @@ float InputGainStage::process (juce::AudioBuffer<float>& buffer, int channels, P
         }
     }
     return peak;
+}
+
+float InputGainStage::getInputHeat() const noexcept
+{
+    return heatScale * smoothStep01 ((getCurrentDb() - heatStartDb) / heatRangeDb);
 }
 } // namespace zarvek::pre

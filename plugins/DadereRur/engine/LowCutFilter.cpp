@@ -1,5 +1,6 @@
 #include "LowCutFilter.h"
 
+#include <array>
 #include <cmath>
 
 namespace zarvek::pre
@@ -25,6 +26,9 @@ constexpr float idleOffset = 1.0e-7f;
 constexpr float offsetFloor = 1.0e-9f;
 constexpr double glideTolerance = 1.0e-6;
 constexpr double glideSnap = 1.0e-5;
+
+/** Cutoffs of the older stepped switch "lowcut", by its index; 0 is off. */
+constexpr std::array<float, 13> legacyCutoffs { 50, 30, 40, 50, 60, 70, 80, 100, 120, 160, 220, 300, 400 };
 } // namespace
 
 void LowCutFilter::prepare (const StageSpec& spec) noexcept
@@ -56,6 +60,17 @@ void LowCutFilter::setParameters (bool shouldBeEnabled, float frequency, int slo
     enabled = shouldBeEnabled;
     targetFrequency = juce::jlimit (minimumFrequency, maximumFrequency, frequency);
     targetSlope = juce::jlimit (0, 2, slope);
+}
+
+void LowCutFilter::followParameters (bool frequencyEnabled, float frequency, int legacyIndex, int slope) noexcept
+{
+    if (frequencyEnabled)
+    {
+        setParameters (true, frequency, slope);
+        return;
+    }
+    const int index = juce::jlimit (0, static_cast<int> (legacyCutoffs.size()) - 1, legacyIndex);
+    setParameters (index > 0, legacyCutoffs[static_cast<std::size_t> (index)], slope);
 }
 
 LowCutFilter::SectionPair LowCutFilter::designSections (int slope, double f, double fs) noexcept

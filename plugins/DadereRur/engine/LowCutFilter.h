@@ -33,6 +33,11 @@ public:
     /** Requested state; applied, smoothed, by the next process call. */
     void setParameters (bool enabled, float frequency, int slope) noexcept;
 
+    /** The requested state from the parameters: "lowcutenabled" with "lowcutfreq",
+        or else the older stepped "lowcut" (index 0..12, 0 is off); the frequency
+        limited to the filter's range. */
+    void followParameters (bool frequencyEnabled, float frequency, int legacyIndex, int slope) noexcept;
+
     /** Filters the first min(buffer channels, prepared channels) channels in place. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 

@@ -32,32 +32,32 @@ void decayMeter (std::atomic<float>& meter, float decay, float value) noexcept
     meter.exchange (std::max (meter.load() * decay, value));
 }
 
-float driveMeterValue (CharacterId character, float largestEnvelope, float transformerLevel, float headroomNorm, float inputHeat) noexcept
+float driveMeterValue (CharacterId character, float largestEnvelope, float transformerLevel, float headroomUsed, float inputHeat) noexcept
 {
     if (character == CharacterId::transformer)
     {
         const float dB = levelDb (transformerLevel, transformerFloorDb);
         return smoothStep01 ((dB - transformerReferenceDb) / transformerRangeDb)
-             * (transformerHeadroomWeight * headroomNorm + (1.0f - transformerHeadroomWeight));
+             * (transformerHeadroomWeight * headroomUsed + (1.0f - transformerHeadroomWeight));
     }
 
     const float dB = levelDb (largestEnvelope, envelopeFloorDb);
-    const float combined = std::clamp ((dB - envelopeReferenceDb) / envelopeRangeDb + headroomNorm + inputHeat, 0.0f, 1.0f);
+    const float combined = std::clamp ((dB - envelopeReferenceDb) / envelopeRangeDb + headroomUsed + inputHeat, 0.0f, 1.0f);
     return smoothStep01 ((combined - driveKnee) * driveKneeSlope);
 }
 } // namespace zarvek::pre
 
 namespace zarvek::pre
 {
-float driveMeterValue (CharacterId character, const CharacterKernelState* states, int channels, float headroomNorm, float inputHeat) noexcept
+float driveMeterValue (CharacterId character, const CharacterKernelState* states, int channels, float headroomUsed, float inputHeat) noexcept
 {
     if (channels <= 0)
-        return driveMeterValue (character, 0.0f, 0.0f, headroomNorm, inputHeat);
+        return driveMeterValue (character, 0.0f, 0.0f, headroomUsed, inputHeat);
 
     float largestEnvelope = 0.0f;
     for (int c = 0; c < channels; ++c)
         largestEnvelope = std::max (largestEnvelope, states[c].envelope);
     const float transformerLevel = std::max (states[channels - 1].trLevel, states[0].trLevel);
-    return driveMeterValue (character, largestEnvelope, transformerLevel, headroomNorm, inputHeat);
+    return driveMeterValue (character, largestEnvelope, transformerLevel, headroomUsed, inputHeat);
 }
 } // namespace zarvek::pre

@@ -19,9 +19,9 @@ namespace
     constexpr int usualAlignDelay = 512;
     constexpr float dcBlockerHertz = 7.0f;
     constexpr float smallestDriveGain = 0.001f;
-    /** The model's drive in dB at the default headroom (norm 0.15) and texture. */
+    /** The model's drive in dB at the default headroom (0.15 of it used) and texture. */
     constexpr float baseDriveDb = -12.0f;
-    constexpr float defaultHeadroomNorm = 0.15f;
+    constexpr float defaultHeadroomUsed = 0.15f;
     constexpr float textureDbPerPercent = 0.025f;
 
     float cleaned (float value) noexcept { return std::isfinite (value) ? value : 0.0f; }
@@ -36,19 +36,19 @@ namespace
         return std::copysign (1.0f + knee * std::tanh ((magnitude - 1.0f) / knee), x);
     }
 
-    float driveDb (const ModelBlend& blend, float headroomNorm, float texturePercent) noexcept
+    float driveDb (const ModelBlend& blend, float headroomUsed, float texturePercent) noexcept
     {
-        return (headroomNorm - defaultHeadroomNorm) * blend.driveHeadroomDb + (blend.driveOffsetDb + baseDriveDb)
+        return (headroomUsed - defaultHeadroomUsed) * blend.driveHeadroomDb + (blend.driveOffsetDb + baseDriveDb)
                + (texturePercent - 100.0f) * textureDbPerPercent;
     }
 } // namespace
 
-ModelBlendWeights modelBlendWeights (const ModelBlend& blend, float headroomNorm, float inputHeat) noexcept
+ModelBlendWeights modelBlendWeights (const ModelBlend& blend, float headroomUsed, float inputHeat) noexcept
 {
-    const float heat = std::max (smoothStep01 ((headroomNorm - 0.75f) * 4.0f), smoothStep01 (inputHeat / 0.2f));
+    const float heat = std::max (smoothStep01 ((headroomUsed - 0.75f) * 4.0f), smoothStep01 (inputHeat / 0.2f));
     const float scale = 1.0f - blend.heatDuck * heat;
     constexpr float liftSpan = 0.85f; // from the default headroom to none
-    const float lift = smoothStep01 ((headroomNorm - defaultHeadroomNorm) / liftSpan);
+    const float lift = smoothStep01 ((headroomUsed - defaultHeadroomUsed) / liftSpan);
     return { blend.modelWeight + blend.modelWeightScaled * scale + blend.modelWeightLift * lift,
              blend.sideWeight + blend.sideWeightScaled * scale };
 }
@@ -75,6 +75,7 @@ void ModelPath::reset() noexcept
     modelBuffer.clear();
     modelPathDelay.reset();
     modelDelayActive = false;
+    decision = {};
     dcIn.fill (0.0f);
     dcOut.fill (0.0f);
     modelReleaseSamples = 0;
@@ -99,7 +100,7 @@ ModelPath::Decision ModelPath::decide (bool modelRunning, bool offline, const ju
     else
         modelWet.setTargetValue (target);
 
-    Decision decision;
+    decision = {};
     decision.running = modelRunning;
     decision.zeroFill = ! modelRunning && modelWet.getCurrentValue() <= audibleWeight && modelReleaseSamples > 0;
     decision.needed = modelRunning || modelWet.getCurrentValue() > audibleWeight || decision.zeroFill;
@@ -123,9 +124,14 @@ bool ModelPath::isWeightAudible() const noexcept
     return modelWet.getCurrentValue() > audibleWeight;
 }
 
-float ModelPath::driveInput (CharacterId character, float headroomNorm, float texturePercent) noexcept
+bool ModelPath::usesSide (CharacterId character) const noexcept
 {
-    const float gain = gainFromDb (driveDb (characterOf (character).model, headroomNorm, texturePercent));
+    return characterOf (character).model.usesSide() && (decision.running || isWeightAudible());
+}
+
+float ModelPath::driveInput (CharacterId character, float headroomUsed, float texturePercent) noexcept
+{
+    const float gain = gainFromDb (driveDb (characterOf (character).model, headroomUsed, texturePercent));
     if (! modelBuffer.hasBeenCleared())
     {
         for (int c = 0; c < numChannelsInPass; ++c)
@@ -189,13 +195,13 @@ void ModelPath::align (const ModelBlend& blend, Fir256& fir) noexcept
 }
 
 float ModelPath::blend (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& side, bool useSide, CharacterId character,
-                        float headroomNorm, float inputHeat, float driveGain, Fir256& fir, const Decision& decision) noexcept
+                        float headroomUsed, float inputHeat, float driveGain, Fir256& fir) noexcept
 {
     const auto& blendConstants = characterOf (character).model;
     returnGain (blendConstants, driveGain);
     align (blendConstants, fir);
 
-    const auto weights = modelBlendWeights (blendConstants, headroomNorm, inputHeat);
+    const auto weights = modelBlendWeights (blendConstants, headroomUsed, inputHeat);
     const int channels = std::min (numChannelsInPass, buffer.getNumChannels());
     float* const* out = buffer.getArrayOfWritePointers();
     const float* const* model = modelBuffer.getArrayOfReadPointers();

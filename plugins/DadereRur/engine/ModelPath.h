@@ -13,18 +13,18 @@ namespace zarvek::pre
 class Fir256;
 
 /** The weights of the model path (model) and of the kernel's side part (side)
-    in the blend, for a character at a headroom norm and input heat. */
+    in the blend, for a character at the headroom used and input heat. */
 struct ModelBlendWeights
 {
     float model, side;
 };
 
-ModelBlendWeights modelBlendWeights (const ModelBlend& blend, float headroomNorm, float inputHeat) noexcept;
+ModelBlendWeights modelBlendWeights (const ModelBlend& blend, float headroomUsed, float inputHeat) noexcept;
 
 /** The model path of the chain around the neural model: when the model runs
     and how its weight fades, the drive into it and back out, its DC blocker,
     the alignment with the kernel path, and the blend of the two paths. The
-    model itself is run by the chain between driveInput and blend. */
+    model itself (ModelStage) runs between driveInput and blend. */
 class ModelPath
 {
 public:
@@ -49,9 +49,14 @@ public:
     /** Decides the pass and, when the model is needed, fills the model buffer
         with the signal (or silence while flushing). */
     Decision decide (bool modelRunning, bool offline, const juce::AudioBuffer<float>& signal, int numChannels) noexcept;
+    /** What the last decide chose for this pass. */
+    const Decision& getDecision() const noexcept { return decision; }
+
+    /** The character's kernel side part joins the blend in this pass. */
+    bool usesSide (CharacterId character) const noexcept;
 
     /** Drives and soft-limits the model buffer; returns the drive gain. */
-    float driveInput (CharacterId character, float headroomNorm, float texturePercent) noexcept;
+    float driveInput (CharacterId character, float headroomUsed, float texturePercent) noexcept;
 
     juce::AudioBuffer<float>& getModelBuffer() noexcept { return modelBuffer; }
 
@@ -63,7 +68,7 @@ public:
         the buffer by the character's weights. Returns the largest change the
         blend made to a sample. */
     float blend (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& side, bool useSide, CharacterId character,
-                 float headroomNorm, float inputHeat, float driveGain, Fir256& fir, const Decision& decision) noexcept;
+                 float headroomUsed, float inputHeat, float driveGain, Fir256& fir) noexcept;
 
     float getWeight() const noexcept { return modelWet.getCurrentValue(); }
     bool isWeightAudible() const noexcept;
@@ -72,6 +77,7 @@ private:
     void returnGain (const ModelBlend& blend, float driveGain) noexcept;
     void align (const ModelBlend& blend, Fir256& fir) noexcept;
 
+    Decision decision;
     juce::SmoothedValue<float> modelWet;
     juce::AudioBuffer<float> modelBuffer;
     RingDelay modelPathDelay;

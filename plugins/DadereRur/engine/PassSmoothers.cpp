@@ -9,6 +9,7 @@ namespace
 constexpr double headroomSeconds = 0.04;
 constexpr double textureSeconds = 0.04;
 constexpr double mixSeconds = 0.03;
+constexpr float maximumHeadroomDb = 24.0f;
 
 void moveOn (juce::SmoothedValue<float>& smoother, float target, int passLength) noexcept
 {
@@ -42,5 +43,10 @@ void PassSmoothers::advance (float headroomDb, float texturePercent, float mixFr
     moveOn (headroom, headroomDb, passLength);
     moveOn (texture, texturePercent, passLength);
     moveOn (mix, mixFraction, passLength);
+}
+
+float PassSmoothers::headroomUsed() const noexcept
+{
+    return 1.0f - juce::jlimit (0.0f, maximumHeadroomDb, headroom.getCurrentValue()) / maximumHeadroomDb;
 }
 } // namespace zarvek::pre

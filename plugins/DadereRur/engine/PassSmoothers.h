@@ -20,6 +20,9 @@ struct PassSmoothers
     /** Sets the targets and moves each smoother on by the pass length. */
     void advance (float headroomDb, float texturePercent, float mixFraction, int passLength) noexcept;
 
+    /** The smoothed "headroom" as the characters feel it: 0 at 24 dB or more, 1 at 0 dB. */
+    float headroomUsed() const noexcept;
+
     juce::SmoothedValue<float> headroom, texture, mix;
 };
 } // namespace zarvek::pre

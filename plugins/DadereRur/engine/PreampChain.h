@@ -13,6 +13,7 @@
 #include "LevelMatchState.h"
 #include "LowCutFilter.h"
 #include "ModelPath.h"
+#include "ModelStage.h"
 #include "OutputGainStage.h"
 #include "PassSmoothers.h"
 #include "PreDriveStage.h"
@@ -36,19 +37,6 @@ namespace zarvek::pre
     at the host rate. Allocates a probe: preparation only. */
 float chainLatencyFor (double sampleRate, int modelLatency);
 
-/** Runs a character's neural model for the chain. */
-class ModelRunner
-{
-public:
-    virtual ~ModelRunner() = default;
-
-    /** The preamp's model is loaded and prepared. */
-    virtual bool isModelReady (int preampIndex) const noexcept = 0;
-
-    /** Runs it over the buffer in place; false when it could not. */
-    virtual bool runModel (int preampIndex, juce::AudioBuffer<float>& buffer, int numChannels, int quality, bool offline) noexcept = 0;
-};
-
 /** The PRE's processed sound for one pass of at most the prepared block size:
     the kernel path and the model path side by side, blended by character,
     then alive, pre-drive compensation, width, dry/wet mix, the preamp-change
@@ -71,7 +59,6 @@ public:
     /** Per pass, from the block routine. */
     struct PassContext
     {
-        ModelRunner* models = nullptr;
         int quality = 1; ///< 0 ECO (no model), 1 NORMAL, 2 HIGH
         bool offline = false;
         bool mixLinked = false;
@@ -84,16 +71,19 @@ public:
 
     static constexpr int maxChannels = 2;
 
-    PreampChain (juce::AudioProcessorValueTreeState& state, Outputs outputs);
+    /** The characters' models come from the files. */
+    PreampChain (juce::AudioProcessorValueTreeState& state, Outputs outputs, const ModelStage::Files& modelFiles);
 
-    /** Allocates: every stage for the spec, whose latency is the chain's
-        (chainLatencyFor). modelReady: the current preamp's model plays from
-        the first pass. The parameter-driven values start at the parameters'
-        present values. */
-    void prepare (const StageSpec& spec, bool modelReady);
+    /** Allocates: loads the characters' models for the spec's rate and block
+        size, then prepares every other stage for the chain's latency
+        (chainLatencyFor; the spec's own latency is ignored). The current
+        preamp's model plays from the first pass when it loaded and the quality
+        is not 0. The parameter-driven values start at the parameters' present
+        values. */
+    void prepare (const StageSpec& spec, int quality);
 
-    /** Every stage back to silence, as freshly prepared. */
-    void reset (bool modelReady) noexcept;
+    /** Every stage back to silence, as freshly prepared (the models keep their own memory). */
+    void reset (int quality) noexcept;
 
     /** Model latency plus the oversampler's, in samples. */
     float getChainLatency() const noexcept { return chainLatency; }
@@ -105,27 +95,31 @@ public:
 
     void process (juce::AudioBuffer<float>& buffer, const PassContext& context) noexcept;
 
+    ModelStage& getModels() noexcept { return models; }
+    const ModelStage& getModels() const noexcept { return models; }
     const CharacterSwitch& getCharacterSwitch() const noexcept { return characterSwitch; }
     const ModelPath& getModelPath() const noexcept { return modelPath; }
     const LowCutFilter& getLowCut() const noexcept { return lowCut; }
 
 private:
-    /** The stages, listed once: preparation and reset walk this list. */
-    auto stages() noexcept
+    /** The stages after the models, listed once: preparation and reset walk
+        this list. The models are prepared first, since their latency is the
+        chain's. */
+    auto stagesAfterModels() noexcept
     {
         return std::tie (inputGain, preDrive, smoothers, aliveEngine, aliveSag, transparent, characterEq, kernelPath, fir, modelPath,
                          aliveWidth, dryWet, characterSwitch, lowCut, outputGain);
     }
 
     /** The targets of the parameter-driven stages, from the parameters. */
-    void followParameters (bool modelReady) noexcept;
-    void configureLowCut() noexcept;
-    void updateMeters (CharacterId character, int numChannels, float inputPeak, float outputPeak, float activity, float headroomNorm,
-                       float inputHeat) noexcept;
+    void followParameters (int quality) noexcept;
+    void updateMeters (CharacterId character, int numChannels, float inputPeak, float outputPeak, float activity,
+                       const CharacterDrive& drive) noexcept;
 
     ChainParameters parameters;
     Outputs outputs;
 
+    ModelStage models;
     InputGainStage inputGain;
     PreDriveStage preDrive;
     PassSmoothers smoothers;

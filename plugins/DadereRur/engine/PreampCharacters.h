@@ -55,11 +55,11 @@ struct AliveConstants
     heat m (the larger of the headroom's and the input gain's), scale =
     1 - heatDuck x m, and with S the smooth step:
     model weight W = modelWeight + modelWeightScaled x scale
-                     + modelWeightLift x S((headroomNorm - 0.15) / 0.85),
+                     + modelWeightLift x S((headroomUsed - 0.15) / 0.85),
     side weight K = sideWeight + sideWeightScaled x scale. */
 struct ModelBlend
 {
-    float driveHeadroomDb; ///< model drive per unit of headroom norm above 0.15
+    float driveHeadroomDb; ///< model drive per unit of headroom used above 0.15
     float driveOffsetDb;   ///< added to the drive's -12 dB
     float makeup;          ///< brings the model back to the kernel path's level
     float channelOffsetDb; ///< the left model output is raised, the right lowered, by this

@@ -33,6 +33,11 @@ const std::array<PreampModelFiles, preampCharacters.size()> embeddedFiles {
 #undef ZARVEK_CHARACTER_FILES
 } // namespace
 
+const std::array<PreampModelFiles, numCharacters>& embeddedPreampModelFiles()
+{
+    return embeddedFiles;
+}
+
 PreampModelFiles embeddedPreampModelFiles (int index)
 {
     if (index < 0 || index >= static_cast<int> (embeddedFiles.size()))

@@ -37,9 +37,8 @@ void DadereRurAudioProcessor::processAudioBlock (juce::AudioBuffer<float>& buffe
 void DadereRurAudioProcessor::runChainPass (juce::AudioBuffer<float>& pass) noexcept
 {
     zarvek::pre::PreampChain::PassContext context;
-    context.models = this;
     context.offline = isNonRealtime();
-    context.quality = context.offline ? getBounceQuality() : getRealtimeQuality();
+    context.quality = currentQuality();
     context.mixLinked = publishMixLinkForBlock (consoleBlock.membership->group);
     context.consoleActive = consoleBlock.active;
     context.publishTelemetry = consoleBlock.publishTelemetry;

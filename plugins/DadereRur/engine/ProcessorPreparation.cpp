@@ -14,20 +14,10 @@ void DadereRurAudioProcessor::prepareToPlay (double hostRate, int maximumBlockSi
 {
     consoleSession.withdrawBlockMarks();
 
-    sampleRate = modelRate = juce::jlimit (lowestRate, highestRate, hostRate);
-    modelBlockSize = juce::jlimit (1, longestPass, maximumBlockSize);
-    for (auto& state : modelLoadState)
-        state.exchange (0);
-
-    // Every character loads on this thread; one that fails plays its kernel path alone.
-    int modelLatency = 0;
-    for (int index = 0; index < numPreamps; ++index)
-        if (loadPreampModel (index))
-            modelLatency = std::max (modelLatency, modelBanks[static_cast<size_t> (index)].getAlignedLatency());
-
-    const zarvek::StageSpec spec { sampleRate, modelBlockSize, getTotalNumInputChannels(),
-                                   zarvek::pre::chainLatencyFor (sampleRate, modelLatency) };
-    chain.prepare (spec, isCurrentModelReady());
+    // Every character's model loads on this thread; one that fails plays its kernel path alone.
+    const zarvek::StageSpec spec { juce::jlimit (lowestRate, highestRate, hostRate), juce::jlimit (1, longestPass, maximumBlockSize),
+                                   getTotalNumInputChannels() };
+    chain.prepare (spec, currentQuality());
     clearMeters();
 
     // The framework tells the host only when the latency really changes.
@@ -40,14 +30,8 @@ void DadereRurAudioProcessor::prepareToPlay (double hostRate, int maximumBlockSi
 void DadereRurAudioProcessor::reset()
 {
     bypassFader.reset();
-    chain.reset (isCurrentModelReady());
+    chain.reset (currentQuality());
     clearMeters();
-}
-
-bool DadereRurAudioProcessor::isCurrentModelReady() const noexcept
-{
-    const int quality = isNonRealtime() ? getBounceQuality() : getRealtimeQuality();
-    return quality != 0 && isModelReady (getPreampIndex());
 }
 
 void DadereRurAudioProcessor::clearMeters() noexcept
@@ -61,15 +45,4 @@ void DadereRurAudioProcessor::clearMeters() noexcept
 void DadereRurAudioProcessor::releaseResources()
 {
     consoleSession.withdrawBlockMarks();
-}
-
-bool DadereRurAudioProcessor::isModelReady (int preampIndex) const noexcept
-{
-    return isPreampModelReady (preampIndex) && modelBanks[static_cast<size_t> (preampIndex)].isPrepared();
-}
-
-bool DadereRurAudioProcessor::runModel (int preampIndex, juce::AudioBuffer<float>& buffer, int numChannels, int quality,
-                                        bool offline) noexcept
-{
-    return isModelReady (preampIndex) && modelBanks[static_cast<size_t> (preampIndex)].process (buffer, numChannels, quality, offline);
 }

@@ -22,7 +22,7 @@ TEST (Meters, DecayPerPassOrRiseToTheNewValue)
 struct DriveCase
 {
     CharacterId character;
-    float envelope, transformerLevel, headroomNorm, inputHeat;
+    float envelope, transformerLevel, headroomUsed, inputHeat;
     float expected;
 };
 
@@ -46,7 +46,7 @@ TEST (Meters, DriveFollowsEnvelopeHeadroomAndHeat)
     };
 
     for (const auto& c : cases)
-        EXPECT_NEAR (driveMeterValue (c.character, c.envelope, c.transformerLevel, c.headroomNorm, c.inputHeat), c.expected, 1.0e-4f)
+        EXPECT_NEAR (driveMeterValue (c.character, c.envelope, c.transformerLevel, c.headroomUsed, c.inputHeat), c.expected, 1.0e-4f)
             << characterOf (c.character).label << " envelope " << c.envelope;
 }
 /** From the kernel states: the largest envelope of the channels; for "TR"

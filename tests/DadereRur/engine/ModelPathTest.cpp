@@ -18,7 +18,7 @@ double toDb (float gain) { return 20.0 * std::log10 (gain); }
 struct DriveCase
 {
     CharacterId character;
-    float headroomNorm, texture;
+    float headroomUsed, texture;
     double expectedDb;
 };
 
@@ -43,14 +43,14 @@ TEST (ModelPath, DrivesTheModelByHeadroomTextureAndCharacter)
         signal.clear();
         signal.setSample (0, 0, 0.1f);
         path.decide (true, false, signal, 2);
-        EXPECT_NEAR (toDb (path.driveInput (c.character, c.headroomNorm, c.texture)), c.expectedDb, 1.0e-4) << characterOf (c.character).label;
+        EXPECT_NEAR (toDb (path.driveInput (c.character, c.headroomUsed, c.texture)), c.expectedDb, 1.0e-4) << characterOf (c.character).label;
     }
 }
 
 struct BlendCase
 {
     CharacterId character;
-    float headroomNorm, inputHeat;
+    float headroomUsed, inputHeat;
     float model, side;
 };
 
@@ -72,9 +72,9 @@ TEST (ModelPath, BlendWeightsFollowTheCharacterAndTheHeat)
     };
     for (const auto& c : cases)
     {
-        const auto weights = zarvek::pre::modelBlendWeights (characterOf (c.character).model, c.headroomNorm, c.inputHeat);
-        EXPECT_NEAR (weights.model, c.model, 1.0e-6f) << characterOf (c.character).label << " at " << c.headroomNorm;
-        EXPECT_NEAR (weights.side, c.side, 1.0e-6f) << characterOf (c.character).label << " at " << c.headroomNorm;
+        const auto weights = zarvek::pre::modelBlendWeights (characterOf (c.character).model, c.headroomUsed, c.inputHeat);
+        EXPECT_NEAR (weights.model, c.model, 1.0e-6f) << characterOf (c.character).label << " at " << c.headroomUsed;
+        EXPECT_NEAR (weights.side, c.side, 1.0e-6f) << characterOf (c.character).label << " at " << c.headroomUsed;
     }
 }
 
@@ -129,7 +129,7 @@ TEST (ModelPath, AfterTheModelStopsItFadesThenIsFedSilenceThenRests)
             ++fading;
         }
         const float drive = path.driveInput (CharacterId::discrete12, 0.15f, 100.0f);
-        path.blend (signal, side, false, CharacterId::discrete12, 0.15f, 0.0f, drive, fir, decision); // as if the model ran
+        path.blend (signal, side, false, CharacterId::discrete12, 0.15f, 0.0f, drive, fir); // as if the model ran
     }
     EXPECT_EQ (fading, 12);   // 120 ms of fading weight
     EXPECT_EQ (flushing, 35); // then 350 ms of silence

@@ -102,7 +102,7 @@ TEST (PreampModelLoading, ProcessorLoadsEachCharacterOnce)
 
     for (int index = 0; index < DadereRurAudioProcessor::numPreamps; ++index)
     {
-        auto& state = processor.modelLoadState[static_cast<std::size_t> (index)];
+        auto& state = processor.getModelLoadStates()[static_cast<std::size_t> (index)];
         ASSERT_EQ (state.load(), modelLoad::idle);
 
         const bool loaded = processor.loadPreampModel (index);

@@ -119,11 +119,11 @@ std::vector<StageCase> stageCases()
                                           [] (ModelPath& s, auto& pass)
                                           {
                                               Fir256 unusedByPureOne; // "P1" lines its model up by a plain delay
-                                              const auto decision = s.decide (true, false, pass, 2);
+                                              s.decide (true, false, pass, 2);
                                               const float drive = s.driveInput (CharacterId::pureOne, 0.5f, 100.0f);
                                               juce::AudioBuffer<float> side (2, pass.getNumSamples());
                                               side.clear();
-                                              s.blend (pass, side, false, CharacterId::pureOne, 0.5f, 0.0f, drive, unusedByPureOne, decision);
+                                              s.blend (pass, side, false, CharacterId::pureOne, 0.5f, 0.0f, drive, unusedByPureOne);
                                           }) },
         { "dry/wet mix", drive<DryWetStage> ([] (DryWetStage& s) { s.setMix (0.3f); },
                                              [] (DryWetStage& s, auto& pass)
