@@ -1,6 +1,8 @@
 #include "DadereRurAudioProcessor.h"
 
+#include "InstanceRegistry.h"
 #include "Meters.h"
+#include "ParameterIds.h"
 
 void DadereRurAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -46,6 +48,14 @@ void DadereRurAudioProcessor::runChainPass (juce::AudioBuffer<float>& pass) noex
     context.toneAlive = consoleBlock.tone.aliveFactor;
     context.telemetry = &consoleBlock.membership->telemetry;
     chain.process (pass, context);
+}
+
+bool DadereRurAudioProcessor::publishMixLinkForBlock (std::uint64_t blockGroup) noexcept
+{
+    constexpr float onThreshold = 0.5f;
+    auto& registry = zarvek::pre::instanceRegistry();
+    registry.publishSlot (registrySlot, registrySerial, plainValue (zarvek::pre::ids::mixLink) > onThreshold, blockGroup);
+    return registry.anyLinked (blockGroup);
 }
 
 void DadereRurAudioProcessor::meterDryPass (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& delayedDry,

@@ -34,14 +34,6 @@ bool DadereRurAudioProcessor::isMixLinkActive() const
     return zarvek::pre::instanceRegistry().anyLinked (connection.currentGroup());
 }
 
-bool DadereRurAudioProcessor::publishMixLinkForBlock (std::uint64_t blockGroup) noexcept
-{
-    constexpr float onThreshold = 0.5f;
-    auto& registry = zarvek::pre::instanceRegistry();
-    registry.publishSlot (registrySlot, registrySerial, plainValue (zarvek::pre::ids::mixLink) > onThreshold, blockGroup);
-    return registry.anyLinked (blockGroup);
-}
-
 bool DadereRurAudioProcessor::joinConsole (std::uint64_t group)
 {
     return setConsoleGroup (group);
