@@ -3,6 +3,7 @@
 #include "FactoryPresets.h"
 #include "InstanceRegistry.h"
 #include "ParameterIds.h"
+#include "ParameterLayout.h"
 #include "PreampModelData.h"
 #include "PreStateProperties.h"
 #include "plugins/DadereRur/editor/DadereRurAudioProcessorEditor.h"
@@ -35,7 +36,7 @@ DadereRurAudioProcessor::DadereRurAudioProcessor()
 
     startTimer (timerIntervalMs);
 
-    const auto claim = zarvek::pre::instanceRegistry().claim (*this);
+    const auto claim = zarvek::pre::instanceRegistry().claim (connection);
     registrySlot = claim.slot;
     registrySerial = claim.serial;
 }
@@ -44,7 +45,7 @@ DadereRurAudioProcessor::~DadereRurAudioProcessor()
 {
     releaseResources();
     stopTimer();
-    zarvek::pre::instanceRegistry().release (*this, registrySlot, registrySerial);
+    zarvek::pre::instanceRegistry().release (connection, registrySlot, registrySerial);
 }
 
 const juce::String DadereRurAudioProcessor::getName() const { return "PRE - VizediVavaz"; }
@@ -66,6 +67,11 @@ bool DadereRurAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts
     const auto& input = layouts.getMainInputChannelSet();
     const auto& output = layouts.getMainOutputChannelSet();
     return input == output && (output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo());
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout DadereRurAudioProcessor::createParameterLayout()
+{
+    return zarvek::pre::parameterLayout();
 }
 
 void DadereRurAudioProcessor::setParameterValueWithGesture (const juce::String& parameterId, float plainValue)

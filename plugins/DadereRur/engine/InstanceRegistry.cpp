@@ -1,20 +1,12 @@
 #include "InstanceRegistry.h"
 
-#include "DadereRurAudioProcessor.h"
+#include "console/Connection.h"
 
 #include <algorithm>
 
 namespace zarvek::pre
 {
-namespace
-{
-    std::uint64_t currentGroupOf (const DadereRurAudioProcessor& processor)
-    {
-        return processor.connection.currentGroup();
-    }
-} // namespace
-
-InstanceRegistry::Claim InstanceRegistry::claim (DadereRurAudioProcessor& processor)
+InstanceRegistry::Claim InstanceRegistry::claim (const console::Connection& instance)
 {
     Claim result;
 
@@ -36,16 +28,16 @@ InstanceRegistry::Claim InstanceRegistry::claim (DadereRurAudioProcessor& proces
     }
 
     const std::lock_guard<std::mutex> lock (mutex);
-    entries.push_back ({ &processor, 0, noPendingState });
+    entries.push_back ({ &instance, 0, noPendingState });
     return result;
 }
 
-void InstanceRegistry::release (const DadereRurAudioProcessor& processor, int slotIndex, std::int32_t serial)
+void InstanceRegistry::release (const console::Connection& instance, int slotIndex, std::int32_t serial)
 {
     {
         const std::lock_guard<std::mutex> lock (mutex);
         entries.erase (std::remove_if (entries.begin(), entries.end(),
-                                       [&] (const Entry& entry) { return entry.processor == &processor; }),
+                                       [&] (const Entry& entry) { return entry.instance == &instance; }),
                        entries.end());
     }
 
@@ -93,7 +85,7 @@ void InstanceRegistry::setLinkForGroup (bool state, std::uint64_t group)
     const std::lock_guard<std::mutex> lock (mutex);
     for (auto& entry : entries)
     {
-        if (currentGroupOf (*entry.processor) == group)
+        if (entry.instance->currentGroup() == group)
         {
             entry.group = group;
             entry.pending = state ? 1 : 0;
@@ -101,16 +93,16 @@ void InstanceRegistry::setLinkForGroup (bool state, std::uint64_t group)
     }
 }
 
-std::int32_t InstanceRegistry::takePending (const DadereRurAudioProcessor& processor)
+std::int32_t InstanceRegistry::takePending (const console::Connection& instance)
 {
     const std::lock_guard<std::mutex> lock (mutex);
     const auto entry = std::find_if (entries.begin(), entries.end(),
-                                     [&] (const Entry& e) { return e.processor == &processor; });
+                                     [&] (const Entry& e) { return e.instance == &instance; });
     if (entry == entries.end())
         return noPendingState;
 
-    // A state recorded for a console the processor has since left is dropped.
-    const auto taken = entry->group == currentGroupOf (processor) ? entry->pending : noPendingState;
+    // A state recorded for a console the instance has since left is dropped.
+    const auto taken = entry->group == instance.currentGroup() ? entry->pending : noPendingState;
     entry->pending = noPendingState;
     return taken;
 }

@@ -6,7 +6,10 @@
 #include <mutex>
 #include <vector>
 
-class DadereRurAudioProcessor;
+namespace zarvek::console
+{
+class Connection;
+}
 
 namespace zarvek::pre
 {
@@ -25,11 +28,12 @@ public:
         std::int32_t serial = 0;
     };
 
-    /** Takes the first free slot (slot -1 when all are held) and lists the processor. */
-    Claim claim (DadereRurAudioProcessor& processor);
+    /** Takes the first free slot (slot -1 when all are held) and lists the
+        instance, known by its console link. */
+    Claim claim (const console::Connection& instance);
 
-    /** Unlists the processor and frees the slot if it is still held with that serial. */
-    void release (const DadereRurAudioProcessor& processor, int slot, std::int32_t serial);
+    /** Unlists the instance and frees the slot if it is still held with that serial. */
+    void release (const console::Connection& instance, int slot, std::int32_t serial);
 
     /** Audio thread: the holder's mix-link state and console for this block. */
     void publishSlot (int slot, std::int32_t serial, bool mixLink, std::uint64_t group) noexcept;
@@ -39,11 +43,11 @@ public:
     bool anyLinked (std::uint64_t group) const noexcept;
 
     /** Sets the flag of every slot of the console at once and records the state
-        for every listed processor now in that console; group 0 does nothing. */
+        for every listed instance now in that console; group 0 does nothing. */
     void setLinkForGroup (bool state, std::uint64_t group);
 
-    /** The state recorded for the processor's current console, or -1; clears it. */
-    std::int32_t takePending (const DadereRurAudioProcessor& processor);
+    /** The state recorded for the instance's current console, or -1; clears it. */
+    std::int32_t takePending (const console::Connection& instance);
 
     int linkedSlotCount() const noexcept { return linkedCount.load(); }
 
@@ -57,7 +61,7 @@ private:
 
     struct Entry
     {
-        const DadereRurAudioProcessor* processor;
+        const console::Connection* instance;
         std::uint64_t group;
         std::int32_t pending;
     };

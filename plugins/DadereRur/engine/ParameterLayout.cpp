@@ -1,6 +1,5 @@
 #include "ParameterLayout.h"
 
-#include "DadereRurAudioProcessor.h"
 #include "ParameterIds.h"
 #include "plugins/shared/ParameterFactories.h"
 
@@ -58,16 +57,9 @@ void addQualityParameters (ParameterList& parameters)
     parameters.push_back (makeChoice (ids::bounceQuality, "Bounce Quality", secondVersion, { "ECO", "NORMAL", "HIGH" }, 2));
 }
 
-} // namespace zarvek::pre
-
-juce::AudioProcessorValueTreeState::ParameterLayout DadereRurAudioProcessor::createParameterLayout()
+juce::AudioProcessorValueTreeState::ParameterLayout parameterLayout()
 {
-    using namespace zarvek::pre;
-    using zarvek::makeBool;
-    using zarvek::makeChoice;
-    using zarvek::makeFloat;
-
-    zarvek::ParameterList parameters;
+    ParameterList parameters;
 
     parameters.push_back (makeFloat (ids::input, "Input", firstVersion, tenthSteps (-24.0f, 24.0f), 0.0f, " dB"));
     parameters.push_back (makeChoice (ids::model, "Preamp", firstVersion, { "12", "TR", "GR", "P1", "73", "25", "RED", "4K" }, 0));
@@ -97,3 +89,4 @@ juce::AudioProcessorValueTreeState::ParameterLayout DadereRurAudioProcessor::cre
 
     return { parameters.begin(), parameters.end() };
 }
+} // namespace zarvek::pre

@@ -4,6 +4,9 @@
 
 namespace zarvek::pre
 {
+/** The PRE's sixteen parameters, in the order the host sees them. */
+juce::AudioProcessorValueTreeState::ParameterLayout parameterLayout();
+
 /** Appends "realtimeQuality" and then "bounceQuality". */
 void addQualityParameters (ParameterList& parameters);
 

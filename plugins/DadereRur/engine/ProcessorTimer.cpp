@@ -56,7 +56,7 @@ void DadereRurAudioProcessor::takeLinkedModel (int index)
 
 void DadereRurAudioProcessor::applyPendingMixLink()
 {
-    const auto pending = zarvek::pre::instanceRegistry().takePending (*this);
+    const auto pending = zarvek::pre::instanceRegistry().takePending (connection);
     if (pending == 0 || pending == 1)
         setParameterValueWithGesture (zarvek::pre::ids::mixLink, static_cast<float> (pending));
 }

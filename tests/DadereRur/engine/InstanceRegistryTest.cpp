@@ -133,18 +133,18 @@ TEST (InstanceRegistrySlots, AStaleSerialLeavesTheReclaimedSlotAlone)
     InstanceRegistry registry;
     DadereRurAudioProcessor owner;
 
-    const auto old = registry.claim (owner);
-    registry.release (owner, old.slot, old.serial);
-    const auto renewed = registry.claim (owner);
+    const auto old = registry.claim (owner.connection);
+    registry.release (owner.connection, old.slot, old.serial);
+    const auto renewed = registry.claim (owner.connection);
     ASSERT_EQ (renewed.slot, old.slot);
     ASSERT_NE (renewed.serial, old.serial);
 
     registry.publishSlot (renewed.slot, renewed.serial, true, consoleA);
     registry.publishSlot (old.slot, old.serial, false, consoleB);
-    registry.release (owner, old.slot, old.serial);
+    registry.release (owner.connection, old.slot, old.serial);
 
     EXPECT_TRUE (registry.anyLinked (consoleA));
-    EXPECT_EQ (registry.takePending (owner), InstanceRegistry::noPendingState) << "the entry was removed";
+    EXPECT_EQ (registry.takePending (owner.connection), InstanceRegistry::noPendingState) << "the entry was removed";
 }
 
 TEST (InstanceRegistrySlots, InstancesBeyondTheSlotsStillFollowTheirConsole)

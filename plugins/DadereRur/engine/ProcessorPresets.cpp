@@ -1,6 +1,6 @@
-#include "FactoryPresets.h"
-
 #include "DadereRurAudioProcessor.h"
+
+#include "FactoryPresets.h"
 #include "ParameterIds.h"
 #include "PreStateProperties.h"
 
