@@ -1,8 +1,9 @@
-#include "VuzizaDorAudioProcessor.h"
+#include "ParameterLayout.h"
 
 #include "ParameterIds.h"
-#include "plugins/shared/ParameterFactories.h"
 
+namespace zarvek::bus
+{
 namespace
 {
 // Each parameter keeps the version of the layout that added it.
@@ -20,21 +21,15 @@ juce::NormalisableRange<float> wholeSteps (float start, float end) { return { st
 const juce::StringArray qualities { "ECO", "NORMAL", "HIGH" };
 } // namespace
 
-void VuzizaDorAudioProcessor::addQualityParameters (zarvek::ParameterList& parameters)
+void addQualityParameters (ParameterList& parameters)
 {
-    using namespace zarvek::bus;
-    parameters.push_back (zarvek::makeChoice (ids::realtimeQuality, "Realtime Quality", qualityVersion, qualities, 1));
-    parameters.push_back (zarvek::makeChoice (ids::bounceQuality, "Bounce Quality", qualityVersion, qualities, 2));
+    parameters.push_back (makeChoice (ids::realtimeQuality, "Realtime Quality", qualityVersion, qualities, 1));
+    parameters.push_back (makeChoice (ids::bounceQuality, "Bounce Quality", qualityVersion, qualities, 2));
 }
 
-juce::AudioProcessorValueTreeState::ParameterLayout VuzizaDorAudioProcessor::createParameterLayout()
+juce::AudioProcessorValueTreeState::ParameterLayout parameterLayout()
 {
-    using namespace zarvek::bus;
-    using zarvek::makeBool;
-    using zarvek::makeChoice;
-    using zarvek::makeFloat;
-
-    zarvek::ParameterList parameters;
+    ParameterList parameters;
 
     parameters.push_back (makeFloat (ids::drive, "Bus Drive", firstVersion, tenthSteps (0.0f, 100.0f), 10.0f, " %"));
     parameters.push_back (makeFloat (ids::load, "Console Load", firstVersion, tenthSteps (0.0f, 100.0f), 50.0f, " %"));
@@ -58,3 +53,4 @@ juce::AudioProcessorValueTreeState::ParameterLayout VuzizaDorAudioProcessor::cre
 
     return { parameters.begin(), parameters.end() };
 }
+} // namespace zarvek::bus

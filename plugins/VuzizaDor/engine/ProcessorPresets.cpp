@@ -1,7 +1,7 @@
-#include "FactoryPresets.h"
-
-#include "ParameterIds.h"
 #include "VuzizaDorAudioProcessor.h"
+
+#include "FactoryPresets.h"
+#include "ParameterIds.h"
 #include "plugins/shared/ParameterGesture.h"
 #include "plugins/shared/ParameterStateTree.h"
 #include "plugins/shared/StateProperties.h"

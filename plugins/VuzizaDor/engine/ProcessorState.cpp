@@ -2,6 +2,7 @@
 
 #include "BusStateProperties.h"
 #include "ParameterIds.h"
+#include "StateMigration.h"
 #include "console/InstanceIds.h"
 #include "plugins/shared/HelpState.h"
 #include "plugins/shared/HostStateBlock.h"
@@ -13,15 +14,6 @@ namespace
 {
 namespace ids = zarvek::bus::ids;
 namespace state = zarvek::bus::state;
-
-const juce::Identifier valueProperty { "value" };
-
-// What a state of an older layout gets for the parameters it lacks. States from
-// before "aliveamount" played the PREs' alive at 100 %, not at today's default.
-constexpr float highQuality = 2.0f;
-constexpr float breatheOff = 0.0f;
-constexpr float noPreDrive = 0.0f;
-constexpr float fullAmount = 100.0f;
 
 /** The saved console group: none when the property is missing or its text is no group id. */
 std::optional<std::uint64_t> takeConsoleGroup (juce::ValueTree& tree)
@@ -63,7 +55,7 @@ void VuzizaDorAudioProcessor::setStateInformation (const void* data, int sizeInB
     consoleSession.restoreBusConsole (savedGroup, takeModelLinkEnabled (tree));
 
     zarvek::zeroParameterInState (tree, ids::gainMatch);
-    migrateParameterState (tree);
+    zarvek::bus::migrateParameterState (tree);
     parameters.replaceState (tree);
 
     // A measurement from before the load is abandoned, a pending result dropped.
@@ -73,19 +65,4 @@ void VuzizaDorAudioProcessor::setStateInformation (const void* data, int sizeInB
 
     // Values the load left unchanged reach no parameter listener.
     sendToneToConsole();
-}
-
-void VuzizaDorAudioProcessor::migrateParameterState (juce::ValueTree tree)
-{
-    zarvek::addParameterStateIfMissing (tree, ids::realtimeQuality, highQuality);
-    zarvek::addParameterStateIfMissing (tree, ids::bounceQuality, highQuality);
-    zarvek::addParameterStateIfMissing (tree, ids::breathe, breatheOff);
-    zarvek::addParameterStateIfMissing (tree, ids::preDrive, noPreDrive);
-    zarvek::addParameterStateIfMissing (tree, ids::preAliveAmount, fullAmount);
-    zarvek::addParameterStateIfMissing (tree, ids::sweetAmount, fullAmount);
-
-    // Last, so that it copies what "aliveamount" holds after the steps above.
-    const auto preAlive = zarvek::findParameterState (tree, ids::preAliveAmount);
-    const auto busAlive = preAlive.hasProperty (valueProperty) ? static_cast<float> (static_cast<double> (preAlive[valueProperty])) : fullAmount;
-    zarvek::addParameterStateIfMissing (tree, ids::busAliveAmount, busAlive);
 }

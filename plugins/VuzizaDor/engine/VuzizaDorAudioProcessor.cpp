@@ -4,6 +4,7 @@
 #include "BusStateProperties.h"
 #include "FactoryPresets.h"
 #include "ParameterIds.h"
+#include "ParameterLayout.h"
 #include "QualityIndex.h"
 #include "plugins/VuzizaDor/editor/VuzizaDorAudioProcessorEditor.h"
 #include "plugins/shared/ParameterStateTree.h"
@@ -48,6 +49,11 @@ const juce::String VuzizaDorAudioProcessor::getName() const { return "BUS - Vize
 double VuzizaDorAudioProcessor::getTailLengthSeconds() const { return tailSeconds; }
 
 juce::AudioProcessorEditor* VuzizaDorAudioProcessor::createEditor() { return new VuzizaDorAudioProcessorEditor (*this); }
+
+juce::AudioProcessorValueTreeState::ParameterLayout VuzizaDorAudioProcessor::createParameterLayout()
+{
+    return zarvek::bus::parameterLayout();
+}
 
 void VuzizaDorAudioProcessor::updateTrackProperties (const TrackProperties& properties)
 {

@@ -6,7 +6,6 @@
 #include "console/ConsoleSession.h"
 #include "plugins/shared/BypassFader.h"
 #include "plugins/shared/EffectProcessor.h"
-#include "plugins/shared/ParameterFactories.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -50,12 +49,6 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
-
-    /** Appends "realtimeQuality" and then "bounceQuality". */
-    static void addQualityParameters (zarvek::ParameterList& parameters);
-
-    /** Brings a state or preset tree of an older layout up to date, in place. */
-    static void migrateParameterState (juce::ValueTree state);
 
     /** 0 ECO, 1 NORMAL, 2 HIGH. Lock-free: safe on the audio thread. */
     int getRealtimeQuality() const;

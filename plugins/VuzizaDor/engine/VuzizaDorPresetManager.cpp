@@ -1,7 +1,7 @@
 #include "VuzizaDorPresetManager.h"
 
 #include "ParameterIds.h"
-#include "VuzizaDorAudioProcessor.h"
+#include "StateMigration.h"
 
 namespace
 {
@@ -14,7 +14,7 @@ const zarvek::ParameterPresetManager::Product busPresets {
     VuzizaDorPresetManager::productFolder,
     VuzizaDorPresetManager::extension,
     zarvek::bus::ids::gainMatch,
-    VuzizaDorAudioProcessor::migrateParameterState,
+    zarvek::bus::migrateParameterState,
     {
         missingOrDamaged,
         missingOrDamaged,
