@@ -1,5 +1,6 @@
 #include "plugins/VuzizaDor/engine/BusResources.h"
 #include "plugins/VuzizaDor/engine/DriveStage.h"
+#include "plugins/VuzizaDor/engine/ImpulseResponseResampler.h"
 #include "plugins/VuzizaDor/engine/IronStage.h"
 #include "support/Signals.h"
 
@@ -69,6 +70,51 @@ TEST (DriveStage, DriveBlendsFromTheLinedUpInputToTheConvolution)
     drive.reset();
     const auto convolved = render (sine, [&] (auto& part) { drive.process (part, 1.0f); });
     EXPECT_NEAR (rmsDb (convolved, 24000), rmsDb (sine, 24000), 0.5);
+}
+
+/** The embedded response as the stage convolves with it at `rate`. */
+juce::AudioBuffer<float> embeddedResponseAt (double rate)
+{
+    const auto file = zarvek::bus::embeddedImpulseResponse();
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::MemoryInputStream (file.data, file.size, false), true));
+    juce::AudioBuffer<float> stored (2, static_cast<int> (reader->lengthInSamples));
+    reader->read (&stored, 0, stored.getNumSamples(), 0, true, true);
+    return zarvek::bus::resampleImpulseResponse (stored, reader->sampleRate, rate).buffer;
+}
+
+/** The convolution, whichever FFT engine JUCE runs it on, against the plain sum over
+    the response in double precision, on noise in the stage's sub-blocks and in blocks
+    that split them: within 1e-5 of the largest output. */
+TEST (DriveStage, ConvolutionIsTheDirectSum)
+{
+    constexpr double rate = 48000.0;
+    const auto response = embeddedResponseAt (rate);
+    const auto input = noise (6 * block, 11);
+    for (const int hostBlock : { 512, 300 })
+    {
+        DriveStage drive (zarvek::bus::embeddedImpulseResponse());
+        drive.prepare (StageSpec { rate, hostBlock, 2 });
+        juce::AudioBuffer<float> output (input);
+        for (int start = 0; start < output.getNumSamples(); start += hostBlock)
+        {
+            juce::AudioBuffer<float> part (output.getArrayOfWritePointers(), 2, start, std::min (hostBlock, output.getNumSamples() - start));
+            drive.process (part, 1.0f);
+        }
+
+        for (int c = 0; c < 2; ++c)
+        {
+            const float* h = response.getReadPointer (c);
+            const float* x = input.getReadPointer (c);
+            std::vector<double> expected (static_cast<size_t> (input.getNumSamples()));
+            for (int n = 0; n < input.getNumSamples(); ++n)
+                for (int k = 0; k <= n && k < response.getNumSamples(); ++k)
+                    expected[static_cast<size_t> (n)] += static_cast<double> (h[k]) * x[n - k];
+            const double largest = std::abs (*std::max_element (expected.begin(), expected.end(), [] (double a, double b) { return std::abs (a) < std::abs (b); }));
+            for (int n = 0; n < input.getNumSamples(); ++n)
+                ASSERT_NEAR (output.getSample (c, n), expected[static_cast<size_t> (n)], 1.0e-5 * largest) << hostBlock << " " << c << " " << n;
+        }
+    }
 }
 
 /** A response that cannot be read must not mute the bus: the stage passes the
