@@ -29,9 +29,9 @@ float detect (float sample, double driveScale) noexcept
 }
 } // namespace
 
-double aliveDriveScale (const CharacterDrive& drive) noexcept
+double aliveDriveScale (const CharacterPush& push) noexcept
 {
-    return 1.0 + headroomDriveWeight * drive.headroomUsed + drive.inputHeat;
+    return 1.0 + headroomDriveWeight * push.headroomUsed + push.inputHeat;
 }
 
 void AliveSag::prepare (const StageSpec& spec)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AliveEngine.h"
-#include "CharacterDrive.h"
+#include "CharacterPush.h"
 #include "plugins/shared/RingDelay.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -13,7 +13,7 @@ namespace zarvek::pre
     post-gain, delayed by the chain latency so both meet the same sample; or,
     with "alive" off and settled, only the level detector. */
 /** How hard the detector hears the pass: 1 + 1.5 x headroom used + input heat. */
-double aliveDriveScale (const CharacterDrive& drive) noexcept;
+double aliveDriveScale (const CharacterPush& push) noexcept;
 
 class AliveSag
 {

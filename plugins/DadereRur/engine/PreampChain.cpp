@@ -68,13 +68,13 @@ void PreampChain::followParameters (int quality) noexcept
 }
 
 void PreampChain::updateMeters (CharacterId character, int numChannels, float inputPeak, float outputPeak, float activity,
-                                const CharacterDrive& drive) noexcept
+                                const CharacterPush& push) noexcept
 {
     decayMeter (outputs.inputPeakMeter, peakMeterDecay, inputPeak);
     decayMeter (outputs.outputPeakMeter, peakMeterDecay, outputPeak);
     decayMeter (outputs.characterActivityMeter, activityMeterDecay, activity);
     decayMeter (outputs.driveMeter, driveMeterDecay,
-                driveMeterValue (character, &kernelPath.getState (0), numChannels, drive.headroomUsed, drive.inputHeat));
+                driveMeterValue (character, &kernelPath.getState (0), numChannels, push.headroomUsed, push.inputHeat));
 }
 
 void PreampChain::process (juce::AudioBuffer<float>& buffer, const PassContext& context) noexcept
@@ -107,7 +107,7 @@ void PreampChain::process (juce::AudioBuffer<float>& buffer, const PassContext& 
     const bool preDriveActive = preDrive.setTargetDb (context.tonePreDriveDb, passLength);
     const float inputPeak = inputGain.process (buffer, n, preDrive, preDriveActive);
     bound (buffer, n);
-    const CharacterDrive drive { smoothers.headroomUsed(), inputGain.getInputHeat() };
+    const CharacterPush push { smoothers.headroomUsed(), inputGain.getInputHeat() };
 
     // Console load of the other linked PREs, then the alive sag.
     const bool readLoad = context.mixLinked && context.consoleActive && context.telemetry != nullptr;
@@ -115,7 +115,7 @@ void PreampChain::process (juce::AudioBuffer<float>& buffer, const PassContext& 
     aliveEngine.setConsoleLoad (readLoad ? context.telemetry->readConsoleLoad (false).sum : 0.0f);
 
     transparent.process (buffer, dryCopy, n, mix, preDriveActive ? &preDrive : nullptr);
-    const bool sagRan = aliveSag.process (aliveEngine, buffer, n, aliveOn, aliveDriveScale (drive));
+    const bool sagRan = aliveSag.process (aliveEngine, buffer, n, aliveOn, aliveDriveScale (push));
 
     if (context.publishTelemetry && context.telemetry != nullptr)
         context.telemetry->publishLevel (context.mixLinked, static_cast<float> (aliveEngine.getTelemetryLevel()));
@@ -128,17 +128,17 @@ void PreampChain::process (juce::AudioBuffer<float>& buffer, const PassContext& 
 
     dryWet.pushDry (dryCopy, n);
     characterEq.apply (buffer, n, character);
-    float activity = kernelPath.process (buffer, n, character, makeKernelBlockValues (character, drive.headroomUsed, drive.inputHeat, texture));
+    float activity = kernelPath.process (buffer, n, character, makeKernelBlockValues (character, push.headroomUsed, push.inputHeat, texture));
 
     // Model path, blended into the kernel path.
     bool modelPlayed = false;
     if (decision.needed)
     {
-        const float driveGain = modelPath.driveInput (character, drive.headroomUsed, texture);
+        const float driveGain = modelPath.driveInput (character, push.headroomUsed, texture);
         if (models.process (character, modelPath.getModelBuffer(), n, context.quality, context.offline))
         {
-            activity = std::max (activity, modelPath.blend (buffer, kernelPath.getSideBuffer(), useSide, character, drive.headroomUsed,
-                                                            drive.inputHeat, driveGain, fir));
+            activity = std::max (activity, modelPath.blend (buffer, kernelPath.getSideBuffer(), useSide, character, push.headroomUsed,
+                                                            push.inputHeat, driveGain, fir));
             modelPlayed = true;
         }
     }
@@ -168,6 +168,6 @@ void PreampChain::process (juce::AudioBuffer<float>& buffer, const PassContext& 
 
     const float outputPeak = scanPassOutput (buffer, dryCopy, n, outputs.levelMatch);
     outputs.levelMatch.evaluate (sampleRate, outputDb, outputs.matchResultCount, outputs.matchSucceeded);
-    updateMeters (character, n, inputPeak, outputPeak, activity, drive);
+    updateMeters (character, n, inputPeak, outputPeak, activity, push);
 }
 } // namespace zarvek::pre

@@ -114,7 +114,7 @@ private:
     /** The targets of the parameter-driven stages, from the parameters. */
     void followParameters (int quality) noexcept;
     void updateMeters (CharacterId character, int numChannels, float inputPeak, float outputPeak, float activity,
-                       const CharacterDrive& drive) noexcept;
+                       const CharacterPush& push) noexcept;
 
     ChainParameters parameters;
     Outputs outputs;

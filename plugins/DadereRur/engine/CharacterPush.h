@@ -2,8 +2,9 @@
 
 namespace zarvek::pre
 {
-/** How hard the user drives the character in a pass, as the stages read it. */
-struct CharacterDrive
+/** How hard the user pushes the character in a pass, as the stages read it.
+    (The character drive of CharacterTables.h is the kernels' own constant.) */
+struct CharacterPush
 {
     /** From "headroom": 0 with the most headroom (24 dB), 1 with none. */
     float headroomUsed = 0.0f;
