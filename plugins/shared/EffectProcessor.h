@@ -2,6 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace zarvek
 {
 /** What both processors answer a host alike: an audio effect with an editor,
@@ -21,5 +24,13 @@ public:
     void setCurrentProgram (int) override {}
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
+
+protected:
+    /** The main input and output carry the same channel set, one of those allowed. */
+    static bool isSameLayoutOf (const BusesLayout& layouts, std::initializer_list<juce::AudioChannelSet> allowed)
+    {
+        const auto& output = layouts.getMainOutputChannelSet();
+        return layouts.getMainInputChannelSet() == output && std::find (allowed.begin(), allowed.end(), output) != allowed.end();
+    }
 };
 } // namespace zarvek

@@ -64,9 +64,7 @@ void DadereRurAudioProcessor::updateTrackProperties (const TrackProperties& prop
 
 bool DadereRurAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    const auto& input = layouts.getMainInputChannelSet();
-    const auto& output = layouts.getMainOutputChannelSet();
-    return input == output && (output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo());
+    return isSameLayoutOf (layouts, { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo() });
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout DadereRurAudioProcessor::createParameterLayout()

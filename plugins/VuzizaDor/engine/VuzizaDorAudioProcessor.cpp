@@ -65,8 +65,7 @@ void VuzizaDorAudioProcessor::updateTrackProperties (const TrackProperties& prop
 
 bool VuzizaDorAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    const auto stereo = juce::AudioChannelSet::stereo();
-    return layouts.getMainInputChannelSet() == stereo && layouts.getMainOutputChannelSet() == stereo;
+    return isSameLayoutOf (layouts, { juce::AudioChannelSet::stereo() });
 }
 
 float VuzizaDorAudioProcessor::plainValue (const char* parameterId) const
