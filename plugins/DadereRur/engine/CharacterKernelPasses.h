@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CharacterKernels.h"
+#include "KernelValues.h"
 #include "CharacterTables.h"
 
 /** What the two builds of the kernel pass (AVX2 and portable, see

@@ -682,7 +682,7 @@ namespace
         const Vec r2 = r * r;
         p.lowShare = clamp01 ((0.45f * r * (1.0f - r) + r2 * (0.6f * r2 * r2 + 0.4f) - 0.0154f) * (1.0f / 0.9846f));
         p.midShare = clamp01 (f.midEnvelope * inverseEnvelope * (1.0f / 0.875f));
-        p.heat = clamp01 ((p.envDb + heatOffsetDb) * (1.0f / heatRangeDb) + b.headroomNorm + b.inputHeat);
+        p.heat = clamp01 ((p.envDb + heatOffsetDb) * (1.0f / heatRangeDb) + b.headroomUsed + b.inputHeat);
 
         p.hot = smoothStep01 ((p.heat - 0.75f) * 4.0f);
         p.compression = dbToGain (-(p.hot * tuning.compressionHot + tuning.compressionBase) * clamp01 (f.slowEnvelope), tables.gains);
@@ -871,7 +871,7 @@ namespace
         const Vec side = cleaned (harmonics * b.gainInverse * compression);
 
         const Vec level = clamp01 ((gainToDb (f.envelope, envelopeFloorDb, tables.decibels) + heatOffsetDb) * (1.0f / heatRangeDb)
-                                   + b.headroomNorm + b.inputHeat);
+                                   + b.headroomUsed + b.inputHeat);
         const Vec amount = (smoothStep01 (lowShare) * 0.72f + 0.28f) * ((level - 0.84f) * (1.0f / 0.16f));
 
         Vec y = saturate ((harmonics + xg) * b.gainInverse * compression, amount, drive);

@@ -70,7 +70,7 @@ namespace
         const float r2 = r * r;
         p.lowShare = clamp01 ((0.45f * r * (1.0f - r) + r2 * (0.6f * r2 * r2 + 0.4f) - 0.0154f) * (1.0f / 0.9846f));
         p.midShare = clamp01 (s.midEnvelope * inverseEnvelope * (1.0f / 0.875f));
-        p.heat = clamp01 ((p.envDb + heatOffsetDb) * (1.0f / heatRangeDb) + b.headroomNorm + b.inputHeat);
+        p.heat = clamp01 ((p.envDb + heatOffsetDb) * (1.0f / heatRangeDb) + b.headroomUsed + b.inputHeat);
 
         p.hot = smoothStep01 ((p.heat - 0.75f) * 4.0f);
         p.compression = fastDbToGain (-(p.hot * tuning.compressionHot + tuning.compressionBase) * clamp01 (s.slowEnvelope));
@@ -209,7 +209,7 @@ namespace
         if (side != nullptr)
             *side = cleaned (harmonics * b.gainInverse * compression);
 
-        const float level = clamp01 ((fastGainToDb (s.envelope, envelopeFloorDb) + heatOffsetDb) * (1.0f / heatRangeDb) + b.headroomNorm
+        const float level = clamp01 ((fastGainToDb (s.envelope, envelopeFloorDb) + heatOffsetDb) * (1.0f / heatRangeDb) + b.headroomUsed
                                      + b.inputHeat);
         const float amount = (smoothStep01 (lowShare) * 0.72f + 0.28f) * ((level - 0.84f) * (1.0f / 0.16f));
 

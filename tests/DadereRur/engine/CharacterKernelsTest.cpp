@@ -18,7 +18,7 @@ using zarvek::test::referenceKernel;
 using zarvek::test::referenceKernelPass;
 
 /** The default headroom of 20.4 dB. */
-constexpr float defaultHeadroomNorm = 0.15f;
+constexpr float defaultHeadroomUsed = 0.15f;
 constexpr double oversampledRate = 384000.0;
 /** A DC blocker with coefficient 1 passes the kernel's output through: the
     product's pass then shows the kernel itself. */
@@ -95,7 +95,7 @@ struct HotCase
 
 /** A constant 0.5 on which every follower has settled: envelope, peak, slow
     envelope and all filters at 0.5, so t = 1, pk = 0.5, envDb = -6.0206 and the
-    low and mid shares are 1. With headroom norm 0.6 and input heat 0.1 the heat
+    low and mid shares are 1. With 0.6 of the headroom used and input heat 0.1 the heat
     is G = ((-6.0206 - 12) + 27) / 36 + 0.6 + 0.1 = 0.9494 and hot = S(0.7977) =
     0.8938: every kernel compresses, saturates (but "RED", whose threshold is
     0.95) and drives its harmonics; kernel 5's level L is 0.9494, its saturation
@@ -114,7 +114,7 @@ TEST (CharacterKernels, HotEnvelopeDrivesEveryKernel)
         { CharacterId::redChannel, 0.489760239f, 0.0f },            // comp 0.9795, no saturation
         { CharacterId::console4K, 0.677310596f, 0.0119903811f },    // base 0.8823, gain 0.8999
     };
-    constexpr float headroomNorm = 0.6f, inputHeat = 0.1f, x = 0.5f;
+    constexpr float headroomUsed = 0.6f, inputHeat = 0.1f, x = 0.5f;
     constexpr float transformerGain = 5.2480746f; // 10^(1.2 x 0.6)
     const auto c = KernelCoefficients::forRate (oversampledRate);
 
@@ -127,7 +127,7 @@ TEST (CharacterKernels, HotEnvelopeDrivesEveryKernel)
             state.trLevel = state.trPeak = state.trLow1 = state.trLow2 = x * transformerGain;
 
             float side = -1.0f;
-            const auto b = makeKernelBlockValues (expected.character, headroomNorm, inputHeat, 100.0f);
+            const auto b = makeKernelBlockValues (expected.character, headroomUsed, inputHeat, 100.0f);
             const float y = form.run (expected.character, c, x, state, b, &side);
             EXPECT_NEAR (y, expected.output, 1.0e-5f) << form.name << " " << labelOf (expected.character);
             EXPECT_NEAR (side, expected.side, 1.0e-5f * std::max (1.0e-3f, expected.side)) << form.name << " " << labelOf (expected.character);
@@ -199,7 +199,7 @@ TEST (CharacterKernels, FirstSampleOfRedWorkedByHand)
     std::vector<float> samples { 0.5f };
     CharacterKernelState state;
     productPass (CharacterId::redChannel, c, noDcBlocking, samples, nullptr, state,
-                 makeKernelBlockValues (CharacterId::redChannel, defaultHeadroomNorm, 0.0f, 100.0f));
+                 makeKernelBlockValues (CharacterId::redChannel, defaultHeadroomUsed, 0.0f, 100.0f));
     EXPECT_NEAR (samples[0], 0.49941574f, 2.0e-7f);
     EXPECT_NEAR (state.envelope, 0.00086730247f, 1.0e-8f);
     EXPECT_EQ (state.peak, 0.5f);
@@ -223,7 +223,7 @@ TEST (CharacterKernels, ConstantInputSettlesOnTheEndOfTheShaperCurve)
     const auto c = KernelCoefficients::forRate (48000.0);
     for (const auto& expected : cases)
     {
-        const auto b = makeKernelBlockValues (expected.character, defaultHeadroomNorm, 0.0f, 100.0f);
+        const auto b = makeKernelBlockValues (expected.character, defaultHeadroomUsed, 0.0f, 100.0f);
         CharacterKernelState state;
         float y = 0.0f, side = 0.0f;
         for (int i = 0; i < 48000 * 5; ++i)
@@ -304,7 +304,7 @@ TEST (KernelPass, CleansShapesAndBlocksDc)
 {
     const auto c = KernelCoefficients::forRate (oversampledRate);
     const float dc = std::exp (-6.2831853f * 7.0f / static_cast<float> (oversampledRate));
-    const auto b = makeKernelBlockValues (CharacterId::redChannel, defaultHeadroomNorm, 0.0f, 100.0f);
+    const auto b = makeKernelBlockValues (CharacterId::redChannel, defaultHeadroomUsed, 0.0f, 100.0f);
 
     std::vector<float> block (4096, 0.25f);
     block[0] = std::numeric_limits<float>::quiet_NaN();
@@ -352,11 +352,11 @@ TEST (KernelPass, VectorisedShapingMatchesTheReference)
 
     for (const auto* set : passSets())
         for (int index = 0; index < numCharacters; ++index)
-            for (const float headroomNorm : { 0.0f, defaultHeadroomNorm, 0.6f, 1.0f })
+            for (const float headroomUsed : { 0.0f, defaultHeadroomUsed, 0.6f, 1.0f })
             {
                 const auto character = characterAt (index);
-                const auto b = makeKernelBlockValues (character, headroomNorm, 0.1f, 120.0f);
-                std::mt19937 random (static_cast<unsigned> (index * 10 + static_cast<int> (headroomNorm * 4.0f)));
+                const auto b = makeKernelBlockValues (character, headroomUsed, 0.1f, 120.0f);
+                std::mt19937 random (static_cast<unsigned> (index * 10 + static_cast<int> (headroomUsed * 4.0f)));
                 std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
                 CharacterKernelState states[2], referenceStates[2];
                 long long position = 0;
@@ -391,7 +391,7 @@ TEST (KernelPass, VectorisedShapingMatchesTheReference)
                                                                                             length, referenceStates[ch], ch, b));
 
                     const auto where = [&] { return std::string (set->instructionSet) + " " + labelOf (character) + " headroom "
-                                                    + std::to_string (headroomNorm) + " pass " + std::to_string (pass); };
+                                                    + std::to_string (headroomUsed) + " pass " + std::to_string (pass); };
                     for (int ch = 0; ch < 2; ++ch)
                         for (int i = 0; i < length; ++i)
                         {
