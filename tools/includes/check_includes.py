@@ -2,7 +2,8 @@
 """Checks the include graph of the product's code (not tests, tools or benchmarks).
 
 A module is a header and the sources of the same name in its folder; the sources
-named Processor*.cpp and Editor*.cpp belong to their plug-in's processor and
+named Processor*.cpp and Editor*.cpp, and the files of classes nested in a
+plug-in's processor or editor (its look-and-feel), belong to that processor or
 editor. The check fails when
   - modules include each other in a loop, except a plug-in's processor and its
     editor (the processor creates its editor, the editor holds its processor);
@@ -22,6 +23,7 @@ from pathlib import Path
 PRODUCT_FOLDERS = ["nam", "modelhost", "console", "platform", "ui", "plugins"]
 SOURCE_SUFFIXES = {".h", ".cpp"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+NESTED_CLASS = re.compile(r'^class\s+(\w+)::\w+', re.MULTILINE)
 PLUGIN_PREFIX = {"Processor": "AudioProcessor", "Editor": "AudioProcessorEditor"}
 
 
@@ -48,11 +50,17 @@ def plugin_of(root, path):
 def module_of(root, path, class_headers):
     """The module a file belongs to, as a path without suffix."""
     plugin = plugin_of(root, path)
+    if plugin is None:
+        return path.with_suffix("")
     for prefix, suffix in PLUGIN_PREFIX.items():
-        if plugin and path.suffix == ".cpp" and path.stem.startswith(prefix):
-            header = class_headers.get(plugin + suffix)
-            if header is not None:
-                return header.with_suffix("")
+        header = class_headers.get(plugin + suffix)
+        if header is None:
+            continue
+        if path.suffix == ".cpp" and path.stem.startswith(prefix):
+            return header.with_suffix("")
+        own_header = path.with_suffix(".h")
+        if own_header.is_file() and (plugin + suffix) in NESTED_CLASS.findall(own_header.read_text(errors="replace")):
+            return header.with_suffix("")
     return path.with_suffix("")
 
 
