@@ -50,7 +50,7 @@ void DadereRurAudioProcessorEditor::lowCutButtonClicked()
 
 void DadereRurAudioProcessorEditor::mixLinkClicked()
 {
-    if (processor.connection.currentGroup() != 0)
+    if (processor.getConsoleGroup() != 0)
     {
         processor.setMixLink (mixLinkButton.getToggleState());
         return;

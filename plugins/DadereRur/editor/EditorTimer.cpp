@@ -5,7 +5,6 @@
 #include "EditorTexts.h"
 #include "ZarvekLookAndFeel.h"
 #include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
-#include "plugins/DadereRur/engine/InstanceRegistry.h"
 #include "plugins/DadereRur/engine/ParameterIds.h"
 
 namespace
@@ -31,7 +30,7 @@ void DadereRurAudioProcessorEditor::timerCallback()
     levelMatchLamp.update (gainMatchButton, rawValue (processor.parameters, ids::levelMatch) > switchedOn,
                            processor.matchResultCount.load(), processor.matchSucceeded.load());
 
-    processor.connection.maintain();
+    processor.maintainConsole();
     updateConsoleStatus();
     syncOptionsPage();
 
@@ -57,17 +56,14 @@ void DadereRurAudioProcessorEditor::timerCallback()
 
 void DadereRurAudioProcessorEditor::updateConsoleStatus()
 {
-    auto& connection = processor.connection;
-    const auto compare = connection.readCompareState();
-    const auto group = connection.currentGroup();
+    const auto console = processor.viewConsole();
 
     ConsoleStatus status;
-    status.inConsole = group != 0;
-    status.membershipReady = group == 0 || connection.isConsoleAvailable();
-    status.liveBusCount = compare.busCount;
-    status.originalRequested = compare.original;
-    if (status.inConsole && status.liveBusCount == 1)
-        status.busName = connection.busNameForGroup (group);
+    status.inConsole = console.group != 0;
+    status.membershipReady = console.membershipReady;
+    status.liveBusCount = console.compare.busCount;
+    status.originalRequested = console.compare.original;
+    status.busName = console.busName;
 
     consoleStatusLabel.setText (consoleStatusText (status), juce::dontSendNotification);
 }
@@ -106,9 +102,7 @@ void DadereRurAudioProcessorEditor::followLowCut()
 
 void DadereRurAudioProcessorEditor::updateMixLinkLamp()
 {
-    const auto group = processor.connection.currentGroup();
-    const auto& registry = instanceRegistry();
-    const bool lit = group != 0 && registry.linkedSlotCount() > 0 && registry.anyLinked (group);
+    const bool lit = processor.isMixLinkActive();
 
     mixLinkButton.setToggleState (lit, juce::dontSendNotification);
     if (mixLinkButton.getButtonText() != "MIX LINK")

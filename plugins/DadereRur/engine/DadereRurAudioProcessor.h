@@ -72,6 +72,12 @@ public:
 
     /** Joins a console (0 leaves it); true when the new membership is ready. */
     bool setConsoleGroup (std::uint64_t group);
+    /** The console this instance is in; 0 for none. */
+    std::uint64_t getConsoleGroup() const noexcept { return connection.currentGroup(); }
+    /** The console as the editor shows it. Message thread. */
+    zarvek::console::ConsoleView viewConsole() { return consoleSession.view(); }
+    /** The console link's housekeeping, which an open editor runs every tick. */
+    void maintainConsole() { connection.maintain(); }
 
     /** Switches mix link for every PRE of this instance's console; nothing outside a console. */
     void setMixLink (bool state);

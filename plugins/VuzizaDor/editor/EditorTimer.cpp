@@ -33,7 +33,7 @@ void VuzizaDorAudioProcessorEditor::timerCallback()
     syncHelpState();
     levelMatchLamp.update (levelMatchButton, rawValue (ids::gainMatch) > switchedOn, processor.gainMatchCount.load(),
                            processor.gainMatchSucceeded.load());
-    processor.connection.maintain();
+    processor.maintainConsole();
     compareStrip->refreshStatus();
     syncOptionsPage();
     followMeters();

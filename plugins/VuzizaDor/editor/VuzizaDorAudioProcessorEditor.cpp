@@ -34,7 +34,7 @@ VuzizaDorAudioProcessorEditor::VuzizaDorAudioProcessorEditor (VuzizaDorAudioProc
     optionsPage->setSelector (std::make_unique<zarvek::console::Selector> (
         processor.connection, true, [this] (std::uint64_t group)
         {
-            processor.connection.switchConsole (group);
+            processor.setConsoleGroup (group);
             notifyHostOfStateChange();
         }));
     optionsPage->selector->setVisible (true);

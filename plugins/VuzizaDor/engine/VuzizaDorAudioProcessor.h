@@ -71,6 +71,11 @@ public:
     std::atomic<int> helpLanguage { 0 };
 
     zarvek::console::Connection connection { zarvek::console::Role::bus };
+
+    /** Moves this BUS to a console (0: into none); true when the new membership is ready. */
+    bool setConsoleGroup (std::uint64_t group) { return connection.switchConsole (group); }
+    /** The console link's housekeeping, which an open editor runs every tick. */
+    void maintainConsole() { connection.maintain(); }
     juce::AudioProcessorValueTreeState parameters;
 
     /** The 33 ms tick on the message thread: console housekeeping, and the
