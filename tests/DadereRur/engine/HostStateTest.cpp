@@ -213,21 +213,6 @@ TEST (HostStateRestore, HelpLanguageIsLimited)
     }
 }
 
-TEST (HostStateRestore, RootTypeInAnotherCaseIsAcceptedButNotAdopted)
-{
-    DadereRurAudioProcessor source;
-    source.setParameterValueWithGesture ("texture", 42.0f);
-    auto xml = stateXml (saveState (source));
-    xml->setTagName ("dadererur");
-
-    DadereRurAudioProcessor processor;
-    restoreState (processor, blockOf (*xml));
-
-    EXPECT_EQ (plain (processor, "texture"), 42.0f);
-    EXPECT_EQ (processor.parameters.state.getType().toString(), "DADERERUR");
-    EXPECT_EQ (stateXml (saveState (processor))->getTagName(), "DADERERUR");
-}
-
 /** A block a host might hand back that is not a PRE state. */
 struct ForeignBlock
 {

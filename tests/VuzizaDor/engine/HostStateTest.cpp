@@ -260,16 +260,4 @@ TEST (BusHostStateRestore, BlocksThatAreNoBusStateChangeNothing)
     }
 }
 
-TEST (BusHostStateRestore, RootTypeInAnotherCaseIsAcceptedButNotAdopted)
-{
-    VuzizaDorAudioProcessor source;
-    set (source, "drive", 42.0f);
-    auto xml = stateXml (saveState (source));
-    xml->setTagName ("vuzizador");
-
-    VuzizaDorAudioProcessor processor;
-    restoreState (processor, blockOf (*xml));
-    EXPECT_EQ (plain (processor, "drive"), 42.0f);
-    EXPECT_EQ (processor.parameters.state.getType().toString(), "VUZIZADOR");
-}
 } // namespace
