@@ -18,8 +18,6 @@ class DadereRurAudioProcessor : public zarvek::EffectProcessor,
                                 private zarvek::console::PreConsoleOwner
 {
 public:
-    static constexpr int numPreamps = 8;
-
     DadereRurAudioProcessor();
     ~DadereRurAudioProcessor() override;
 

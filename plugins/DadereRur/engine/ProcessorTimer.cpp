@@ -12,7 +12,7 @@ void DadereRurAudioProcessor::timerCallback()
 
 void DadereRurAudioProcessor::shareModelChoice (int preampIndex)
 {
-    setParameterValueWithGesture (zarvek::pre::ids::model, static_cast<float> (juce::jlimit (0, numPreamps - 1, preampIndex)));
+    setParameterValueWithGesture (zarvek::pre::ids::model, static_cast<float> (juce::jlimit (0, zarvek::pre::numCharacters - 1, preampIndex)));
     connection.modelIndex.exchange (getPreampIndex());
     connection.shareModelChoice();
 }

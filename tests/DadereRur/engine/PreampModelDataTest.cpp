@@ -56,7 +56,7 @@ TEST (PreampModelData, EveryCharacterIsReadyAfterPreparation)
     {
         DadereRurAudioProcessor processor;
         processor.prepareToPlay (rate, 512);
-        for (int index = 0; index < DadereRurAudioProcessor::numPreamps; ++index)
+        for (int index = 0; index < zarvek::pre::numCharacters; ++index)
             EXPECT_TRUE (processor.isPreampModelReady (index)) << "character " << index << " at " << rate << " Hz";
         processor.releaseResources();
     }

@@ -96,11 +96,11 @@ TEST (PreampModelLoading, ProcessorLoadsEachCharacterOnce)
     DadereRurAudioProcessor processor;
 
     EXPECT_FALSE (processor.loadPreampModel (-1));
-    EXPECT_FALSE (processor.loadPreampModel (DadereRurAudioProcessor::numPreamps));
+    EXPECT_FALSE (processor.loadPreampModel (zarvek::pre::numCharacters));
     EXPECT_EQ (processor.getModelBank (-1), nullptr);
-    EXPECT_EQ (processor.getModelBank (DadereRurAudioProcessor::numPreamps), nullptr);
+    EXPECT_EQ (processor.getModelBank (zarvek::pre::numCharacters), nullptr);
 
-    for (int index = 0; index < DadereRurAudioProcessor::numPreamps; ++index)
+    for (int index = 0; index < zarvek::pre::numCharacters; ++index)
     {
         auto& state = processor.getModelLoadStates()[static_cast<std::size_t> (index)];
         ASSERT_EQ (state.load(), modelLoad::idle);

@@ -69,7 +69,7 @@ protected:
     int longestModelLatency()
     {
         int latency = 0;
-        for (int preamp = 0; preamp < DadereRurAudioProcessor::numPreamps; ++preamp)
+        for (int preamp = 0; preamp < zarvek::pre::numCharacters; ++preamp)
             if (processor.isPreampModelReady (preamp))
                 latency = std::max (latency, processor.getModelBank (preamp)->getAlignedLatency());
         return latency;

@@ -63,7 +63,7 @@ TEST_F (PreProcessor, StartsAsTheInitFactoryPresetInNoConsole)
     EXPECT_EQ (processor.parameters.state["dadereRursetName"].toString(), "Init PRE");
     EXPECT_EQ (processor.connection.currentGroup(), 0u);
     EXPECT_NE (processor.connection.currentMembership.load(), nullptr);
-    for (int i = 0; i < DadereRurAudioProcessor::numPreamps; ++i)
+    for (int i = 0; i < zarvek::pre::numCharacters; ++i)
         EXPECT_FALSE (processor.isPreampModelReady (i));
     EXPECT_FALSE (processor.isPreampModelReady (-1));
     EXPECT_FALSE (processor.isPreampModelReady (8));
@@ -126,7 +126,7 @@ TEST_F (PreProcessor, QualitiesFollowTheirChoicesAndEco)
 
 TEST_F (PreProcessor, PreampIndexStaysInRange)
 {
-    for (int choice = 0; choice < DadereRurAudioProcessor::numPreamps; ++choice)
+    for (int choice = 0; choice < zarvek::pre::numCharacters; ++choice)
     {
         setPlain ("model", static_cast<float> (choice));
         EXPECT_EQ (processor.getPreampIndex(), choice);
