@@ -189,7 +189,7 @@ void DadereRurAudioProcessorEditor::addMixAndPreampButtons()
         addAndMakeVisible (button);
     }
 
-    const int selected = roundedChoice (processor.parameters, ids::model, (int) preampButtons.size() - 1);
+    const int selected = roundedChoice (processor.parameters, ids::character, (int) preampButtons.size() - 1);
     for (int i = 0; i < (int) preampButtons.size(); ++i)
         preampButtons[(std::size_t) i].setToggleState (i == selected, juce::dontSendNotification);
     nameFade.show (selected);

@@ -70,7 +70,7 @@ void DadereRurAudioProcessorEditor::updateConsoleStatus()
 
 bool DadereRurAudioProcessorEditor::followPreamp()
 {
-    const int index = juce::jlimit (0, (int) preampButtons.size() - 1, juce::roundToInt (rawValue (processor.parameters, ids::model)));
+    const int index = juce::jlimit (0, (int) preampButtons.size() - 1, juce::roundToInt (rawValue (processor.parameters, ids::character)));
     const bool changed = nameFade.update (index, now());
     for (int i = 0; i < (int) preampButtons.size(); ++i)
         preampButtons[(std::size_t) i].setToggleState (i == index, juce::dontSendNotification);

@@ -17,7 +17,7 @@ namespace
 
 ChainParameters::ChainParameters (juce::AudioProcessorValueTreeState& state)
     : input (state.getRawParameterValue (ids::input)),
-      model (state.getRawParameterValue (ids::model)),
+      character (state.getRawParameterValue (ids::character)),
       headroom (state.getRawParameterValue (ids::headroom)),
       texture (state.getRawParameterValue (ids::texture)),
       mix (state.getRawParameterValue (ids::mix)),
@@ -41,7 +41,7 @@ float ChainParameters::read (const std::atomic<float>* value) noexcept
 
 int ChainParameters::preampIndex() const noexcept
 {
-    return juce::jlimit (0, lastPreamp, roundHalfEven (read (model)));
+    return juce::jlimit (0, lastPreamp, roundHalfEven (read (character)));
 }
 
 int ChainParameters::legacyLowCutIndex() const noexcept

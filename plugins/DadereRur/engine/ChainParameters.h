@@ -33,7 +33,7 @@ private:
     static bool isOn (const std::atomic<float>* value) noexcept { return read (value) > 0.5f; }
 
     const std::atomic<float>* input;
-    const std::atomic<float>* model;
+    const std::atomic<float>* character;
     const std::atomic<float>* headroom;
     const std::atomic<float>* texture;
     const std::atomic<float>* mix;

@@ -108,7 +108,7 @@ int DadereRurAudioProcessor::currentQuality() const
 
 int DadereRurAudioProcessor::getPreampIndex() const
 {
-    return juce::jlimit (0, zarvek::pre::numCharacters - 1, roundHalfEven (plainValue (zarvek::pre::ids::model)));
+    return juce::jlimit (0, zarvek::pre::numCharacters - 1, roundHalfEven (plainValue (zarvek::pre::ids::character)));
 }
 
 bool DadereRurAudioProcessor::isPreampModelReady (int index) const

@@ -5,7 +5,8 @@
 namespace zarvek::pre::ids
 {
 inline constexpr const char* input = "input";
-inline constexpr const char* model = "model";
+/** The character choice ("Preamp"); hosts' projects and preset files store it as "model". */
+inline constexpr const char* character = "model";
 inline constexpr const char* eco = "eco";
 inline constexpr const char* headroom = "headroom";
 inline constexpr const char* texture = "texture";

@@ -62,7 +62,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout parameterLayout()
     ParameterList parameters;
 
     parameters.push_back (makeFloat (ids::input, "Input", firstVersion, tenthSteps (-24.0f, 24.0f), 0.0f, " dB"));
-    parameters.push_back (makeChoice (ids::model, "Preamp", firstVersion, { "12", "TR", "GR", "P1", "73", "25", "RED", "4K" }, 0));
+    parameters.push_back (makeChoice (ids::character, "Preamp", firstVersion, { "12", "TR", "GR", "P1", "73", "25", "RED", "4K" }, 0));
     parameters.push_back (makeBool (ids::eco, "Eco Quality", firstVersion, false));
     parameters.push_back (makeFloat (ids::headroom, "Headroom", firstVersion, tenthSteps (0.0f, 24.0f), 20.4f, " dB"));
     parameters.push_back (makeFloat (ids::texture, "Texture", firstVersion, tenthSteps (0.0f, 150.0f), 100.0f, " %"));

@@ -20,7 +20,7 @@ void DadereRurAudioProcessor::applyFactoryPreset (int index)
     const auto& preset = factoryPresets[static_cast<size_t> (index)];
     const bool lowCutOn = preset.lowCutHz > 0.0f;
 
-    setParameterValueWithGesture (ids::model, static_cast<float> (preset.model));
+    setParameterValueWithGesture (ids::character, static_cast<float> (preset.model));
     setParameterValueWithGesture (ids::input, preset.input);
     setParameterValueWithGesture (ids::headroom, preset.headroom);
     setParameterValueWithGesture (ids::texture, preset.texture);

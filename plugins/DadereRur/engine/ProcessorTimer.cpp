@@ -12,7 +12,7 @@ void DadereRurAudioProcessor::timerCallback()
 
 void DadereRurAudioProcessor::shareModelChoice (int preampIndex)
 {
-    setParameterValueWithGesture (zarvek::pre::ids::model, static_cast<float> (juce::jlimit (0, zarvek::pre::numCharacters - 1, preampIndex)));
+    setParameterValueWithGesture (zarvek::pre::ids::character, static_cast<float> (juce::jlimit (0, zarvek::pre::numCharacters - 1, preampIndex)));
     connection.modelIndex.exchange (getPreampIndex());
     connection.shareModelChoice();
 }
@@ -51,7 +51,7 @@ int DadereRurAudioProcessor::currentModel()
 
 void DadereRurAudioProcessor::takeLinkedModel (int index)
 {
-    setParameterValueWithGesture (zarvek::pre::ids::model, static_cast<float> (index));
+    setParameterValueWithGesture (zarvek::pre::ids::character, static_cast<float> (index));
 }
 
 void DadereRurAudioProcessor::applyPendingMixLink()

@@ -58,10 +58,10 @@ TEST_F (PreEditorControls, AttachedTogglesSetTheirParameterAndFollowTheHost)
 TEST_F (PreEditorControls, ABadgeSelectsItsPreampAndTheBadgesFollowTheModel)
 {
     click (button ("CIRCUIT", "RED"));
-    EXPECT_EQ (value (ids::model), 6.0f);
+    EXPECT_EQ (value (ids::character), 6.0f);
     EXPECT_EQ (processor->connection.modelIndex.load(), 6);
 
-    setFromHost (ids::model, 2.0f);
+    setFromHost (ids::character, 2.0f);
     tick();
     for (const auto* caption : { "12", "TR", "GR", "P1", "73", "25", "RED", "4K" })
         EXPECT_EQ (button ("CIRCUIT", caption).getToggleState(), juce::String (caption) == "GR") << caption;
@@ -149,7 +149,7 @@ class PreEditorOpening : public zarvek::test::PreEditorTest
 TEST_F (PreEditorOpening, AProjectOnRedLightsRedAndNamesItWithoutAFadeOrAParameterChange)
 {
     close();
-    setFromHost (ids::model, 6.0f);
+    setFromHost (ids::character, 6.0f);
     const auto host = zarvek::test::listenWhile (*processor, [&] { open(); });
 
     EXPECT_EQ (host.parameterChanges, 0);

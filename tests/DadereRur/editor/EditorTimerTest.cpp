@@ -28,7 +28,7 @@ TEST_F (PreEditorTimer, MetersFollowARiseAtOnceAndFallByATenthPerTick)
 
 TEST_F (PreEditorTimer, ANewPreampFadesTheNamesOver420Milliseconds)
 {
-    setFromHost (ids::model, 1.0f); // "12" to "TR"
+    setFromHost (ids::character, 1.0f); // "12" to "TR"
     tick();
     const auto& fade = editor->getNameCrossFade();
     EXPECT_EQ (fade.previousPreamp, 0);
@@ -49,11 +49,11 @@ TEST_F (PreEditorTimer, ANewPreampFadesTheNamesOver420Milliseconds)
 
 TEST_F (PreEditorTimer, ASecondChoiceDuringAFadeFadesOutTheFirstChoice)
 {
-    setFromHost (ids::model, 1.0f);
+    setFromHost (ids::character, 1.0f);
     tick();
     advance (100.0);
     tick();
-    setFromHost (ids::model, 5.0f);
+    setFromHost (ids::character, 5.0f);
     tick();
     const auto& fade = editor->getNameCrossFade();
     EXPECT_EQ (fade.previousPreamp, 1);
