@@ -88,8 +88,11 @@ Figures measure (int quality)
     drive.prepare (spec);
     zarvek::bus::SaturationStage saturation;
     saturation.prepare (spec);
-    const float driveAmount = 0.1f; // the default "drive"
-    const float effectiveLoad = 0.3f;
+    // The default "drive" and a middling effective load for the saturation; all of it for the convolution.
+    zarvek::bus::PieceContext saturationPiece, drivePiece;
+    saturationPiece.drive = zarvek::bus::PieceRamp::steady (0.1f);
+    saturationPiece.effectiveLoad = zarvek::bus::PieceRamp::steady (0.3f);
+    drivePiece.drive = zarvek::bus::PieceRamp::steady (1.0f);
 
     juce::MidiBuffer midi;
     juce::Random random (1);
@@ -107,9 +110,9 @@ Figures measure (int quality)
         const auto afterWhole = Clock::now();
         model.process (twinBlock, channels, quality, false);
         const auto afterModel = Clock::now();
-        drive.process (twinBlock, 1.0f);
+        drive.process (twinBlock, drivePiece);
         const auto afterDrive = Clock::now();
-        saturation.process (twinBlock, driveAmount, 0.0f, effectiveLoad, 0.0f);
+        saturation.process (twinBlock, saturationPiece);
         const auto afterSaturation = Clock::now();
 
         if (b < warmUp)
