@@ -31,26 +31,18 @@ ChainParameters::ChainParameters (juce::AudioProcessorValueTreeState& state)
 {
 }
 
-float ChainParameters::read (const std::atomic<float>* value) noexcept
-{
-    if (value == nullptr)
-        return 0.0f;
-    const float v = value->load (std::memory_order_relaxed);
-    return std::isfinite (v) ? v : 0.0f;
-}
-
 int ChainParameters::preampIndex() const noexcept
 {
-    return juce::jlimit (0, lastPreamp, roundHalfEven (read (character)));
+    return juce::jlimit (0, lastPreamp, roundHalfEven (readRawParameter (character)));
 }
 
 int ChainParameters::legacyLowCutIndex() const noexcept
 {
-    return juce::jlimit (0, lastLegacyLowCut, roundHalfEven (read (lowCut)));
+    return juce::jlimit (0, lastLegacyLowCut, roundHalfEven (readRawParameter (lowCut)));
 }
 
 int ChainParameters::lowCutSlope() const noexcept
 {
-    return juce::jlimit (0, lastSlope, roundHalfEven (read (lowCutSlopeChoice)));
+    return juce::jlimit (0, lastSlope, roundHalfEven (readRawParameter (lowCutSlopeChoice)));
 }
 } // namespace zarvek::pre

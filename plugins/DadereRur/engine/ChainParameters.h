@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugins/shared/RawParameter.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -13,25 +15,22 @@ class ChainParameters
 public:
     explicit ChainParameters (juce::AudioProcessorValueTreeState& state);
 
-    float inputDb() const noexcept { return read (input); }
+    float inputDb() const noexcept { return readRawParameter (input); }
     /** Round half to even, limited to 0..7. */
     int preampIndex() const noexcept;
-    float headroomDb() const noexcept { return read (headroom); }
-    float texturePercent() const noexcept { return read (texture); }
+    float headroomDb() const noexcept { return readRawParameter (headroom); }
+    float texturePercent() const noexcept { return readRawParameter (texture); }
     /** "mix" as 0..1, from its percent. */
-    float mixFraction() const noexcept { return read (mix) * 0.01f; }
-    float outputDb() const noexcept { return read (output); }
-    bool aliveOn() const noexcept { return isOn (alive); }
-    bool levelMatchOn() const noexcept { return isOn (levelMatch); }
+    float mixFraction() const noexcept { return readRawParameter (mix) * 0.01f; }
+    float outputDb() const noexcept { return readRawParameter (output); }
+    bool aliveOn() const noexcept { return isRawParameterOn (alive); }
+    bool levelMatchOn() const noexcept { return isRawParameterOn (levelMatch); }
     int legacyLowCutIndex() const noexcept;
     int lowCutSlope() const noexcept;
-    float lowCutFrequency() const noexcept { return read (lowCutFreq); }
-    bool lowCutEnabled() const noexcept { return isOn (lowCutEnabledSwitch); }
+    float lowCutFrequency() const noexcept { return readRawParameter (lowCutFreq); }
+    bool lowCutEnabled() const noexcept { return isRawParameterOn (lowCutEnabledSwitch); }
 
 private:
-    static float read (const std::atomic<float>* value) noexcept;
-    static bool isOn (const std::atomic<float>* value) noexcept { return read (value) > 0.5f; }
-
     const std::atomic<float>* input;
     const std::atomic<float>* character;
     const std::atomic<float>* headroom;

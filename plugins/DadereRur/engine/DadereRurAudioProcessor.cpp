@@ -9,6 +9,7 @@
 #include "plugins/DadereRur/editor/DadereRurAudioProcessorEditor.h"
 #include "plugins/shared/ParameterGesture.h"
 #include "plugins/shared/ParameterStateTree.h"
+#include "plugins/shared/RawParameter.h"
 
 #include <cmath>
 
@@ -79,12 +80,7 @@ void DadereRurAudioProcessor::setParameterValueWithGesture (const juce::String& 
 
 float DadereRurAudioProcessor::plainValue (const char* parameterId) const
 {
-    const auto* raw = parameters.getRawParameterValue (parameterId);
-    if (raw == nullptr)
-        return 0.0f;
-
-    const float value = raw->load();
-    return std::isfinite (value) ? value : 0.0f;
+    return zarvek::readRawParameter (parameters.getRawParameterValue (parameterId));
 }
 
 int DadereRurAudioProcessor::getRealtimeQuality() const

@@ -30,14 +30,6 @@ BusParameters::BusParameters (juce::AudioProcessorValueTreeState& state)
 {
 }
 
-float BusParameters::read (const std::atomic<float>* value, float neutral) noexcept
-{
-    if (value == nullptr)
-        return neutral;
-    const float v = value->load (std::memory_order_relaxed);
-    return std::isfinite (v) ? v : neutral;
-}
-
 float BusParameters::busAlivePercent() const noexcept
 {
     return busAliveAmountValue != nullptr ? busAliveAmountValue->load (std::memory_order_relaxed) : std::nanf ("");
@@ -45,7 +37,7 @@ float BusParameters::busAlivePercent() const noexcept
 
 float BusParameters::breatheDepth() const noexcept
 {
-    const auto mode = std::clamp (std::lround (read (breatheValue, 0.0f)), 0L, static_cast<long> (breatheDepths.size() - 1));
+    const auto mode = std::clamp (std::lround (readRawParameter (breatheValue)), 0L, static_cast<long> (breatheDepths.size() - 1));
     return breatheDepths[static_cast<std::size_t> (mode)];
 }
 } // namespace zarvek::bus

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugins/shared/RawParameter.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -8,7 +10,7 @@ namespace zarvek::bus
 {
 /** The parameter values the bus chain reads every piece, straight from the
     parameter state's atomics: lock-free; a value that is not a number reads as
-    the parameter's neutral value. Amounts in per cent come as fractions. */
+    0. Amounts in per cent come as fractions. */
 class BusParameters
 {
 public:
@@ -18,13 +20,13 @@ public:
     float load() const noexcept { return percent (loadValue); }
     float iron() const noexcept { return percent (ironValue); }
     float glue() const noexcept { return percent (glueValue); }
-    float outputDb() const noexcept { return read (outputValue, 0.0f); }
+    float outputDb() const noexcept { return readRawParameter (outputValue); }
     /** 0 OPEN, 1 IRON, 2 PUNCH, continuous. */
-    float character() const noexcept { return read (characterValue, 0.0f); }
-    bool aliveOn() const noexcept { return isOn (aliveValue); }
-    bool gainMatchOn() const noexcept { return isOn (gainMatchValue); }
-    bool mixLinkOn() const noexcept { return isOn (mixLinkValue); }
-    bool sweetOn() const noexcept { return isOn (sweetValue); }
+    float character() const noexcept { return readRawParameter (characterValue); }
+    bool aliveOn() const noexcept { return isRawParameterOn (aliveValue); }
+    bool gainMatchOn() const noexcept { return isRawParameterOn (gainMatchValue); }
+    bool mixLinkOn() const noexcept { return isRawParameterOn (mixLinkValue); }
+    bool sweetOn() const noexcept { return isRawParameterOn (sweetValue); }
     float sweetAmount() const noexcept { return percent (sweetAmountValue); }
     /** "busaliveamount" in per cent as stored (the glue stage reads a missing number as 100 %). */
     float busAlivePercent() const noexcept;
@@ -32,9 +34,7 @@ public:
     float breatheDepth() const noexcept;
 
 private:
-    static float read (const std::atomic<float>* value, float neutral) noexcept;
-    static float percent (const std::atomic<float>* value) noexcept { return read (value, 0.0f) * 0.01f; }
-    static bool isOn (const std::atomic<float>* value) noexcept { return read (value, 0.0f) > 0.5f; }
+    static float percent (const std::atomic<float>* value) noexcept { return readRawParameter (value) * 0.01f; }
 
     const std::atomic<float>* driveValue;
     const std::atomic<float>* loadValue;
