@@ -13,8 +13,8 @@
 
 #include "Median.h"
 #include "Ratios.h"
-#include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
-#include "plugins/DadereRur/engine/PreampModelData.h"
+#include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
+#include "plugins/DadereRur/engine/plugin/PreampModelData.h"
 #include "support/nam/ModelFiles.h"
 
 #include <chrono>

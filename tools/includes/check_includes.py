@@ -10,7 +10,9 @@ editor. The check fails when
   - folders include each other in a loop, except the folder of a plug-in's
     processor and the folder of its editor;
   - a folder other than a plug-in's editor includes that plug-in's processor
-    header from outside the processor's own module (from below).
+    header from outside the processor's own module (from below);
+  - a file in a dsp/ folder (what runs on the audio thread) includes one from a
+    folder of the processor's side: plugin/, state/ or editor/.
 
     tools/includes/check_includes.py [ROOT]
 """
@@ -25,6 +27,8 @@ SOURCE_SUFFIXES = {".h", ".cpp"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 NESTED_CLASS = re.compile(r'^class\s+(\w+)::\w+', re.MULTILINE)
 PLUGIN_PREFIX = {"Processor": "AudioProcessor", "Editor": "AudioProcessorEditor"}
+AUDIO_THREAD_FOLDER = "dsp"
+ABOVE_AUDIO_THREAD = {"plugin", "state", "editor"}
 
 
 def product_files(root):
@@ -127,6 +131,8 @@ def main():
             plugin = processor_headers.get(target)
             if plugin and source != target.with_suffix("") and path.parent.name != "editor":
                 problems.append(f"from below into the processor: {path.relative_to(root)} includes {name}")
+            if path.parent.name == AUDIO_THREAD_FOLDER and target.parent.name in ABOVE_AUDIO_THREAD:
+                problems.append(f"from the audio thread's code up: {path.relative_to(root)} includes {name}")
 
     def allowed(component):
         names = {Path(member).name for member in component}

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "NameCrossFade.h"
-#include "plugins/DadereRur/engine/DadereRurPresetManager.h"
+#include "plugins/DadereRur/engine/plugin/DadereRurPresetManager.h"
 #include "ui/KeldraServiceButton.h"
 #include "ui/KitEditor.h"
 

@@ -1,7 +1,7 @@
 #include "DadereRurAudioProcessorEditor.h"
 
-#include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
-#include "plugins/DadereRur/engine/ParameterIds.h"
+#include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
+#include "plugins/DadereRur/engine/parameters/ParameterIds.h"
 #include "ui/ConsoleSelector.h"
 #include "ui/KeldraOptions.h"
 

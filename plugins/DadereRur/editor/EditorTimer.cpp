@@ -4,8 +4,8 @@
 #include "DesignGeometry.h"
 #include "EditorTexts.h"
 #include "ZarvekLookAndFeel.h"
-#include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
-#include "plugins/DadereRur/engine/ParameterIds.h"
+#include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
+#include "plugins/DadereRur/engine/parameters/ParameterIds.h"
 
 namespace
 {

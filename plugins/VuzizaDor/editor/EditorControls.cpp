@@ -1,9 +1,9 @@
 #include "VuzizaDorAudioProcessorEditor.h"
 
 #include "EditorTexts.h"
-#include "plugins/VuzizaDor/engine/ParameterIds.h"
-#include "plugins/VuzizaDor/engine/VuzizaDorAudioProcessor.h"
-#include "plugins/shared/ParameterGesture.h"
+#include "plugins/VuzizaDor/engine/parameters/ParameterIds.h"
+#include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
+#include "plugins/shared/parameters/ParameterGesture.h"
 #include "ui/KitColours.h"
 
 namespace

@@ -3,7 +3,7 @@
 #include "BusLayout.h"
 #include "MeterScale.h"
 #include "ScoreboardText.h"
-#include "plugins/VuzizaDor/engine/VuzizaDorPresetManager.h"
+#include "plugins/VuzizaDor/engine/plugin/VuzizaDorPresetManager.h"
 #include "ui/KitEditor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -3,7 +3,7 @@
 #include "EditorFixture.h"
 #include "support/HostListener.h"
 #include "plugins/DadereRur/editor/ZarvekLookAndFeel.h"
-#include "plugins/DadereRur/engine/ParameterIds.h"
+#include "plugins/DadereRur/engine/parameters/ParameterIds.h"
 #include "ui/KeldraOptions.h"
 #include "ui/KeldraServiceButton.h"
 

@@ -2,7 +2,7 @@
 
 #include "EditorFixture.h"
 #include "plugins/DadereRur/editor/NameCrossFade.h"
-#include "plugins/DadereRur/engine/ParameterIds.h"
+#include "plugins/DadereRur/engine/parameters/ParameterIds.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include "EditorFixture.h"
 #include "plugins/DadereRur/editor/LedMeter.h"
 #include "plugins/DadereRur/editor/NameDisplay.h"
-#include "plugins/DadereRur/engine/ParameterIds.h"
+#include "plugins/DadereRur/engine/parameters/ParameterIds.h"
 #include "ui/EditorSettings.h"
 
 #include <cmath>
