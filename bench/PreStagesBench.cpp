@@ -8,7 +8,7 @@
 #include "plugins/DadereRur/engine/dsp/Fir256.h"
 #include "plugins/DadereRur/engine/dsp/InputGainStage.h"
 #include "plugins/DadereRur/engine/dsp/KernelOversampling.h"
-#include "plugins/DadereRur/engine/dsp/LevelMatchState.h"
+#include "plugins/DadereRur/engine/dsp/GainMatchState.h"
 #include "plugins/DadereRur/engine/dsp/LowCutFilter.h"
 
 #include <chrono>
@@ -142,10 +142,10 @@ int main()
                     preDrive.applyCompensation (block, channels);
             });
 
-    LevelMatchState levelMatch;
+    GainMatchState gainMatch;
     juce::AudioBuffer<float> dry (channels, blockSize);
     dry.clear();
-    levelMatch.setSwitch (true);
-    report ("output scan while matching", [&] (auto& block) { scanPassOutput (block, dry, channels, levelMatch); });
+    gainMatch.setSwitch (true);
+    report ("output scan while matching", [&] (auto& block) { scanPassOutput (block, dry, channels, gainMatch); });
     return 0;
 }

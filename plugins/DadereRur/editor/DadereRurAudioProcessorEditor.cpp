@@ -257,8 +257,8 @@ void DadereRurAudioProcessorEditor::addLowCutAndHeaderToggles()
     gainMatchButton.setTooltip (texts::gainMatchTooltip);
     gainMatchButton.setClickingTogglesState (true);
     addAndMakeVisible (gainMatchButton);
-    if (processor.parameters.getParameter (ids::levelMatch) != nullptr)
-        levelMatchAttachment = std::make_unique<ButtonAttachment> (processor.parameters, ids::levelMatch, gainMatchButton);
+    if (processor.parameters.getParameter (ids::gainMatch) != nullptr)
+        gainMatchAttachment = std::make_unique<ButtonAttachment> (processor.parameters, ids::gainMatch, gainMatchButton);
 }
 
 void DadereRurAudioProcessorEditor::loadPictures()

@@ -91,7 +91,7 @@ private:
     std::unique_ptr<SliderAttachment> mixAttachment;
     std::unique_ptr<ButtonAttachment> aliveAttachment;
     juce::ToggleButton gainMatchButton { "MATCH" };
-    std::unique_ptr<ButtonAttachment> levelMatchAttachment;
+    std::unique_ptr<ButtonAttachment> gainMatchAttachment;
     std::array<juce::ToggleButton, 8> preampButtons;
     juce::ToggleButton lowCutButton { "OFF" };
     zarvek::InitSlider lowCutFrequencySlider;

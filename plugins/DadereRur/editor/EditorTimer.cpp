@@ -27,7 +27,7 @@ void DadereRurAudioProcessorEditor::timerCallback()
     followDisplaySize();
     syncHelpState();
 
-    levelMatchLamp.update (gainMatchButton, rawValue (processor.parameters, ids::levelMatch) > switchedOn,
+    gainMatchLamp.update (gainMatchButton, rawValue (processor.parameters, ids::gainMatch) > switchedOn,
                            processor.matchResultCount.load(), processor.matchSucceeded.load());
 
     processor.maintainConsole();

@@ -107,8 +107,8 @@ void VuzizaDorAudioProcessorEditor::addButtons()
     scoreboardResetButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     scoreboardResetButton.onClick = [this] { resetScoreboard(); };
 
-    setUp (levelMatchButton, "LEVEL MATCH", true, texts::levelMatchTooltip);
-    attach (gainMatchAttachment, ids::gainMatch, levelMatchButton);
+    setUp (gainMatchButton, "LEVEL MATCH", true, texts::gainMatchTooltip);
+    attach (gainMatchAttachment, ids::gainMatch, gainMatchButton);
 
     productButton.onClick = [this] { showProductMenuAfterClick(); };
     addAndMakeVisible (productButton);

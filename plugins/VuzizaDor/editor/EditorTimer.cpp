@@ -31,7 +31,7 @@ void VuzizaDorAudioProcessorEditor::timerCallback()
 {
     followDisplaySize();
     syncHelpState();
-    levelMatchLamp.update (levelMatchButton, rawValue (ids::gainMatch) > switchedOn, processor.gainMatchCount.load(),
+    gainMatchLamp.update (gainMatchButton, rawValue (ids::gainMatch) > switchedOn, processor.gainMatchCount.load(),
                            processor.gainMatchSucceeded.load());
     processor.maintainConsole();
     compareStrip->refreshStatus();

@@ -51,7 +51,7 @@ TEST_F (PreEditorControls, TypedValuesAreReadInTheSlidersOwnUnitsAndLimits)
 
 TEST_F (PreEditorControls, AttachedTogglesSetTheirParameterAndFollowTheHost)
 {
-    for (const auto& [name, id] : { std::pair { "HEADER ALIVE", ids::alive }, std::pair { "GAIN MATCH", ids::levelMatch } })
+    for (const auto& [name, id] : { std::pair { "HEADER ALIVE", ids::alive }, std::pair { "GAIN MATCH", ids::gainMatch } })
         expectToggleRoundTrip (name, id);
 }
 

@@ -116,11 +116,11 @@ TEST_F (PreEditorTimer, TheMatchButtonShowsTheMeasurement)
     tick();
     EXPECT_EQ (match.getButtonText(), "LEVEL MATCH");
 
-    setFromHost (ids::levelMatch, 1.0f);
+    setFromHost (ids::gainMatch, 1.0f);
     tick();
     EXPECT_EQ (match.getButtonText(), "MATCHING");
 
-    setFromHost (ids::levelMatch, 0.0f);
+    setFromHost (ids::gainMatch, 0.0f);
     processor->matchSucceeded = true;
     ++processor->matchResultCount;
     tick();

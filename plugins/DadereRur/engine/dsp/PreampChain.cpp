@@ -44,7 +44,7 @@ void PreampChain::prepare (const StageSpec& spec, int quality)
     const auto chainSpec = spec.withLatency (chainLatency);
     std::apply ([&chainSpec] (auto&... stage) { prepareStages (chainSpec, stage...); }, stagesAfterModels());
     dryCopy.clear();
-    outputs.levelMatch.clear();
+    outputs.gainMatch.clear();
 }
 
 void PreampChain::reset (int quality) noexcept
@@ -53,7 +53,7 @@ void PreampChain::reset (int quality) noexcept
     models.reset();
     std::apply ([] (auto&... stage) { resetStages (stage...); }, stagesAfterModels());
     dryCopy.clear();
-    outputs.levelMatch.clear();
+    outputs.gainMatch.clear();
 }
 
 void PreampChain::followParameters (int quality) noexcept
@@ -96,7 +96,7 @@ void PreampChain::process (juce::AudioBuffer<float>& buffer, const PassContext& 
     const float mix = smoothers.mix.getCurrentValue();
     const float outputDb = parameters.outputDb();
     const bool aliveOn = parameters.aliveOn();
-    outputs.levelMatch.setSwitch (parameters.levelMatchOn());
+    outputs.gainMatch.setSwitch (parameters.gainMatchOn());
 
     bound (buffer, n);
     dryCopy.setSize (dryCopy.getNumChannels(), passLength, false, false, true);
@@ -166,8 +166,8 @@ void PreampChain::process (juce::AudioBuffer<float>& buffer, const PassContext& 
     bound (buffer, n);
     characterSwitch.started = true;
 
-    const float outputPeak = scanPassOutput (buffer, dryCopy, n, outputs.levelMatch);
-    outputs.levelMatch.evaluate (sampleRate, outputDb, outputs.matchResultCount, outputs.matchSucceeded);
+    const float outputPeak = scanPassOutput (buffer, dryCopy, n, outputs.gainMatch);
+    outputs.gainMatch.evaluate (sampleRate, outputDb, outputs.matchResultCount, outputs.matchSucceeded);
     updateMeters (character, n, inputPeak, outputPeak, activity, push);
 }
 } // namespace zarvek::pre

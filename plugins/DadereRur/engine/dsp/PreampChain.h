@@ -10,7 +10,7 @@
 #include "Fir256.h"
 #include "InputGainStage.h"
 #include "KernelPath.h"
-#include "LevelMatchState.h"
+#include "GainMatchState.h"
 #include "LowCutFilter.h"
 #include "ModelPath.h"
 #include "ModelStage.h"
@@ -53,7 +53,7 @@ public:
         std::atomic<float>& driveMeter;
         std::atomic<int>& matchResultCount;
         std::atomic<bool>& matchSucceeded;
-        LevelMatchState& levelMatch;
+        GainMatchState& gainMatch;
     };
 
     /** Per pass, from the block routine. */

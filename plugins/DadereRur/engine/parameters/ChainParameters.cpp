@@ -23,7 +23,7 @@ ChainParameters::ChainParameters (juce::AudioProcessorValueTreeState& state)
       mix (state.getRawParameterValue (ids::mix)),
       output (state.getRawParameterValue (ids::output)),
       alive (state.getRawParameterValue (ids::alive)),
-      levelMatch (state.getRawParameterValue (ids::levelMatch)),
+      gainMatch (state.getRawParameterValue (ids::gainMatch)),
       lowCut (state.getRawParameterValue (ids::lowCut)),
       lowCutSlopeChoice (state.getRawParameterValue (ids::lowCutSlope)),
       lowCutFreq (state.getRawParameterValue (ids::lowCutFreq)),

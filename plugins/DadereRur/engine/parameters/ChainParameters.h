@@ -24,7 +24,7 @@ public:
     float mixFraction() const noexcept { return readRawParameter (mix) * 0.01f; }
     float outputDb() const noexcept { return readRawParameter (output); }
     bool aliveOn() const noexcept { return isRawParameterOn (alive); }
-    bool levelMatchOn() const noexcept { return isRawParameterOn (levelMatch); }
+    bool gainMatchOn() const noexcept { return isRawParameterOn (gainMatch); }
     int legacyLowCutIndex() const noexcept;
     int lowCutSlope() const noexcept;
     float lowCutFrequency() const noexcept { return readRawParameter (lowCutFreq); }
@@ -38,7 +38,7 @@ private:
     const std::atomic<float>* mix;
     const std::atomic<float>* output;
     const std::atomic<float>* alive;
-    const std::atomic<float>* levelMatch;
+    const std::atomic<float>* gainMatch;
     const std::atomic<float>* lowCut;
     const std::atomic<float>* lowCutSlopeChoice;
     const std::atomic<float>* lowCutFreq;

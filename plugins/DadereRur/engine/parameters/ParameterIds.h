@@ -14,7 +14,8 @@ inline constexpr const char* mix = "mix";
 inline constexpr const char* output = "output";
 inline constexpr const char* alive = "alive";
 inline constexpr const char* mixLink = "mixlink";
-inline constexpr const char* levelMatch = "levelmatch";
+/** The gain match switch ("Gain Match"); hosts' projects and preset files store it by its older name. */
+inline constexpr const char* gainMatch = "levelmatch";
 inline constexpr const char* lowCut = "lowcut";
 inline constexpr const char* lowCutSlope = "lowcutslope";
 inline constexpr const char* lowCutFreq = "lowcutfreq";

@@ -72,7 +72,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout parameterLayout()
     parameters.push_back (makeFloat (ids::output, "Output", firstVersion, tenthSteps (-24.0f, 12.0f), 0.0f, " dB"));
     parameters.push_back (makeBool (ids::alive, "Alive", firstVersion, true));
     parameters.push_back (makeBool (ids::mixLink, "Mix Link", firstVersion, false));
-    parameters.push_back (makeBool (ids::levelMatch, "Gain Match", firstVersion, false));
+    parameters.push_back (makeBool (ids::gainMatch, "Gain Match", firstVersion, false));
     parameters.push_back (makeChoice (ids::lowCut, "Low Cut", firstVersion,
                                       { "OFF", "30 Hz", "40 Hz", "50 Hz", "60 Hz", "70 Hz", "80 Hz",
                                         "100 Hz", "120 Hz", "160 Hz", "220 Hz", "300 Hz", "400 Hz" }, 0));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugins/DadereRur/engine/dsp/LevelMatchState.h"
+#include "plugins/DadereRur/engine/dsp/GainMatchState.h"
 #include "plugins/DadereRur/engine/dsp/PreampChain.h"
 #include "console/Connection.h"
 #include "console/ConsoleSession.h"
@@ -105,7 +105,7 @@ public:
     std::atomic<float> driveMeter { 0.0f };
 
     /** The gain match: measured by the chain, applied by the processor timer. */
-    zarvek::pre::LevelMatchState levelMatch;
+    zarvek::pre::GainMatchState gainMatch;
 
     /** The 33 ms tick on the message thread: requests left by other instances
         and by the audio thread are carried out here. */
@@ -118,14 +118,14 @@ private:
     class LiveStateWatch : private juce::ValueTree::Listener
     {
     public:
-        LiveStateWatch (juce::ValueTree& liveState, zarvek::pre::LevelMatchState& levelMatch);
+        LiveStateWatch (juce::ValueTree& liveState, zarvek::pre::GainMatchState& gainMatch);
         ~LiveStateWatch() override;
 
     private:
         void valueTreeRedirected (juce::ValueTree&) override;
 
         juce::ValueTree& state;
-        zarvek::pre::LevelMatchState& match;
+        zarvek::pre::GainMatchState& match;
     };
 
     void applyPendingMixLink();
@@ -158,7 +158,7 @@ private:
     /** Audio thread: the console as the current block sees it. */
     zarvek::console::ConsoleBlock consoleBlock;
 
-    LiveStateWatch liveStateWatch { parameters.state, levelMatch };
+    LiveStateWatch liveStateWatch { parameters.state, gainMatch };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DadereRurAudioProcessor)
 };

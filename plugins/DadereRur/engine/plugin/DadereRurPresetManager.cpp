@@ -10,7 +10,7 @@ constexpr const char* presetMissing = "The selected preset no longer exists.";
 const zarvek::ParameterPresetManager::Product prePresets {
     DadereRurPresetManager::productFolder,
     DadereRurPresetManager::extension,
-    zarvek::pre::ids::levelMatch,
+    zarvek::pre::ids::gainMatch,
     zarvek::pre::migrateParameterState,
     {
         presetMissing,

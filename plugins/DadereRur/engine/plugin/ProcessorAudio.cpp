@@ -16,7 +16,7 @@ void DadereRurAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& bu
 
 void DadereRurAudioProcessor::processAudioBlock (juce::AudioBuffer<float>& buffer, bool bypassed)
 {
-    levelMatch.applyResetRequest();
+    gainMatch.applyResetRequest();
     // Flush-to-zero and denormals-are-zero for the whole block; restored on return.
     const juce::ScopedNoDenormals noDenormals;
 

@@ -30,11 +30,11 @@ void DadereRurAudioProcessor::applyFactoryPreset (int index)
     setParameterValueWithGesture (ids::lowCutFreq, lowCutOn ? preset.lowCutHz : defaultLowCutHz);
     setParameterValueWithGesture (ids::lowCutEnabled, lowCutOn ? 1.0f : 0.0f);
     setParameterValueWithGesture (ids::lowCutSlope, static_cast<float> (preset.lowCutSlope));
-    setParameterValueWithGesture (ids::levelMatch, 0.0f);
+    setParameterValueWithGesture (ids::gainMatch, 0.0f);
     setParameterValueWithGesture (ids::alive, static_cast<float> (preset.alive));
 
     // A gain-match result from before the preset must not overwrite its "output".
-    levelMatch.requestReset();
+    gainMatch.requestReset();
 
     setPresetIdentity (parameters.state, zarvek::state::factoryKind, preset.name);
     nonParameterStateChanged();

@@ -20,7 +20,7 @@ void DadereRurAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     if (const auto group = connection.currentGroup(); group != 0)
         saved.setProperty (state::consoleGroup, juce::String (zarvek::console::consoleGroupText (group)), nullptr);
     saved.setProperty (zarvek::pre::state::modelHold, connection.modelHold.load(), nullptr);
-    zarvek::zeroParameterInState (saved, zarvek::pre::ids::levelMatch);
+    zarvek::zeroParameterInState (saved, zarvek::pre::ids::gainMatch);
 
     zarvek::writeStateBlock (saved, destData);
 }
@@ -39,7 +39,7 @@ void DadereRurAudioProcessor::setStateInformation (const void* data, int sizeInB
 
     connection.setModelProtection (static_cast<bool> (zarvek::takeProperty (tree, zarvek::pre::state::modelHold)));
 
-    zarvek::zeroParameterInState (tree, zarvek::pre::ids::levelMatch);
+    zarvek::zeroParameterInState (tree, zarvek::pre::ids::gainMatch);
     zarvek::pre::migrateParameterState (tree);
 
     parameters.replaceState (tree);
@@ -47,8 +47,8 @@ void DadereRurAudioProcessor::setStateInformation (const void* data, int sizeInB
     connection.setModelIndex (getPreampIndex());
 }
 
-DadereRurAudioProcessor::LiveStateWatch::LiveStateWatch (juce::ValueTree& liveState, zarvek::pre::LevelMatchState& levelMatch)
-    : state (liveState), match (levelMatch)
+DadereRurAudioProcessor::LiveStateWatch::LiveStateWatch (juce::ValueTree& liveState, zarvek::pre::GainMatchState& gainMatch)
+    : state (liveState), match (gainMatch)
 {
     state.addListener (this);
 }

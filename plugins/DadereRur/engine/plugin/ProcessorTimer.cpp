@@ -65,14 +65,14 @@ void DadereRurAudioProcessor::applyGainMatchResult()
 {
     // After a state or preset load the next block drops any result; one that a
     // block running during the load still handed over is from before it.
-    if (levelMatch.resetRequested.load())
+    if (gainMatch.resetRequested.load())
         return;
 
-    const auto result = levelMatch.takeResult();
+    const auto result = gainMatch.takeResult();
     if (! result.finished)
         return;
 
     if (result.outputDb.has_value())
         setParameterValueWithGesture (zarvek::pre::ids::output, *result.outputDb);
-    setParameterValueWithGesture (zarvek::pre::ids::levelMatch, 0.0f);
+    setParameterValueWithGesture (zarvek::pre::ids::gainMatch, 0.0f);
 }

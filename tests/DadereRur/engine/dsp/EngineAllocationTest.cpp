@@ -3,7 +3,7 @@
 #include "plugins/DadereRur/engine/dsp/Fir256.h"
 #include "plugins/DadereRur/engine/dsp/InputGainStage.h"
 #include "plugins/DadereRur/engine/dsp/KernelOversampling.h"
-#include "plugins/DadereRur/engine/dsp/LevelMatchState.h"
+#include "plugins/DadereRur/engine/dsp/GainMatchState.h"
 #include "plugins/DadereRur/engine/dsp/LowCutFilter.h"
 #include "plugins/DadereRur/engine/dsp/OutputGainStage.h"
 #include "plugins/DadereRur/engine/dsp/PassSmoothers.h"
@@ -49,7 +49,7 @@ TEST (EngineStages, ProcessWithoutAllocating)
     PassSmoothers smoothers;
     smoothers.setTargets (20.4f, 100.0f, 1.0f);
     smoothers.prepare ({ rate });
-    LevelMatchState levelMatch;
+    GainMatchState gainMatch;
     std::atomic<int> results { 0 };
     std::atomic<bool> succeeded { false };
     juce::AudioBuffer<float> host (2, blockSize), dry;
@@ -72,7 +72,7 @@ TEST (EngineStages, ProcessWithoutAllocating)
         input.process (pass, 2, preDrive, driving);
         alive.setCharacter (characterAt (block % numCharacters));
         const bool sagRan = sag.process (alive, pass, 2, block < 30, 1.5);
-        levelMatch.setSwitch (block > 2);
+        gainMatch.setSwitch (block > 2);
 
         juce::dsp::AudioBlock<float> audio (pass);
         auto up = oversampler->processSamplesUp (audio);
@@ -90,8 +90,8 @@ TEST (EngineStages, ProcessWithoutAllocating)
         lowCut.process (pass);
         output.setTargetDb (block < 25 ? -3.0f : 2.0f);
         output.process (pass, 2);
-        scanPassOutput (pass, dry, 2, levelMatch);
-        levelMatch.evaluate (rate, 0.0f, results, succeeded);
+        scanPassOutput (pass, dry, 2, gainMatch);
+        gainMatch.evaluate (rate, 0.0f, results, succeeded);
     }
     EXPECT_EQ (count.count(), 0);
 }

@@ -83,14 +83,14 @@ protected:
     /** Without files no character's model loads. */
     PreampChain makeChain (const ModelStage::Files& models = {})
     {
-        return PreampChain (owner.parameters, { meters[0], meters[1], meters[2], meters[3], results, succeeded, levelMatch }, models);
+        return PreampChain (owner.parameters, { meters[0], meters[1], meters[2], meters[3], results, succeeded, gainMatch }, models);
     }
 
     DadereRurAudioProcessor owner; // only for its parameter state
     std::atomic<float> meters[4] {};
     std::atomic<int> results { 0 };
     std::atomic<bool> succeeded { false };
-    zarvek::pre::LevelMatchState levelMatch;
+    zarvek::pre::GainMatchState gainMatch;
 };
 
 TEST_F (Chain, DelaysHoldTheLongestLatencyOfAnySupportedRate)

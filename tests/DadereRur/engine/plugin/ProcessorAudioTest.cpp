@@ -201,8 +201,8 @@ TEST_F (PreAudio, GainMatchOnSilenceGivesUpAfterFourSecondsAndLeavesOutput)
     render (more, 512);
     EXPECT_EQ (processor.matchResultCount.load(), 1);
     EXPECT_FALSE (processor.matchSucceeded.load());
-    EXPECT_FALSE (processor.levelMatch.pendingOutputValid.load());
-    EXPECT_TRUE (processor.levelMatch.pendingMatchDone.load());
+    EXPECT_FALSE (processor.gainMatch.pendingOutputValid.load());
+    EXPECT_TRUE (processor.gainMatch.pendingMatchDone.load());
     EXPECT_EQ (processor.parameters.getRawParameterValue ("output")->load(), 0.0f);
 }
 
@@ -220,7 +220,7 @@ TEST_F (PreAudio, GainMatchOnASteadyToneProposesAnOutputWithinAboutTwoThirdsOfAS
 
     ASSERT_EQ (processor.matchResultCount.load(), 1);
     EXPECT_TRUE (processor.matchSucceeded.load());
-    EXPECT_TRUE (processor.levelMatch.pendingOutputValid.load());
+    EXPECT_TRUE (processor.gainMatch.pendingOutputValid.load());
 
     // The proposal takes back what the processor did to the level over the
     // passes it measured: 0.65 s of signal, in whole passes.
@@ -232,7 +232,7 @@ TEST_F (PreAudio, GainMatchOnASteadyToneProposesAnOutputWithinAboutTwoThirdsOfAS
             input += static_cast<double> (tone.getSample (c, i)) * tone.getSample (c, i);
             processed += static_cast<double> (output.getSample (c, i)) * output.getSample (c, i);
         }
-    EXPECT_NEAR (processor.levelMatch.pendingOutputDb.load(), 6.0 + 10.0 * std::log10 (input / processed), 0.01);
+    EXPECT_NEAR (processor.gainMatch.pendingOutputDb.load(), 6.0 + 10.0 * std::log10 (input / processed), 0.01);
 }
 
 struct LowCutCase

@@ -25,7 +25,7 @@ protected:
     /** What the audio thread leaves when a measurement ends. */
     void finishMeasurement (std::optional<float> outputDb)
     {
-        auto& match = processor.levelMatch;
+        auto& match = processor.gainMatch;
         match.pendingOutputDb.exchange (outputDb.value_or (0.0f));
         match.pendingOutputValid.exchange (outputDb.has_value());
         match.pendingMatchDone.exchange (true);
@@ -127,7 +127,7 @@ TEST_P (GainMatchPendingAtALoad, NeverOverwritesTheLoadedOutput)
     processor.timerCallback();
     EXPECT_EQ (plain ("output"), loaded);
 
-    processor.levelMatch.applyResetRequest();
+    processor.gainMatch.applyResetRequest();
     finishMeasurement (-7.0f);
     processor.timerCallback();
     EXPECT_NEAR (plain ("output"), -7.0f, 1.0e-4f) << "results after the load apply again";

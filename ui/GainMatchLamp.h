@@ -11,10 +11,10 @@ namespace zarvek
     "NO SIGNAL" (dark) for 2.2 s, then "LEVEL MATCH". The lit state lives on
     the button as the property "matchLamp" for the look-and-feel to paint.
     Message thread only. */
-class LevelMatchLamp
+class GainMatchLamp
 {
 public:
-    explicit LevelMatchLamp (UiClock clock = highResolutionMilliseconds);
+    explicit GainMatchLamp (UiClock clock = highResolutionMilliseconds);
 
     static constexpr double resultHoldMs = 2200.0;
     static constexpr double blinkHalfPeriodMs = 350.0;

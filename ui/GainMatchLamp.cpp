@@ -1,4 +1,4 @@
-#include "ui/LevelMatchLamp.h"
+#include "ui/GainMatchLamp.h"
 
 #include "ui/Painters.h"
 
@@ -6,9 +6,9 @@
 
 namespace zarvek
 {
-LevelMatchLamp::LevelMatchLamp (UiClock clock) : now (std::move (clock)) {}
+GainMatchLamp::GainMatchLamp (UiClock clock) : now (std::move (clock)) {}
 
-void LevelMatchLamp::update (juce::Button& button, bool matching, int resultCounter, bool success)
+void GainMatchLamp::update (juce::Button& button, bool matching, int resultCounter, bool success)
 {
     const double t = now();
     if (resultCounter != lastResultCounter)
@@ -47,7 +47,7 @@ void paintMatchLamp (juce::Graphics& g, juce::Button& button, const juce::Image&
     if (plate.isValid())
         g.drawImage (plate, area, juce::RectanglePlacement::stretchToFit);
 
-    const bool lit = (bool) button.getProperties()[LevelMatchLamp::lampProperty] || down;
+    const bool lit = (bool) button.getProperties()[GainMatchLamp::lampProperty] || down;
     paintMetalPlate (g, area, lit, highlighted, plateLampOffset (area));
     paintPlateCaption (g, area, button.getButtonText());
 }

@@ -1,35 +1,35 @@
 #include "support/FakeClock.h"
 #include "support/JuceEnvironment.h"
-#include "ui/LevelMatchLamp.h"
+#include "ui/GainMatchLamp.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-using zarvek::LevelMatchLamp;
+using zarvek::GainMatchLamp;
 using zarvek::test::FakeClock;
 
 struct LampFixture : testing::Test
 {
     FakeClock clock;
-    LevelMatchLamp lamp { clock.source() };
+    GainMatchLamp lamp { clock.source() };
     juce::TextButton button { "LEVEL MATCH" };
 
     void tick (bool matching, int counter, bool success) { lamp.update (button, matching, counter, success); }
-    bool lit() const { return button.getProperties()[LevelMatchLamp::lampProperty]; }
+    bool lit() const { return button.getProperties()[GainMatchLamp::lampProperty]; }
     juce::String text() const { return button.getButtonText(); }
 };
 
-using LevelMatchLampStates = LampFixture;
+using GainMatchLampStates = LampFixture;
 
-TEST_F (LevelMatchLampStates, IdleReadsLevelMatchWithTheLampDark)
+TEST_F (GainMatchLampStates, IdleReadsLevelMatchWithTheLampDark)
 {
     tick (false, 0, false);
     EXPECT_EQ (text(), "LEVEL MATCH");
     EXPECT_FALSE (lit());
 }
 
-TEST_F (LevelMatchLampStates, MatchingBlinks350MsOnAnd350MsOff)
+TEST_F (GainMatchLampStates, MatchingBlinks350MsOnAnd350MsOff)
 {
     struct Moment
     {
@@ -46,7 +46,7 @@ TEST_F (LevelMatchLampStates, MatchingBlinks350MsOnAnd350MsOff)
     }
 }
 
-TEST_F (LevelMatchLampStates, ASuccessShowsDoneLitFor2200Ms)
+TEST_F (GainMatchLampStates, ASuccessShowsDoneLitFor2200Ms)
 {
     clock.now = 5000.0;
     tick (false, 1, true);
@@ -63,20 +63,20 @@ TEST_F (LevelMatchLampStates, ASuccessShowsDoneLitFor2200Ms)
     EXPECT_FALSE (lit());
 }
 
-TEST_F (LevelMatchLampStates, AFailureShowsNoSignalDark)
+TEST_F (GainMatchLampStates, AFailureShowsNoSignalDark)
 {
     tick (false, 1, false);
     EXPECT_EQ (text(), "NO SIGNAL");
     EXPECT_FALSE (lit());
 }
 
-TEST_F (LevelMatchLampStates, AnEditorOpenedAfterAMatchShowsThatResultOnItsFirstTick)
+TEST_F (GainMatchLampStates, AnEditorOpenedAfterAMatchShowsThatResultOnItsFirstTick)
 {
     tick (false, 5, true);
     EXPECT_EQ (text(), "DONE");
 }
 
-TEST_F (LevelMatchLampStates, ASecondResultRestartsTheHoldTime)
+TEST_F (GainMatchLampStates, ASecondResultRestartsTheHoldTime)
 {
     clock.now = 1000.0;
     tick (false, 1, true);
@@ -92,7 +92,7 @@ TEST_F (LevelMatchLampStates, ASecondResultRestartsTheHoldTime)
     EXPECT_EQ (text(), "LEVEL MATCH");
 }
 
-TEST_F (LevelMatchLampStates, MatchingWinsOverAHeldResultWhichShowsForWhatIsLeftAfterwards)
+TEST_F (GainMatchLampStates, MatchingWinsOverAHeldResultWhichShowsForWhatIsLeftAfterwards)
 {
     clock.now = 1000.0;
     tick (true, 1, true);
@@ -125,7 +125,7 @@ TEST (MatchLampPaint, LightsTheLampForThePropertyOrWhileHeldDown)
     EXPECT_LT (lampPixel (false).getGreen(), 40);
     EXPECT_GT (lampPixel (true).getGreen(), 200);
 
-    button.getProperties().set (LevelMatchLamp::lampProperty, true);
+    button.getProperties().set (GainMatchLamp::lampProperty, true);
     EXPECT_GT (lampPixel (false).getGreen(), 200);
 }
 } // namespace

@@ -11,7 +11,7 @@ namespace zarvek::pre
 /** The one-shot gain match ("levelmatch"): measures the dry input against the
     final output and proposes an "output" value, which the processor timer
     applies on the message thread. */
-struct LevelMatchState
+struct GainMatchState
 {
     static constexpr float minimumOutputDb = -24.0f;
     static constexpr float maximumOutputDb = 12.0f;
@@ -64,5 +64,5 @@ struct LevelMatchState
 /** The chain's last look at a pass: cleans every output sample, returns the
     output peak and, while the match measures, adds the squares of the dry
     input and of the output to it. */
-float scanPassOutput (juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& dry, int channels, LevelMatchState& levelMatch) noexcept;
+float scanPassOutput (juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& dry, int channels, GainMatchState& gainMatch) noexcept;
 } // namespace zarvek::pre

@@ -1,4 +1,4 @@
-#include "LevelMatchState.h"
+#include "GainMatchState.h"
 
 #include "plugins/shared/dsp/GainMatchTarget.h"
 
@@ -16,7 +16,7 @@ constexpr double giveUpSeconds = 4.0;
 constexpr double silentSum = 1.0e-12;
 } // namespace
 
-void LevelMatchState::setSwitch (bool on) noexcept
+void GainMatchState::setSwitch (bool on) noexcept
 {
     if (on && ! previousOn)
     {
@@ -31,7 +31,7 @@ void LevelMatchState::setSwitch (bool on) noexcept
     previousOn = on;
 }
 
-void LevelMatchState::accumulate (double blockInput, double blockOutput, int passLength, int channels) noexcept
+void GainMatchState::accumulate (double blockInput, double blockOutput, int passLength, int channels) noexcept
 {
     if (! measuring)
         return;
@@ -45,7 +45,7 @@ void LevelMatchState::accumulate (double blockInput, double blockOutput, int pas
     }
 }
 
-void LevelMatchState::evaluate (double sampleRate, float outputDb, std::atomic<int>& matchResultCount, std::atomic<bool>& matchSucceeded) noexcept
+void GainMatchState::evaluate (double sampleRate, float outputDb, std::atomic<int>& matchResultCount, std::atomic<bool>& matchSucceeded) noexcept
 {
     if (! measuring)
         return;
@@ -81,7 +81,7 @@ void LevelMatchState::evaluate (double sampleRate, float outputDb, std::atomic<i
     measuring = false;
 }
 
-void LevelMatchState::clear() noexcept
+void GainMatchState::clear() noexcept
 {
     previousOn = measuring = false;
     sumInputSquares = sumOutputSquares = 0.0;
@@ -90,20 +90,20 @@ void LevelMatchState::clear() noexcept
     pendingMatchDone.exchange (false);
 }
 
-void LevelMatchState::applyResetRequest() noexcept
+void GainMatchState::applyResetRequest() noexcept
 {
     if (resetRequested.exchange (false))
         clear();
 }
 
-void LevelMatchState::requestReset() noexcept
+void GainMatchState::requestReset() noexcept
 {
     resetRequested.exchange (true);
     pendingOutputValid.exchange (false);
     pendingMatchDone.exchange (false);
 }
 
-LevelMatchState::Result LevelMatchState::takeResult() noexcept
+GainMatchState::Result GainMatchState::takeResult() noexcept
 {
     Result result;
     if (! pendingMatchDone.exchange (false))
@@ -115,11 +115,11 @@ LevelMatchState::Result LevelMatchState::takeResult() noexcept
     return result;
 }
 
-float scanPassOutput (juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& dry, int channels, LevelMatchState& levelMatch) noexcept
+float scanPassOutput (juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& dry, int channels, GainMatchState& gainMatch) noexcept
 {
     channels = std::min (channels, output.getNumChannels());
     const int passLength = output.getNumSamples();
-    const bool measuring = levelMatch.isMeasuring();
+    const bool measuring = gainMatch.isMeasuring();
     float peak = 0.0f;
     double blockInput = 0.0, blockOutput = 0.0;
 
@@ -142,7 +142,7 @@ float scanPassOutput (juce::AudioBuffer<float>& output, const juce::AudioBuffer<
         }
     }
 
-    levelMatch.accumulate (blockInput, blockOutput, passLength, channels);
+    gainMatch.accumulate (blockInput, blockOutput, passLength, channels);
     return peak;
 }
 } // namespace zarvek::pre

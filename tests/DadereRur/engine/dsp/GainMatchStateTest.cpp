@@ -1,11 +1,11 @@
-#include "plugins/DadereRur/engine/dsp/LevelMatchState.h"
+#include "plugins/DadereRur/engine/dsp/GainMatchState.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-using zarvek::pre::LevelMatchState;
+using zarvek::pre::GainMatchState;
 using zarvek::pre::scanPassOutput;
 
 constexpr double rate = 48000.0;
@@ -13,7 +13,7 @@ constexpr int pass = 512;
 
 /** Feeds passes of a sine (dry) and the same sine scaled by outputGain as the
     chain output, the way the chain hands them over, until the match ends. */
-class LevelMatch : public testing::Test
+class GainMatch : public testing::Test
 {
 protected:
     /** Returns the seconds the measurement took, or a negative value after `limitSeconds`. */
@@ -34,12 +34,12 @@ protected:
         return -1.0;
     }
 
-    LevelMatchState state;
+    GainMatchState state;
     std::atomic<int> resultCount { 0 };
     std::atomic<bool> succeeded { true };
 };
 
-TEST_F (LevelMatch, SilenceGivesUpAfterFourSecondsWithoutAGain)
+TEST_F (GainMatch, SilenceGivesUpAfterFourSecondsWithoutAGain)
 {
     EXPECT_NEAR (measure (0.0f, 1.0f, 0.0f), 4.0, static_cast<double> (pass) / rate);
     EXPECT_EQ (resultCount.load(), 1);
@@ -50,7 +50,7 @@ TEST_F (LevelMatch, SilenceGivesUpAfterFourSecondsWithoutAGain)
     EXPECT_FALSE (result.outputDb.has_value());
 }
 
-TEST_F (LevelMatch, InputBelowTheSignalFloorTimesOut)
+TEST_F (GainMatch, InputBelowTheSignalFloorTimesOut)
 {
     // A sine of amplitude 0.0025 has a mean square just below -55 dBFS.
     EXPECT_NEAR (measure (0.0025f, 1.0f, 0.0f), 4.0, static_cast<double> (pass) / rate);
@@ -66,7 +66,7 @@ struct ToneCase
 /** A steady tone: the match needs 0.65 s of signal and proposes the "output"
     that makes output and input equally loud, within -24..12 dB. One that the
     range cuts short still moves "output" as far as it goes but is no success. */
-TEST_F (LevelMatch, SteadyToneFindsTheGainInUnderAQuarterSecondMoreThanItNeeds)
+TEST_F (GainMatch, SteadyToneFindsTheGainInUnderAQuarterSecondMoreThanItNeeds)
 {
     const ToneCase cases[] = {
         { 2.0f, 0.0f, -6.0206f, true },
@@ -97,7 +97,7 @@ TEST_F (LevelMatch, SteadyToneFindsTheGainInUnderAQuarterSecondMoreThanItNeeds)
     }
 }
 
-TEST_F (LevelMatch, SilentOutputGivesNoGain)
+TEST_F (GainMatch, SilentOutputGivesNoGain)
 {
     measure (0.3f, 0.0f, 0.0f);
     EXPECT_EQ (resultCount.load(), 1);
@@ -105,7 +105,7 @@ TEST_F (LevelMatch, SilentOutputGivesNoGain)
     EXPECT_FALSE (state.takeResult().outputDb.has_value());
 }
 
-TEST_F (LevelMatch, SwitchingOffDropsTheMeasurement)
+TEST_F (GainMatch, SwitchingOffDropsTheMeasurement)
 {
     measure (0.3f, 1.0f, 0.0f, 0.3);
     state.setSwitch (false);
@@ -124,7 +124,7 @@ TEST_F (LevelMatch, SwitchingOffDropsTheMeasurement)
     EXPECT_FALSE (state.takeResult().finished);
 }
 
-TEST_F (LevelMatch, StaysOffWhileTheSwitchStaysOnAfterAResult)
+TEST_F (GainMatch, StaysOffWhileTheSwitchStaysOnAfterAResult)
 {
     measure (0.3f, 1.0f, 0.0f);
     EXPECT_FALSE (state.isMeasuring());
@@ -132,7 +132,7 @@ TEST_F (LevelMatch, StaysOffWhileTheSwitchStaysOnAfterAResult)
     EXPECT_FALSE (state.isMeasuring());
 }
 
-TEST_F (LevelMatch, ResetRequestClearsMeasurementAndHandOver)
+TEST_F (GainMatch, ResetRequestClearsMeasurementAndHandOver)
 {
     measure (0.3f, 1.0f, 0.0f);
     state.requestReset();
@@ -149,7 +149,7 @@ TEST_F (LevelMatch, ResetRequestClearsMeasurementAndHandOver)
 
 TEST (ScanPassOutput, CleansTheOutputAndFindsItsPeak)
 {
-    LevelMatchState idle;
+    GainMatchState idle;
     juce::AudioBuffer<float> out (2, 8), dry (2, 8);
     out.clear();
     dry.clear();
