@@ -17,6 +17,15 @@ struct PowerCurveView
     float exponent;
 };
 
+/** A measured table, one point per dB from 0 to last dB. Up to flatPoints
+    its points are all the first one's value: there it needs no lookup. */
+struct LevelTableView
+{
+    const float* points;
+    int last;
+    int flatPoints;
+};
+
 /** The lookup tables of CharacterTables.h. */
 struct TableView
 {
@@ -35,16 +44,14 @@ struct TableView
         PowerCurveView classA73, pureOne, vintage25, graphiteRackDrive, graphiteRackBlend, console4K;
     } powerCurves;
 
-    /** 17 points each, one per dB. */
     struct Levels16
     {
-        const float *harmonicLevel73, *harmonicLevelP1, *harmonicLevel25, *gainReduction25;
+        LevelTableView harmonicLevel73, harmonicLevelP1, harmonicLevel25, gainReduction25;
     } levels16;
 
-    /** 49 points each, one per dB. */
     struct Levels48
     {
-        const float *harmonicLevelGR, *gainReductionGR;
+        LevelTableView harmonicLevelGR, gainReductionGR;
     } levels48;
 };
 

@@ -8,6 +8,15 @@ namespace zarvek::pre
 namespace
 {
     kernels::PowerCurveView viewOf (const PowerCurveTable& table) noexcept { return { table.points.data(), table.exponent }; }
+
+    template <size_t size>
+    kernels::LevelTableView viewOf (const std::array<float, size>& table) noexcept
+    {
+        size_t flat = 1;
+        while (flat < size && table[flat] == table[0])
+            ++flat;
+        return { table.data(), static_cast<int> (size) - 1, static_cast<int> (flat) };
+    }
 } // namespace
 
 namespace kernels
@@ -29,8 +38,8 @@ const TableView& tables() noexcept
           shaperGRb.points.data(), shaperTRa.points.data(), shaperTRb.points.data() },
         { viewOf (powerCurve73), viewOf (powerCurveP1), viewOf (powerCurve25), viewOf (powerCurveGRa), viewOf (powerCurveGRb),
           viewOf (powerCurve4K) },
-        { harmonicLevel73.data(), harmonicLevelP1.data(), harmonicLevel25.data(), gainReduction25.data() },
-        { harmonicLevelGR.data(), gainReductionGR.data() },
+        { viewOf (harmonicLevel73), viewOf (harmonicLevelP1), viewOf (harmonicLevel25), viewOf (gainReduction25) },
+        { viewOf (harmonicLevelGR), viewOf (gainReductionGR) },
     };
     return view;
 }

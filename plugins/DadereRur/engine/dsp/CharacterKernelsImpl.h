@@ -295,15 +295,20 @@ namespace
         return positive ? result : Vec {};
     }
 
-    /** Linear interpolation in a measured table of last + 1 points, one per dB. */
-    ZARVEK_LANES_INLINE Vec interpolateLevels (const float* table, int last, Vec x) noexcept
+    /** Linear interpolation in a measured table, one point per dB. Where every
+        lane lies within the table's flat start the value is its first point,
+        which the interpolation would give to the bit. */
+    ZARVEK_LANES_INLINE Vec interpolateLevels (const LevelTableView& table, Vec x) noexcept
     {
+        const int last = table.last;
         const Vec clamped = x > 0.0f ? minOf (x, splat (static_cast<float> (last))) : Vec {};
+        if (! anyOf (clamped >= static_cast<float> (table.flatPoints - 1)))
+            return splat (table.points[0]);
         const Lanes index = truncated (clamped);
         // The last point has no next one: its pair starts a point earlier.
         const Lanes atLast = index == last;
         Vec low, high;
-        fetchPairs (table, atLast ? splatLanes (last - 1) : index, low, high);
+        fetchPairs (table.points, atLast ? splatLanes (last - 1) : index, low, high);
         return atLast ? high : low + (high - low) * (clamped - toFloat (index));
     }
 
@@ -331,6 +336,9 @@ namespace
     /** fastDbToGain: the table from 0 to -6 dB, the exact power below, 0 at -100 dB. */
     ZARVEK_LANES_INLINE Vec dbToGain (Vec db, const float* gains) noexcept
     {
+        // 0 dB (either sign) reads the table's first point, unity, to the bit.
+        if (! anyOf (db != 0.0f))
+            return splat (1.0f);
         constexpr float stepsPerDb = 341.33334f;
         constexpr int lastStart = 2047;
         const Lanes inTable = (db >= -6.0f) & (db <= 0.0f);
@@ -769,7 +777,7 @@ namespace
         {
             const Vec driveDb = lookupPowerCurve (tables.powerCurves.classA73, heat) * 4.0f + 12.0f;
             const Vec blend = smoothStep01 (driveDb - 15.0f);
-            return HeatOnly { blend, interpolateLevels (tables.levels16.harmonicLevel73, 16, driveDb) * 0.01f, dbToGain (blend * -0.118f, tables.gains) };
+            return HeatOnly { blend, interpolateLevels (tables.levels16.harmonicLevel73, driveDb) * 0.01f, dbToGain (blend * -0.118f, tables.gains) };
         });
         const Vec harmonics = heatOnly.level * (p.midShare * 0.08f + 0.92f + p.lowShare * 0.04f)
                               * blendedShapers (tables.shapers.shaper73a, tables.shapers.shaper73b, p.t, heatOnly.blend) * p.pk;
@@ -784,7 +792,7 @@ namespace
         const auto& heatOnly = memo.get (p.heat, [&tables] (Vec heat)
         {
             const Vec driveDb = lookupPowerCurve (tables.powerCurves.pureOne, heat) * 14.0f + 2.0f;
-            return HeatOnly { smoothStep01 ((driveDb - 8.0f) * 0.125f), interpolateLevels (tables.levels16.harmonicLevelP1, 16, driveDb) * 0.01f,
+            return HeatOnly { smoothStep01 ((driveDb - 8.0f) * 0.125f), interpolateLevels (tables.levels16.harmonicLevelP1, driveDb) * 0.01f,
                               splat (1.0f) };
         });
         const Vec harmonics = blendedShapers (tables.shapers.shaperP1a, tables.shapers.shaperP1b, p.t, heatOnly.blend)
@@ -800,8 +808,8 @@ namespace
         const auto& heatOnly = memo.get (p.heat, [&tables] (Vec heat)
         {
             const Vec driveDb = lookupPowerCurve (tables.powerCurves.vintage25, heat) * 8.0f + 8.0f;
-            return HeatOnly { smoothStep01 (driveDb - 14.0f), interpolateLevels (tables.levels16.harmonicLevel25, 16, driveDb) * 0.01f,
-                              dbToGain (interpolateLevels (tables.levels16.gainReduction25, 16, driveDb), tables.gains) };
+            return HeatOnly { smoothStep01 (driveDb - 14.0f), interpolateLevels (tables.levels16.harmonicLevel25, driveDb) * 0.01f,
+                              dbToGain (interpolateLevels (tables.levels16.gainReduction25, driveDb), tables.gains) };
         });
         const Vec harmonics = blendedShapers (tables.shapers.shaper25a, tables.shapers.shaper25b, p.t, heatOnly.blend)
                               * (heatOnly.level * (p.midShare * 0.06f + 0.94f + p.lowShare * 0.03f)) * p.pk;
@@ -818,8 +826,8 @@ namespace
         {
             const Vec driveDb = lookupPowerCurve (tables.powerCurves.graphiteRackDrive, heat) * 36.0f + 12.0f;
             const Vec blend = smoothStep01 (clamp01 (lookupPowerCurve (tables.powerCurves.graphiteRackBlend, clamp01 ((driveDb - 39.0f) * (1.0f / 9.0f)))));
-            return HeatOnly { blend, interpolateLevels (tables.levels48.harmonicLevelGR, 48, driveDb) * 0.01f,
-                              dbToGain (interpolateLevels (tables.levels48.gainReductionGR, 48, driveDb), tables.gains) };
+            return HeatOnly { blend, interpolateLevels (tables.levels48.harmonicLevelGR, driveDb) * 0.01f,
+                              dbToGain (interpolateLevels (tables.levels48.gainReductionGR, driveDb), tables.gains) };
         });
         const Vec harmonics = (p.midShare * 0.05f + 0.95f + p.lowShare * 0.05f) * heatOnly.level
                               * blendedShapers (tables.shapers.shaperGRa, tables.shapers.shaperGRb, p.t, heatOnly.blend) * p.pk;

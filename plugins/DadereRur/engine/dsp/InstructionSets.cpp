@@ -11,4 +11,14 @@ bool processorHasAvx2AndFma() noexcept
     return false;
 #endif
 }
+
+bool processorHasAvx512vl() noexcept
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    __builtin_cpu_init();
+    return processorHasAvx2AndFma() && __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl");
+#else
+    return false;
+#endif
+}
 } // namespace zarvek::pre

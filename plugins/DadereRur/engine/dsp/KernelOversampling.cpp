@@ -1,7 +1,11 @@
 #include "KernelOversampling.h"
 
+#include "InstructionSets.h"
+
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace zarvek::pre
 {
@@ -21,17 +25,6 @@ constexpr float stopbandStepDb = 10.0f;
 // juce keeps its fractional delay within this range so its Thiran allpass stays well behaved.
 constexpr float smallestFractionalDelay = 0.618f;
 
-/** Four lanes: channel 0 direct branch, channel 0 delayed branch, channel 1 direct, channel 1 delayed. */
-using Lanes = float __attribute__ ((vector_size (16)));
-using LaneMask = int __attribute__ ((vector_size (16)));
-
-void appendAllpassCoefficients (std::vector<float>& coefficients, const juce::ReferenceCountedArray<juce::dsp::IIR::Coefficients<float>>& path,
-                                int first)
-{
-    for (int i = first; i < path.size(); ++i)
-        coefficients.push_back (path.getObjectPointer (i)->coefficients[0]);
-}
-
 /** The stages' own latency, before the fractional delay that makes it whole. */
 float stageLatencySum (int numStages)
 {
@@ -48,249 +41,73 @@ float fractionalDelayFor (float stagesLatency) noexcept
         return 0.0f;
     return delay < smallestFractionalDelay ? delay + 1.0f : delay;
 }
+
+void appendAllpassCoefficients (std::vector<float>& coefficients, const juce::ReferenceCountedArray<juce::dsp::IIR::Coefficients<float>>& path,
+                                int first)
+{
+    for (int i = first; i < path.size(); ++i)
+        coefficients.push_back (path.getObjectPointer (i)->coefficients[0]);
+}
+
+oversampling::Chain makeChain (float transitionWidth, float stopbandDb)
+{
+    const auto structure = juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod (transitionWidth, stopbandDb);
+    // As juce: one list, the delayed branch without its first section (the
+    // plain one-sample delay, which the stage runs itself), split in two
+    // with the odd section in the direct branch.
+    std::vector<float> all;
+    appendAllpassCoefficients (all, structure.directPath, 0);
+    appendAllpassCoefficients (all, structure.delayedPath, 1);
+    const auto directCount = static_cast<std::ptrdiff_t> (all.size() - all.size() / 2);
+    const std::vector<float> direct (all.begin(), all.begin() + directCount);
+    const std::vector<float> delayed (all.begin() + directCount, all.end());
+
+    oversampling::Chain chain;
+    jassert (direct.size() <= oversampling::maxSections && delayed.size() + 1 >= direct.size());
+    chain.sections = static_cast<int> (direct.size());
+    for (size_t n = 0; n < oversampling::maxSections; ++n)
+    {
+        const float a = n < direct.size() ? direct[n] : 0.0f;
+        const float b = n < delayed.size() ? delayed[n] : 0.0f;
+        const float lanes[] = { a, b, a, b };
+        std::copy (std::begin (lanes), std::end (lanes), chain.coefficients[n]);
+    }
+    const int delayedHasLast = delayed.size() == direct.size() ? -1 : 0;
+    const int inUse[] = { -1, delayedHasLast, -1, delayedHasLast };
+    std::copy (std::begin (inUse), std::end (inUse), chain.lastInUse);
+    return chain;
+}
+
+/** Lanes 2 and 3 hold the second channel. */
+void keepSecondChannel (float* now, const float* before) noexcept
+{
+    now[2] = before[2];
+    now[3] = before[3];
+}
+
+template <size_t numSections>
+void settle (float (&now)[KernelOversampler::maxStages][numSections][oversampling::lanes],
+             const float (&before)[KernelOversampler::maxStages][numSections][oversampling::lanes], bool oneChannel) noexcept
+{
+    for (size_t s = 0; s < KernelOversampler::maxStages; ++s)
+        for (size_t n = 0; n < numSections; ++n)
+        {
+            if (oneChannel)
+                keepSecondChannel (now[s][n], before[s][n]);
+            for (auto& value : now[s][n])
+                juce::dsp::util::snapToZero (value);
+        }
+}
 } // namespace
 
-/** One 2x stage: two cascades of first-order allpasses per channel, the
-    direct branch and the delayed one, as juce designs and runs them. */
-class KernelOversampler::Stage
+namespace oversampling
 {
-public:
-    Stage (int index, int numChannels, int inputBlockSize)
-    {
-        const float scale = index == 0 ? firstStageTransitionScale : 1.0f;
-        const float stepDb = stopbandStepDb * static_cast<float> (index);
-        up = makeChain (transitionUp * scale, stopbandUpDb + stepDb);
-        down = makeChain (transitionDown * scale, stopbandDownDb + stepDb);
-        buffer.setSize (numChannels, inputBlockSize * 2);
-        reset();
-    }
-
-    void reset() noexcept
-    {
-        up.clearStates();
-        down.clearStates();
-        downDelay = {};
-        buffer.clear();
-    }
-
-    juce::dsp::AudioBlock<float> getBlock (size_t numSamples) noexcept
-    {
-        return juce::dsp::AudioBlock<float> (buffer).getSubBlock (0, numSamples);
-    }
-
-    /** input (base rate of this stage) into this stage's buffer at twice the rate. */
-    void processUp (const juce::dsp::AudioBlock<const float>& input) noexcept
-    {
-        const auto channels = static_cast<int> (input.getNumChannels());
-        const float* left = input.getChannelPointer (0);
-        const float* right = channels > 1 ? input.getChannelPointer (1) : nullptr;
-        float* outLeft = buffer.getWritePointer (0);
-        float* outRight = channels > 1 ? buffer.getWritePointer (1) : nullptr;
-        auto states = up.states;
-        const auto before = up.states;
-
-        withSections (up.sections, [&] (auto sections)
-        {
-            for (size_t i = 0; i < input.getNumSamples(); ++i)
-            {
-                const float r = right != nullptr ? right[i] : 0.0f;
-                const Lanes out = up.run<sections> (Lanes { left[i], left[i], r, r }, states);
-                outLeft[2 * i] = out[0];
-                outLeft[2 * i + 1] = out[1];
-                if (outRight != nullptr)
-                {
-                    outRight[2 * i] = out[2];
-                    outRight[2 * i + 1] = out[3];
-                }
-            }
-        });
-        up.states = states;
-        if (channels < maxChannels)
-            Chain::keepSecondChannel (up.states, before);
-        up.snapStatesToZero();
-    }
-
-    /** This stage's buffer (twice the rate) down into output. */
-    void processDown (juce::dsp::AudioBlock<float>& output) noexcept
-    {
-        DownRun run (*this, output);
-        withSections (down.sections, [&] (auto sections)
-        {
-            for (size_t i = 0; i < output.getNumSamples(); ++i)
-                run.step<sections> (i);
-        });
-        run.finish();
-    }
-
-    /** Two stages down at once, each as on its own: their recursions overlap. */
-    static void processDownBoth (Stage& a, juce::dsp::AudioBlock<float>& outputA, Stage& b, juce::dsp::AudioBlock<float>& outputB) noexcept
-    {
-        jassert (a.down.sections == b.down.sections);
-        DownRun runA (a, outputA), runB (b, outputB);
-        withSections (a.down.sections, [&] (auto sections)
-        {
-            for (size_t i = 0; i < outputA.getNumSamples(); ++i)
-            {
-                runA.step<sections> (i);
-                runB.step<sections> (i);
-            }
-        });
-        runA.finish();
-        runB.finish();
-    }
-
-private:
-    /** juce's designs here have two to four sections per branch. A count
-        fixed at compile time lets the states stay in registers; a section one
-        branch lacks passes the signal by. */
-    static constexpr int maxSections = 4;
-
-    /** Runs body with the section count as a compile-time constant. */
-    template <typename Body>
-    static void withSections (int count, Body&& body) noexcept
-    {
-        switch (count)
-        {
-            case 1: body (std::integral_constant<int, 1> {}); break;
-            case 2: body (std::integral_constant<int, 2> {}); break;
-            case 3: body (std::integral_constant<int, 3> {}); break;
-            default: body (std::integral_constant<int, maxSections> {}); break;
-        }
-    }
-
-    /** The allpass sections of both branches, section n of each side by side. */
-    struct Chain
-    {
-        std::array<Lanes, maxSections> coefficients {};
-        std::array<LaneMask, maxSections> inUse {};
-        std::array<Lanes, maxSections> states {};
-        /** How many sections the longer branch has; the rest never run. */
-        int sections = maxSections;
-
-        template <int numSections>
-        Lanes run (Lanes x, std::array<Lanes, maxSections>& s) const noexcept
-        {
-            for (int n = 0; n < numSections; ++n)
-            {
-                const Lanes alpha = coefficients[(size_t) n];
-                const Lanes y = alpha * x + s[(size_t) n];
-                // A section a branch lacks has alpha 0: its state only carries the
-                // input along, and its output is not taken.
-                s[(size_t) n] = x - alpha * y;
-                x = inUse[(size_t) n] ? y : x;
-            }
-            return x;
-        }
-
-        void clearStates() noexcept { states = {}; }
-
-        /** A one-channel pass leaves the second channel's states as they were. */
-        static void keepSecondChannel (std::array<Lanes, maxSections>& s, const std::array<Lanes, maxSections>& before) noexcept
-        {
-            for (size_t n = 0; n < s.size(); ++n)
-            {
-                s[n][2] = before[n][2];
-                s[n][3] = before[n][3];
-            }
-        }
-
-        void snapStatesToZero() noexcept
-        {
-            for (auto& lanes : states)
-                for (int lane = 0; lane < 4; ++lane)
-                {
-                    float value = lanes[lane];
-                    juce::dsp::util::snapToZero (value);
-                    lanes[lane] = value;
-                }
-        }
-    };
-
-    /** One down-sampling pass of a stage, sample by sample, its states held
-        in registers until it finishes. */
-    struct DownRun
-    {
-        DownRun (Stage& s, juce::dsp::AudioBlock<float>& output) noexcept
-            : stage (s),
-              channels (static_cast<int> (output.getNumChannels())),
-              inLeft (s.buffer.getReadPointer (0)),
-              inRight (channels > 1 ? s.buffer.getReadPointer (1) : nullptr),
-              left (output.getChannelPointer (0)),
-              right (channels > 1 ? output.getChannelPointer (1) : nullptr),
-              states (s.down.states),
-              before (s.down.states),
-              delay (s.downDelay)
-        {
-        }
-
-        template <int numSections>
-        void step (size_t i) noexcept
-        {
-            constexpr float half = 0.5f;
-            const Lanes in { inLeft[2 * i], inLeft[2 * i + 1], inRight != nullptr ? inRight[2 * i] : 0.0f,
-                             inRight != nullptr ? inRight[2 * i + 1] : 0.0f };
-            const Lanes out = stage.down.template run<numSections> (in, states);
-            left[i] = (delay[0] + out[0]) * half;
-            delay[0] = out[1];
-            if (right != nullptr)
-            {
-                right[i] = (delay[1] + out[2]) * half;
-                delay[1] = out[3];
-            }
-        }
-
-        void finish() noexcept
-        {
-            stage.down.states = states;
-            if (channels < maxChannels)
-                Chain::keepSecondChannel (stage.down.states, before);
-            stage.downDelay = delay;
-            stage.down.snapStatesToZero();
-        }
-
-        Stage& stage;
-        const int channels;
-        const float* inLeft;
-        const float* inRight;
-        float* left;
-        float* right;
-        std::array<Lanes, maxSections> states;
-        const std::array<Lanes, maxSections> before;
-        std::array<float, maxChannels> delay;
-    };
-
-    static Chain makeChain (float transitionWidth, float stopbandDb)
-    {
-        const auto structure = juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod (transitionWidth, stopbandDb);
-        // As juce: one list, the delayed branch without its first section (the
-        // plain one-sample delay, which the stage runs itself), split in two
-        // with the odd section in the direct branch.
-        std::vector<float> all;
-        appendAllpassCoefficients (all, structure.directPath, 0);
-        appendAllpassCoefficients (all, structure.delayedPath, 1);
-        const auto directCount = static_cast<std::ptrdiff_t> (all.size() - all.size() / 2);
-        const std::vector<float> direct (all.begin(), all.begin() + directCount);
-        const std::vector<float> delayed (all.begin() + directCount, all.end());
-
-        Chain chain;
-        jassert (direct.size() <= maxSections && delayed.size() <= maxSections);
-        chain.sections = static_cast<int> (std::max (direct.size(), delayed.size()));
-        for (size_t n = 0; n < maxSections; ++n)
-        {
-            const float a = n < direct.size() ? direct[n] : 0.0f;
-            const float b = n < delayed.size() ? delayed[n] : 0.0f;
-            const int useA = n < direct.size() ? -1 : 0;
-            const int useB = n < delayed.size() ? -1 : 0;
-            chain.coefficients[n] = Lanes { a, b, a, b };
-            chain.inUse[n] = LaneMask { useA, useB, useA, useB };
-        }
-        return chain;
-    }
-
-    Chain up, down;
-    std::array<float, maxChannels> downDelay {};
-    juce::AudioBuffer<float> buffer;
-};
+const PassSet& selectedPasses() noexcept
+{
+    static const PassSet& passes = processorHasAvx512vl() ? avx512Passes() : processorHasAvx2AndFma() ? avx2Passes() : portablePasses();
+    return passes;
+}
+} // namespace oversampling
 
 int oversamplingStagesFor (double sampleRate) noexcept
 {
@@ -301,16 +118,24 @@ int oversamplingStagesFor (double sampleRate) noexcept
     return 3;
 }
 
-KernelOversampler::KernelOversampler (int channels, int numStages, int blockSize)
-    : numChannels (juce::jlimit (1, maxChannels, channels))
+KernelOversampler::KernelOversampler (int channels, int stageCount, int blockSize, const oversampling::PassSet& passSet)
+    : passes (passSet),
+      numChannels (juce::jlimit (1, maxChannels, channels)),
+      numStages (juce::jlimit (1, maxStages, stageCount))
 {
-    const int block = std::max (1, blockSize);
-    int stageBlock = block;
-    for (int index = 0; index < numStages; ++index)
+    jassert (stageCount == numStages);
+    for (size_t index = 0; index < static_cast<size_t> (numStages); ++index)
     {
-        stages.push_back (std::make_unique<Stage> (index, numChannels, stageBlock));
-        stageBlock *= 2;
+        const float scale = index == 0 ? firstStageTransitionScale : 1.0f;
+        const float stepDb = stopbandStepDb * static_cast<float> (index);
+        filters.up[index] = makeChain (transitionUp * scale, stopbandUpDb + stepDb);
+        filters.down[index] = makeChain (transitionDown * scale, stopbandDownDb + stepDb);
+        jassert (filters.up[index].sections == oversampling::upSections[index]
+                 && filters.down[index].sections == oversampling::downSections[index]);
     }
+    // Two channels always: a one-channel pass runs the lanes of the second on
+    // a copy of the first and then puts their states back.
+    upsampled.setSize (maxChannels, std::max (1, blockSize) << numStages);
 
     const float stagesLatency = stageLatencySum (numStages);
     fractionalDelay = fractionalDelayFor (stagesLatency);
@@ -320,40 +145,49 @@ KernelOversampler::KernelOversampler (int channels, int numStages, int blockSize
     reset();
 }
 
-KernelOversampler::~KernelOversampler() = default;
-
 void KernelOversampler::reset() noexcept
 {
-    for (auto& stage : stages)
-        stage->reset();
+    states = {};
+    upsampled.clear();
     fractionalDelayLine.reset();
+}
+
+void KernelOversampler::settleStates (const oversampling::States& before, size_t channels) noexcept
+{
+    const bool oneChannel = channels < maxChannels;
+    settle (states.up, before.up, oneChannel);
+    settle (states.down, before.down, oneChannel);
+    if (oneChannel)
+        for (size_t s = 0; s < maxStages; ++s)
+            keepSecondChannel (states.downDelays[s], before.downDelays[s]);
 }
 
 juce::dsp::AudioBlock<float> KernelOversampler::processSamplesUp (const juce::dsp::AudioBlock<const float>& input) noexcept
 {
     const auto channels = std::min (input.getNumChannels(), static_cast<size_t> (numChannels));
-    stages.front()->processUp (input.getSubsetChannelBlock (0, channels));
-    auto block = stages.front()->getBlock (input.getNumSamples() * 2);
-    for (size_t s = 1; s < stages.size(); ++s)
-    {
-        stages[s]->processUp (block.getSubsetChannelBlock (0, channels));
-        block = stages[s]->getBlock (block.getNumSamples() * 2);
-    }
-    return block.getSubsetChannelBlock (0, channels);
+    const size_t numSamples = input.getNumSamples();
+    const float* left = input.getChannelPointer (0);
+    const oversampling::Channels io { left, channels > 1 ? input.getChannelPointer (1) : left, upsampled.getWritePointer (0),
+                                      upsampled.getWritePointer (1) };
+    const auto before = states;
+    passes.up (filters, states, numStages, io, numSamples);
+    settleStates (before, channels);
+    return juce::dsp::AudioBlock<float> (upsampled).getSubsetChannelBlock (0, channels).getSubBlock (0, numSamples << numStages);
+}
+
+oversampling::DownRun KernelOversampler::downRun (juce::dsp::AudioBlock<float>& output) noexcept
+{
+    return { &filters, &states, upsampled.getReadPointer (0), upsampled.getReadPointer (1), output.getChannelPointer (0),
+             output.getNumChannels() > 1 ? output.getChannelPointer (1) : nullptr };
 }
 
 void KernelOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& output) noexcept
 {
     const auto channels = std::min (output.getNumChannels(), static_cast<size_t> (numChannels));
     auto target = output.getSubsetChannelBlock (0, channels);
-    size_t numSamples = target.getNumSamples() << (stages.size() - 1);
-    for (size_t s = stages.size() - 1; s > 0; --s)
-    {
-        auto lower = stages[s - 1]->getBlock (numSamples).getSubsetChannelBlock (0, channels);
-        stages[s]->processDown (lower);
-        numSamples /= 2;
-    }
-    stages.front()->processDown (target);
+    const auto before = states;
+    passes.down (downRun (target), numStages, target.getNumSamples());
+    settleStates (before, channels);
 
     if (fractionalDelay > 0.0f)
         for (size_t c = 0; c < channels; ++c)
@@ -363,20 +197,15 @@ void KernelOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& output
 void KernelOversampler::processSamplesDownWith (KernelOversampler& other, juce::dsp::AudioBlock<float>& output,
                                                 juce::dsp::AudioBlock<float>& otherOutput) noexcept
 {
-    jassert (other.stages.size() == stages.size());
+    jassert (other.numStages == numStages);
     const auto channels = std::min (output.getNumChannels(), static_cast<size_t> (numChannels));
     const auto otherChannels = std::min (otherOutput.getNumChannels(), static_cast<size_t> (other.numChannels));
     auto target = output.getSubsetChannelBlock (0, channels);
     auto otherTarget = otherOutput.getSubsetChannelBlock (0, otherChannels);
-    size_t numSamples = target.getNumSamples() << (stages.size() - 1);
-    for (size_t s = stages.size() - 1; s > 0; --s)
-    {
-        auto lower = stages[s - 1]->getBlock (numSamples).getSubsetChannelBlock (0, channels);
-        auto otherLower = other.stages[s - 1]->getBlock (numSamples).getSubsetChannelBlock (0, otherChannels);
-        Stage::processDownBoth (*stages[s], lower, *other.stages[s], otherLower);
-        numSamples /= 2;
-    }
-    Stage::processDownBoth (*stages.front(), target, *other.stages.front(), otherTarget);
+    const auto before = states, otherBefore = other.states;
+    passes.downBoth (downRun (target), other.downRun (otherTarget), numStages, target.getNumSamples());
+    settleStates (before, channels);
+    other.settleStates (otherBefore, otherChannels);
 
     if (fractionalDelay > 0.0f)
     {

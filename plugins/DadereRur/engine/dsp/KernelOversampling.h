@@ -1,10 +1,11 @@
 #pragma once
 
+#include "KernelOversamplerPasses.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <memory>
-#include <vector>
 
 namespace zarvek::pre
 {
@@ -18,15 +19,18 @@ int oversamplingStagesFor (double sampleRate) noexcept;
     filterHalfBandPolyphaseIIR), with the same coefficients, arithmetic and
     fractional delay, so sample for sample the same output. It runs both
     channels and both allpass branches of a stage side by side in one vector
-    instead of one channel and one branch at a time. One or two channels. */
+    instead of one channel and one branch at a time, and all its stages in
+    one pass per base-rate sample, so the stages' recursions overlap in time
+    and nothing between them goes through memory. One or two channels. */
 class KernelOversampler
 {
 public:
     static constexpr int maxChannels = 2;
 
-    /** Allocates: for blocks of up to blockSize base-rate samples. */
-    KernelOversampler (int numChannels, int numStages, int blockSize);
-    ~KernelOversampler();
+    /** Allocates: for blocks of up to blockSize base-rate samples. The passes
+        are the build for this processor unless a test names another. */
+    KernelOversampler (int numChannels, int numStages, int blockSize,
+                       const oversampling::PassSet& passes = oversampling::selectedPasses());
 
     /** Returns the up-sampled block, which stays valid until the next call. */
     juce::dsp::AudioBlock<float> processSamplesUp (const juce::dsp::AudioBlock<const float>& input) noexcept;
@@ -44,10 +48,15 @@ public:
 
     /** In base-rate samples: the stages' latency plus the fractional delay that makes it whole. */
     float getLatencyInSamples() const noexcept { return latency; }
-    size_t getOversamplingFactor() const noexcept { return size_t { 1 } << stages.size(); }
+    size_t getOversamplingFactor() const noexcept { return size_t { 1 } << numStages; }
+
+    static constexpr int maxStages = oversampling::maxStages;
 
 private:
-    class Stage;
+    oversampling::DownRun downRun (juce::dsp::AudioBlock<float>& output) noexcept;
+    /** After a pass over channels: the second channel's states as before a
+        one-channel pass, and every state snapped to zero below juce's limit. */
+    void settleStates (const oversampling::States& before, size_t channels) noexcept;
 
     /** juce's Thiran-interpolated DelayLine, sample for sample, for the delays
         under two samples that make the latency whole, without its ring. */
@@ -69,11 +78,15 @@ private:
         bool readsPrevious = false;
     };
 
-    std::vector<std::unique_ptr<Stage>> stages;
+    const oversampling::PassSet& passes;
+    oversampling::Filters filters;
+    oversampling::States states;
+    juce::AudioBuffer<float> upsampled;
     FractionalDelay fractionalDelayLine;
     float fractionalDelay = 0.0f;
     float latency = 0.0f;
     int numChannels = 1;
+    int numStages = 1;
 };
 
 /** In base-rate samples, the latency of the kernel-path oversampler at a host

@@ -1,10 +1,13 @@
+#include "plugins/DadereRur/engine/dsp/InstructionSets.h"
 #include "plugins/DadereRur/engine/dsp/KernelOversampling.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <tuple>
+#include <vector>
 
 namespace
 {
@@ -68,19 +71,27 @@ TEST (KernelOversampling, ReportsItsRealWholeSampleLatency)
     }
 }
 
-/** Ours must give juce's polyphase IIR oversampler (maximum quality, integer
-    latency) bit for bit: the up-sampled block and the down-sampled result,
-    over blocks of changing size, with the oversampled signal shaped in
-    between, and again after a reset. */
-class KernelOversamplerMatchesJuce : public testing::TestWithParam<std::tuple<int, int>>
+/** The builds of the passes this processor runs. */
+std::vector<const zarvek::pre::oversampling::PassSet*> passSets()
 {
-};
+    namespace oversampling = zarvek::pre::oversampling;
+    std::vector<const oversampling::PassSet*> sets { &oversampling::portablePasses() };
+    if (zarvek::pre::processorHasAvx2AndFma())
+        sets.push_back (&oversampling::avx2Passes());
+    if (zarvek::pre::processorHasAvx512vl())
+        sets.push_back (&oversampling::avx512Passes());
+    return sets;
+}
 
-TEST_P (KernelOversamplerMatchesJuce, SampleForSample)
+/** Ours, on every build of its passes, must give juce's polyphase IIR
+    oversampler (maximum quality, integer latency) bit for bit: the
+    up-sampled block and the down-sampled result, over blocks of changing
+    size, with the oversampled signal shaped in between, and again after a
+    reset. */
+void matchJuce (int stages, int channels, const zarvek::pre::oversampling::PassSet& passes)
 {
-    const auto [stages, channels] = GetParam();
     constexpr int blockSize = 300;
-    const auto ours = makeKernelOversampler (channels, stages, blockSize);
+    const auto ours = std::make_unique<zarvek::pre::KernelOversampler> (channels, stages, blockSize, passes);
     juce::dsp::Oversampling<float> reference (static_cast<size_t> (channels), static_cast<size_t> (stages),
                                               juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
     reference.initProcessing (blockSize);
@@ -125,21 +136,30 @@ TEST_P (KernelOversamplerMatchesJuce, SampleForSample)
     }
 }
 
+class KernelOversamplerMatchesJuce : public testing::TestWithParam<std::tuple<int, int>>
+{
+};
+
+TEST_P (KernelOversamplerMatchesJuce, SampleForSample)
+{
+    const auto [stages, channels] = GetParam();
+    for (const auto* passes : passSets())
+    {
+        SCOPED_TRACE (passes->instructionSet);
+        matchJuce (stages, channels, *passes);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (StagesAndChannels, KernelOversamplerMatchesJuce,
                           testing::Combine (testing::Values (1, 2, 3), testing::Values (1, 2)));
 
 /** Two oversamplers down-sampled in the same loops (the kernel path's main
     and side ones) give, bit for bit, what each gives on its own. */
-class KernelOversamplerPair : public testing::TestWithParam<std::tuple<int, int>>
+void downTogetherAsEachAlone (int stages, int channels, const zarvek::pre::oversampling::PassSet& passes)
 {
-};
-
-TEST_P (KernelOversamplerPair, DownTogetherAsEachAlone)
-{
-    const auto [stages, channels] = GetParam();
     constexpr int blockSize = 200;
-    const auto main = makeKernelOversampler (channels, stages, blockSize), side = makeKernelOversampler (channels, stages, blockSize);
-    const auto mainAlone = makeKernelOversampler (channels, stages, blockSize), sideAlone = makeKernelOversampler (channels, stages, blockSize);
+    const auto make = [&] { return std::make_unique<zarvek::pre::KernelOversampler> (channels, stages, blockSize, passes); };
+    const auto main = make(), side = make(), mainAlone = make(), sideAlone = make();
 
     juce::Random random (5);
     for (int block = 0, size = 1; block < 30; ++block, size = size * 5 % blockSize + 1)
@@ -169,6 +189,20 @@ TEST_P (KernelOversamplerPair, DownTogetherAsEachAlone)
                 ASSERT_EQ (mainIn.getSample (c, i), mainAloneIn.getSample (c, i)) << "block " << block << " channel " << c << " sample " << i;
                 ASSERT_EQ (sideIn.getSample (c, i), sideAloneIn.getSample (c, i)) << "block " << block << " channel " << c << " sample " << i;
             }
+    }
+}
+
+class KernelOversamplerPair : public testing::TestWithParam<std::tuple<int, int>>
+{
+};
+
+TEST_P (KernelOversamplerPair, DownTogetherAsEachAlone)
+{
+    const auto [stages, channels] = GetParam();
+    for (const auto* passes : passSets())
+    {
+        SCOPED_TRACE (passes->instructionSet);
+        downTogetherAsEachAlone (stages, channels, *passes);
     }
 }
 
