@@ -67,6 +67,11 @@ KeyedLock::KeyedLock (std::string_view key)
 {
 }
 
+bool KeyedLock::isOpen() const noexcept
+{
+    return fd >= 0;
+}
+
 KeyedLock::~KeyedLock()
 {
     unlock();

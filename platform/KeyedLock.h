@@ -7,14 +7,23 @@ namespace zarvek::platform
 {
 /** An exclusive lock between processes of this user, named by a key.
 
-    Every key is one byte of the user's lock file, locked with an open-file-
-    description lock: the kernel drops it when the holder closes the file or
-    dies, so a crashed holder can never leave it stuck, and the one lock file
-    serves any number of names without leaving a file behind per name. Two keys
-    that hash to the same byte only share waiting, never correctness.
+    It excludes every other holder, a second one on the same thread included, and
+    a holder that dies can never leave it stuck.
 
-    Internal to the platform layer: the named mutex and the lifetime guard of
-    shared memory are built on it. */
+    On POSIX systems every key is one byte of the user's lock file, locked with an
+    open-file-description lock: the kernel drops it when the holder closes the file
+    or dies, and the one lock file serves any number of names without leaving a file
+    behind per name. Two keys that hash to the same byte only share waiting, never
+    correctness.
+
+    On Windows the key names a mutex of the log-on session, which the system hands
+    on, marked abandoned, when its holder dies. A mutex counts again for the thread
+    that holds it, so each process also claims the key through a semaphore of one
+    count, named for the key and the process: every module of the process (both
+    plug-ins in one host) finds the same one, and it never counts twice.
+
+    Internal to the platform layer: the named mutex (and, on POSIX, the lifetime
+    guard of shared memory) are built on it. */
 class KeyedLock
 {
 public:
@@ -24,8 +33,9 @@ public:
     KeyedLock (const KeyedLock&) = delete;
     KeyedLock& operator= (const KeyedLock&) = delete;
 
-    /** False when the user's lock file cannot be opened or is not private. */
-    bool isOpen() const noexcept { return fd >= 0; }
+    /** False when the lock cannot be made (on POSIX: the user's lock file cannot be
+        opened or is not private). */
+    bool isOpen() const noexcept;
 
     bool tryLock() noexcept;
 
@@ -35,15 +45,22 @@ public:
     void unlock() noexcept;
 
 private:
+#if defined(_WIN32)
+    void* mutex = nullptr;     ///< the session's mutex for the key
+    void* processClaim = nullptr; ///< this process's semaphore for the key
+#else
     int fd = -1;
     long long offset = 0;
+#endif
     bool held = false;
 };
 
+#if ! defined(_WIN32)
 /** True when fd is a regular object owned by this user that nobody else may open. */
 bool isPrivateObject (int fd) noexcept;
 
 /** Sets (F_RDLCK, F_WRLCK) or clears (F_UNLCK) an open-file-description lock on one
     byte without waiting; false when another description holds a conflicting lock. */
 bool setByteLock (int fd, short type, long long offset) noexcept;
+#endif
 } // namespace zarvek::platform

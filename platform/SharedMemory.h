@@ -8,16 +8,20 @@ namespace zarvek::platform
 {
 /** A named block of memory shared by the processes of this user's session.
 
-    Lifetime follows the session-object rule of other systems: the memory lives
-    while any process has it open. Whoever opens it while nobody else has it
-    gets fresh, zero-filled memory, even when a process that died left the
-    object behind, and the last one to close it removes it. A new object has
-    its full size and is zero-filled before anyone can map it. Objects are
-    created readable and writable by their owner only; an object with the
-    right name that another user owns or could open is refused. An object is never
-    made shorter while mapped, and one that another process cuts short under a mapping
-    costs the mapping (see isDetached), never the process: a bus error there is
-    caught. */
+    Lifetime follows the session-object rule of Windows: the memory lives while
+    any process has it open. Whoever opens it while nobody else has it gets fresh,
+    zero-filled memory, even when a process that died left it behind, and it goes
+    with the last one to close it.
+
+    On Windows it is a section of the paging file in the log-on session's
+    namespace, whose handle stays open with the mapping (a section with only a
+    mapped view loses its name), with the system's default security: the user's
+    own. On POSIX systems it is a shared-memory object, zero-filled at its full size
+    before anyone can map it, created readable and writable by its owner only; an
+    object with the right name that another user owns or could open is refused.
+    An object is never made shorter while mapped there, and one that another
+    process cuts short under a mapping costs the mapping (see isDetached), never
+    the process: a bus error there is caught. */
 class SharedMemory
 {
 public:
@@ -39,20 +43,26 @@ public:
     bool isOpen() const noexcept { return address != nullptr; }
 
     /** Another process cut the object short under this mapping: its addresses now hold
-        private zeros (reading them never faults) and nothing written reaches anyone. */
+        private zeros (reading them never faults) and nothing written reaches anyone.
+        Never on Windows, where a section keeps its size. */
     bool isDetached() const noexcept;
     void* data() const noexcept { return address; }
     std::size_t size() const noexcept { return bytes; }
 
     /** Removes this user's objects that no process has open any more (left by
         processes that died). Runs once per process on the first open; callable
-        directly. Within a test namespace, only that namespace's objects. */
+        directly. Within a test namespace, only that namespace's objects. Nothing
+        to do on Windows, where the system removes a section with its last handle. */
     static void removeAbandoned();
 
 private:
     void* address = nullptr;
     std::size_t bytes = 0;
+#if defined(_WIN32)
+    void* section = nullptr;
+#else
     std::string objectName;
     int guardSlot = -1;
+#endif
 };
 } // namespace zarvek::platform

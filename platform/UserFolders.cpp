@@ -41,4 +41,14 @@ std::string userCacheFolder()
 {
     return baseDirectory ("XDG_CACHE_HOME", "/.cache");
 }
+
+std::string sharedApplicationDataFolder()
+{
+    return "/usr/share";
+}
+
+std::string programsFolder()
+{
+    return "/opt";
+}
 } // namespace zarvek::platform

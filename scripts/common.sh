@@ -15,10 +15,12 @@ APT_PACKAGES=(
     xvfb libx11-dev libxtst-dev  # the window tests run on a display of their own, with input through its test extension
 )
 
-# Installs the Debian packages that are missing; needs root or sudo only then.
+# Installs the Debian packages that are missing (the given ones, else APT_PACKAGES);
+# needs root or sudo only then.
 install_packages() {
-    local missing=()
-    for package in "${APT_PACKAGES[@]}"; do
+    local wanted=("$@") missing=()
+    [ ${#wanted[@]} -eq 0 ] && wanted=("${APT_PACKAGES[@]}")
+    for package in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
     done
     [ ${#missing[@]} -eq 0 ] && return 0

@@ -1,6 +1,7 @@
 #include "ui/KeldraProductMenu.h"
 
 #include "platform/DocumentOpener.h"
+#include "platform/FileVersion.h"
 #include "platform/SystemInformation.h"
 #include "platform/UserFolders.h"
 #include "ui/HelpTexts.h"
@@ -44,6 +45,7 @@ namespace
     constexpr const char* socialLabel = "Instagram @vizedivavaz";
 
     constexpr const char* makerFolder = "VizediVavaz/KELDRA/1.0.0";
+    constexpr const char* programsSubfolder = "VIZEDI VAVAZ/ZARVEK KELDRA";
     constexpr const char* legalNoticesName = "Legal Notices.txt";
     constexpr int menuMinimumWidth = 290;
     constexpr int foldersAbovePlugin = 6;
@@ -146,11 +148,12 @@ juce::String KeldraProductMenu::systemInfoText (juce::AudioProcessor& processor)
 juce::String KeldraProductMenu::systemInfoText (juce::AudioProcessor& processor, const platform::SystemInformation& system,
                                                 const juce::String& hostDescription)
 {
+    const auto hostPath = juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFullPathName();
     auto hostName = hostDescription;
     if (hostName == "Unknown")
-        hostName = executableDisplayName (juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFullPathName());
-    // Programs here carry no version resource to read a host version from.
-    const juce::String hostVersion = " (version unavailable)";
+        hostName = executableDisplayName (hostPath);
+    const juce::String version (platform::fileVersionText (hostPath.toStdString()));
+    const juce::String hostVersion = version.isEmpty() ? juce::String (" (version unavailable)") : " " + version;
 
     constexpr std::uint64_t bytesPerMegabyte = 1048576;
     std::ostringstream sampleRate; // the stream's default notation: 48000, 44100, 88200
@@ -202,7 +205,7 @@ juce::String KeldraProductMenu::wrapperTypeName (const juce::AudioProcessor& pro
 
 juce::String KeldraProductMenu::executableDisplayName (const juce::String& path)
 {
-    const auto name = path.fromLastOccurrenceOf ("/", false, false);
+    const auto name = path.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false);
     return name.containsChar ('.') ? name.upToLastOccurrenceOf (".", false, false) : name;
 }
 
@@ -211,9 +214,10 @@ juce::StringArray KeldraProductMenu::manualFolders()
     juce::StringArray folders;
     if (const auto userData = platform::userApplicationDataFolder(); ! userData.empty())
         addFolder (folders, juce::File (userData).getChildFile (makerFolder).getChildFile ("Manuals"));
-    // The shared data folder and the folder of installed add-on software.
-    addFolder (folders, juce::File ("/usr/share").getChildFile (makerFolder).getChildFile ("Manuals"));
-    addFolder (folders, juce::File ("/opt/VIZEDI VAVAZ/ZARVEK KELDRA/Manuals"));
+    if (const auto sharedData = platform::sharedApplicationDataFolder(); ! sharedData.empty())
+        addFolder (folders, juce::File (sharedData).getChildFile (makerFolder).getChildFile ("Manuals"));
+    if (const auto programs = platform::programsFolder(); ! programs.empty())
+        addFolder (folders, juce::File (programs).getChildFile (programsSubfolder).getChildFile ("Manuals"));
     folders.addArray (manualFoldersBeside (juce::File::getSpecialLocation (juce::File::currentExecutableFile)));
     folders.removeDuplicates (false);
     return folders;

@@ -12,6 +12,7 @@ using namespace zarvek::console;
 namespace L = zarvek::console::layout;
 using zarvek::test::compareBusSlot;
 using zarvek::test::comparePreSlot;
+using zarvek::test::livingProcessId;
 using zarvek::test::ownerIdIn;
 using zarvek::test::writeCompareSlot;
 
@@ -56,9 +57,9 @@ TEST_F (CompareChannelTest, CountsTheActiveBusSlotsOfItsGroupAndReadsTheirReques
     CompareChannel pre (Role::pre, group);
     EXPECT_EQ (pre.readCompareState().busCount, 0);
 
-    writeCompareSlot (compareBusSlot (raw.compare.view, 3), ownerIdIn (1, 3), group, 1, L::Compare::original, now());
-    writeCompareSlot (compareBusSlot (raw.compare.view, 4), ownerIdIn (1, 4), group, 0, L::Compare::processed, now());
-    writeCompareSlot (compareBusSlot (raw.compare.view, 5), ownerIdIn (1, 5), group + 1, 1, L::Compare::processed, now());
+    writeCompareSlot (compareBusSlot (raw.compare.view, 3), ownerIdIn (livingProcessId(), 3), group, 1, L::Compare::original, now());
+    writeCompareSlot (compareBusSlot (raw.compare.view, 4), ownerIdIn (livingProcessId(), 4), group, 0, L::Compare::processed, now());
+    writeCompareSlot (compareBusSlot (raw.compare.view, 5), ownerIdIn (livingProcessId(), 5), group + 1, 1, L::Compare::processed, now());
 
     const auto state = pre.readCompareState();
     EXPECT_EQ (state.busCount, 1) << "inactive and foreign-group slots are not counted";
@@ -81,10 +82,10 @@ TEST_F (CompareChannelTest, TwoLiveBusesOfOneGroupFallBackToProcessed)
 
 TEST_F (CompareChannelTest, ListsConsolesInOrderWithDuplicateMarks)
 {
-    writeCompareSlot (compareBusSlot (raw.compare.view, 0), ownerIdIn (1, 1), 0xB, 1, 0, now());
-    writeCompareSlot (compareBusSlot (raw.compare.view, 1), ownerIdIn (1, 2), 0xA, 1, 0, now());
-    writeCompareSlot (compareBusSlot (raw.compare.view, 2), ownerIdIn (1, 3), 0xB, 1, 0, now());
-    writeCompareSlot (compareBusSlot (raw.compare.view, 3), ownerIdIn (1, 4), 0xC, 0, 0, now());
+    writeCompareSlot (compareBusSlot (raw.compare.view, 0), ownerIdIn (livingProcessId(), 1), 0xB, 1, 0, now());
+    writeCompareSlot (compareBusSlot (raw.compare.view, 1), ownerIdIn (livingProcessId(), 2), 0xA, 1, 0, now());
+    writeCompareSlot (compareBusSlot (raw.compare.view, 2), ownerIdIn (livingProcessId(), 3), 0xB, 1, 0, now());
+    writeCompareSlot (compareBusSlot (raw.compare.view, 3), ownerIdIn (livingProcessId(), 4), 0xC, 0, 0, now());
     writeCompareSlot (compareBusSlot (raw.compare.view, 4), L::claimingOwner, 0xD, 1, 0, now());
 
     const CompareChannel lister (Role::pre, 0);
@@ -101,11 +102,11 @@ TEST_F (CompareChannelTest, ABusCountsItsPresByHeartbeatAndAcknowledgement)
     const CompareChannel bus (Role::bus, group);
     const auto stale = now() - (L::aliveAgeMs + 1);
 
-    writeCompareSlot (comparePreSlot (raw.compare.view, 10), ownerIdIn (1, 10), group, 1, L::Compare::original, now());
-    writeCompareSlot (comparePreSlot (raw.compare.view, 11), ownerIdIn (1, 11), group, 1, L::Compare::processed, now());
-    writeCompareSlot (comparePreSlot (raw.compare.view, 12), ownerIdIn (1, 12), group, 1, L::Compare::original, stale);
-    writeCompareSlot (comparePreSlot (raw.compare.view, 13), ownerIdIn (1, 13), group, 0, L::Compare::original, now());
-    writeCompareSlot (comparePreSlot (raw.compare.view, 14), ownerIdIn (1, 14), group + 1, 1, L::Compare::original, now());
+    writeCompareSlot (comparePreSlot (raw.compare.view, 10), ownerIdIn (livingProcessId(), 10), group, 1, L::Compare::original, now());
+    writeCompareSlot (comparePreSlot (raw.compare.view, 11), ownerIdIn (livingProcessId(), 11), group, 1, L::Compare::processed, now());
+    writeCompareSlot (comparePreSlot (raw.compare.view, 12), ownerIdIn (livingProcessId(), 12), group, 1, L::Compare::original, stale);
+    writeCompareSlot (comparePreSlot (raw.compare.view, 13), ownerIdIn (livingProcessId(), 13), group, 0, L::Compare::original, now());
+    writeCompareSlot (comparePreSlot (raw.compare.view, 14), ownerIdIn (livingProcessId(), 14), group + 1, 1, L::Compare::original, now());
 
     const auto counts = bus.countPres (true);
     EXPECT_EQ (counts.total, 3);
@@ -128,7 +129,7 @@ TEST_F (CompareChannelTest, APreAcknowledgesAndWithdrawsOnlyInItsOwnSlot)
     EXPECT_EQ (shared::loadInt (slot, L::Compare::abState), L::Compare::notSettled);
 
     // Once the slot is someone else's (it was reaped and claimed again), nothing is written there.
-    shared::store (slot, L::Compare::owner, ownerIdIn (1, 99));
+    shared::store (slot, L::Compare::owner, ownerIdIn (livingProcessId(), 99));
     pre.acknowledge (L::Compare::processed);
     EXPECT_EQ (shared::loadInt (slot, L::Compare::abState), L::Compare::notSettled);
     shared::store (slot, L::Compare::owner, pre.getCompareId());

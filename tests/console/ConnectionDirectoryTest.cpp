@@ -13,6 +13,7 @@ namespace
 {
 using namespace zarvek::console;
 namespace L = zarvek::console::layout;
+using zarvek::test::livingProcessId;
 using zarvek::test::ownerIdIn;
 
 constexpr std::uint64_t group = 0xC0DE;
@@ -81,7 +82,7 @@ TEST_F (ConnectionDirectory, ChangingGroupDropsEveryRequestForThePreviousConsole
     Connection pre (Role::pre);
     const int index = slotOf (pre);
     slot (index).setConnectRequest (0x55);
-    DisconnectEntry (raw.disconnect.view, index).setRequest (ownerIdIn (1), 0x55);
+    DisconnectEntry (raw.disconnect.view, index).setRequest (ownerIdIn (livingProcessId()), 0x55);
     ModelLinkEntry (raw.modelLink.view, index).setPendingModel (3);
     ModelLinkEntry (raw.modelLink.view, index).setPendingProtection (1);
 
@@ -144,9 +145,9 @@ TEST_F (ConnectionDirectory, ABusListsLivePresAndClearsEntriesOfEndedProcesses)
     pre.setStripName ("Kick");
     const auto ended = ownerIdIn (zarvek::test::endedProcessId());
     writeForeignEntry (100, ended, false, 0, "Ghost");
-    writeForeignEntry (101, ownerIdIn (1, 101), false, 0x42, "Elsewhere");
-    writeForeignEntry (102, ownerIdIn (1, 102), true, 0x42, "Other BUS");
-    writeForeignEntry (103, ownerIdIn (1, 103), false, 0, "Neither");
+    writeForeignEntry (101, ownerIdIn (livingProcessId(), 101), false, 0x42, "Elsewhere");
+    writeForeignEntry (102, ownerIdIn (livingProcessId(), 102), true, 0x42, "Other BUS");
+    writeForeignEntry (103, ownerIdIn (livingProcessId(), 103), false, 0, "Neither");
     shared::store<std::uint8_t> (zarvek::test::directorySlot (raw.directory.view, 103), L::Directory::isBus, 7);
     ModelLinkEntry (raw.modelLink.view, 101).setModelIndex (12);
     ModelLinkEntry (raw.modelLink.view, 101).setProtected (true);
@@ -163,7 +164,7 @@ TEST_F (ConnectionDirectory, ABusListsLivePresAndClearsEntriesOfEndedProcesses)
     EXPECT_TRUE (entries[1].isProtected);
 
     EXPECT_EQ (slot (100).owner(), 0u) << "the ended process's entry is cleared";
-    EXPECT_EQ (slot (103).owner(), ownerIdIn (1, 103)) << "a role byte of 7 is neither PRE nor BUS: kept, not listed";
+    EXPECT_EQ (slot (103).owner(), ownerIdIn (livingProcessId(), 103)) << "a role byte of 7 is neither PRE nor BUS: kept, not listed";
 }
 
 TEST_F (ConnectionDirectory, ConsolesAreLabelledByTheirBusAndId)
@@ -196,8 +197,8 @@ TEST_F (ConnectionDirectory, ClosingRemovesTheEntryOrLeavesItToTheNextLockHolder
         Connection pre (Role::pre);
         index = slotOf (pre);
         retiredId = pre.getInstanceId();
-        // A live process (init) holds the lock while this instance goes.
-        shared::store (raw.directory.view, L::Directory::lockWord, (std::uint64_t { 1 } << 32) + 1);
+        // A live process holds the lock while this instance goes.
+        shared::store (raw.directory.view, L::Directory::lockWord, (std::uint64_t { livingProcessId() } << 32) + 1);
     }
     EXPECT_EQ (slot (index).owner(), retiredId);
     EXPECT_EQ (shared::load8 (raw.retirement.view, L::Retirement::pendingFlag), 1);

@@ -1,5 +1,6 @@
 #include "console/Connection.h"
 #include "console/DirectoryMaintenance.h"
+#include "platform/Process.h"
 #include "platform/SharedMemory.h"
 #include "support/ConsoleSegments.h"
 #include "support/EndedProcess.h"
@@ -9,7 +10,6 @@
 
 #include <cstring>
 #include <functional>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -64,7 +64,7 @@ TEST_F (ConnectionMembership, LeavingAConsoleAlwaysWorksEvenWithoutSegments)
     raw.compare.close();
     auto* bytes = static_cast<std::uint8_t*> (damaged.data());
     shared::store<std::uint32_t> (bytes, L::Header::version, 9);
-    shared::store (zarvek::test::compareBusSlot (bytes, 3), L::Compare::owner, zarvek::test::ownerIdIn (static_cast<std::uint32_t> (::getpid())));
+    shared::store (zarvek::test::compareBusSlot (bytes, 3), L::Compare::owner, zarvek::test::ownerIdIn (zarvek::platform::currentProcessId()));
 
     Connection pre (Role::pre);
     EXPECT_FALSE (pre.switchConsole (groupA));
@@ -120,7 +120,7 @@ TEST_F (ConnectionMembership, APreFindingEveryTelemetrySlotTakenIsNotReadyAndNot
 {
     const auto telemetry = zarvek::test::openTelemetryOf (groupA);
     for (int i = 0; i < L::PsuTelemetry::slotCount; ++i)
-        shared::store (telemetrySlot (telemetry.view, i), L::PsuTelemetry::owner, zarvek::test::ownerIdIn (1, static_cast<std::uint32_t> (i + 1)));
+        shared::store (telemetrySlot (telemetry.view, i), L::PsuTelemetry::owner, zarvek::test::ownerIdIn (zarvek::test::livingProcessId(), static_cast<std::uint32_t> (i + 1)));
 
     Connection pre (Role::pre);
     EXPECT_FALSE (pre.switchConsole (groupA));

@@ -1,6 +1,7 @@
 #include "console/DirectoryLock.h"
 #include "console/SegmentLayouts.h"
 #include "console/SharedFields.h"
+#include "platform/Process.h"
 #include "support/ConsoleSegments.h"
 #include "support/EndedProcess.h"
 
@@ -8,7 +9,6 @@
 
 #include <atomic>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -44,7 +44,7 @@ TEST_F (DirectoryLockTest, ClaimsTheWordWithTheProcessIdAndGivesItBack)
     {
         const DirectoryLock lock (directory.data(), retirement.data(), timeoutMs);
         ASSERT_TRUE (lock.acquired());
-        EXPECT_EQ (lockWord(), (static_cast<std::uint64_t> (::getpid()) << 32) + 1);
+        EXPECT_EQ (lockWord(), (static_cast<std::uint64_t> (zarvek::platform::currentProcessId()) << 32) + 1);
     }
     EXPECT_EQ (lockWord(), 0u);
 }
@@ -58,7 +58,7 @@ TEST_F (DirectoryLockTest, WithoutADirectoryNothingIsAcquired)
 TEST_F (DirectoryLockTest, ALockLeftByAnEndedProcessIsStolenAndItsThiefProcessesRetirements)
 {
     const auto retired = zarvek::test::ownerIdIn (zarvek::test::endedProcessId(), 7);
-    const auto reuser = zarvek::test::ownerIdIn (static_cast<std::uint32_t> (::getpid()), 9);
+    const auto reuser = zarvek::test::ownerIdIn (zarvek::platform::currentProcessId(), 9);
     setOwnerOfSlot (4, retired);
     setOwnerOfSlot (5, reuser);
     shared::store (directorySlot (directory.data(), 4), L::Directory::group, std::uint64_t { 33 });

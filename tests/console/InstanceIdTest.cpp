@@ -1,12 +1,12 @@
 #include "console/InstanceIds.h"
 #include "console/SegmentLayouts.h"
+#include "platform/Process.h"
 #include "support/EndedProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <thread>
-#include <unistd.h>
 
 namespace
 {
@@ -18,7 +18,7 @@ TEST (InstanceIds, CarryTheProcessIdAndANonZeroRandomHalf)
     for (int i = 0; i < 10000; ++i)
     {
         const auto id = makeInstanceId();
-        ASSERT_EQ (processIdOf (id), static_cast<std::uint32_t> (::getpid()));
+        ASSERT_EQ (processIdOf (id), zarvek::platform::currentProcessId());
         ASSERT_NE (static_cast<std::uint32_t> (id), 0u);
         ASSERT_NE (id, layout::claimingOwner);
         seen.insert (id);
@@ -48,8 +48,8 @@ TEST (ProcessLiveness, TellsRunningEndedAndImpossibleProcesses)
 {
     const zarvek::test::ZombieProcess zombie;
 
-    EXPECT_TRUE (isProcessAlive (static_cast<std::uint32_t> (::getpid())));
-    EXPECT_TRUE (isProcessAlive (1));
+    EXPECT_TRUE (isProcessAlive (zarvek::platform::currentProcessId()));
+    EXPECT_TRUE (isProcessAlive (zarvek::test::livingProcessId()));
     EXPECT_FALSE (isProcessAlive (zombie.id())) << "a zombie has ended";
     EXPECT_FALSE (isProcessAlive (zarvek::test::endedProcessId()));
     EXPECT_FALSE (isProcessAlive (0));

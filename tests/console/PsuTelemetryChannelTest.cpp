@@ -13,6 +13,7 @@ namespace
 {
 using namespace zarvek::console;
 namespace L = zarvek::console::layout;
+using zarvek::test::livingProcessId;
 using zarvek::test::ownerIdIn;
 using zarvek::test::telemetrySlot;
 
@@ -77,12 +78,12 @@ TEST_F (PsuTelemetryChannelTest, PublishesTheLevelWithinItsRange)
 TEST_F (PsuTelemetryChannelTest, SumsOnlyLiveMixLinkedLevelsAndChecksEachOne)
 {
     const auto stale = now() - (L::aliveAgeMs + 1);
-    writeForeignSlot (10, 1, 0.5f, now(), ownerIdIn (1, 10));
-    writeForeignSlot (11, 1, -0.25f, now(), ownerIdIn (1, 11));
-    writeForeignSlot (12, 1, nan, now(), ownerIdIn (1, 12));
-    writeForeignSlot (13, 1, 7.0f, now(), ownerIdIn (1, 13));
-    writeForeignSlot (14, 1, 0.5f, stale, ownerIdIn (1, 14));
-    writeForeignSlot (15, 0, 0.5f, now(), ownerIdIn (1, 15));
+    writeForeignSlot (10, 1, 0.5f, now(), ownerIdIn (livingProcessId(), 10));
+    writeForeignSlot (11, 1, -0.25f, now(), ownerIdIn (livingProcessId(), 11));
+    writeForeignSlot (12, 1, nan, now(), ownerIdIn (livingProcessId(), 12));
+    writeForeignSlot (13, 1, 7.0f, now(), ownerIdIn (livingProcessId(), 13));
+    writeForeignSlot (14, 1, 0.5f, stale, ownerIdIn (livingProcessId(), 14));
+    writeForeignSlot (15, 0, 0.5f, now(), ownerIdIn (livingProcessId(), 15));
     writeForeignSlot (16, 1, 0.5f, now(), 0);
 
     PsuTelemetryChannel pre (true, group);
@@ -99,7 +100,7 @@ TEST_F (PsuTelemetryChannelTest, SumsOnlyLiveMixLinkedLevelsAndChecksEachOne)
 
 TEST_F (PsuTelemetryChannelTest, ReadsNothingFromASegmentWhoseHeaderIsNotTelemetry)
 {
-    writeForeignSlot (3, 1, 0.5f, now(), ownerIdIn (1, 3));
+    writeForeignSlot (3, 1, 0.5f, now(), ownerIdIn (livingProcessId(), 3));
     const PsuTelemetryChannel bus (false, group);
     ASSERT_EQ (bus.readConsoleLoad (true).count, 1);
 

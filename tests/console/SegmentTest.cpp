@@ -1,5 +1,6 @@
 #include "console/SharedSegment.h"
 #include "platform/InterProcessMutex.h"
+#include "platform/Process.h"
 #include "platform/SharedMemory.h"
 #include "support/ConsoleSegments.h"
 #include "support/EndedProcess.h"
@@ -10,7 +11,6 @@
 #include <atomic>
 #include <cstring>
 #include <thread>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -125,8 +125,8 @@ std::vector<std::uint8_t> damageToneSegment (zarvek::platform::SharedMemory& mem
 TEST_F (ConsoleSegment, ADamagedSegmentThatALivingOwnerHoldsIsNeitherUsedNorWritten)
 {
     const std::pair<const char*, std::uint64_t> owners[] = {
-        { "this process", zarvek::test::ownerIdIn (static_cast<std::uint32_t> (::getpid())) },
-        { "another running process", zarvek::test::ownerIdIn (static_cast<std::uint32_t> (::getppid())) },
+        { "this process", zarvek::test::ownerIdIn (zarvek::platform::currentProcessId()) },
+        { "another running process", zarvek::test::ownerIdIn (zarvek::test::livingProcessId()) },
     };
 
     for (const auto& header : damagedHeaders)

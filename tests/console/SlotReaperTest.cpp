@@ -1,19 +1,20 @@
 #include "console/SegmentLayouts.h"
 #include "console/SharedFields.h"
 #include "console/SlotReaper.h"
+#include "platform/Process.h"
 #include "support/EndedProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace
 {
 using namespace zarvek::console;
 namespace L = zarvek::console::layout;
+using zarvek::test::livingProcessId;
 using zarvek::test::ownerIdIn;
 
 struct Range
@@ -71,8 +72,8 @@ TEST (SlotReaper, FreesOnlySlotsWhoseOwnerProcessHasEnded)
 {
     const zarvek::test::ZombieProcess zombie;
     const auto ended = ownerIdIn (zarvek::test::endedProcessId());
-    const auto otherLiving = ownerIdIn (1);
-    const auto ownProcess = ownerIdIn (static_cast<std::uint32_t> (::getpid()), 5);
+    const auto otherLiving = ownerIdIn (livingProcessId());
+    const auto ownProcess = ownerIdIn (zarvek::platform::currentProcessId(), 5);
 
     for (const auto& range : ranges)
     {
@@ -119,7 +120,7 @@ TEST (SlotReaper, FreesASlotLeftMidClaimOnceItHasStayedSoForASecond)
         EXPECT_EQ (slots.owner (7), L::claimingOwner) << ranges[r].name << ": a claim takes microseconds, not none";
 
         // Slot 8's claim completes and a new one starts: seen again, but not continuously.
-        shared::store (slots.slot (8), 0, ownerIdIn (1));
+        shared::store (slots.slot (8), 0, ownerIdIn (livingProcessId()));
         reapers[r].reapDeadSlots (slots.first());
         shared::store (slots.slot (8), 0, L::claimingOwner);
     }
@@ -138,7 +139,7 @@ TEST (SlotReaper, AReaperThatStalledLeavesASlotClaimedMeanwhileAlone)
 {
     const zarvek::test::ZombieProcess zombie;
     const auto ended = ownerIdIn (zarvek::test::endedProcessId());
-    const auto newOwner = ownerIdIn (1, 9);
+    const auto newOwner = ownerIdIn (livingProcessId(), 9);
 
     for (const auto& range : ranges)
     {

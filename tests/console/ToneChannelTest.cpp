@@ -31,7 +31,7 @@ protected:
         shared::store (slot, L::Tone::group, slotGroup);
         shared::storeFloat (slot, L::Tone::preDriveDb, preDrive);
         shared::storeFloat (slot, L::Tone::aliveFactor, alive);
-        shared::store (slot, L::Tone::owner, zarvek::test::ownerIdIn (1, static_cast<std::uint32_t> (index + 1)));
+        shared::store (slot, L::Tone::owner, zarvek::test::ownerIdIn (zarvek::test::livingProcessId(), static_cast<std::uint32_t> (index + 1)));
     }
 
     zarvek::test::ScopedIpcNamespace space;

@@ -63,7 +63,7 @@ CommandResult runCommand (const std::vector<std::string>& arguments)
     argv.push_back (nullptr);
 
     pid_t child = 0;
-    const int spawned = ::posix_spawn (&child, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = ::posix_spawnp (&child, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy (&actions);
     ::close (outPipe[1]);
     ::close (errPipe[1]);

@@ -11,6 +11,6 @@ struct CommandResult
     std::string out, err;
 };
 
-/** Runs a program with arguments (no shell) and collects its output. */
+/** Runs a program with arguments (no shell; a name without a slash is looked up in PATH) and collects its output. */
 CommandResult runCommand (const std::vector<std::string>& arguments);
 } // namespace zarvek::test

@@ -1,22 +1,25 @@
 #pragma once
 
+#include "support/ChildProcess.h"
+
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <string>
 #include <vector>
-#include <sys/types.h>
 
 namespace zarvek::test
 {
 /** A console-agent process (or another tool driven the same way, such as
-    zarvek-host embed) with a command pipe. Commands get one JSON reply. The
-    process inherits the environment (so the test's IPC namespace and display)
-    and is always ended and waited for: killed, or asked to quit (SIGKILL when
-    it does not answer) at the latest when this object goes. */
+    zarvek-host embed, or an agent started through a launcher such as Wine) with a
+    command pipe. Commands get one JSON reply. The process inherits the environment
+    (so the test's IPC namespace and display) and is always ended and waited for:
+    killed, or asked to quit (killed when it does not answer) at the latest when
+    this object goes. */
 class ConsoleAgentProcess
 {
 public:
-    explicit ConsoleAgentProcess (const std::string& agentPath, const std::vector<std::string>& arguments = {});
+    explicit ConsoleAgentProcess (const std::string& program, const std::vector<std::string>& arguments = {});
     ~ConsoleAgentProcess();
 
     ConsoleAgentProcess (const ConsoleAgentProcess&) = delete;
@@ -30,21 +33,16 @@ public:
     void post (const std::string& command);
     nlohmann::json receive();
 
-    pid_t id() const { return child; }
+    std::uint32_t id() const { return process.id(); }
 
-    void kill();   ///< SIGKILL, then waited for
-    void stop();   ///< SIGSTOP
-    void resume(); ///< SIGCONT
+    void kill() { process.kill(); }     ///< as a crash would, then waited for
+    void stop() { process.stop(); }     ///< halted where it is
+    void resume() { process.resume(); } ///< goes on after a stop
 
     /** Asks the agent to quit and waits for it. */
     void quit();
 
 private:
-    void reap();
-
-    pid_t child = -1;
-    int toAgent = -1;
-    int fromAgent = -1;
-    std::string pending;
+    ChildProcess process;
 };
 } // namespace zarvek::test

@@ -22,7 +22,7 @@ protected:
 
     ConsoleAgentProcess& start()
     {
-        return *agents.emplace_back (std::make_unique<ConsoleAgentProcess> (ZARVEK_CONSOLE_AGENT));
+        return *agents.emplace_back (std::make_unique<ConsoleAgentProcess> (agentProgram, agentArguments));
     }
 
     /** Starts an agent and opens it as a PRE or a BUS; returns the open reply. */
@@ -82,6 +82,9 @@ protected:
     }
 
     ScopedIpcNamespace space;
+    /** How an agent is started: the build's console-agent, unless a test starts another. */
+    std::string agentProgram { ZARVEK_CONSOLE_AGENT };
+    std::vector<std::string> agentArguments;
     std::vector<std::unique_ptr<ConsoleAgentProcess>> agents;
 };
 } // namespace zarvek::test

@@ -1,14 +1,14 @@
 #pragma once
 
 #include <cstdint>
-#include <sys/types.h>
 
 namespace zarvek::test
 {
 /** The id of a process that has ended and been waited for. */
 std::uint32_t endedProcessId();
 
-/** A child that has ended but is not yet waited for (a zombie) while this lives. */
+/** A child that has ended but is not yet waited for (a zombie; on Windows, one whose
+    handle is still open) while this lives. */
 class ZombieProcess
 {
 public:
@@ -18,11 +18,17 @@ public:
     ZombieProcess (const ZombieProcess&) = delete;
     ZombieProcess& operator= (const ZombieProcess&) = delete;
 
-    std::uint32_t id() const { return static_cast<std::uint32_t> (child); }
+    std::uint32_t id() const { return childId; }
 
 private:
-    pid_t child = -1;
+    std::uint32_t childId = 0;
+    void* handle = nullptr; ///< Windows: the open process handle that keeps the ended process known
 };
+
+/** The id of a process of another program that runs as long as this test program:
+    init on POSIX systems; on Windows, which has no such process that every
+    system shows, a halted child started on first use and ended with the program. */
+std::uint32_t livingProcessId();
 
 /** An id made for a slot owner in the given process. */
 constexpr std::uint64_t ownerIdIn (std::uint32_t processId, std::uint32_t low = 1)

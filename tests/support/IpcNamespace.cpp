@@ -1,11 +1,14 @@
 #include "support/IpcNamespace.h"
 
+#include "platform/Process.h"
+#include "support/Environment.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace zarvek::test
 {
@@ -40,16 +43,13 @@ ScopedIpcNamespace::ScopedIpcNamespace()
 
     // Short, so that it is never cut: a hash of the test's name, the process and a counter.
     char text[48];
-    std::snprintf (text, sizeof (text), "t%08x-%d-%d", hashOf (currentTestName()), static_cast<int> (::getpid()), ++counter);
+    std::snprintf (text, sizeof (text), "t%08x-%d-%d", hashOf (currentTestName()), static_cast<int> (zarvek::platform::currentProcessId()), ++counter);
     space = text;
-    ::setenv (variable, space.c_str(), 1);
+    setEnvironment (variable, space.c_str());
 }
 
 ScopedIpcNamespace::~ScopedIpcNamespace()
 {
-    if (hadPrevious)
-        ::setenv (variable, previous.c_str(), 1);
-    else
-        ::unsetenv (variable);
+    setEnvironment (variable, hadPrevious ? previous.c_str() : nullptr);
 }
 } // namespace zarvek::test

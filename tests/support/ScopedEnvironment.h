@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Environment.h"
+
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -15,10 +17,10 @@ public:
     {
         if (const char* old = std::getenv (name))
             previous = old;
-        value != nullptr ? ::setenv (name, value, 1) : ::unsetenv (name);
+        setEnvironment (name, value);
     }
 
-    ~ScopedEnvironment() { previous ? ::setenv (name, previous->c_str(), 1) : ::unsetenv (name); }
+    ~ScopedEnvironment() { setEnvironment (name, previous ? previous->c_str() : nullptr); }
 
     ScopedEnvironment (const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator= (const ScopedEnvironment&) = delete;

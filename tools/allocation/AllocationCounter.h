@@ -14,7 +14,8 @@ struct Counts
 /** What the calling thread has allocated and freed so far: every form of operator new
     and delete and the C allocation functions. Counted by the program that links
     zarvek_allocation_counter, which replaces the allocator functions of its process
-    (or, under AddressSanitizer, installs the sanitizer's allocation hooks). */
+    (under AddressSanitizer it installs the sanitizer's allocation hooks; on Windows
+    it hooks the heap imports of the program and of the plug-in modules it loads). */
 Counts countsOnThisThread() noexcept;
 
 /** The calling thread's allocations and frees from construction on, e.g. around a

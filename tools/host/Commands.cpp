@@ -4,6 +4,7 @@
 #include "HostError.h"
 #include "PluginLoader.h"
 #include "PluginState.h"
+#include "ProcessMemory.h"
 #include "ProcessorLatency.h"
 #include "SignalSource.h"
 #include "tools/allocation/AllocationCounter.h"
@@ -11,8 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
-
-#include <sys/resource.h>
 
 namespace zarvek::host
 {
@@ -136,15 +135,6 @@ namespace
 
         if (plugin.getLatencySamples() != latency)
             throw HostError ("the plug-in's latency of " + std::to_string (latency) + " samples never reached the host");
-    }
-
-    /** The most this process has held in memory so far: the cost of one prepared instance
-        with the host around it. */
-    long peakResidentKilobytes()
-    {
-        rusage usage {};
-        getrusage (RUSAGE_SELF, &usage);
-        return usage.ru_maxrss;
     }
 
     void writeStateFile (juce::AudioPluginInstance& plugin, const juce::String& path)

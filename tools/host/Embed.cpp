@@ -66,7 +66,7 @@ namespace
 
 int runEmbed (const juce::String& bundle, const Options& options)
 {
-    const PrivateConfigurationFolder configuration;
+    const PrivateConfiguration configuration (bundle);
     writeEditorSettings (bundle, options);
 
     PluginLoader loader;

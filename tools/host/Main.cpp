@@ -3,8 +3,7 @@
 #include "HostError.h"
 #include "HostLimits.h"
 #include "Snapshot.h"
-#include "XWindows.h"
-#include "tools/xvfb/XvfbServer.h"
+#include "Screen.h"
 
 #include <juce_events/juce_events.h>
 
@@ -129,11 +128,11 @@ int main (int argc, char* argv[])
     }
 
     // An editor needs a display: without one, a private one, opened before the framework looks for it.
-    std::unique_ptr<zarvek::xvfb::XvfbServer> privateDisplay;
+    std::unique_ptr<screen::Display> display;
     try
     {
-        if ((args[0] == "snapshot" || args[0] == "embed") && ! x11::displayAnswers())
-            privateDisplay = std::make_unique<zarvek::xvfb::XvfbServer>();
+        if (args[0] == "snapshot" || args[0] == "embed")
+            display = screen::openDisplay();
     }
     catch (const std::exception& error)
     {

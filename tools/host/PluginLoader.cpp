@@ -4,6 +4,20 @@
 
 namespace zarvek::host
 {
+namespace
+{
+    // Where a Windows bundle keeps its 64-bit library.
+    constexpr const char* windowsLibraryFolder = "Contents/x86_64-win";
+
+    /** What the framework's VST3 host scans: the bundle itself, except for a Windows bundle,
+        where this version of the framework only loads the library inside it. */
+    juce::File scannedFile (const juce::File& bundle)
+    {
+        const auto library = bundle.getChildFile (windowsLibraryFolder).getChildFile (bundle.getFileName());
+        return library.existsAsFile() ? library : bundle;
+    }
+} // namespace
+
 PluginLoader::PluginLoader()
 {
     formats.addFormat (new juce::VST3PluginFormat());
@@ -17,7 +31,7 @@ juce::PluginDescription PluginLoader::describe (const juce::String& bundlePath)
 
     juce::OwnedArray<juce::PluginDescription> types;
     for (auto* format : formats.getFormats())
-        format->findAllTypesForFile (types, bundle.getFullPathName());
+        format->findAllTypesForFile (types, scannedFile (bundle).getFullPathName());
 
     if (types.isEmpty())
         throw HostError ("\"" + bundlePath.toStdString() + "\" holds no VST3 plug-in that can be loaded");

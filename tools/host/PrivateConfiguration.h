@@ -4,23 +4,32 @@
 
 #include <juce_core/juce_core.h>
 
-#include <optional>
-#include <string>
+#include <memory>
 
 namespace zarvek::host
 {
-/** A temporary configuration folder for the plug-in while it lives, removed
-    afterwards: the user's own settings and presets are neither read nor changed. */
-class PrivateConfigurationFolder
+/** Keeps the user's own plug-in configuration out of one command's run: on POSIX
+    systems the plug-in runs in a temporary configuration folder (XDG_CONFIG_HOME),
+    removed afterwards, so the user's settings and presets are neither read nor
+    changed. On Windows, whose application-data folder cannot be moved for one
+    process, the plug-in's own settings file is used and put back as it was.
+    One implementation per system. */
+class PrivateConfiguration
 {
 public:
-    PrivateConfigurationFolder();
-    ~PrivateConfigurationFolder();
+    explicit PrivateConfiguration (const juce::String& bundle);
+    ~PrivateConfiguration();
+
+    PrivateConfiguration (const PrivateConfiguration&) = delete;
+    PrivateConfiguration& operator= (const PrivateConfiguration&) = delete;
 
 private:
-    juce::File folder;
-    std::optional<std::string> previous;
+    struct Kept;
+    std::unique_ptr<Kept> kept;
 };
+
+/** A plug-in's settings file is named after its product, which names its bundle. */
+juce::String productOf (const juce::String& bundle);
 
 /** Writes the window size and colour set asked for into the plug-in's editor settings. */
 void writeEditorSettings (const juce::String& bundle, const Options& options);

@@ -4,7 +4,7 @@
 #include "PluginLoader.h"
 #include "PluginState.h"
 #include "PrivateConfiguration.h"
-#include "XWindows.h"
+#include "Screen.h"
 #include "ui/HeaderLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -28,9 +28,9 @@ namespace
     // A hosted editor is deleted while on screen and the loop then runs this long (see the notes on hosting).
     constexpr int closeGraceMs = 200;
 
-    unsigned long windowOf (juce::Component& component)
+    void* windowOf (juce::Component& component)
     {
-        return (unsigned long) (juce::pointer_sized_uint) component.getPeer()->getNativeHandle();
+        return component.getPeer()->getNativeHandle();
     }
 
     void runLoop (int milliseconds)
@@ -39,21 +39,21 @@ namespace
     }
 
     /** A window nothing has painted into yet shows one colour. */
-    bool isBlank (const x11::Pixels& pixels)
+    bool isBlank (const screen::Pixels& pixels)
     {
         return std::all_of (pixels.argb.begin(), pixels.argb.end(), [&pixels] (std::uint32_t p) { return p == pixels.argb.front(); });
     }
 
     /** Runs the message loop until two pictures of the painted window agree
         (and differ from the picture before a click, when one is given). */
-    x11::Pixels steadyPicture (juce::Component& window, const x11::Pixels* beforeClick = nullptr)
+    screen::Pixels steadyPicture (juce::Component& window, const screen::Pixels* beforeClick = nullptr)
     {
         runLoop (shortestSettleMs - settleSliceMs);
-        auto previous = x11::grabWindow (windowOf (window));
+        auto previous = screen::grabWindow (windowOf (window));
         for (int waited = shortestSettleMs; waited < longestSettleMs; waited += settleSliceMs)
         {
             runLoop (settleSliceMs);
-            auto current = x11::grabWindow (windowOf (window));
+            auto current = screen::grabWindow (windowOf (window));
             if (current == previous && ! isBlank (current) && (beforeClick == nullptr || ! (current == *beforeClick)))
                 return current;
             previous = std::move (current);
@@ -63,7 +63,7 @@ namespace
                                                 : "the editor did not show a steady picture within " + limit);
     }
 
-    void writePng (const x11::Pixels& pixels, const juce::String& path)
+    void writePng (const screen::Pixels& pixels, const juce::String& path)
     {
         juce::Image image (juce::Image::RGB, pixels.width, pixels.height, false);
         for (int y = 0; y < pixels.height; ++y)
@@ -81,7 +81,7 @@ namespace
 
 int runSnapshot (const juce::String& bundle, const juce::String& output, const Options& options)
 {
-    const PrivateConfigurationFolder configuration;
+    const PrivateConfiguration configuration (bundle);
     writeEditorSettings (bundle, options);
 
     PluginLoader loader;
@@ -100,7 +100,7 @@ int runSnapshot (const juce::String& bundle, const juce::String& output, const O
     if (options.openOptions)
     {
         const auto plate = headerLayoutFor (editor->getWidth()).plates[(std::size_t) optionsPlate];
-        x11::click (windowOf (*editor), plate.getCentreX(), plate.getCentreY());
+        screen::click (windowOf (*editor), plate.getCentreX(), plate.getCentreY());
         picture = steadyPicture (*editor, &picture);
     }
 

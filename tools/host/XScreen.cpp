@@ -1,4 +1,5 @@
-#include "XWindows.h"
+#include "Screen.h"
+#include "tools/xvfb/XvfbServer.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -6,15 +7,15 @@
 #include <memory>
 #include <stdexcept>
 
-namespace zarvek::host::x11
+namespace zarvek::host::screen
 {
 namespace
 {
     struct DisplayCloser
     {
-        void operator() (Display* display) const { XCloseDisplay (display); }
+        void operator() (::Display* display) const { XCloseDisplay (display); }
     };
-    using Connection = std::unique_ptr<Display, DisplayCloser>;
+    using Connection = std::unique_ptr<::Display, DisplayCloser>;
 
     Connection connect()
     {
@@ -41,7 +42,7 @@ namespace
         return (std::uint32_t) (value * 255 / largest);
     }
 
-    void sendButton (Display* display, Window target, int type, int x, int y, int rootX, int rootY)
+    void sendButton (::Display* display, Window target, int type, int x, int y, int rootX, int rootY)
     {
         XEvent event {};
         event.xbutton.type = type;
@@ -59,19 +60,37 @@ namespace
         event.xbutton.same_screen = True;
         XSendEvent (display, target, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
     }
+
+    bool displayAnswers()
+    {
+        ::Display* display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return false;
+        XCloseDisplay (display);
+        return true;
+    }
+
+    class PrivateDisplay : public Display
+    {
+        zarvek::xvfb::XvfbServer server;
+    };
+
+    Window windowOf (void* handle)
+    {
+        return (Window) reinterpret_cast<std::uintptr_t> (handle);
+    }
 } // namespace
 
-bool displayAnswers()
+std::unique_ptr<Display> openDisplay()
 {
-    Display* display = XOpenDisplay (nullptr);
-    if (display == nullptr)
-        return false;
-    XCloseDisplay (display);
-    return true;
+    if (displayAnswers())
+        return std::make_unique<Display>();
+    return std::make_unique<PrivateDisplay>();
 }
 
-Pixels grabWindow (unsigned long window)
+Pixels grabWindow (void* handle)
 {
+    const Window window = windowOf (handle);
     const auto display = connect();
     XSync (display.get(), False);
 
@@ -99,8 +118,9 @@ Pixels grabWindow (unsigned long window)
     return pixels;
 }
 
-void click (unsigned long window, int x, int y)
+void click (void* handle, int x, int y)
 {
+    const Window window = windowOf (handle);
     const auto display = connect();
 
     // Down to the innermost window under the point: the plug-in's own.
@@ -127,4 +147,4 @@ void click (unsigned long window, int x, int y)
     sendButton (display.get(), target, ButtonRelease, localX, localY, rootX, rootY);
     XSync (display.get(), False);
 }
-} // namespace zarvek::host::x11
+} // namespace zarvek::host::screen

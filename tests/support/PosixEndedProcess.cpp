@@ -26,16 +26,21 @@ std::uint32_t endedProcessId()
     return static_cast<std::uint32_t> (child);
 }
 
+std::uint32_t livingProcessId()
+{
+    return 1;
+}
+
 ZombieProcess::ZombieProcess()
-    : child (startChildThatExits())
+    : childId (static_cast<std::uint32_t> (startChildThatExits()))
 {
     // Until it has exited it is a running process, not a zombie.
     siginfo_t info {};
-    ::waitid (P_PID, static_cast<id_t> (child), &info, WEXITED | WNOWAIT);
+    ::waitid (P_PID, static_cast<id_t> (childId), &info, WEXITED | WNOWAIT);
 }
 
 ZombieProcess::~ZombieProcess()
 {
-    ::waitpid (child, nullptr, 0);
+    ::waitpid (static_cast<pid_t> (childId), nullptr, 0);
 }
 } // namespace zarvek::test

@@ -1,0 +1,143 @@
+# The Windows cross-build and its checks under Wine, shared by build-windows and test.
+# shellcheck shell=bash
+
+WINDOWS_BUILD="${ZARVEK_WINDOWS_BUILD_DIR:-$ROOT/build-windows}"
+DEPENDENCIES="$WINDOWS_BUILD/dependencies"
+MINGW_TRIPLE=x86_64-w64-mingw32
+
+WINDOWS_APT_PACKAGES=(
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
+    libz-mingw-w64-dev   # zlib for the PNG reader
+    dpkg-dev             # apt-get source unpacks with dpkg-source
+    wine wine64          # runs the Windows programs for the checks
+)
+
+install_windows_packages() {
+    install_packages "${WINDOWS_APT_PACKAGES[@]}"
+}
+
+# apt with a private list of Debian source archives: the machine's own package
+# sources, as source entries. The machine's configuration is left as it is.
+# private_apt apt-get|apt-cache ARGUMENTS...
+private_apt() {
+    local tool="$1"
+    shift
+    "$tool" -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$DEPENDENCIES/apt/sources.list.d" \
+        -o Dir::State::Lists="$DEPENDENCIES/apt/lists" -o Dir::Cache="$DEPENDENCIES/apt/cache" "$@"
+}
+
+source_archives() {
+    mkdir -p "$DEPENDENCIES/apt/sources.list.d" "$DEPENDENCIES/apt/lists/partial" "$DEPENDENCIES/apt/cache"
+    local found=0
+    for list in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$list" ] || continue
+        sed -E 's/^Types:.*\bdeb\b.*$/Types: deb-src/' "$list" > "$DEPENDENCIES/apt/sources.list.d/$(basename "$list")"
+        found=1
+    done
+    if [ -f /etc/apt/sources.list ]; then
+        sed -nE 's/^deb (.*)$/deb-src \1/p' /etc/apt/sources.list > "$DEPENDENCIES/apt/sources.list.d/sources.list"
+        found=1
+    fi
+    [ "$found" -eq 1 ] || { echo "No apt sources to derive source archives from" >&2; return 1; }
+    private_apt apt-get update -qq
+}
+
+# Unpacks a Debian source package (with Debian's patches) into $DEPENDENCIES/source/NAME:
+# the newest version the archives offer that can still be fetched (a mirror may lag
+# behind its index).
+fetch_source() {
+    local package="$1" name="$2"
+    [ -d "$DEPENDENCIES/source/$name" ] && return 0
+    mkdir -p "$DEPENDENCIES/download"
+    local version
+    for version in $(private_apt apt-cache -qq showsrc --only-source "$package" 2>/dev/null | sed -n 's/^Version: //p' | sort -rVu); do
+        rm -rf "$DEPENDENCIES/download"/*
+        if (cd "$DEPENDENCIES/download" && private_apt apt-get -qq source "$package=$version" >/dev/null 2>&1); then
+            mkdir -p "$DEPENDENCIES/source"
+            mv "$(find "$DEPENDENCIES/download" -mindepth 1 -maxdepth 1 -type d | head -n 1)" "$DEPENDENCIES/source/$name"
+            echo "Using Debian's $package $version"
+            return 0
+        fi
+    done
+    echo "Cannot fetch the source of $package" >&2
+    return 1
+}
+
+# Builds one static library of a source package for MinGW; the caller installs it.
+build_static() {
+    local name="$1" target="$2"
+    shift 2
+    cmake -S "$DEPENDENCIES/source/$name" -B "$DEPENDENCIES/build/$name" -G Ninja -Wno-dev \
+        -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$DEPENDENCIES/install" "$@" >/dev/null
+    cmake --build "$DEPENDENCIES/build/$name" --parallel "$JOBS" --target "$target" >/dev/null
+}
+
+build_windows_dependencies() {
+    local install="$DEPENDENCIES/install"
+    [ -f "$install/lib/libpng.a" ] && [ -f "$install/lib/libjpeg.a" ] && return 0
+
+    echo "Building libpng and libjpeg-turbo for MinGW from Debian's sources"
+    source_archives
+    fetch_source libpng1.6 png
+    fetch_source libjpeg-turbo jpeg
+    mkdir -p "$install/lib" "$install/include"
+
+    build_static png png_static -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_HARDWARE_OPTIMIZATIONS=OFF
+    cp "$DEPENDENCIES/build/png/libpng16.a" "$install/lib/libpng.a"
+    cp "$DEPENDENCIES/source/png/"{png.h,pngconf.h} "$DEPENDENCIES/build/png/pnglibconf.h" "$install/include/"
+
+    # JUCE only decodes pictures it embeds: the plain C decoder does (no assembler needed).
+    build_static jpeg jpeg-static -DENABLE_SHARED=OFF -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF
+    cp "$DEPENDENCIES/build/jpeg/libjpeg.a" "$install/lib/libjpeg.a"
+    # JUCE's reader asks for the library's internals (jpegint.h).
+    cp "$DEPENDENCIES/source/jpeg/"{jpeglib.h,jerror.h,jmorecfg.h,jpegint.h} "$DEPENDENCIES/build/jpeg/jconfig.h" "$install/include/"
+    # It may also see <windows.h> first, which has its own guard for "boolean": the
+    # typedef must stand either way (a second identical typedef is allowed).
+    perl -0pi -e 's/#ifndef __RPCNDR_H__[^\n]*\n(typedef unsigned char boolean;)\n#endif/$1/' "$install/include/jconfig.h"
+    grep -q '^typedef unsigned char boolean;' "$install/include/jconfig.h"
+}
+
+configure_windows() {
+    local juce_dir eigen_dir
+    juce_dir="$(dirname "$(find /usr/lib -path '*/cmake/JUCE-*/JUCEConfig.cmake' | head -n 1)")"
+    eigen_dir="$(dirname "$(find /usr/share /usr/lib -name Eigen3Config.cmake | head -n 1)")"
+    cmake -S "$ROOT" -B "$WINDOWS_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
+        -DZARVEK_WINDOWS_DEPENDENCIES="$DEPENDENCIES/install" \
+        -DJUCE_DIR="$juce_dir" -DEigen3_DIR="$eigen_dir"
+}
+
+# What the checks under Wine need: both bundles, the Windows host and console agent,
+# and the test programs of the engine, the model host, the console link and the
+# platform layer.
+WINDOWS_TARGETS=(
+    DadereRur_VST3 VuzizaDor_VST3 zarvek-host console-agent allocating_test_effect
+    platform_tests platform-helper console_tests nam_tests nam_realtime_tests modelhost_tests preamp_nam_model_tests
+)
+
+# Wine's own prefix inside the Windows build, made before tests run side by side in
+# it, and its server and background services kept running across the checks (they
+# would start for every program), all on a private X display: Wine's desktop takes
+# the screen it starts on for every window, so the editors must find the same one.
+# Started here with no output to hold: a service started by a test program would
+# keep that program's output pipe open.
+start_wine() {
+    export WINEPREFIX="$WINDOWS_BUILD/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    local number="$WINDOWS_BUILD/xvfb-display"
+    rm -f "$number"
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$number" >/dev/null 2>&1 &
+    XVFB_PID=$!
+    for _ in $(seq 100); do [ -s "$number" ] && break; sleep 0.1; done
+    [ -s "$number" ] || { echo "Xvfb did not start" >&2; return 1; }
+    export DISPLAY=":$(cat "$number")"
+
+    [ -f "$WINEPREFIX/system.reg" ] || wineboot --init >/dev/null 2>&1 </dev/null
+    wineserver --persistent
+    wineboot >/dev/null 2>&1 </dev/null
+}
+
+stop_wine() {
+    wineserver --kill || true
+    kill "$XVFB_PID" 2>/dev/null || true
+}

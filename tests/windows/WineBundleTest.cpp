@@ -1,0 +1,219 @@
+// The Windows bundles loaded by the Windows zarvek-host under Wine, as a Windows DAW
+// would load them, against what the same bundles do when built for this machine.
+
+#include "WineTool.h"
+#include "support/Wav.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <random>
+
+namespace
+{
+using zarvek::test::Audio;
+using zarvek::test::wine::hostJson;
+using zarvek::test::wine::windowsPath;
+namespace wine = zarvek::test::wine;
+
+constexpr int sampleRate = 48000;
+
+class WineBundle : public testing::Test
+{
+protected:
+    void SetUp() override { std::filesystem::create_directories (folder); }
+    void TearDown() override { std::filesystem::remove_all (folder); }
+
+    std::string file (const std::string& name) const { return (folder / name).string(); }
+
+    const std::filesystem::path folder = std::filesystem::temp_directory_path()
+                                         / ("zarvek-wine-test-" + std::string (testing::UnitTest::GetInstance()->current_test_info()->name()));
+};
+
+struct Identity
+{
+    const char* bundleName;
+    const std::string* bundle;
+    const char* name;
+    int latencyAt48k; ///< the Parts' own figures
+    std::size_t parameters; ///< ours and the client's "Bypass"
+};
+
+// Test names show the row's name, not its bytes.
+void PrintTo (const Identity& identity, std::ostream* out)
+{
+    *out << identity.bundleName;
+}
+
+const Identity identities[] = {
+    { "PRE", &wine::preBundle, "PRE - VizediVavaz", 59, 16 + 1 },
+    { "BUS", &wine::busBundle, "BUS - VizediVavaz", 178, 18 + 1 },
+};
+
+class WineBundleIdentity : public WineBundle, public testing::WithParamInterface<Identity> {};
+
+TEST_P (WineBundleIdentity, ShowsItsIdentityAndLatency)
+{
+    const auto& expected = GetParam();
+    const auto info = hostJson ({ "info", windowsPath (*expected.bundle), "--rate", std::to_string (sampleRate) });
+
+    EXPECT_EQ (info["name"], expected.name);
+    EXPECT_EQ (info["vendor"], "VizediVavaz");
+    EXPECT_EQ (info["version"], "1.0.0");
+    EXPECT_EQ (info["category"], "Fx");
+    EXPECT_EQ (info["latency"], expected.latencyAt48k);
+    EXPECT_EQ (info["parameters"].size(), expected.parameters);
+}
+
+TEST_P (WineBundleIdentity, StateSurvivesAReopenedProject)
+{
+    const auto result = hostJson ({ "state", windowsPath (*GetParam().bundle), "--param", "Output=-3" });
+    EXPECT_TRUE (result.value ("equal", false)) << result.dump();
+}
+
+TEST_P (WineBundleIdentity, ProcessCallsAllocateNothing)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        { "realtime, small blocks", { "--block", "64" } },
+        { "offline, large blocks", { "--offline", "--block", "4096" } },
+        { "host bypass", { "--bypass", "--block", "256" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::vector<std::string> arguments { "render", windowsPath (*GetParam().bundle), "music:-12:2",
+                                             windowsPath (file ("out.wav")), "--count-allocations", "--automate", "Output=-6:0:1" };
+        arguments.insert (arguments.end(), c.options.begin(), c.options.end());
+        const auto result = hostJson (arguments);
+        EXPECT_EQ (result["allocations"], 0);
+        EXPECT_EQ (result["frees"], 0);
+    }
+}
+
+TEST_F (WineBundle, CountingSeesAPlugInThatAllocates)
+{
+    const std::vector<std::string> render { "render", windowsPath (wine::allocatingBundle), "noise:-12:0.5", windowsPath (file ("out.wav")),
+                                            "--block", "480" };
+    auto counting = render;
+    counting.push_back ("--count-allocations");
+    const auto result = zarvek::test::runCommand (zarvek::test::wine::underWine (wine::host, counting));
+
+    EXPECT_EQ (result.exitCode, 1);
+    // 50 blocks of 480 samples, each allocating (and freeing) a holder and its vector.
+    EXPECT_NE (result.err.find ("the plug-in allocated 100 and freed 100 times on the processing thread"), std::string::npos) << result.err;
+    EXPECT_EQ (zarvek::test::runCommand (zarvek::test::wine::underWine (wine::host, render)).exitCode, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Bundles, WineBundleIdentity, testing::ValuesIn (identities),
+                          [] (const testing::TestParamInfo<Identity>& info) { return std::string (info.param.bundleName); });
+
+/** A tone with noise on it, made here so that both builds read the very same samples. */
+Audio toneWithNoise()
+{
+    constexpr int seconds = 2;
+    constexpr double frequency = 220.0;
+    constexpr float toneLevel = 0.25f, noiseLevel = 0.05f;
+    std::mt19937 generator (11);
+    std::uniform_real_distribution<float> noise (-noiseLevel, noiseLevel);
+
+    Audio audio;
+    audio.sampleRate = sampleRate;
+    audio.channels.assign (2, std::vector<float> (static_cast<std::size_t> (seconds * sampleRate)));
+    for (std::size_t n = 0; n < audio.channels[0].size(); ++n)
+    {
+        const auto tone = toneLevel * static_cast<float> (std::sin (2.0 * M_PI * frequency * static_cast<double> (n) / sampleRate));
+        audio.channels[0][n] = tone + noise (generator);
+        audio.channels[1][n] = 0.5f * tone + noise (generator);
+    }
+    return audio;
+}
+
+float largestDifference (const Audio& a, const Audio& b)
+{
+    float largest = 0.0f;
+    for (std::size_t c = 0; c < a.channels.size(); ++c)
+        for (std::size_t n = 0; n < a.channels[c].size(); ++n)
+            largest = std::max (largest, std::abs (a.channels[c][n] - b.channels[c][n]));
+    return largest;
+}
+
+struct RenderCase
+{
+    const char* what;
+    const char* bundleName;
+    std::vector<std::string> settings;
+    /** The largest sample difference allowed against this machine's render. */
+    float tolerance;
+};
+
+std::string nativeBundleOf (const std::string& name)
+{
+    return name == "PRE" ? ZARVEK_PRE_BUNDLE : ZARVEK_BUS_BUNDLE;
+}
+
+std::string windowsBundleOf (const std::string& name)
+{
+    return name == "PRE" ? wine::preBundle : wine::busBundle;
+}
+
+class WineRender : public WineBundle, public testing::WithParamInterface<RenderCase> {};
+
+TEST_P (WineRender, MatchesTheBuildMachinesRender)
+{
+    const auto& c = GetParam();
+    const auto input = toneWithNoise();
+    zarvek::test::writeWav (file ("in.wav"), input);
+
+    std::vector<std::string> native { ZARVEK_HOST, "render", nativeBundleOf (c.bundleName), file ("in.wav"), file ("native.wav") };
+    std::vector<std::string> windows { "render", windowsPath (windowsBundleOf (c.bundleName)), windowsPath (file ("in.wav")),
+                                       windowsPath (file ("windows.wav")) };
+    for (const auto& setting : c.settings)
+    {
+        native.insert (native.end(), { "--param", setting });
+        windows.insert (windows.end(), { "--param", setting });
+    }
+
+    const auto nativeResult = zarvek::test::runCommand (native);
+    ASSERT_EQ (nativeResult.exitCode, 0) << nativeResult.err;
+    hostJson (windows);
+
+    const auto fromNative = zarvek::test::readWav (file ("native.wav"));
+    const auto fromWindows = zarvek::test::readWav (file ("windows.wav"));
+    ASSERT_EQ (fromWindows.channels.size(), fromNative.channels.size());
+    ASSERT_EQ (fromWindows.numSamples(), fromNative.numSamples());
+    const auto difference = largestDifference (fromNative, fromWindows);
+    std::cout << c.what << ": largest difference " << difference << "\n";
+    EXPECT_LE (difference, c.tolerance);
+}
+
+void PrintTo (const RenderCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+// The PRE's chain comes out bit for bit alike (measured: 0); the allowance is for a C
+// library whose last-bit rounding differs, 120 dB below full scale. The BUS's
+// convolution runs on JUCE's own FFT in the Windows build and on FFTW here: measured
+// 5.1e-5 at most, allowed 1e-4, 80 dB below full scale.
+const RenderCase renderCases[] = {
+    { "PRE at Mix 0", "PRE", { "Mix=0" }, 0.0f },
+    { "PRE at its defaults", "PRE", {}, 1.0e-6f },
+    { "BUS at its defaults", "BUS", {}, 1.0e-4f },
+};
+
+INSTANTIATE_TEST_SUITE_P (Bundles, WineRender, testing::ValuesIn (renderCases),
+                          [] (const testing::TestParamInfo<RenderCase>& info)
+                          {
+                              std::string name;
+                              for (const char c : std::string (info.param.what))
+                                  if (std::isalnum (static_cast<unsigned char> (c)))
+                                      name += c;
+                              return name;
+                          });
+} // namespace
