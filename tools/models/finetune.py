@@ -36,10 +36,6 @@ LIMIT_HEADROOM = 0.95
 LIGHTEST_ALIAS_WEIGHT = 0.05
 
 
-class Stopped(Exception):
-    """The run reached its stopping time; its state is saved."""
-
-
 def esr_limit(esr_before, margin):
     """The held-out error a kept checkpoint may have: `margin` more than at the start."""
     return esr_before * (1.0 + margin)
@@ -59,9 +55,9 @@ def _better(candidate, best, limit):
 
 
 def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpoint, log, stop_at=None):
-    """Leaves the kept weights in `net`; returns (final alias weight, seconds spent
-    over all resumes, CPU time). Raises Stopped, with the state saved, once the clock passes
-    `stop_at` (seconds since the epoch)."""
+    """Leaves the kept weights in `net`; returns (final alias weight, CPU seconds spent
+    over all resumes, steps done, whether the run is finished). Once the clock passes
+    `stop_at` (seconds since the epoch) it saves its state and stops early."""
     batches = training.ProgrammeBatches(data, net, settings)
     validation = sine_loss.batch(sine_loss.validation_points())
 
@@ -131,7 +127,9 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
             save(step)
         if out_of_time:
             log("    stopped at step %d of %d; a new run resumes there" % (step, steps))
-            raise Stopped()
+            break
+    else:
+        step = max(first - 1, steps)
     net.load_flat_weights(best["weights"])
     log("    kept: %s" % describe(best))
-    return alias_weight, time.process_time() - started
+    return alias_weight, time.process_time() - started, step, step >= steps

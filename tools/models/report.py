@@ -115,19 +115,24 @@ tools/models/finetune-state/ and starts the others from their committed weights.
 def _finetune_lines(records):
     """Which files are fine-tuned in which round, and which submodels are above
     their error aim."""
-    rounds = {2: [], 1: [], 0: []}
+    rounds = {2: [], "part": [], 1: [], 0: []}
     above = []
     for plan in plans():
         record = records.get(plan.file_name)
         if record is None:
             continue
         for e in record["submodels"]:
-            done = e["finetune"].get("round", 1) if "finetune" in e else 0
+            finetune = e.get("finetune", {})
+            done = finetune.get("round", 1) if finetune else 0
+            if not finetune.get("finished", True):
+                done = "part"
             rounds[done].append("%s (%d channels)" % (plan.file_name, e["channels"]))
             if e["heldout_esr"] > ESR_AIMS[e["channels"]]:
                 above.append("%s (%d channels, %.4f)" % (plan.file_name, e["channels"], e["heldout_esr"]))
     lines = []
-    for title, names in (("Fine-tuned in round two", rounds[2]), ("Fine-tuned in round one only", rounds[1]),
+    for title, names in (("Fine-tuned in round two", rounds[2]),
+                         ("Stopped during round two, its kept weights written", rounds["part"]),
+                         ("Fine-tuned in round one only", rounds[1]),
                          ("Not fine-tuned yet", rounds[0]), ("Above the error aim", above)):
         lines.append("- %s: %s." % (title, ", ".join(names) if names else "none"))
     return lines

@@ -262,24 +262,24 @@ def is_played(plan, channels):
     return channels == 8 or (plan.is_bus and plan.rate == 48000)
 
 
-def finetune_submodel(plan, channels, current, previous, data, settings, work_dir, log, stop_at):
-    """Fine-tunes one submodel from its weights in the `current` file, whose record
-    entry is `previous`; returns the network and its new entry."""
+def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, stop_at):
+    """Fine-tunes one submodel from its weights at the start of the round, `start`
+    (its weights and record entry); returns the network with the kept weights, its
+    new entry and whether the run is finished."""
     fs = plan.rate
     dilations = a2net.dilations_for_rate(fs)
-    weights, file_channels = modelfile.submodel_weights(current, SUBMODEL_CHANNELS.index(channels))
-    assert file_channels == channels
     net = a2net.A2Net(channels, dilations)
-    net.load_flat_weights(weights)
+    net.load_flat_weights(start["weights"])
     check_against_literal(net, fs)
     if plan.is_bus:
         # The BUS model's own harmonics are what needs mending: it learns the stage's.
         targets = antialias.StageTargets(STAGES[plan.stage], fs)
     else:
         teacher = a2net.A2Net(channels, dilations)
-        teacher.load_flat_weights(weights)
+        teacher.load_flat_weights(start["weights"])
         teacher.requires_grad_(False)
         targets = antialias.TeacherTargets(teacher)
+    previous = start["entry"]
     before = measure.esr(data.heldout_target, measure.run_network(net, data.heldout_input))
     steps = settings.finetune_steps(plan, channels)
     learning_rate = settings.finetune_learning_rate
@@ -287,34 +287,36 @@ def finetune_submodel(plan, channels, current, previous, data, settings, work_di
     passes = earlier.get("passes", 1) + 1
     sine_loss = antialias.SineLoss(targets, fs, aliasing.levels_for(plan.is_bus))
     log("%d channels: held-out ESR %.5f, fine-tuning pass %d, %d steps" % (channels, before, passes, steps))
-    checkpoint = checkpoint_path(work_dir, plan, channels)
-    alias_weight, seconds = finetune.finetune(net, sine_loss, data, settings, steps, learning_rate,
-                                              plan.seed("finetune%d/%d" % (channels, passes)), checkpoint, log,
-                                              stop_at)
+    alias_weight, seconds, done, finished = finetune.finetune(
+        net, sine_loss, data, settings, steps, learning_rate, plan.seed("finetune%d/%d" % (channels, passes)),
+        checkpoint, log, stop_at)
     heldout = measure.esr(data.heldout_target, measure.run_network(net, data.heldout_input))
     entry = dict(previous, heldout_esr=heldout, loudness=measure.loudness(net, fs), gain=measure.gain(net, fs))
     entry["finetune"] = {
         "heldout_esr_before": earlier["heldout_esr_before"], "heldout_esr_round_start": before,
-        "round": FINETUNE_ROUND, "passes": passes,
-        "steps": earlier["steps"] + steps, "seconds": round(earlier["seconds"] + seconds, 1),
+        "round": FINETUNE_ROUND, "passes": passes, "finished": finished,
+        "steps": earlier["steps"] + done, "seconds": round(earlier["seconds"] + seconds, 1),
         "learning_rate": learning_rate, "sine_weight": settings.sine_weight,
         "alias_weight_start": settings.alias_weight, "alias_weight_end": alias_weight,
         "targets": "stage" if plan.is_bus else "teacher"}
-    log("%d channels fine-tuned in %.0f CPU s, held-out ESR %.5f (was %.5f)" % (channels, seconds, heldout, before))
-    return net, entry
+    log("%d channels %s after %d steps in %.0f CPU s, held-out ESR %.5f (was %.5f)"
+        % (channels, "fine-tuned" if finished else "stopped", done, seconds, heldout, before))
+    return net, entry, finished
 
 
-def checkpoint_path(work_dir, plan, channels):
-    return os.path.join(work_dir, "%s-%d.pt" % (plan.stem, channels))
+def state_paths(work_dir, plan, channels):
+    """The checkpoint of a submodel's run and its start: weights and record entry at
+    the start of the round, which the file and the record no longer hold once a
+    stopped run has written its kept weights."""
+    stem = os.path.join(work_dir, "%s-%d" % (plan.stem, channels))
+    return stem + ".pt", stem + ".start.pt"
 
 
 def finetune_job(job):
     """Fine-tunes one submodel of a committed file against aliasing and rewrites the
-    file, its engine-check vectors and its record with it at once (the other
-    submodel as the file holds it). A stopped job keeps its state in `work_dir`
-    and resumes there; a finished one leaves its checkpoint until the file is
-    written, so a stop in between loses nothing. Past `stop_at` a job saves its
-    state and ends."""
+    file, its engine-check vectors and its record with it (the other submodel as the
+    file holds it). Past `stop_at` a job saves its state in `work_dir`, writes the
+    weights it has kept so far and ends; the next run resumes it there."""
     plan, channels, settings, out_dir, reference_dir, work_dir, stop_at = job
 
     def log(text, prefix="%s/%d" % (plan.stem, channels)):
@@ -325,22 +327,24 @@ def finetune_job(job):
             return json.load(f)
 
     index = SUBMODEL_CHANNELS.index(channels)
-    previous = load_records(out_dir)[plan.file_name]["submodels"][index]
-    if not needs_finetune(previous):
-        log("fine-tuned in this round, held-out ESR %.5f: skipped" % previous["heldout_esr"])
-        return
-    checkpoint = checkpoint_path(work_dir, plan, channels)
-    if stop_at is not None and time.time() >= stop_at and not os.path.exists(checkpoint):
-        log("not started: past the stopping time")
-        return
-    os.makedirs(work_dir, exist_ok=True)
+    checkpoint, start_path = state_paths(work_dir, plan, channels)
+    if os.path.exists(start_path):
+        start = torch.load(start_path)
+    else:
+        previous = load_records(out_dir)[plan.file_name]["submodels"][index]
+        if not needs_finetune(previous):
+            log("fine-tuned in this round, held-out ESR %.5f: skipped" % previous["heldout_esr"])
+            return
+        if stop_at is not None and time.time() >= stop_at:
+            log("not started: past the stopping time")
+            return
+        start = {"weights": modelfile.submodel_weights(current_file(), index)[0], "entry": previous}
+        os.makedirs(work_dir, exist_ok=True)
+        torch.save(start, start_path + ".tmp")
+        os.replace(start_path + ".tmp", start_path)
     torch.manual_seed(plan.seed("torch"))
     data = Data(plan, settings)
-    try:
-        net, entry = finetune_submodel(plan, channels, current_file(), previous, data, settings, work_dir, log,
-                                       stop_at)
-    except finetune.Stopped:
-        return
+    net, entry, finished = finetune_submodel(plan, channels, start, data, settings, checkpoint, log, stop_at)
     folder = os.open(work_dir, os.O_RDONLY)
     try:
         fcntl.flock(folder, fcntl.LOCK_EX)  # one writer per file
@@ -358,7 +362,9 @@ def finetune_job(job):
             entries.append(records["submodels"][i])
         write_file(plan, nets, entries, settings, out_dir, reference_dir, log)
         add_record(out_dir, plan.file_name, {"rate": plan.rate, "submodels": entries})
-        os.remove(checkpoint)
+        if finished:
+            os.remove(checkpoint)
+            os.remove(start_path)
     finally:
         os.close(folder)
 
