@@ -1,6 +1,7 @@
 """Fine-tuning of a trained submodel against aliasing.
 
-Adam from the trained weights on the loss
+Adam from the trained weights, its rate rising over a warm-up and then falling,
+on the loss
 
     batch ESR against the reference stage
     + sine_weight x (harmonic error + alias_weight x spur term
@@ -78,7 +79,9 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
 
     optimiser = torch.optim.Adam(net.parameters(), lr=learning_rate)
     decay = settings.final_learning_rate_ratio ** (1.0 / max(1, steps))
-    scheduler = torch.optim.lr_scheduler.ExponentialLR(optimiser, decay)
+    warmup = max(1, settings.finetune_warmup_steps)
+    scheduler = torch.optim.lr_scheduler.LambdaLR(
+        optimiser, lambda step: min(1.0, (step + 1) / warmup) * decay ** step)
     rng = np.random.default_rng(seed)
     if os.path.exists(checkpoint):
         state = torch.load(checkpoint)

@@ -72,7 +72,10 @@ class Settings:
         # A submodel above its aim gets up to this many more runs of half the steps.
         self.refinements = 0 if quick else 2
         # Fine-tuning against aliasing (see finetune.py and antialias.py).
-        self.finetune_learning_rate = 2e-3
+        # Adam's first steps move every weight by the full rate at once, which throws a
+        # trained model far from where it was; the rate rises over the warm-up instead.
+        self.finetune_learning_rate = 1e-3
+        self.finetune_warmup_steps = 1 if quick else 100
         self.finetune_eval_every = 2 if quick else 100
         self.sine_batch = 2 if quick else 32
         self.sine_weight = 1.0
@@ -98,10 +101,10 @@ class Settings:
         if self.quick:
             return 3
         if plan.is_bus and is_played(plan, channels):
-            return 3000 if (channels, plan.rate) == (8, 48000) else 1500
+            return 1500 if (channels, plan.rate) == (8, 48000) else 1000
         if channels == 8:
-            return 2000 if plan.rate == 48000 else 1000
-        return 600 if plan.rate == 48000 else 400
+            return 1000 if plan.rate == 48000 else 600
+        return 400 if plan.rate == 48000 else 300
 
     def test_frames(self, rate):
         return 2048 if self.quick else (8192 if rate == 48000 else 16384)
