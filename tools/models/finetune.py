@@ -4,12 +4,13 @@ Adam from the trained weights, its rate rising over a warm-up and then falling,
 on the loss
 
     batch ESR against the reference stage
-    + sine_weight x (harmonic error + alias_weight x spur term
-                     + distortion_weight x distortion term)
+    + sine_weight x (harmonic error
+                     + alias_weight x (spur term + distortion_weight x distortion term))
 
 where the last three terms are the sine loss against aliasing-free targets
 (antialias.SineLoss). The aim is the least aliasing whose held-out error stays
-within a limit, so `alias_weight` is steered at every evaluation: lowered while the
+within a limit, so `alias_weight` (of the spur and distortion terms together) is
+steered at every evaluation: lowered while the
 held-out error is above the limit, raised while it is clearly below. Of the
 evaluated weights, those within the limit with the lowest score on the validation
 sines are kept (the starting weights count when they are within it): the worst
@@ -95,7 +96,7 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
     else:
         best = dict(evaluate(), weights=net.flat_weights().clone())
         limit = esr_limit(best["esr"], settings.esr_margin)
-        alias_weight = settings.alias_weight
+        alias_weight = settings.alias_weight_start(sine_loss.against_stage)
         log("    start  %s  (held-out limit %.5f)" % (describe(best), limit))
         first, seconds = 1, 0.0
     started = time.process_time() - seconds  # CPU time: the machine is shared
@@ -111,7 +112,7 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
         sines = sine_loss.batch(sine_loss.random_points(rng, settings.sine_batch))
         harmonic, spurs, distortion = sine_loss(net, sines)
         loss = training.batch_esr(net(x), y) + settings.sine_weight * (
-            harmonic + alias_weight * spurs + settings.distortion_weight * distortion)
+            harmonic + alias_weight * (spurs + settings.distortion_weight * distortion))
         training.take_step(net, loss, optimiser, scheduler)
         out_of_time = stop_at is not None and time.time() >= stop_at and step < steps
         if step % settings.finetune_eval_every == 0 or step == steps:

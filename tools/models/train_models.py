@@ -79,13 +79,20 @@ class Settings:
         self.finetune_eval_every = 2 if quick else 100
         self.sine_batch = 2 if quick else 32
         self.sine_weight = 1.0
-        # Where the steered weight of the spur term starts.
+        # Where the steered weight of the spur and distortion terms starts. Against the
+        # reference stage it is lower: the BUS transformer's worst faults are its
+        # distortion of quiet sines and its top octave, not its aliasing.
         self.alias_weight = 10.0
-        # Weight of the distortion term against the reference stage: its log form is
-        # of order 1 where the model distorts quiet sines 10 dB more than the stage.
-        self.distortion_weight = 0.01
+        self.stage_alias_weight = 1.0
+        # Weight of the distortion term (against the reference stage) within the
+        # steered terms: its log form is some 7 where a model distorts quiet sines
+        # 30 dB above the stage's, so it weighs about as much as a -20 dBc spur term.
+        self.distortion_weight = 0.1
         # Share of its held-out error a submodel may give up for less aliasing.
         self.esr_margin = 0.1
+
+    def alias_weight_start(self, against_stage):
+        return self.stage_alias_weight if against_stage else self.alias_weight
 
     def steps(self, warm):
         """Steps of the first run; the 96 kHz models start from the 48 kHz weights."""
@@ -300,7 +307,7 @@ def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, st
         "round": FINETUNE_ROUND, "passes": passes, "finished": finished,
         "steps": earlier["steps"] + done, "seconds": round(earlier["seconds"] + seconds, 1),
         "learning_rate": learning_rate, "sine_weight": settings.sine_weight,
-        "alias_weight_start": settings.alias_weight, "alias_weight_end": alias_weight,
+        "alias_weight_start": settings.alias_weight_start(plan.is_bus), "alias_weight_end": alias_weight,
         "targets": "stage" if plan.is_bus else "teacher"}
     log("%d channels %s after %d steps in %.0f CPU s, held-out ESR %.5f (was %.5f)"
         % (channels, "fine-tuned" if finished else "stopped", done, seconds, heldout, before))
