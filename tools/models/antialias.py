@@ -47,6 +47,13 @@ DISTORTION_FLOOR = 1e-7
 STAGE_SETTLE_SECONDS = 0.3
 
 
+def steady_responses(net, inputs):
+    """One period of the network's steady responses, less its output at rest: the
+    engine centres every model's idle output, so an offset at rest is never heard."""
+    rest = net.forward_periodic(torch.zeros_like(inputs[:1])).double().mean()
+    return net.forward_periodic(inputs).double() - rest
+
+
 class TeacherTargets:
     """The teacher's steady responses with their aliases removed."""
 
@@ -56,7 +63,7 @@ class TeacherTargets:
     def __call__(self, points, period):
         x = np.stack([aliasing.sine(k, period, level) for k, level in points])
         with torch.no_grad():
-            responses = self.teacher.forward_periodic(torch.from_numpy(x.astype(np.float32))).double().numpy()
+            responses = steady_responses(self.teacher, torch.from_numpy(x.astype(np.float32))).numpy()
         return np.stack([aliasing.without_aliases(r, k) for r, (k, _) in zip(responses, points)])
 
 
@@ -140,7 +147,7 @@ class SineLoss:
         audible spur relative to the fundamental (soft_maximum); and, against the stage, the mean of
         log(1 + distortion error over the stage's distortion), 0 against the teacher."""
         inputs, target_spectra, harmonic, audible, cycles = batch
-        spectra = torch.fft.rfft(student.forward_periodic(inputs).double())
+        spectra = torch.fft.rfft(steady_responses(student, inputs))
         difference = (spectra - target_spectra).abs() ** 2
         energy = (target_spectra.abs() ** 2).sum(-1)
         zero = torch.zeros_like(difference)
@@ -161,7 +168,7 @@ class SineLoss:
         """The loudest audible spur over the points, relative to its fundamental."""
         inputs, _, _, audible, cycles = batch
         with torch.no_grad():
-            power = torch.fft.rfft(student.forward_periodic(inputs).double()).abs() ** 2
+            power = torch.fft.rfft(steady_responses(student, inputs)).abs() ** 2
         spurs = torch.where(audible, power, torch.zeros_like(power)) / power.gather(-1, cycles.unsqueeze(-1))
         return spurs.max().item()
 

@@ -98,6 +98,15 @@ class DistortionTermTest(unittest.TestCase):
                 expected = math.log1p(5.0 * amplitude ** 2 * self.CURVATURE ** 2 / antialias.DISTORTION_FLOOR)
                 self.assertAlmostEqual(distortion.item(), expected, delta=1e-4 * expected)
 
+    def test_an_offset_at_rest_is_no_distortion(self):
+        """The engine centres a model's output at rest, so only DC that comes with
+        the signal counts."""
+        stage = antialias.StageTargets(lambda x, fs: 0.5 * x, FS)
+        loss = antialias.SineLoss(stage, FS, aliasing.BUS_LEVELS)
+        harmonic, _, distortion = loss(Curve(lambda x: 0.5 * x + 0.01), loss.batch([(LOW_CYCLES, -24.0)]))
+        self.assertAlmostEqual(harmonic.item(), 0.0, places=9)
+        self.assertAlmostEqual(distortion.item(), 0.0, places=6)
+
     def test_a_student_with_the_stage_s_own_distortion_has_none(self):
         curve = lambda x: 0.5 * x + self.CURVATURE * x ** 2  # noqa: E731
         loss = antialias.SineLoss(antialias.StageTargets(lambda x, fs: curve(x), FS), FS, aliasing.BUS_LEVELS)
