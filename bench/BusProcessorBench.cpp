@@ -10,6 +10,7 @@
 // blocks. Quality labels as arguments ("NORMAL") run only those.
 
 #include "Median.h"
+#include "Ratios.h"
 #include "plugins/VuzizaDor/engine/BusResources.h"
 #include "plugins/VuzizaDor/engine/DriveStage.h"
 #include "plugins/VuzizaDor/engine/SaturationStage.h"
@@ -31,6 +32,14 @@ constexpr double audioSeconds = 10.0;
 constexpr double warmUpSeconds = 1.0;
 
 constexpr const char* qualityLabels[] = { "ECO", "NORMAL", "HIGH" };
+
+/** What the chain outside its model and convolution may cost against the model, per quality. */
+struct RestGoal
+{
+    const char* text;
+    double value;
+};
+constexpr RestGoal restGoals[] = { { "<= 0.70", 0.7 }, { "<= 0.33", 0.33 }, { nullptr, 0.0 } };
 
 using Clock = std::chrono::steady_clock;
 
@@ -56,6 +65,7 @@ struct Figures
     double wholeSeconds = 0.0; ///< of one block of the whole processor
     double modelShare = 0.0, convolutionShare = 0.0, saturationShare = 0.0;
     double restPerModel = 0.0; ///< everything but the model and the convolution, against the model
+    double restLowQuartile = 0.0, restHighQuartile = 0.0;
 };
 
 double secondsOf (Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double> (to - from).count(); }
@@ -78,8 +88,11 @@ Figures measure (int quality)
     drive.prepare (spec);
     zarvek::bus::SaturationStage saturation;
     saturation.prepare (spec);
-    const float driveAmount = 0.1f; // the default "drive"
-    const float effectiveLoad = 0.3f;
+    // The default "drive" and a middling effective load for the saturation; all of it for the convolution.
+    zarvek::bus::PieceContext saturationPiece, drivePiece;
+    saturationPiece.drive = zarvek::bus::PieceRamp::steady (0.1f);
+    saturationPiece.effectiveLoad = zarvek::bus::PieceRamp::steady (0.3f);
+    drivePiece.drive = zarvek::bus::PieceRamp::steady (1.0f);
 
     juce::MidiBuffer midi;
     juce::Random random (1);
@@ -97,9 +110,9 @@ Figures measure (int quality)
         const auto afterWhole = Clock::now();
         model.process (twinBlock, channels, quality, false);
         const auto afterModel = Clock::now();
-        drive.process (twinBlock, 1.0f);
+        drive.process (twinBlock, drivePiece);
         const auto afterDrive = Clock::now();
-        saturation.process (twinBlock, driveAmount, 0.0f, effectiveLoad, 0.0f);
+        saturation.process (twinBlock, saturationPiece);
         const auto afterSaturation = Clock::now();
 
         if (b < warmUp)
@@ -120,6 +133,8 @@ Figures measure (int quality)
     figures.convolutionShare = median (convolutionShare);
     figures.saturationShare = median (saturationShare);
     figures.restPerModel = median (restPerModel);
+    figures.restLowQuartile = zarvek::bench::quantile (restPerModel, 0.25);
+    figures.restHighQuartile = zarvek::bench::quantile (restPerModel, 0.75);
     return figures;
 }
 
@@ -149,6 +164,13 @@ int main (int argc, char** argv)
         const double realTime = f.wholeSeconds > 0.0 ? blockSize / rate / f.wholeSeconds : 0.0;
         std::printf ("%-7s %11.1fx %11.0f%% %11.0f%% %11.0f%% %13.2f\n", qualityLabels[quality], realTime, f.modelShare * 100.0,
                      f.convolutionShare * 100.0, f.saturationShare * 100.0, f.restPerModel);
+        if (const char* goal = restGoals[quality].text)
+        {
+            char what[64], spread[64];
+            std::snprintf (what, sizeof (what), "BUS rest / model, %s", qualityLabels[quality]);
+            std::snprintf (spread, sizeof (spread), "quartiles over the blocks %.2f-%.2f", f.restLowQuartile, f.restHighQuartile);
+            zarvek::bench::recordRatio (what, goal, f.restPerModel, f.restPerModel <= restGoals[quality].value, spread);
+        }
     }
     return 0;
 }

@@ -27,7 +27,7 @@ namespace
             offset[l] = 0.0001f;
         }
 
-        constexpr long stepsPerRound = 1 << 20;
+        constexpr long stepsPerRound = 1 << 16;
         long rounds = 0;
         const auto start = std::chrono::steady_clock::now();
         std::chrono::duration<double> elapsed {};

@@ -15,4 +15,14 @@ inline double median (std::vector<double> values)
     std::nth_element (values.begin(), middle, values.end());
     return *middle;
 }
+
+/** The value a fraction (0..1) of the way through the sorted values; 0 for no values. */
+inline double quantile (std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0.0;
+    const auto at = values.begin() + static_cast<std::ptrdiff_t> (fraction * static_cast<double> (values.size() - 1));
+    std::nth_element (values.begin(), at, values.end());
+    return *at;
+}
 } // namespace zarvek::bench

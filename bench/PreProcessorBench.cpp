@@ -12,6 +12,7 @@
 // path runs as it would with the real ones; those rows are marked "est.".
 
 #include "Median.h"
+#include "Ratios.h"
 #include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
 #include "plugins/DadereRur/engine/PreampModelData.h"
 #include "support/nam/ModelFiles.h"
@@ -33,6 +34,9 @@ constexpr double warmUpSeconds = 1.0;
 
 constexpr const char* preampLabels[] = { "12", "TR", "GR", "P1", "73", "25", "RED", "4K" };
 constexpr const char* qualityLabels[] = { "ECO", "NORMAL", "HIGH" };
+constexpr int normal = 1;
+/** The processor outside its model at NORMAL costs at most this share of the model. */
+constexpr double restGoal = 0.33;
 
 using Clock = std::chrono::steady_clock;
 
@@ -64,6 +68,7 @@ struct Figures
     double wholeSeconds = 0.0; ///< of one block of the whole processor
     double modelShare = 0.0;   ///< of the model bank in a block
     double restPerModel = 0.0; ///< everything else against the model bank
+    double restLowQuartile = 0.0, restHighQuartile = 0.0;
     bool estimated = false;
 };
 
@@ -148,6 +153,8 @@ Figures measure (int preamp, int quality)
     figures.wholeSeconds = median (whole);
     figures.modelShare = median (share);
     figures.restPerModel = median (restPerModel);
+    figures.restLowQuartile = zarvek::bench::quantile (restPerModel, 0.25);
+    figures.restHighQuartile = zarvek::bench::quantile (restPerModel, 0.75);
     return figures;
 }
 /** Preamp and quality labels on the command line ("12", "NORMAL") limit the
@@ -182,6 +189,13 @@ int main (int argc, char** argv)
             const double realTime = f.wholeSeconds > 0.0 ? blockSize / rate / f.wholeSeconds : 0.0;
             std::printf ("%-6s %-7s %9.1fx %4s %11.0f%% %13.2f\n", preampLabels[preamp], qualityLabels[quality], realTime,
                          f.estimated ? "est." : "", f.modelShare * 100.0, f.restPerModel);
+            if (quality == normal)
+            {
+                char what[64], spread[64];
+                std::snprintf (what, sizeof (what), "PRE %s rest / model, NORMAL%s", preampLabels[preamp], f.estimated ? " (est.)" : "");
+                std::snprintf (spread, sizeof (spread), "quartiles over the blocks %.2f-%.2f", f.restLowQuartile, f.restHighQuartile);
+                zarvek::bench::recordRatio (what, "<= 0.33", f.restPerModel, f.restPerModel <= restGoal, spread);
+            }
         }
     return 0;
 }

@@ -73,9 +73,13 @@ endfunction()
 
 # JUCE 7.0.5's VST3 wrapper copies a bus's channel mapping (it holds a std::vector) by
 # value on every process call: an allocation and a free per block on the audio thread.
-# The plug-ins' wrapper is therefore built from a copy of Debian's juce_audio_plugin_client
-# module in the build folder, with juce_VST3Common.h beside the wrapper and that one
-# line taking a reference (cmake/juce-vst3-client.patch). Every plug-in target calls this.
+# It also trusts the size in front of the private-data trailer of a restored state, so a
+# damaged project reads before the state's buffer. The plug-ins' wrapper is therefore built
+# from a copy of Debian's juce_audio_plugin_client module in the build folder, with
+# juce_VST3Common.h beside the wrapper, the mapping taken by reference and the trailer's
+# size checked against the bytes there (cmake/juce-vst3-client.patch). The same patch hands
+# the keys a host forwards (and those the window system delivers) to the editor, which the
+# wrapper leaves unhandled. Every plug-in target calls this.
 function(zarvek_use_patched_vst3_client shared_code_target)
     if(NOT TARGET zarvek_juce_vst3_client)
         get_target_property(modules juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)

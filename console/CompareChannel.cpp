@@ -79,6 +79,11 @@ bool CompareChannel::holdsSlot() const noexcept
     return claimedSlot != nullptr && shared::load64 (claimedSlot, L::owner) == compareId;
 }
 
+bool CompareChannel::isIntact() const noexcept
+{
+    return console::isIntact (segment, L::spec) && (claimedSlot == nullptr || holdsSlot());
+}
+
 bool CompareChannel::isActive() const noexcept
 {
     return holdsSlot() && shared::loadInt (claimedSlot, L::active) == 1;

@@ -78,6 +78,10 @@ public:
     /** The own slot is claimed, still owned and active. */
     bool isActive() const noexcept;
 
+    /** Open, undamaged since (see isIntact of a segment), and still owning the slot it
+        claimed, if any: damage can take a claim away but never gives it back. */
+    bool isIntact() const noexcept;
+
     bool isOpen() const noexcept { return slotBase != nullptr; }
     bool holdsSlot() const noexcept;
     bool isBus() const noexcept { return role == Role::bus; }

@@ -43,6 +43,12 @@ bool Connection::switchConsole (std::uint64_t group)
     if (current != nullptr && current->group == group && current->ready)
         return true;
 
+    return join (group);
+}
+
+bool Connection::join (std::uint64_t group)
+{
+    auto* current = currentMembership.load();
     auto membership = std::make_unique<ConsoleMembership> (role, group, ++serialCounter);
     auto* created = membership.get();
 
@@ -71,9 +77,43 @@ void Connection::maintain()
     for (auto& membership : memberships)
         membership->telemetry.reapDeadSlots();
 
+    repairHeldSegments();
     publishEntry (currentGroup(), stripName);
     tone.reapDeadSlots();
     pruneMemberships();
+
+    // A console whose segments were damaged (or refused as damaged) is joined afresh:
+    // the new membership opens them again, which sets up anew a damaged segment that no
+    // living instance holds a slot in any more, and claims new slots.
+    if (current != nullptr && ! current->isIntact())
+        join (current->group);
+}
+
+void Connection::repairHeldSegments()
+{
+    const auto damaged = [] (const SharedSegment& segment, const layout::SegmentSpec& spec)
+    {
+        return segment.view != nullptr && ! isIntact (segment, spec);
+    };
+
+    const bool directoryDamaged = damaged (directory, layout::Directory::spec);
+    if (directoryDamaged || damaged (disconnect, layout::Disconnect::spec) || damaged (retirement, layout::Retirement::spec)
+        || damaged (modelLink, layout::ModelLink::spec))
+    {
+        // Their writers hold the directory lock: none writes while they are set up afresh.
+        DirectoryLock lock (directory.view, retirement.view, directoryLockTimeoutMs);
+        if (lock.acquired())
+        {
+            repairInPlace (disconnect, initMutexNameOf<layout::Disconnect>(), layout::Disconnect::spec);
+            repairInPlace (retirement, initMutexNameOf<layout::Retirement>(), layout::Retirement::spec);
+            repairInPlace (modelLink, initMutexNameOf<layout::ModelLink>(), layout::ModelLink::spec);
+
+            // Last: the lock word lives in the directory's header.
+            if (repairInPlace (directory, initMutexNameOf<layout::Directory>(), layout::Directory::spec) && directoryDamaged)
+                lock.forgetAfterReset();
+        }
+    }
+    tone.repair (currentGroup());
 }
 
 void Connection::pruneMemberships()

@@ -68,7 +68,9 @@ public:
     bool switchConsole (std::uint64_t group);
 
     /** Housekeeping, about once a second (and every editor tick): heartbeat,
-        dead telemetry and tone slots, directory refresh, membership pruning. */
+        dead telemetry and tone slots, repair of damaged segments, directory
+        refresh, membership pruning, and joining the console afresh when its
+        segments were damaged. */
     void maintain();
 
     std::uint64_t currentGroup() const noexcept { return currentGroupId.load(); }
@@ -185,6 +187,13 @@ private:
     void openToneSegment();
     void closeConnectSegments();
     void pruneMemberships();
+
+    /** The segments held for the instance's life, damaged in place, are set up afresh
+        once nothing living is left in them; the entry is published again after. */
+    void repairHeldSegments();
+
+    /** Publishes a new membership of the group; under the mutex. */
+    bool join (std::uint64_t group);
 
     std::atomic<bool> registered { false };
     const Role role;

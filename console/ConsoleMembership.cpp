@@ -24,6 +24,11 @@ ConsoleMembership::ConsoleMembership (Role role, std::uint64_t groupId, std::uin
         maintenance = DirectoryMaintenance::acquireShared();
 }
 
+bool ConsoleMembership::isIntact() const noexcept
+{
+    return group == 0 || (telemetry.isIntact() && compare.isIntact());
+}
+
 // Members go in reverse order: the maintenance share, then the compare slot,
 // then the telemetry slot.
 ConsoleMembership::~ConsoleMembership() = default;

@@ -32,6 +32,10 @@ public:
         telemetry segment, a PRE's telemetry slot and an active compare slot. */
     bool ready = false;
 
+    /** Group 0, or both channels intact: nothing they opened or claimed was damaged
+        or refused as damaged since. */
+    bool isIntact() const noexcept;
+
 private:
     std::shared_ptr<DirectoryMaintenance> maintenance;
 };

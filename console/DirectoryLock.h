@@ -28,6 +28,10 @@ public:
     /** Gives the lock back before the end of the scope. */
     void release() noexcept;
 
+    /** The directory was set up afresh under this lock, its lock word with it: the
+        lock is free already (or another's by now) and is not released again. */
+    void forgetAfterReset() noexcept { isAcquired = false; }
+
     /** The lock word of a holder in this process. */
     static std::uint64_t lockValueOfThisProcess() noexcept;
 

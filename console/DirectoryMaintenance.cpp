@@ -21,7 +21,7 @@ namespace
 
 DirectoryMaintenance::DirectoryMaintenance()
     : juce::Thread ("KELDRA console maintenance"),
-      compare (Role::pre, 0)
+      compare (std::make_unique<CompareChannel> (Role::pre, 0))
 {
     startThread (Priority::low);
 }
@@ -37,7 +37,14 @@ void DirectoryMaintenance::run()
 {
     while (! threadShouldExit())
     {
-        compare.reapDeadSlots();
+        if (! compare->isIntact())
+        {
+            // The damaged mapping goes first: the last one to let go of a segment cut
+            // short lets the next opener make it anew.
+            compare.reset();
+            compare = std::make_unique<CompareChannel> (Role::pre, 0);
+        }
+        compare->reapDeadSlots();
         wait (reapIntervalMs);
     }
 }

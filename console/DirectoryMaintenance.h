@@ -11,7 +11,8 @@ namespace zarvek::console
 /** The one background thread per process that frees the compare slots of
     processes that have ended, every 200 ms, while any console is joined in this
     process. Shared by the ready memberships with a non-zero group; the last
-    share to go stops and joins it. */
+    share to go stops and joins it. A compare segment that was damaged under it
+    is opened again, so that this thread never holds on to a broken one. */
 class DirectoryMaintenance : public juce::Thread
 {
 public:
@@ -29,7 +30,7 @@ public:
     static constexpr int reapIntervalMs = 200;
 
 private:
-    CompareChannel compare;
+    std::unique_ptr<CompareChannel> compare; // this thread's only, once started
 
     JUCE_DECLARE_NON_COPYABLE (DirectoryMaintenance)
 };

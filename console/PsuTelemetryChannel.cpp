@@ -67,6 +67,11 @@ std::uint8_t* PsuTelemetryChannel::ownSlot() const noexcept
     return shared::load64 (slot, L::owner) == telemetryId ? slot : nullptr;
 }
 
+bool PsuTelemetryChannel::isIntact() const noexcept
+{
+    return console::isIntact (segment, L::spec) && (claimedIndex < 0 || holdsSlot());
+}
+
 bool PsuTelemetryChannel::holdsSlot() const noexcept
 {
     return ownSlot() != nullptr;

@@ -41,6 +41,10 @@ public:
     /** Frees slots of processes that have ended. Makes system calls. */
     void reapDeadSlots();
 
+    /** Open, undamaged since (see isIntact of a segment), and still owning the slot it
+        claimed, if any. */
+    bool isIntact() const noexcept;
+
     bool isOpen() const noexcept { return slotBase != nullptr; }
     bool holdsSlot() const noexcept;
     int getSlotIndex() const noexcept { return claimedIndex; }

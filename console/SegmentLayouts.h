@@ -27,6 +27,15 @@ struct Header
     static constexpr std::size_t version = 4;
 };
 
+/** Where a segment keeps its 64-bit owner words: one at the start of each slot (or,
+    in the retirement list, each entry an id). */
+struct OwnerWords
+{
+    std::size_t firstOffset;
+    int count;
+    std::size_t stride;
+};
+
 struct SegmentSpec
 {
     const char* baseName;
@@ -34,16 +43,17 @@ struct SegmentSpec
     std::uint32_t magic;
     std::uint32_t version;
     std::size_t size;
+    OwnerWords owners;
 };
 
 /** Directory: 16-byte header with the lock word, then 160 slots of 192 bytes. */
 struct Directory
 {
-    static constexpr SegmentSpec spec { "Local\\ZarvekConnectTestV1", "Local\\ZarvekConnectTestInitV1", makeMagic ("ZCCD"), 1, 30736 };
     static constexpr std::size_t lockWord = 8;
     static constexpr std::size_t slotsOffset = 16;
     static constexpr int slotCount = 160;
     static constexpr std::size_t slotSize = 192;
+    static constexpr SegmentSpec spec { "Local\\ZarvekConnectTestV1", "Local\\ZarvekConnectTestInitV1", makeMagic ("ZCCD"), 1, 30736, { slotsOffset, slotCount, slotSize } };
 
     static constexpr std::size_t owner = 0;
     static constexpr std::size_t group = 8;
@@ -57,10 +67,10 @@ struct Directory
 /** Disconnect: 8-byte header, then 160 entries of 24 bytes (index = directory slot). */
 struct Disconnect
 {
-    static constexpr SegmentSpec spec { "Local\\ZarvekDisconnectV1", "Local\\ZarvekDisconnectInitV1", makeMagic ("ZCDD"), 1, 3848 };
     static constexpr std::size_t slotsOffset = 8;
     static constexpr int slotCount = 160;
     static constexpr std::size_t slotSize = 24;
+    static constexpr SegmentSpec spec { "Local\\ZarvekDisconnectV1", "Local\\ZarvekDisconnectInitV1", makeMagic ("ZCDD"), 1, 3848, { slotsOffset, slotCount, slotSize } };
 
     static constexpr std::size_t owner = 0;
     static constexpr std::size_t requestingBus = 8;
@@ -70,20 +80,20 @@ struct Disconnect
 /** Retirement: 16-byte header with the pending flag, then 160 instance ids. */
 struct Retirement
 {
-    static constexpr SegmentSpec spec { "Local\\ZarvekDiscoveryRetirementV1", "Local\\ZarvekDiscoveryRetirementInitV1", makeMagic ("ZCRD"), 1, 1296 };
     static constexpr std::size_t pendingFlag = 8;
     static constexpr std::size_t slotsOffset = 16;
     static constexpr int slotCount = 160;
     static constexpr std::size_t slotSize = 8;
+    static constexpr SegmentSpec spec { "Local\\ZarvekDiscoveryRetirementV1", "Local\\ZarvekDiscoveryRetirementInitV1", makeMagic ("ZCRD"), 1, 1296, { slotsOffset, slotCount, slotSize } };
 };
 
 /** Model link: 8-byte header, then 160 entries of 40 bytes (index = directory slot). */
 struct ModelLink
 {
-    static constexpr SegmentSpec spec { "Local\\ZarvekModelLinkV1", "Local\\ZarvekModelLinkInitV1", makeMagic ("ZCMD"), 1, 6408 };
     static constexpr std::size_t slotsOffset = 8;
     static constexpr int slotCount = 160;
     static constexpr std::size_t slotSize = 40;
+    static constexpr SegmentSpec spec { "Local\\ZarvekModelLinkV1", "Local\\ZarvekModelLinkInitV1", makeMagic ("ZCMD"), 1, 6408, { slotsOffset, slotCount, slotSize } };
 
     static constexpr std::size_t owner = 0;
     static constexpr std::size_t sourceBus = 8;
@@ -101,10 +111,10 @@ struct ModelLink
 /** Tone: 64-byte header, then 32 slots of 64 bytes, one per BUS. */
 struct Tone
 {
-    static constexpr SegmentSpec spec { "Local\\ZarvekConsoleToneTestV2", "Local\\ZarvekConsoleToneTestInitV2", makeMagic ("ZPD2"), 2, 2112 };
     static constexpr std::size_t slotsOffset = 64;
     static constexpr int slotCount = 32;
     static constexpr std::size_t slotSize = 64;
+    static constexpr SegmentSpec spec { "Local\\ZarvekConsoleToneTestV2", "Local\\ZarvekConsoleToneTestInitV2", makeMagic ("ZPD2"), 2, 2112, { slotsOffset, slotCount, slotSize } };
 
     static constexpr std::size_t owner = 0;
     static constexpr std::size_t group = 8;
@@ -121,12 +131,13 @@ struct Tone
 /** Compare: 64-byte header, 32 BUS slots, then 128 PRE slots, all of 64 bytes. */
 struct Compare
 {
-    static constexpr SegmentSpec spec { "Local\\ZarvekConsoleCompareTestV2", "Local\\ZarvekConsoleCompareTestInitV2", makeMagic ("ZCC1"), 2, 10304 };
     static constexpr std::size_t busSlotsOffset = 64;
     static constexpr int busSlotCount = 32;
     static constexpr std::size_t preSlotsOffset = 2112;
     static constexpr int preSlotCount = 128;
     static constexpr std::size_t slotSize = 64;
+    // The owners of the BUS slots and then of the PRE slots, which follow them.
+    static constexpr SegmentSpec spec { "Local\\ZarvekConsoleCompareTestV2", "Local\\ZarvekConsoleCompareTestInitV2", makeMagic ("ZCC1"), 2, 10304, { busSlotsOffset, busSlotCount + preSlotCount, slotSize } };
 
     static constexpr std::size_t owner = 0;
     static constexpr std::size_t group = 8;
@@ -144,10 +155,10 @@ struct Compare
 /** PSU telemetry of one console group: 64-byte header, then 128 slots of 64 bytes. */
 struct PsuTelemetry
 {
-    static constexpr SegmentSpec spec { "Local\\VizediVavazPsuTestTelemetryV3", "Local\\VizediVavazPsuTestTelemetryInitV3", makeMagic ("ZML1"), 3, 8256 };
     static constexpr std::size_t slotsOffset = 64;
     static constexpr int slotCount = 128;
     static constexpr std::size_t slotSize = 64;
+    static constexpr SegmentSpec spec { "Local\\VizediVavazPsuTestTelemetryV3", "Local\\VizediVavazPsuTestTelemetryInitV3", makeMagic ("ZML1"), 3, 8256, { slotsOffset, slotCount, slotSize } };
 
     static constexpr std::size_t owner = 0;
     static constexpr std::size_t mixLinkFlag = 8;

@@ -1,5 +1,6 @@
 #include "console/SharedSegment.h"
 
+#include "console/InstanceIds.h"
 #include "console/SharedFields.h"
 #include "platform/InterProcessMutex.h"
 
@@ -41,6 +42,47 @@ namespace
         }
     }
 
+    bool isNew (const std::uint8_t* view) noexcept
+    {
+        return shared::load32 (view, layout::Header::magic) == 0 && shared::load32 (view, layout::Header::version) == 0;
+    }
+
+    bool carriesLayout (const std::uint8_t* view, const layout::SegmentSpec& spec) noexcept
+    {
+        return shared::load32 (view, layout::Header::magic) == spec.magic && shared::load32 (view, layout::Header::version) == spec.version;
+    }
+
+    /** A slot whose owner's process still runs (this process's own slots always count):
+        the liveness rule by which dead owners' slots are reaped. */
+    bool hasLiveOwner (const std::uint8_t* view, const layout::OwnerWords& owners)
+    {
+        for (int i = 0; i < owners.count; ++i)
+        {
+            const auto owner = shared::load64 (view, owners.firstOffset + static_cast<std::size_t> (i) * owners.stride);
+            if (owner != layout::freeOwner && owner != layout::claimingOwner && ! ownerProcessHasEnded (owner))
+                return true;
+        }
+        return false;
+    }
+
+    /** Every slot as at first creation, then the header. */
+    void setUpAfresh (std::uint8_t* view, const layout::SegmentSpec& spec, SlotInitialiser initialiseSlots)
+    {
+        std::memset (view, 0, spec.size);
+        initialiseSlots (view);
+        shared::store<std::uint32_t> (view, layout::Header::magic, spec.magic);
+        shared::store<std::uint32_t> (view, layout::Header::version, spec.version);
+    }
+
+    SlotInitialiser initialiserOf (const layout::SegmentSpec& spec)
+    {
+        if (&spec == &layout::ModelLink::spec)
+            return initialiseModelLink;
+        if (&spec == &layout::Tone::spec)
+            return initialiseTone;
+        return leaveZeroed;
+    }
+
     SharedSegment openSegment (const std::string& baseName, const std::string& initMutexName,
                                const layout::SegmentSpec& spec, SlotInitialiser initialiseSlots)
     {
@@ -57,18 +99,16 @@ namespace
             return segment;
         }
 
-        using H = layout::Header;
-        if (shared::load32 (view, H::magic) == 0 && shared::load32 (view, H::version) == 0)
+        // New, or damaged (the name carries magic, version and size, so another header here
+        // is no layout of anyone's) with nothing of a living instance left in it to rely on.
+        if (isNew (view) || (! carriesLayout (view, spec) && ! hasLiveOwner (view, spec.owners)))
         {
-            std::memset (view, 0, spec.size);
-            initialiseSlots (view);
-            shared::store<std::uint32_t> (view, H::magic, spec.magic);
-            shared::store<std::uint32_t> (view, H::version, spec.version);
+            setUpAfresh (view, spec, initialiseSlots);
             segment.initialisedHere = true;
         }
 
-        // Someone else's layout: never written, never used.
-        if (shared::load32 (view, H::magic) == spec.magic && shared::load32 (view, H::version) == spec.version)
+        // Damaged but still holding a living owner's slot: never written, never used.
+        if (carriesLayout (view, spec))
             segment.view = view;
         else
             segment.close();
@@ -103,6 +143,11 @@ void SharedSegment::close() noexcept
     mapping.close();
 }
 
+bool isIntact (const SharedSegment& segment, const layout::SegmentSpec& spec) noexcept
+{
+    return segment.view != nullptr && ! segment.mapping.isDetached() && carriesLayout (segment.view, spec);
+}
+
 std::string groupNameSuffix (std::uint64_t group)
 {
     if (group == 0)
@@ -116,6 +161,25 @@ std::string groupNameSuffix (std::uint64_t group)
 std::string mappingName (const std::string& baseName, const layout::SegmentSpec& spec)
 {
     return baseName + "-" + std::to_string (spec.magic) + "-" + std::to_string (spec.version) + "-" + std::to_string (spec.size);
+}
+
+bool repairInPlace (SharedSegment& segment, const std::string& initMutexName, const layout::SegmentSpec& spec)
+{
+    if (segment.view == nullptr || segment.mapping.isDetached())
+        return false;
+    if (carriesLayout (segment.view, spec))
+        return true;
+
+    platform::InterProcessMutex initialisation (initMutexName);
+    if (! initialisation.lockFor (initialisationWait))
+        return false;
+
+    if (! carriesLayout (segment.view, spec) && ! hasLiveOwner (segment.view, spec.owners))
+        setUpAfresh (segment.view, spec, initialiserOf (spec));
+    const bool repaired = carriesLayout (segment.view, spec);
+
+    initialisation.unlock();
+    return repaired;
 }
 
 SharedSegment openDirectorySegment (const std::string& baseName, const std::string& initMutexName)

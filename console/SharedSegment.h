@@ -30,6 +30,17 @@ struct SharedSegment
     bool initialisedHere = false;
 };
 
+/** Open, still shared (no other process cut it short under the mapping) and still
+    headed by this build's magic and version: a segment that fails this was damaged
+    after it was opened. Reads the header, which a cut mapping turns into zeros. */
+bool isIntact (const SharedSegment& segment, const layout::SegmentSpec& spec) noexcept;
+
+/** A segment held open since before it was damaged (see isIntact) is set up afresh in
+    place, as at first creation, once no slot in it names a living owner; true when it
+    carries this build's layout afterwards. One cut short under the mapping cannot be
+    mended in place. */
+bool repairInPlace (SharedSegment& segment, const std::string& initMutexName, const layout::SegmentSpec& spec);
+
 /** "-g" and the group in lower-case hexadecimal without leading zeros; empty for group 0. */
 std::string groupNameSuffix (std::uint64_t group);
 

@@ -62,7 +62,8 @@ void ToneChannel::open (bool claim)
 
 void ToneChannel::claimSlot()
 {
-    toneId = makeInstanceId();
+    const auto id = makeInstanceId();
+    toneId.store (id);
     for (int i = 0; i < L::slotCount; ++i)
     {
         auto* slot = slotAt (slotBase, i);
@@ -74,27 +75,42 @@ void ToneChannel::claimSlot()
         shared::exchangeFloat (slot, L::aliveFactor, L::neutralAliveFactor);
 
         // Fails only when a reaper took the slot back while this claim stalled.
-        if (shared::compareExchange (slot, L::owner, layout::claimingOwner, toneId))
+        if (shared::compareExchange (slot, L::owner, layout::claimingOwner, id))
         {
-            claimedSlot = slot;
+            claimedSlot.store (slot);
             return;
         }
     }
+}
+
+void ToneChannel::repair (std::uint64_t group)
+{
+    // Only a slot that was had and lost is claimed again: a BUS that found every slot
+    // taken stays without one, as it would have.
+    if (! repairInPlace (segment, initMutexNameOf<L>(), L::spec) || claimedSlot.load() == nullptr || ownsClaimedSlot())
+        return;
+
+    claimSlot();
+    setGroup (group);
+    writePreDrive (sentPreDrive.load());
+    writeAliveFactor (sentAliveFactor.load());
 }
 
 void ToneChannel::releaseSlot() noexcept
 {
     if (ownsClaimedSlot())
     {
-        shared::exchange<std::uint64_t> (claimedSlot, L::group, 0);
-        shared::compareExchange (claimedSlot, L::owner, toneId, layout::freeOwner);
+        auto* slot = claimedSlot.load();
+        shared::exchange<std::uint64_t> (slot, L::group, 0);
+        shared::compareExchange (slot, L::owner, toneId.load(), layout::freeOwner);
     }
-    claimedSlot = nullptr;
+    claimedSlot.store (nullptr);
 }
 
 bool ToneChannel::ownsClaimedSlot() const noexcept
 {
-    return claimedSlot != nullptr && shared::load64 (claimedSlot, L::owner) == toneId;
+    const auto* slot = claimedSlot.load();
+    return slot != nullptr && shared::load64 (slot, L::owner) == toneId.load();
 }
 
 ToneValues ToneChannel::readTone (std::uint64_t group) const noexcept
@@ -133,18 +149,20 @@ void ToneChannel::reapDeadSlots()
 void ToneChannel::setGroup (std::uint64_t group) noexcept
 {
     if (ownsClaimedSlot())
-        shared::exchange (claimedSlot, L::group, group);
+        shared::exchange (claimedSlot.load(), L::group, group);
 }
 
 void ToneChannel::writePreDrive (float db) noexcept
 {
+    sentPreDrive.store (db);
     if (ownsClaimedSlot())
-        shared::exchangeFloat (claimedSlot, L::preDriveDb, validPreDrive (db));
+        shared::exchangeFloat (claimedSlot.load(), L::preDriveDb, validPreDrive (db));
 }
 
 void ToneChannel::writeAliveFactor (float factor) noexcept
 {
+    sentAliveFactor.store (factor);
     if (ownsClaimedSlot())
-        shared::exchangeFloat (claimedSlot, L::aliveFactor, validAliveFactor (factor));
+        shared::exchangeFloat (claimedSlot.load(), L::aliveFactor, validAliveFactor (factor));
 }
 } // namespace zarvek::console

@@ -3,6 +3,7 @@
 #include "console/SharedSegment.h"
 #include "console/SlotReaper.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace zarvek::console
@@ -49,7 +50,13 @@ public:
     /** BUS: stores the PRE ALIVE factor (1 when not a number, 0 when negative, at most 4). */
     void writeAliveFactor (float factor) noexcept;
 
-    bool hasClaimedSlot() const noexcept { return claimedSlot != nullptr; }
+    /** A segment damaged in place is set up afresh once nothing living is left in it
+        (see repairInPlace); then a BUS whose slot went with the damage claims a new
+        one, with its console's group and the tone it sent last. */
+    void repair (std::uint64_t group);
+
+    /** BUS: holds a slot that is still its own. */
+    bool hasClaimedSlot() const noexcept { return ownsClaimedSlot(); }
 
     /** The segment's view (null when it is missing). */
     std::uint8_t* view() const noexcept { return slotBase; }
@@ -61,8 +68,11 @@ private:
 
     SharedSegment segment;
     std::uint8_t* slotBase = nullptr;
-    std::uint8_t* claimedSlot = nullptr;
-    std::uint64_t toneId = 0;
+    // The writers run on any thread (parameter listeners) while a repair claims anew.
+    std::atomic<std::uint8_t*> claimedSlot { nullptr };
+    std::atomic<std::uint64_t> toneId { 0 };
+    std::atomic<float> sentPreDrive { layout::Tone::neutralPreDriveDb };
+    std::atomic<float> sentAliveFactor { layout::Tone::neutralAliveFactor };
     SlotReaper reaper;
 };
 } // namespace zarvek::console

@@ -51,82 +51,106 @@ namespace
     /** Frames the network runs in one pass, whatever the caller's block: the pass's
         working buffers live on the stack and every history ring holds only this much
         beyond its lookback, so no buffer grows with the host's block size. A multiple of
-        four, so the eight-channel kernels split a block into the same vector runs as
-        without the passes. */
+        the kernels' vector, so a block splits into the same vectors as without the passes. */
     constexpr int pass_frames = 64;
+    static_assert (pass_frames % vector_lanes == 0);
 
-    /** A ring of lookback + pass_frames frames of S floats whose first pass_frames frames
-        are repeated after its end, so that a run of up to pass_frames frames starting at
-        any ring frame reads without wrapping. */
-    template <int S>
+    /** Room past the last frame a pass writes: a planar kernel's last vector may run on. */
+    constexpr int spare_frames = vector_lanes;
+
+    /** Floats a plane is rounded up to, so that every plane starts on a cache line. */
+    constexpr int plane_alignment = 16;
+
+    /** A ring of C-channel frames in the model's `SignalLayout`, holding lookback +
+        pass_frames frames, whose first pass_frames frames are repeated after its end, so
+        that a run of up to pass_frames frames starting at any ring frame reads without
+        wrapping. */
+    template <int C>
     struct HistoryRing
     {
-        AlignedFloats frames;
+        using Layout = SignalLayout<C>;
+        AlignedFloats samples;
         int size = 0;
+        int stride = 0;
         int lookback = 0;
         int write_pos = 0;
 
-        bool is_allocated() const { return ! frames.empty(); }
+        bool is_allocated() const { return ! samples.empty(); }
 
         void allocate (int lookback_)
         {
             lookback = lookback_;
             size = lookback + pass_frames;
-            frames.assign (static_cast<size_t> (size + pass_frames) * S, 0.0f);
+            const int plane = (size + pass_frames + spare_frames) * Layout::width;
+            stride = (plane + plane_alignment - 1) / plane_alignment * plane_alignment;
+            samples.assign (static_cast<size_t> (stride) * Layout::planes, 0.0f);
             write_pos = lookback;
         }
 
         void clear()
         {
-            std::fill (frames.begin(), frames.end(), 0.0f);
+            std::fill (samples.begin(), samples.end(), 0.0f);
             write_pos = lookback;
         }
 
-        /** Appends n <= pass_frames frames; returns the ring frame of the first. */
-        int write (const float* source, int n)
+        /** Where the next block's first frame is written; its frames follow contiguously,
+            possibly past the ring's end. */
+        float* next_block() { return frame (write_pos); }
+
+        /** After n <= pass_frames frames were written at `next_block`: moves what lies past
+            the end to the ring's start and repeats what lies in the first pass_frames frames
+            past the end; returns the ring frame of the block's first frame. */
+        int finish_block (int n)
         {
             const int start = write_pos;
-            const int before_end = std::min (n, size - start);
-            copy_frames (source, start, before_end);
-            copy_frames (source + before_end * S, 0, n - before_end);
-            write_pos = start + n < size ? start + n : start + n - size;
+            const int wrapped = start + n - size;
+            const int repeated_end = std::min (start + n, pass_frames);
+            for (int p = 0; p < Layout::planes; ++p)
+            {
+                float* plane = samples.data() + static_cast<size_t> (p) * static_cast<size_t> (stride);
+                if (wrapped > 0)
+                    copy_frames (plane + size * Layout::width, plane, wrapped);
+                if (repeated_end > start)
+                    copy_frames (plane + start * Layout::width, plane + (start + size) * Layout::width, repeated_end - start);
+            }
+            write_pos = wrapped >= 0 ? wrapped : start + n;
             return start;
         }
 
         /** The first of n contiguous frames beginning `back` (at most the lookback) frames
             before ring frame `from`. */
-        const float* run (int from, int back) const
+        const float* run (int from, int back) const { return frame (from >= back ? from - back : from - back + size); }
+
+        /** Channel c of frame j of a block that starts at `block`. */
+        float& sample_at (float* block, int j, int c) const
         {
-            const int at = from >= back ? from - back : from - back + size;
-            return frames.data() + static_cast<size_t> (at) * S;
+            return block[(c / Layout::width) * stride + j * Layout::width + c % Layout::width];
         }
 
     private:
-        void copy_frames (const float* source, int at, int count)
+        float* frame (int at) { return samples.data() + at * Layout::width; }
+        const float* frame (int at) const { return samples.data() + at * Layout::width; }
+
+        static void copy_frames (const float* from, float* to, int count)
         {
-            if (count <= 0)
-                return;
-            std::memcpy (frames.data() + static_cast<size_t> (at) * S, source, sizeof (float) * static_cast<size_t> (count * S));
-            const int mirrored_count = std::min (at + count, pass_frames) - at;
-            if (mirrored_count > 0)
-                std::memcpy (frames.data() + static_cast<size_t> (at + size) * S, source, sizeof (float) * static_cast<size_t> (mirrored_count * S));
+            std::memcpy (to, from, sizeof (float) * static_cast<size_t> (count * Layout::width));
         }
     };
 
     constexpr int max_kernel_size = 15;
 
-    /** What one dilated layer computes; its vectors hold S stored channels. */
-    template <int S>
+    /** What one dilated layer of C channels computes. */
+    template <int C>
     struct A2LayerWeights
     {
         int kernel_size = 0;
         int dilation = 0;
         int lookback = 0;
         AlignedFloats conv_weights;
-        std::array<float, S> conv_bias {};
-        std::array<float, S> mixin_weights {};
-        std::array<float, S * S> layer1x1_weights {};
-        std::array<float, S> layer1x1_bias {};
+        std::array<float, C> conv_bias {};
+        std::array<float, C> mixin_weights {};
+        std::array<float, C * C> layer1x1_weights {};
+        std::array<float, C> layer1x1_bias {};
         LayerKernel kernel = nullptr;
 
         LayerWeights view() const
@@ -149,8 +173,6 @@ namespace
     template <int C>
     struct A2Weights
     {
-        static constexpr int S = stored_channels (C);
-
         A2Weights (const std::vector<float>& weights, const Dilations& dilations)
         {
             const auto& kernels = selected_kernels();
@@ -160,7 +182,7 @@ namespace
                 layer.kernel_size = a2_kernel_sizes[static_cast<size_t> (l)];
                 layer.dilation = dilations[static_cast<size_t> (l)];
                 layer.lookback = (layer.kernel_size - 1) * layer.dilation;
-                layer.conv_weights.assign (static_cast<size_t> (layer.kernel_size * S * S), 0.0f);
+                layer.conv_weights.assign (static_cast<size_t> (layer.kernel_size * C * C), 0.0f);
                 layer.kernel = layer_kernel (kernels, C, layer.kernel_size);
             }
             head = C == 3 ? kernels.head3 : kernels.head8;
@@ -171,17 +193,16 @@ namespace
                 prewarm_count += layer.lookback;
         }
 
-        std::array<A2LayerWeights<S>, a2_layer_count> layers;
-        std::array<float, S> rechannel_weights {};
-        std::array<float, a2_head_taps * S> head_weights {};
+        std::array<A2LayerWeights<C>, a2_layer_count> layers;
+        std::array<float, C> rechannel_weights {};
+        std::array<float, a2_head_taps * C> head_weights {};
         float head_bias = 0.0f;
         float head_scale = 1.0f;
         HeadKernel head = nullptr;
         int prewarm_count = 0;
 
     private:
-        /** Reads the C-channel weight stream into the S-wide stored layout; what lies
-            beyond channel C stays zero. */
+        /** Reads the weight stream into the layout the kernels take. */
         void read (const std::vector<float>& weights)
         {
             WeightReader reader (weights);
@@ -198,18 +219,18 @@ namespace
                 for (int o = 0; o < C; ++o)
                     for (int i = 0; i < C; ++i)
                         for (int k = 0; k < K; ++k)
-                            layer.conv_weights[static_cast<size_t> (k * S * S + i * S + o)] = reader.next();
+                            layer.conv_weights[static_cast<size_t> (k * C * C + i * C + o)] = reader.next();
                 read_vector (layer.conv_bias.data());
                 read_vector (layer.mixin_weights.data());
                 for (int o = 0; o < C; ++o)
                     for (int i = 0; i < C; ++i)
-                        layer.layer1x1_weights[static_cast<size_t> (i * S + o)] = reader.next();
+                        layer.layer1x1_weights[static_cast<size_t> (i * C + o)] = reader.next();
                 read_vector (layer.layer1x1_bias.data());
             }
 
             for (int c = 0; c < C; ++c)
                 for (int t = 0; t < a2_head_taps; ++t)
-                    head_weights[static_cast<size_t> (t * S + c)] = reader.next();
+                    head_weights[static_cast<size_t> (t * C + c)] = reader.next();
             head_bias = reader.next();
             head_scale = reader.next();
             reader.finish();
@@ -221,7 +242,6 @@ namespace
     template <int C>
     class A2FastModel : public DSP
     {
-        static constexpr int S = stored_channels (C);
         using Weights = A2Weights<C>;
 
     public:
@@ -296,7 +316,7 @@ namespace
         }
 
     private:
-        static void reset_ring (HistoryRing<S>& ring, int lookback)
+        static void reset_ring (HistoryRing<C>& ring, int lookback)
         {
             if (ring.is_allocated())
                 ring.clear();
@@ -318,42 +338,48 @@ namespace
             return true;
         }
 
-        /** One pass of n <= pass_frames frames. */
+        /** One pass of n <= pass_frames frames. Each layer writes its residual straight
+            into the next layer's history and adds its activations into the head's. */
         void run_network (const float* in, float* out, int n)
         {
             const Weights& w = *weights;
-            alignas (64) float condition[pass_frames];
-            alignas (64) float residual[pass_frames * S];
-            alignas (64) float skip_sum[pass_frames * S];
-            for (int j = 0; j < n; ++j)
-            {
-                condition[j] = in[j];
-                for (int c = 0; c < S; ++c)
-                    residual[j * S + c] = in[j] * w.rechannel_weights[static_cast<size_t> (c)];
-            }
-            std::fill (skip_sum, skip_sum + n * S, 0.0f);
+            alignas (64) float condition[pass_frames + spare_frames] {};
+            std::copy (in, in + n, condition);
 
+            auto& first = histories[0];
+            float* residual = first.next_block();
+            for (int j = 0; j < n; ++j)
+                for (int c = 0; c < C; ++c)
+                    first.sample_at (residual, j, c) = in[j] * w.rechannel_weights[static_cast<size_t> (c)];
+            int start = first.finish_block (n);
+
+            float* skip_sum = head_history.next_block();
             const float* taps[max_kernel_size];
             for (size_t l = 0; l < histories.size(); ++l)
             {
                 const auto& layer = w.layers[l];
-                auto& history = histories[l];
-                const int start = history.write (residual, n);
+                const auto& history = histories[l];
                 for (int k = 0; k < layer.kernel_size; ++k)
                     taps[k] = history.run (start, (layer.kernel_size - 1 - k) * layer.dilation);
-                layer.kernel (layer.view(), { taps, condition, residual, skip_sum, n });
+                auto* next = l + 1 < histories.size() ? &histories[l + 1] : nullptr;
+                layer.kernel (layer.view(), { taps, history.stride, condition, next != nullptr ? next->next_block() : nullptr,
+                                              next != nullptr ? next->stride : 0, skip_sum, head_history.stride, l == 0, n });
+                if (next != nullptr)
+                    start = next->finish_block (n);
             }
 
+            alignas (64) float head_out[pass_frames + spare_frames];
             const float* head_taps[a2_head_taps];
-            const int start = head_history.write (skip_sum, n);
+            const int head_start = head_history.finish_block (n);
             for (int t = 0; t < a2_head_taps; ++t)
-                head_taps[t] = head_history.run (start, a2_head_taps - 1 - t);
-            w.head ({ head_taps, w.head_weights.data(), w.head_bias, w.head_scale, out, n });
+                head_taps[t] = head_history.run (head_start, a2_head_taps - 1 - t);
+            w.head ({ head_taps, head_history.stride, w.head_weights.data(), w.head_bias, w.head_scale, head_out, n });
+            std::copy (head_out, head_out + n, out);
         }
 
         std::shared_ptr<const Weights> weights;
-        std::array<HistoryRing<S>, a2_layer_count> histories;
-        HistoryRing<S> head_history;
+        std::array<HistoryRing<C>, a2_layer_count> histories;
+        HistoryRing<C> head_history;
         int steady_count = 0;
         float steady_value = 0.0f;
         float steady_output = 0.0f;

@@ -2,35 +2,54 @@
 
 namespace nam::wavenet::a2_fast
 {
-/** Every frame holds S stored channels: S = 8 for the eight-channel model, S = 4 for
-    the three-channel one, whose fourth channel and its weights stay zero so that a frame
-    fills one vector. */
-constexpr int stored_channels (int channels) { return channels == 3 ? 4 : channels; }
+/** Lanes of the kernels' vectors. */
+constexpr int vector_lanes = 8;
 
-/** The weights of one dilated layer, laid out as the model stores them. */
-struct LayerWeights
+/** How a signal of C channels lies in memory. The three-channel model keeps one plane
+    per channel, its frames contiguous, and computes eight frames to a vector; a block's
+    last vector may run past the block, so every plane has room for one more vector. The
+    eight-channel model keeps each frame's channels together in one plane, one frame to a
+    vector, whose long contiguous runs the caches follow better than eight planes. Channel
+    c of frame j lies at (c / width) x stride + j x width + c % width. */
+template <int C>
+struct SignalLayout
 {
-    const float* conv;          // kernel_size taps of S x S, column-major: tap k, (o, i) at k*S*S + i*S + o
-    const float* conv_bias;     // S
-    const float* mixin;         // S
-    const float* layer1x1;      // S x S, column-major
-    const float* layer1x1_bias; // S
+    static constexpr int planes = C == 3 ? C : 1;
+    static constexpr int width = C == 3 ? 1 : C;
 };
 
-/** One block through one layer. Every tap reads `frames` contiguous frames of S floats. */
+/** The weights of one dilated layer of C channels, as the model stores them. */
+struct LayerWeights
+{
+    const float* conv;          // kernel_size taps of C x C: tap k, (o, i) at k*C*C + i*C + o
+    const float* conv_bias;     // C
+    const float* mixin;         // C
+    const float* layer1x1;      // C x C: (o, i) at i*C + o
+    const float* layer1x1_bias; // C
+};
+
+/** One block through one layer; signals in the model's `SignalLayout`, each with the
+    stride between its planes. */
 struct LayerBlock
 {
-    const float* const* taps; // kernel_size pointers, oldest tap first
-    const float* condition;   // frames floats
-    float* residual;          // frames x S, updated in place
-    float* skip_sum;          // frames x S, the activations are added to it
+    const float* const* taps; // kernel_size pointers to the block's first frame in the layer's
+                              // history, oldest tap first; the newest tap is this block's residual
+    int tap_stride;
+    const float* condition; // frames floats
+    float* residual_out;    // the next layer's residual, or null for the last layer, whose
+                            // residual nothing reads
+    int residual_out_stride;
+    float* skip_sum; // the activations are added to it
+    int skip_stride;
+    bool skip_starts; // the first layer sets the skip sum instead of adding to it
     int frames;
 };
 
 struct HeadBlock
 {
-    const float* const* taps; // 16 pointers, oldest tap first
-    const float* weights;     // 16 x S: tap t, channel c at t*S + c
+    const float* const* taps; // 16 pointers to the block's first frame in the skip-sum history, oldest tap first
+    int tap_stride;
+    const float* weights; // 16 x C: tap t, channel c at t*C + c
     float bias;
     float scale;
     float* output; // frames floats

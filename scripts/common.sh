@@ -12,7 +12,7 @@ APT_PACKAGES=(
     juce-modules-source juce-modules-source-data juce-tools
     libeigen3-dev nlohmann-json3-dev libgtest-dev
     patch  # the plug-in client's one-line fix (cmake/juce-vst3-client.patch)
-    xvfb libx11-dev  # the interface kit's window tests run on a display of their own
+    xvfb libx11-dev libxtst-dev  # the window tests run on a display of their own, with input through its test extension
 )
 
 # Installs the Debian packages that are missing; needs root or sudo only then.

@@ -15,10 +15,6 @@ namespace
     const help::Translations nextLabels { "NEXT", "WEITER", "SUITE", "SIGUIENTE" };
     const help::Translations closeLabels { "CLOSE", "SCHLIESSEN", "FERMER", "CERRAR" };
 
-    // The control each introduction page points at, by component name.
-    constexpr std::array<const char*, FlyingHelp::tourPageCount> preTour { "INPUT", "CIRCUIT", "HEADER MIX LINK", "GAIN MATCH" };
-    constexpr std::array<const char*, FlyingHelp::tourPageCount> busTour { "BUS DRIVE", "Connect PREs", "GLUE", "Console A/B" };
-
     const juce::Colour bubbleFill { 0xff081923 };
 
     // Bubble geometry in design units (scaled with the editor, never below 1).
@@ -34,14 +30,13 @@ namespace
     }
 } // namespace
 
-FlyingHelp::FlyingHelp (juce::Component& editorToWatch, bool isPreEditor, UiClock clock)
-    : editor (editorToWatch), isPre (isPreEditor), now (std::move (clock))
+FlyingHelp::FlyingHelp (juce::Component& editorToWatch, const help::Profile& helpProfile, UiClock clock)
+    : editor (editorToWatch), profile (helpProfile), now (std::move (clock))
 {
     setName ("Flying Help");
     getProperties().set ("zarvekServiceOverlay", true);
     setInterceptsMouseClicks (false, false);
     editor.addMouseListener (this, true);
-    editor.addKeyListener (&escapeKeys);
 
     for (auto* button : { &backButton, &nextButton, &closeButton })
     {
@@ -69,7 +64,6 @@ FlyingHelp::FlyingHelp (juce::Component& editorToWatch, bool isPreEditor, UiCloc
 FlyingHelp::~FlyingHelp()
 {
     stopTimer();
-    editor.removeKeyListener (&escapeKeys);
     editor.removeMouseListener (this);
     for (auto* button : { &backButton, &nextButton, &closeButton })
         button->setLookAndFeel (nullptr);
@@ -131,7 +125,7 @@ void FlyingHelp::showTourPage()
     if (! isTouring())
         return;
 
-    const juce::String pageControl = (isPre ? preTour : busTour)[(std::size_t) tourPage];
+    const juce::String pageControl = profile.tour[(std::size_t) tourPage];
 
     // Depth first, in child order: the first help target with the page's name.
     std::function<juce::Component* (juce::Component&)> findNamed = [&] (juce::Component& parent) -> juce::Component*
@@ -236,7 +230,7 @@ juce::String FlyingHelp::helpTextFor (juce::Component& control, int textLanguage
         subject.tooltip = tooltipClient->getTooltip();
     subject.bubbleTitle = helpTitleFor (control);
     subject.isSlider = dynamic_cast<juce::Slider*> (&control) != nullptr;
-    return help::textFor (subject, textLanguage, isPre);
+    return help::textFor (subject, textLanguage, profile);
 }
 
 juce::TextLayout FlyingHelp::layoutText (const juce::String& text, float width, float fontHeight)
@@ -289,12 +283,6 @@ bool FlyingHelp::keyPressed (const juce::KeyPress& key)
     endTour();
     setActive (false, true);
     return true;
-}
-
-bool FlyingHelp::EscapeKeys::keyPressed (const juce::KeyPress& key, juce::Component*)
-{
-    // With nothing to end, Escape stays the editor's (it closes the options page).
-    return (owner.isActive() || owner.isTouring()) && owner.keyPressed (key);
 }
 
 void FlyingHelp::followHover (const juce::MouseEvent& e)

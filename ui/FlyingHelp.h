@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/HelpTexts.h"
 #include "ui/UiClock.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -23,8 +24,9 @@ class FlyingHelp : public juce::Component,
                    private juce::Timer
 {
 public:
-    /** The editor adds it as a hidden child; isPre selects the PRE's texts and tour. */
-    FlyingHelp (juce::Component& editor, bool isPre, UiClock clock = highResolutionMilliseconds);
+    /** The editor adds it as a hidden child; the profile (which must outlive
+        the overlay) gives the editor's own help texts and introduction. */
+    FlyingHelp (juce::Component& editor, const help::Profile& profile, UiClock clock = highResolutionMilliseconds);
     ~FlyingHelp() override;
 
     std::function<void (bool)> onActiveChanged;
@@ -61,7 +63,9 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
-    /** Escape (without Shift, Ctrl or Alt) ends the tour and switches hover help off. */
+    /** Escape (without Shift, Ctrl or Alt) ends the tour and switches hover
+        help off. The overlay never holds the keyboard: its editor hands it the
+        keys while a tour or hover help runs. */
     bool keyPressed (const juce::KeyPress& key) override;
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseEnter (const juce::MouseEvent& e) override;
@@ -79,23 +83,13 @@ public:
     juce::TextButton backButton, nextButton, closeButton;
 
 private:
-    /** The overlay never holds the keyboard, and keys travel up from the focused
-        control, never sideways to a sibling: listening on the editor is how
-        Escape reaches the help at all. */
-    struct EscapeKeys : juce::KeyListener
-    {
-        explicit EscapeKeys (FlyingHelp& o) : owner (o) {}
-        bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
-        FlyingHelp& owner;
-    };
-
     bool inHoverMode() const noexcept { return active && tourPage < 0; }
     void followHover (const juce::MouseEvent& e);
     void showAtEventTarget (const juce::MouseEvent& e);
     float bubbleScale() const;
 
     juce::Component& editor;
-    const bool isPre;
+    const help::Profile& profile;
     UiClock now;
     bool active = false;
     bool pressed = false;
@@ -105,6 +99,5 @@ private:
     double hoverSinceMs = 0.0;
     juce::String bubbleTitle, bubbleText;
     juce::LookAndFeel_V4 buttonLook;
-    EscapeKeys escapeKeys { *this };
 };
 } // namespace zarvek

@@ -11,7 +11,6 @@ namespace
     {
         std::array<const char*, 2> keywords; ///< one or two alternatives, upper case
         Translations texts;
-        Translations busTexts {}; ///< only where the BUS says something else
         bool prefixButtonText = false; ///< "CIRCUIT": the badge's own name first
     };
 
@@ -40,11 +39,7 @@ namespace
           { "Add subtle supply response and stereo movement. In a connected console, set the strength with PRE ALIVE in BUS Options.",
             "Feine Versorgungsreaktion und Stereobewegung hinzufügen. In einer verbundenen Konsole die Stärke mit PRE ALIVE in den BUS-Optionen einstellen.",
             "Ajoute une légère réaction d’alimentation et une variation stéréo. Dans une console connectée, réglez l’intensité avec PRE ALIVE dans les options du BUS.",
-            "Añade una sutil reacción de alimentación y variación estéreo. En una consola conectada, ajusta la intensidad con PRE ALIVE en las opciones del BUS." },
-          { "Adds movement to GLUE. Set GLUE above zero; adjust BUS ALIVE in Options.",
-            "Bringt Bewegung in GLUE. GLUE über null stellen; BUS ALIVE in den Optionen einstellen.",
-            "Anime GLUE. Réglez GLUE au-dessus de zéro ; ajustez BUS ALIVE dans les options.",
-            "Añade movimiento a GLUE. Sube GLUE por encima de cero; ajusta BUS ALIVE en Opciones." } },
+            "Añade una sutil reacción de alimentación y variación estéreo. En una consola conectada, ajusta la intensidad con PRE ALIVE en las opciones del BUS." } },
         { { "MATCH" },
           { "Measures once, adjusts OUTPUT, then stops. Play audio; click again to cancel.",
             "Misst einmal, gleicht OUTPUT an und stoppt. Audio abspielen; erneut klicken bricht ab.",
@@ -132,7 +127,6 @@ namespace
             "Dieses PRE-Modell wählen. Geschützte PREs behalten ihre eigene Modellwahl.",
             "Choisit ce circuit PRE. Les PRE protégés conservent leurs modèles indépendants.",
             "Selecciona este circuito PRE. Los PRE protegidos conservan sus modelos independientes." },
-          {},
           true },
         { { "CHARACTER" },
           { "OPEN: headroom. IRON: transformer weight. PUNCH: faster envelope. The IRON knob separately sets its amount.",
@@ -226,13 +220,6 @@ namespace
             "Abre versión, formato del plugin, enlaces, avisos legales, manual PDF y Copiar información del sistema." } },
     };
 
-    constexpr Translations peakNote {
-        "IN PEAK / OUT PEAK: maximum channel peak; paired columns repeat the same peak, not separate L/R or RMS.",
-        "IN PEAK / OUT PEAK: höchste Kanalspitze; die Spaltenpaare wiederholen dieselbe Spitze, nicht getrennt L/R oder RMS.",
-        "IN PEAK / OUT PEAK : crête maximale des canaux ; les colonnes jumelles répètent la même crête, pas L/R séparés ni RMS.",
-        "IN PEAK / OUT PEAK: pico máximo de canal; las columnas emparejadas repiten el mismo pico, no L/R separados ni RMS.",
-    };
-
     constexpr Translations sliderNote {
         "Drag to adjust; Shift for fine control. Double-click: INIT.",
         "Ziehen zum Einstellen; Shift für Feineinstellung. Doppelklick: INIT.",
@@ -260,7 +247,7 @@ juce::String inLanguage (const Translations& texts, int language)
     return juce::String::fromUTF8 (texts[(std::size_t) clampLanguage (language)]);
 }
 
-juce::String textFor (const Subject& subject, int language, bool isPre)
+juce::String textFor (const Subject& subject, int language, const Profile& profile)
 {
     language = clampLanguage (language);
     const auto key = (subject.name + " " + subject.title).toUpperCase();
@@ -268,8 +255,9 @@ juce::String textFor (const Subject& subject, int language, bool isPre)
     juce::String result;
     if (const auto* entry = findEntry (key))
     {
-        const bool busVariant = ! isPre && entry->busTexts[0] != nullptr;
-        result = inLanguage (busVariant ? entry->busTexts : entry->texts, language);
+        const auto own = std::find_if (profile.overrides.begin(), profile.overrides.end(),
+                                       [entry] (const Override& o) { return juce::String (o.keyword) == entry->keywords[0]; });
+        result = inLanguage (own != profile.overrides.end() ? own->texts : entry->texts, language);
         if (entry->prefixButtonText)
             result = subject.buttonText + ": " + result;
     }
@@ -281,9 +269,9 @@ juce::String textFor (const Subject& subject, int language, bool isPre)
     if (result.isEmpty())
         result = subject.bubbleTitle;
 
-    // The PRE's big knobs sit over its peak meters, which the note explains.
-    if (isPre && (subject.name == "INPUT" || subject.name == "OUTPUT"))
-        result << "\n" << inLanguage (peakNote, language);
+    for (const auto& note : profile.notes)
+        if (subject.name == note.controlName)
+            result << "\n" << inLanguage (note.texts, language);
 
     if (subject.isSlider)
         result << "\n" << inLanguage (sliderNote, language);

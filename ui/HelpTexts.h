@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <vector>
 
 namespace zarvek::help
 {
@@ -35,8 +36,33 @@ struct Subject
     bool isSlider = false;
 };
 
+/** The kit's entry found by the keyword says something else in this editor. */
+struct Override
+{
+    const char* keyword; ///< an entry's first keyword, upper case
+    Translations texts;
+};
+
+/** A line added to the explanation of the control with exactly this component name. */
+struct Note
+{
+    const char* controlName;
+    Translations texts;
+};
+
+/** What one editor's help says differently, handed to its help overlay as
+    data: its own words for kit entries, its notes, and the controls the four
+    pages of the introduction point at (by component name). */
+struct Profile
+{
+    std::array<const char*, 4> tour;
+    std::vector<Override> overrides;
+    std::vector<Note> notes;
+};
+
 /** The explanation of a control: the first table entry whose keyword occurs
-    in its upper-case name and title, else its tooltip, else its bubble title;
-    then the PRE's peak note for "INPUT" and "OUTPUT" and the slider note. */
-juce::String textFor (const Subject& subject, int language, bool isPre);
+    in its upper-case name and title (in the editor's words where it overrides
+    the entry), else its tooltip, else its bubble title; then the editor's
+    notes for the control and the slider note. */
+juce::String textFor (const Subject& subject, int language, const Profile& profile);
 } // namespace zarvek::help

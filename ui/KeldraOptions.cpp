@@ -20,7 +20,7 @@ namespace
     constexpr std::array<const char*, 3> qualityTexts { "ECO", "NORMAL", "HIGH" };
     constexpr std::array<const char*, 3> breatheTexts { "OFF", "SOFT", "DEEP" };
 
-    /** Design units to window pixels; halves go to even, as the layout was measured. */
+    /** Design units to window pixels; halves go to even, as the layouts were measured. */
     int scaled (float value, float s)
     {
         return (int) std::nearbyint (value * s);
@@ -38,43 +38,9 @@ namespace
             callback (value);
     }
 
-    struct Caption
-    {
-        const char* text;
-        float x, y, w;
-        bool heading;
-    };
-
-    constexpr Caption busCaptions[] = {
-        { "CONNECTED PREs", 62, 149, 246, true },
-        { "BUS CHARACTER", 348, 149, 248, true },
-        { "AUDIO QUALITY", 642, 149, 344, true },
-        { "PRE ALIVE", 55, 183, 130, false },
-        { "PRE DRIVE", 187, 183, 130, false },
-        { "BUS ALIVE", 341, 183, 130, false },
-        { "SWEET AMOUNT", 470, 183, 136, false },
-        { "CONSOLE", 62, 327, 246, false },
-        { "BREATHE", 348, 323, 248, false },
-        { "REALTIME", 642, 177, 344, false },
-        { "BOUNCE", 642, 254, 344, false },
-        { "WINDOW SIZE", 642, 377, 344, true },
-        { "METERS", 62, 430, 116, false },
-    };
-
-    struct Groove
-    {
-        float x1, y1, x2, y2;
-    };
-
-    constexpr Groove busGrooves[] = {
-        { 326, 153, 326, 393 },
-        { 620, 153, 620, 464 },
-        { 62, 405, 596, 405 },
-        { 642, 354, 986, 354 },
-    };
 } // namespace
 
-KeldraOptions::KeldraOptions (bool isPreEditor, const juce::Image& plate) : isPre (isPreEditor)
+KeldraOptions::KeldraOptions (const OptionsLayout& pageLayout, const juce::Image& plate) : layout (pageLayout)
 {
     // Clicks on the page's empty parts reach the editor beneath it.
     setInterceptsMouseClicks (false, true);
@@ -137,17 +103,11 @@ KeldraOptions::KeldraOptions (bool isPreEditor, const juce::Image& plate) : isPr
         sizeButtons[i].setTooltip (title + ". Audio quality stays unchanged.");
     }
 
-    if (isPre)
-    {
-        resetButton.setVisible (false);
-    }
-    else
-    {
-        resetButton.setTitle ("Reset peak and loudness meters");
-        resetButton.setTooltip ("Clear peak holds and integrated loudness.");
-    }
+    resetButton.setTitle ("Reset peak and loudness meters");
+    resetButton.setTooltip ("Clear peak holds and integrated loudness.");
+    resetButton.setVisible (layout.resetButton.has_value());
 
-    // The PRE builds the breathe buttons but never shows them.
+    // Built always, shown only where the layout places them.
     for (int i = 0; i < (int) breatheButtons.size(); ++i)
     {
         auto& button = breatheButtons[(std::size_t) i];
@@ -156,7 +116,7 @@ KeldraOptions::KeldraOptions (bool isPreEditor, const juce::Image& plate) : isPr
         button.setTitle (juce::String ("Breathe ") + breatheTexts[(std::size_t) i]);
         button.setTooltip ("Optional mix breathing through the existing saturation. SOFT is restrained; DEEP is stronger. Independent of ALIVE.");
         button.onClick = [this, i] { call (onBreatheChanged, i); };
-        if (! isPre)
+        if (layout.breatheButtons.has_value())
             addAndMakeVisible (button);
     }
 
@@ -208,50 +168,44 @@ float KeldraOptions::scale() const
     return designScale (getWidth());
 }
 
-void KeldraOptions::layOut (juce::Component& c, float x, float y, float w, float h) const
+void KeldraOptions::layOut (juce::Component& c, juce::Rectangle<float> place) const
 {
     const float s = scale();
-    c.setBounds (scaled (x, s), scaled (y, s), scaled (w, s), scaled (h, s));
+    c.setBounds (scaled (place.getX(), s), scaled (place.getY(), s), scaled (place.getWidth(), s), scaled (place.getHeight(), s));
 }
 
 void KeldraOptions::resized()
 {
-    layOut (languageBox, 510, 476, 70, 24);
-    layOut (introButton, 62, 472, 110, 30);
-    layOut (colourSetBox, 270, 476, 140, 24);
-    layOut (closeButton, 858, 99, 110, 44);
-
-    if (isPre)
-    {
-        if (selector != nullptr)
-            layOut (*selector, 348, 341, 361, 36);
-        for (int i = 0; i < 3; ++i)
-        {
-            layOut (sizeButtons[(std::size_t) i], 347.0f + 126.0f * (float) i, 414, 110, 44);
-            layOut (qualityButtons[(std::size_t) i], 356.0f + 117.0f * (float) i, 205, 110, 51);
-            layOut (qualityButtons[(std::size_t) i + 3], 356.0f + 117.0f * (float) i, 282, 110, 51);
-        }
-        return;
-    }
+    layOut (languageBox, { 510, 476, 70, 24 });
+    layOut (introButton, { 62, 472, 110, 30 });
+    layOut (colourSetBox, { 270, 476, 140, 24 });
+    layOut (closeButton, { 858, 99, 110, 44 });
 
     if (selector != nullptr)
-        layOut (*selector, 62, 355, 246, 36);
+        layOut (*selector, layout.selector);
     for (int i = 0; i < 3; ++i)
     {
-        layOut (sizeButtons[(std::size_t) i], 642.0f + 118.0f * (float) i, 411, 108, 44);
-        layOut (qualityButtons[(std::size_t) i], 642.0f + 118.0f * (float) i, 205, 108, 44);
-        layOut (qualityButtons[(std::size_t) i + 3], 642.0f + 118.0f * (float) i, 282, 108, 44);
-        layOut (breatheButtons[(std::size_t) i], 348.0f + 84.0f * (float) i, 351, 80, 44);
+        layOut (sizeButtons[(std::size_t) i], layout.sizeButtons.at (i));
+        layOut (qualityButtons[(std::size_t) i], layout.realtimeButtons.at (i));
+        layOut (qualityButtons[(std::size_t) i + 3], layout.bounceButtons.at (i));
+        if (layout.breatheButtons.has_value())
+            layOut (breatheButtons[(std::size_t) i], layout.breatheButtons->at (i));
     }
-    layOut (resetButton, 194, 420, 110, 44);
-    layOut (preAliveKnob, 62, 210, 116, 105);
-    layOut (preDriveKnob, 194, 210, 116, 105);
-    layOut (busAliveKnob, 348, 210, 116, 105);
-    layOut (sweetAmountKnob, 480, 210, 116, 105);
+    if (layout.resetButton.has_value())
+        layOut (resetButton, *layout.resetButton);
+
+    if (! layout.knobs.has_value())
+        return;
+
+    const auto& knobs = *layout.knobs;
+    layOut (preAliveKnob, knobs.preAlive);
+    layOut (preDriveKnob, knobs.preDrive);
+    layOut (busAliveKnob, knobs.busAlive);
+    layOut (sweetAmountKnob, knobs.sweetAmount);
 
     const float s = scale();
     for (auto* knob : { &preDriveKnob, &preAliveKnob, &busAliveKnob, &sweetAmountKnob })
-        knob->setTextBoxStyle (juce::Slider::TextBoxBelow, true, scaled (100, s), scaled (22, s));
+        knob->setTextBoxStyle (juce::Slider::TextBoxBelow, true, scaled (knobs.valueBox.x, s), scaled (knobs.valueBox.y, s));
 }
 
 void KeldraOptions::paint (juce::Graphics& g)
@@ -263,30 +217,19 @@ void KeldraOptions::paint (juce::Graphics& g)
     g.drawText ("LANGUAGE", juce::Rectangle<float> (426, 476, 80, 24), juce::Justification::centredLeft, true);
     g.drawText ("COLOUR SET", juce::Rectangle<float> (178, 476, 88, 24), juce::Justification::centredLeft, true);
 
-    if (isPre)
-    {
-        g.setFont (makeUiFont (uiFontSans, 16, juce::Font::plain));
-        g.drawText ("AUDIO QUALITY", juce::Rectangle<float> (356, 153, 344, 24), juce::Justification::centred, true);
-        g.drawText ("REALTIME", juce::Rectangle<float> (356, 181, 344, 22), juce::Justification::centred, true);
-        g.drawText ("BOUNCE", juce::Rectangle<float> (356, 258, 344, 22), juce::Justification::centred, true);
-        g.drawText ("WINDOW SIZE", juce::Rectangle<float> (347, 384, 362, 21), juce::Justification::centred, true);
-        return;
-    }
-
-    // Engraved grooves: a dark cut with a light edge one unit below and right.
-    for (const auto& groove : busGrooves)
+    for (const auto& groove : layout.grooves)
     {
         g.setColour (grooveShadow);
-        g.drawLine (groove.x1, groove.y1, groove.x2, groove.y2, 2.0f);
+        g.drawLine (groove, 2.0f);
         g.setColour (grooveLight);
-        g.drawLine (groove.x1 + 1, groove.y1 + 1, groove.x2 + 1, groove.y2 + 1, 0.8f);
+        g.drawLine (groove.getStart().x + 1, groove.getStart().y + 1, groove.getEnd().x + 1, groove.getEnd().y + 1, 0.8f);
     }
 
-    for (const auto& caption : busCaptions)
+    for (const auto& caption : layout.captions)
     {
         g.setColour (caption.heading ? kit::displayCyan : kit::ivory);
-        g.setFont (caption.heading ? makeUiFont (uiFontSans, 16, juce::Font::bold) : makeUiFont (uiFontSans, 15, juce::Font::plain));
-        g.drawText (caption.text, juce::Rectangle<float> (caption.x, caption.y, caption.w, 24), juce::Justification::centred, true);
+        g.setFont (makeUiFont (uiFontSans, caption.fontHeight, caption.heading ? juce::Font::bold : juce::Font::plain));
+        g.drawText (caption.text, caption.area, juce::Justification::centred, true);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "ui/ConsoleSelector.h"
 #include "ui/KeldraServiceButton.h"
 #include "ui/KitComboBoxLook.h"
+#include "ui/OptionsLayout.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -15,7 +16,8 @@ namespace zarvek
 /** The options page both editors lay over their whole window while the options
     face is open (the editor paints the page's picture beneath it): colour set,
     help language, INTRO, window size, realtime and bounce quality, the console
-    selector and CLOSE; the BUS adds four knobs, BREATHE and a meter RESET.
+    selector and CLOSE; where the editor's layout places them, four knobs,
+    BREATHE and a meter RESET.
 
     It never changes audio state itself: every control reports through a
     callback the editor sets (an empty callback makes its control inert), and
@@ -24,8 +26,9 @@ namespace zarvek
 class KeldraOptions : public juce::Component
 {
 public:
-    /** isPre selects the PRE's page; plate is the picture of every plate button. */
-    KeldraOptions (bool isPre, const juce::Image& plate);
+    /** The layout (which must outlive the page) places the controls and the
+        captions; plate is the picture of every plate button. */
+    KeldraOptions (const OptionsLayout& layout, const juce::Image& plate);
     ~KeldraOptions() override;
 
     /** The look of the two combo boxes: navy well, copper rim, cyan arrow. */
@@ -52,7 +55,7 @@ public:
     juce::ComboBox colourSetBox, languageBox;
     KeldraServiceButton introButton;
 
-    juce::Slider preDriveKnob, preAliveKnob, busAliveKnob, sweetAmountKnob; // BUS only
+    juce::Slider preDriveKnob, preAliveKnob, busAliveKnob, sweetAmountKnob; // where the layout has knob places
     using KnobAttachment = std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>;
     KnobAttachment preDriveAttachment, preAliveAttachment, busAliveAttachment, sweetAmountAttachment;
 
@@ -68,14 +71,14 @@ public:
     void resized() override;
     void paint (juce::Graphics& g) override;
 
-    const bool isPre;
+    const OptionsLayout& layout;
     std::array<KeldraServiceButton, 3> sizeButtons;
     KeldraServiceButton resetButton, closeButton;
     std::array<KeldraServiceButton, 6> qualityButtons; ///< realtime ECO, NORMAL, HIGH, then bounce
     std::array<KeldraServiceButton, 3> breatheButtons;
 
 private:
-    void layOut (juce::Component& c, float x, float y, float w, float h) const;
+    void layOut (juce::Component& c, juce::Rectangle<float> place) const;
     float scale() const;
 };
 

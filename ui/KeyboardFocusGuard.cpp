@@ -18,6 +18,14 @@ namespace
             returnFocusToHost (editor);
     }
 
+    /** The text editor a slider's value box shows while the user types a value. */
+    bool isValueBoxBeingTyped (juce::Component& textEditor)
+    {
+        auto* box = dynamic_cast<juce::Label*> (textEditor.getParentComponent());
+        auto* slider = box != nullptr ? dynamic_cast<juce::Slider*> (box->getParentComponent()) : nullptr;
+        return slider != nullptr && slider->isTextBoxEditable() && box->getCurrentTextEditor() == &textEditor;
+    }
+
     /** Every guard alive, to find the one of an editor (message thread only). */
     std::vector<KeldraTextInput*>& liveGuards()
     {
@@ -35,7 +43,7 @@ bool isTextEntry (juce::Component* component)
 {
     for (auto* c = component; c != nullptr; c = c->getParentComponent())
         if (dynamic_cast<juce::TextEditor*> (c) != nullptr)
-            return c->getProperties()[textEntryProperty];
+            return c->getProperties()[textEntryProperty] || isValueBoxBeingTyped (*c);
     return false;
 }
 
@@ -44,10 +52,6 @@ void configureKeyboardFocus (juce::Component& root)
     const bool entry = dynamic_cast<juce::TextEditor*> (&root) != nullptr && isTextEntry (&root);
     root.setWantsKeyboardFocus (entry);
     root.setMouseClickGrabsKeyboardFocus (entry);
-
-    // Typing a value would need the keyboard: the value box edits on no click.
-    if (auto* slider = dynamic_cast<juce::Slider*> (&root))
-        slider->setTextBoxIsEditable (false);
 
     for (auto* child : root.getChildren())
         configureKeyboardFocus (*child);
@@ -111,14 +115,23 @@ void KeldraTextInput::handBackUnlessTextEntry (juce::Component* target)
         handBackToHostUnlessTextEntry (target, editor);
 }
 
+void KeldraTextInput::handBackAfterClick (const juce::MouseEvent& e)
+{
+    // A click on a value box opens it for typing before the click ends: the keyboard stays with it.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    const bool openedByThisClick = focused != nullptr && e.eventComponent != nullptr && e.eventComponent->isParentOf (focused);
+    if (! (openedByThisClick && isTextEntry (focused)))
+        handBackUnlessTextEntry (e.eventComponent);
+}
+
 void KeldraTextInput::mouseDown (const juce::MouseEvent& e)
 {
-    handBackUnlessTextEntry (e.eventComponent);
+    handBackAfterClick (e);
 }
 
 void KeldraTextInput::mouseUp (const juce::MouseEvent& e)
 {
-    handBackUnlessTextEntry (e.eventComponent);
+    handBackAfterClick (e);
 }
 
 void KeldraTextInput::globalFocusChanged (juce::Component* focused)

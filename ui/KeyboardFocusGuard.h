@@ -3,19 +3,22 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** Keeps the keyboard with the host: no component of an editor takes the
-    keyboard focus except text fields marked as text entries (the save-preset
-    dialog's name field), so the host's key commands keep working while the
-    mouse is over the plug-in. Message thread only. */
+    keyboard focus except text entries (the save-preset dialog's name field,
+    marked as one, and a slider's editable value box while the user types into
+    it), so the host's key commands keep working while the mouse is over the
+    plug-in. Message thread only. */
 namespace zarvek
 {
 /** Allows the field to hold the keyboard focus. */
 void markAsTextEntry (juce::TextEditor& field);
 
-/** True when the nearest text editor at or above the component is marked. */
+/** True when the nearest text editor at or above the component is marked, or
+    is the one a slider's editable value box opens for typing. */
 bool isTextEntry (juce::Component* component);
 
 /** No component at or below the root wants or grabs the keyboard focus, apart
-    from marked text entries; slider value boxes become read-only. */
+    from marked text entries. Value boxes stay as their editor made them: an
+    editable one takes the keyboard while it is typed into. */
 void configureKeyboardFocus (juce::Component& root);
 
 /** Hands the keyboard back to the host after every click, focus change or
@@ -47,6 +50,7 @@ private:
     static void settleAfterReparenting (juce::Component& editor);
 
     void handBackUnlessTextEntry (juce::Component* target);
+    void handBackAfterClick (const juce::MouseEvent& e);
     void timerCallback() override;
 
     juce::Component& editor;

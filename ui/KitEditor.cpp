@@ -22,7 +22,8 @@ constexpr const char* saveFailedTitle = "Preset could not be saved";
 } // namespace
 
 KitEditor::KitEditor (juce::AudioProcessor& p, UiClock clock, std::unique_ptr<juce::LookAndFeel> look,
-                      const char* settingsApplicationName, bool isPre, ProcessorHelpState processorHelpState)
+                      const char* settingsApplicationName, const help::Profile& helpProfile,
+                      ProcessorHelpState processorHelpState)
     : AudioProcessorEditor (p),
       lookAndFeel (std::move (look)),
       now (std::move (clock)),
@@ -44,7 +45,7 @@ KitEditor::KitEditor (juce::AudioProcessor& p, UiClock clock, std::unique_ptr<ju
     signatureBreath.setImage (
         picture (ZarvekKitImages::Viririvarar_LogoEPSRender_png, ZarvekKitImages::Viririvarar_LogoEPSRender_pngSize));
 
-    flyingHelp = std::make_unique<FlyingHelp> (*this, isPre, now);
+    flyingHelp = std::make_unique<FlyingHelp> (*this, helpProfile, now);
     addChildComponent (*flyingHelp);
 }
 
@@ -135,6 +136,10 @@ void KitEditor::toggleHelpOverlay()
 
 bool KitEditor::keyPressed (const juce::KeyPress& key)
 {
+    // The help overlay never holds the keyboard: its Escape comes through here, before the page's.
+    if ((flyingHelp->isActive() || flyingHelp->isTouring()) && flyingHelp->keyPressed (key))
+        return true;
+
     const auto modifiers = key.getModifiers();
     if (key.getKeyCode() == juce::KeyPress::escapeKey && ! modifiers.isShiftDown() && ! modifiers.isCtrlDown()
         && ! modifiers.isAltDown() && optionsPageOpen)

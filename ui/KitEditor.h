@@ -3,6 +3,7 @@
 #include "ui/EditorHelp.h"
 #include "ui/EditorSettings.h"
 #include "ui/HeaderButtons.h"
+#include "ui/HelpTexts.h"
 #include "ui/KeldraPresetMenu.h"
 #include "ui/LevelMatchLamp.h"
 #include "ui/MetalTint.h"
@@ -36,7 +37,8 @@ class KitEditor : public juce::AudioProcessorEditor,
 public:
     ~KitEditor() override;
 
-    /** A plain ESC closes the options page when it is open. */
+    /** A plain ESC ends the help overlay's tour or hover help when one runs,
+        else closes the options page when it is open. */
     bool keyPressed (const juce::KeyPress& key) override;
 
     static constexpr int timerIntervalMs = 33;
@@ -58,9 +60,10 @@ protected:
     };
 
     /** Sets the look (with the kit's menu colours) and adds the help overlay
-        as the first child; isPre picks the overlay's texts. */
+        as the first child, speaking the editor's help profile (which must
+        outlive the editor). */
     KitEditor (juce::AudioProcessor& processor, UiClock clock, std::unique_ptr<juce::LookAndFeel> look,
-               const char* settingsApplicationName, bool isPre, ProcessorHelpState helpState);
+               const char* settingsApplicationName, const help::Profile& helpProfile, ProcessorHelpState helpState);
 
     /** Hides the options page and shows the face; also called while the page is closed. */
     virtual void closeOptionsPage() = 0;

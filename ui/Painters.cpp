@@ -83,13 +83,22 @@ void paintPlateCaption (juce::Graphics& g, juce::Rectangle<float> plate, const j
 {
     // Left 30 % for the lamp, right 14 % and 18 % top and bottom for the plate's rim.
     const auto x = plate.getX(), y = plate.getY(), w = plate.getWidth(), h = plate.getHeight();
-    const juce::Rectangle<int> area (juce::roundToInt (x + 0.3f * w), juce::roundToInt (y + 0.18f * h),
-                                     juce::roundToInt (0.56f * w), juce::roundToInt (0.64f * h));
+    auto area = juce::Rectangle<int> (juce::roundToInt (x + 0.3f * w), juce::roundToInt (y + 0.18f * h),
+                                      juce::roundToInt (0.56f * w), juce::roundToInt (0.64f * h));
 
-    constexpr float platePictureHeight = 51.0f, captionOnPlate = 17.0f;
-    g.setFont (makeUiFont (uiFontSans, h / platePictureHeight * captionOnPlate, juce::Font::bold));
+    constexpr float platePictureHeight = 51.0f, captionOnPlate = 17.0f, narrowest = 0.85f;
+    const auto font = makeUiFont (uiFontSans, h / platePictureHeight * captionOnPlate, juce::Font::bold);
+
+    // A long caption filling the area would touch the lit lamp's glow: it keeps a
+    // margin on the lamp's side, unless that would shorten it.
+    constexpr float lampMargin = 0.02f;
+    const auto clear = area.withTrimmedLeft (juce::roundToInt (lampMargin * w));
+    if (measureTextWidth (font, text) * narrowest <= (float) clear.getWidth())
+        area = clear;
+
+    g.setFont (font);
     g.setColour (kit::ivory);
-    g.drawFittedText (text, area, juce::Justification::centred, 1, 0.85f);
+    g.drawFittedText (text, area, juce::Justification::centred, 1, narrowest);
 }
 
 void paintHeader (juce::Graphics& g, int editorWidth, const juce::String& title)

@@ -6,7 +6,8 @@
 
 namespace zarvek
 {
-/** A caption printed on the editor's surface, in the 1056 x 510 design space. */
+/** A caption printed on the editor's surface, in the 1056 x 510 design space.
+    Each editor keeps its own table. */
 struct PanelCaption
 {
     juce::Rectangle<float> area;
@@ -14,13 +15,7 @@ struct PanelCaption
     float fontHeight;
 };
 
-const std::vector<PanelCaption>& preCaptions();
-const std::vector<PanelCaption>& busCaptions();
-
-/** The table of the plug-in the kit is built into (chosen when it is compiled). */
-const std::vector<PanelCaption>& panelCaptions();
-
-/** Every caption of that table, in design-space units: the editor paints them
-    under its design-to-window scale. */
-void paintPanelCaptions (juce::Graphics& g);
+/** Every caption of an editor's table, in design-space units: the editor
+    paints them under its design-to-window scale. */
+void paintPanelCaptions (juce::Graphics& g, const std::vector<PanelCaption>& captions);
 } // namespace zarvek

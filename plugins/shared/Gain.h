@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 namespace zarvek
@@ -7,10 +8,17 @@ namespace zarvek
 /** At or below this a gain in dB is silence. */
 inline constexpr float silenceDb = -100.0f;
 
-/** 10^(dB / 20); 0 at or below -100 dB. */
+/** 10^(dB / 20), through exp (stages convert per sample); 0 at or below -100 dB. */
 inline float gainFromDb (float dB) noexcept
 {
-    return dB > silenceDb ? std::pow (10.0f, dB * 0.05f) : 0.0f;
+    constexpr float nepersPerDecibel = 0.11512925464970229f; // ln (10) / 20
+    return dB > silenceDb ? std::exp (dB * nepersPerDecibel) : 0.0f;
+}
+
+/** 20 log10 (gain), at least -100 dB; silence (0 or less) is -100 dB. */
+inline float dbFromGain (float gain) noexcept
+{
+    return gain > 0.0f ? std::max (20.0f * std::log10 (gain), silenceDb) : silenceDb;
 }
 
 /** Ramp length in samples of a smoother that takes `seconds`. */

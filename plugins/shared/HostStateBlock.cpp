@@ -17,6 +17,8 @@ juce::ValueTree readStateBlock (const void* data, int sizeInBytes, const juce::I
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
         return {};
 
-    return withStateType (juce::ValueTree::fromXml (*xml), stateType);
+    auto tree = withStateType (juce::ValueTree::fromXml (*xml), stateType);
+    dropNonFiniteParameterValues (tree);
+    return tree;
 }
 } // namespace zarvek

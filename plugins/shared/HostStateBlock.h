@@ -9,6 +9,7 @@ namespace zarvek
 void writeStateBlock (const juce::ValueTree& saved, juce::MemoryBlock& destination);
 
 /** The tree of a block whose root tag is the state type (in any case), with the
-    live state's type; an invalid tree for anything else, which changes nothing. */
+    live state's type and without parameter values that are no finite number; an
+    invalid tree for anything else, which changes nothing. */
 juce::ValueTree readStateBlock (const void* data, int sizeInBytes, const juce::Identifier& stateType);
 } // namespace zarvek

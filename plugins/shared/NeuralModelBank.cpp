@@ -114,34 +114,28 @@ bool NeuralModelBank::process (juce::AudioBuffer<float>& buffer, int numChannels
     if (activeSlot < 0)
         activeSlot = pendingSlot = target;
 
-    if (switchAtOnce && target != activeSlot)
+    // A new change, or a change of mind during one, restarts the warm-up.
+    if (target != pendingSlot)
     {
-        if (! primeFromHistory (target))
+        // Rendering offline, the new slot hears the last 0.2 s of input at once
+        // instead of live: only the fade is left, which keeps the bounce from
+        // stepping between two models' sounds.
+        if (switchAtOnce && target != activeSlot && ! primeFromHistory (target))
             return false;
 
-        activeSlot = pendingSlot = target;
-        holdRemaining = 0;
+        pendingSlot = target;
+        holdRemaining = switchAtOnce ? 0 : historyRing.getNumSamples();
         fadeCount = 0;
     }
-    else
-    {
-        // A new change, or a change of mind during one, restarts the warm-up.
-        if (target != pendingSlot)
-        {
-            pendingSlot = target;
-            holdRemaining = historyRing.getNumSamples();
-            fadeCount = 0;
-        }
 
-        if (pendingSlot != activeSlot)
+    if (pendingSlot != activeSlot)
+    {
+        for (int c = 0; c < channelCount; ++c)
         {
-            for (int c = 0; c < channelCount; ++c)
-            {
-                if (buffer.hasBeenCleared())
-                    fadeSource.clear (c, 0, numSamples);
-                else
-                    fadeSource.copyFrom (c, 0, buffer, c, 0, numSamples);
-            }
+            if (buffer.hasBeenCleared())
+                fadeSource.clear (c, 0, numSamples);
+            else
+                fadeSource.copyFrom (c, 0, buffer, c, 0, numSamples);
         }
     }
 

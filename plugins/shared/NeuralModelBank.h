@@ -14,7 +14,7 @@
 
     A change of slot in realtime warms the new slot up on the live input for 0.2 s, unheard,
     then crossfades to it over 20 ms. Rendering offline, the new slot first runs over the
-    last 0.2 s of input and then takes over at once.
+    last 0.2 s of input and then crossfades at once.
 */
 class NeuralModelBank
 {

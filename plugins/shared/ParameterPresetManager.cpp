@@ -37,7 +37,7 @@ juce::StringArray ParameterPresetManager::getUserPresetNames() const
 juce::String ParameterPresetManager::loadPreset (const juce::String& name)
 {
     const auto file = folder.getListedPresetFile (name);
-    if (! file.existsAsFile())
+    if (! isPresetFile (file))
         return product.messages.loadMissing;
 
     const auto xml = readPresetDocument (file);
@@ -48,6 +48,7 @@ juce::String ParameterPresetManager::loadPreset (const juce::String& name)
     if (! tree.isValid() || tree.getType() != parameters.state.getType())
         return product.messages.loadWrongType;
 
+    dropNonFiniteParameterValues (tree);
     zeroParameterInState (tree, product.oneShotParameterId);
     product.migrate (tree);
     setPresetIdentity (tree, state::userKind, name);

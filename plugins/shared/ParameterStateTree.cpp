@@ -1,5 +1,8 @@
 #include "ParameterStateTree.h"
 
+#include <cmath>
+#include <limits>
+
 namespace zarvek
 {
 namespace
@@ -43,6 +46,16 @@ void zeroParameterInState (juce::ValueTree state, const juce::String& parameterI
 
     for (auto child : state)
         zeroParameterInState (child, parameterId);
+}
+
+void dropNonFiniteParameterValues (juce::ValueTree state)
+{
+    // Parameters hold floats: a finite double beyond the float range is no value either.
+    const auto isFloatValue = [] (double value) { return std::isfinite (value) && std::abs (value) <= std::numeric_limits<float>::max(); };
+
+    for (auto child : state)
+        if (child.hasType (parameterType) && child.hasProperty (valueProperty) && ! isFloatValue (child[valueProperty]))
+            child.removeProperty (valueProperty, nullptr);
 }
 
 juce::var takeProperty (juce::ValueTree& tree, const juce::Identifier& name)

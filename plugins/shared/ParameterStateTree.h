@@ -19,6 +19,12 @@ void addParameterStateIfMissing (juce::ValueTree state, const juce::String& para
     are never stored or restored on. */
 void zeroParameterInState (juce::ValueTree state, const juce::String& parameterId);
 
+/** Takes out parameter values that are no finite number ("nan", "inf", or too large for
+    the parameter's float): such a "PARAM" then has no value, and the parameter takes its
+    default as for any missing value, so the value never reaches the host and is never
+    saved again. */
+void dropNonFiniteParameterValues (juce::ValueTree state);
+
 /** Removes a property and gives its value (void when it had none). */
 juce::var takeProperty (juce::ValueTree& tree, const juce::Identifier& name);
 

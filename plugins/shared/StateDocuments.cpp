@@ -34,18 +34,21 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
 
 std::unique_ptr<juce::XmlElement> readPresetDocument (const juce::File& file)
 {
-    if (file.getSize() > static_cast<juce::int64> (stateDocumentLimits.maximumBytes))
-        return nullptr;
-
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
-        return nullptr;
-
-    const std::string_view text (static_cast<const char*> (bytes.getData()), bytes.getSize());
-    if (! hasAcceptableXmlShape (text, stateDocumentLimits))
+    std::string bytes;
+    if (readPresetFile (file, bytes) != platform::FileReadResult::read || ! hasAcceptableXmlShape (bytes, stateDocumentLimits))
         return nullptr;
 
     // Read as the framework reads a file: a byte-order mark chooses UTF-8 or UTF-16.
-    return juce::parseXML (juce::String::createStringFromData (bytes.getData(), static_cast<int> (bytes.getSize())));
+    return juce::parseXML (juce::String::createStringFromData (bytes.data(), static_cast<int> (bytes.size())));
+}
+
+platform::FileReadResult readPresetFile (const juce::File& file, std::string& bytes)
+{
+    return platform::readRegularFile (file.getFullPathName().toStdString(), stateDocumentLimits.maximumBytes, bytes);
+}
+
+bool isPresetFile (const juce::File& file)
+{
+    return platform::isRegularFile (file.getFullPathName().toStdString());
 }
 } // namespace zarvek

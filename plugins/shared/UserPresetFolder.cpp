@@ -1,5 +1,6 @@
 #include "UserPresetFolder.h"
 
+#include "StateDocuments.h"
 #include "platform/Files.h"
 #include "platform/UserFolders.h"
 
@@ -60,16 +61,28 @@ namespace
         return std::filesystem::is_directory (path, error);
     }
 
-    /** Writes the whole text with CR LF line ends and makes sure it reached the disk. */
-    bool writeText (const juce::File& file, const juce::String& text)
+    /** Writes the file's whole content (write fills the stream) and makes sure it reached the disk. */
+    template <typename Write>
+    bool writeWhole (const juce::File& file, Write&& write)
     {
         juce::FileOutputStream out (file);
         if (out.failedToOpen() || out.truncate().failed())
             return false;
 
-        const bool written = out.writeText (text, false, false, "\r\n");
+        const bool written = write (out);
         out.flush();
         return written && out.getStatus().wasOk();
+    }
+
+    /** The text with CR LF line ends. */
+    bool writeText (const juce::File& file, const juce::String& text)
+    {
+        return writeWhole (file, [&text] (juce::OutputStream& out) { return out.writeText (text, false, false, "\r\n"); });
+    }
+
+    bool writeBytes (const juce::File& file, const std::string& bytes)
+    {
+        return writeWhole (file, [&bytes] (juce::OutputStream& out) { return out.write (bytes.data(), bytes.size()); });
     }
 
     platform::InstallResult install (const juce::File& temporary, const juce::File& target)
@@ -176,9 +189,16 @@ void UserPresetFolder::copyLegacyPresets (const juce::File& legacyFolder, const 
         if (target.exists())
             continue;
 
-        // Copied beside the target first, so a half-copied file never shows as a preset.
+        // Only what a preset load could read is copied, and it is read whole before
+        // anything is written: a pipe, a device or an oversized file leaves nothing behind.
+        std::string bytes;
+        if (readPresetFile (legacy, bytes) != platform::FileReadResult::read)
+            continue;
+
+        // Written beside the target first, so a half-copied file never shows as a preset;
+        // the temporary file goes with this scope whatever happens.
         const juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-        if (legacy.copyFileTo (temporary.getFile()))
+        if (writeBytes (temporary.getFile(), bytes))
             install (temporary.getFile(), target);
     }
 }

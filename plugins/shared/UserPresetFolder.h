@@ -53,7 +53,8 @@ public:
     /** The presets in the folder, sorted without regard to case. */
     juce::StringArray getUserPresetNames() const;
 
-    /** Copies presets from the folders of older versions without overwriting any. */
+    /** Copies presets from the folders of older versions without overwriting any: only
+        regular files no larger than a preset document may be. */
     void migrateLegacyPresets() const;
     void copyLegacyPresets (const juce::File& legacyFolder, const juce::File& presetFolder) const;
 

@@ -6,6 +6,7 @@
 #include "platform/SessionObjects.h"
 #include "platform/SharedMemory.h"
 #include "support/ConsoleSegments.h"
+#include "support/EndedProcess.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -65,13 +66,15 @@ TEST_F (AgentLifetime, InstancesOpeningAtTheSameTimeAllAppearInTheDirectory)
     EXPECT_EQ (listed, (std::vector<std::string> { "Five", "Four", "One", "Three", "Two" }));
 }
 
-TEST_F (AgentLifetime, AForeignLayoutDisablesTheFeatureAndKeepsItsBytes)
+TEST_F (AgentLifetime, ADamagedDirectoryThatALivingOwnerHoldsDisablesTheFeatureAndKeepsItsBytes)
 {
-    zarvek::platform::SharedMemory foreign;
-    ASSERT_TRUE (foreign.open (mappingName (baseNameOf<L::Directory>(), L::Directory::spec), L::Directory::spec.size));
-    auto* bytes = static_cast<std::uint8_t*> (foreign.data());
+    zarvek::platform::SharedMemory damaged;
+    ASSERT_TRUE (damaged.open (mappingName (baseNameOf<L::Directory>(), L::Directory::spec), L::Directory::spec.size));
+    auto* bytes = static_cast<std::uint8_t*> (damaged.data());
     for (std::size_t i = 0; i < L::Directory::spec.size; ++i)
         bytes[i] = static_cast<std::uint8_t> (i * 13 + 1);
+    // A slot of this (living) process: the contents may still be relied on.
+    shared::store (zarvek::test::directorySlot (bytes, 7), L::Directory::owner, zarvek::test::ownerIdIn (static_cast<std::uint32_t> (::getpid())));
     const std::vector<std::uint8_t> before (bytes, bytes + L::Directory::spec.size);
 
     auto& pre = start();

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -55,16 +58,62 @@ TEST_F (ConnectionMembership, SwitchingToTheCurrentReadyGroupChangesNothing)
 
 TEST_F (ConnectionMembership, LeavingAConsoleAlwaysWorksEvenWithoutSegments)
 {
-    // Another layout holds the compare segment's name: nothing of the console can work.
-    zarvek::platform::SharedMemory foreign;
-    ASSERT_TRUE (foreign.open (mappingName (baseNameOf<L::Compare>(), L::Compare::spec), L::Compare::spec.size));
+    // A damaged compare segment that a living owner still holds a slot in: nothing of the console can work.
+    zarvek::platform::SharedMemory damaged;
+    ASSERT_TRUE (damaged.open (mappingName (baseNameOf<L::Compare>(), L::Compare::spec), L::Compare::spec.size));
     raw.compare.close();
-    shared::store<std::uint32_t> (static_cast<std::uint8_t*> (foreign.data()), L::Header::version, 9);
+    auto* bytes = static_cast<std::uint8_t*> (damaged.data());
+    shared::store<std::uint32_t> (bytes, L::Header::version, 9);
+    shared::store (zarvek::test::compareBusSlot (bytes, 3), L::Compare::owner, zarvek::test::ownerIdIn (static_cast<std::uint32_t> (::getpid())));
 
     Connection pre (Role::pre);
     EXPECT_FALSE (pre.switchConsole (groupA));
     EXPECT_EQ (pre.currentGroup(), groupA) << "the group is taken even though the console is unavailable";
     EXPECT_TRUE (pre.switchConsole (0));
+}
+
+TEST_F (ConnectionMembership, AConsoleWhoseSegmentWasDamagedIsJoinedAfreshByHousekeeping)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (std::uint8_t* view, std::size_t size)> damage;
+    };
+    const Case damages[] = {
+        { "zeroed", [] (std::uint8_t* view, std::size_t size) { std::memset (view, 0, size); } },
+        { "every byte 0xFF", [] (std::uint8_t* view, std::size_t size) { std::memset (view, 0xff, size); } },
+        // The slots, this PRE's own among them, are left as they were: relied on until let go.
+        { "the header only", [] (std::uint8_t* view, std::size_t) { shared::store<std::uint32_t> (view, L::Header::magic, 0x5a5a5a5a); } },
+    };
+    const std::pair<const char*, const L::SegmentSpec*> segments[] = { { "compare", &L::Compare::spec }, { "telemetry", &L::PsuTelemetry::spec } };
+
+    for (const auto& [name, spec] : segments)
+        for (const auto& c : damages)
+        {
+            SCOPED_TRACE (std::string (name) + ", " + c.what);
+            Connection pre (Role::pre);
+            ASSERT_TRUE (pre.switchConsole (groupA));
+            auto* damagedMembership = pre.currentMembership.load();
+            const auto damagedSerial = damagedMembership->serial; // its memory may serve a later one
+
+            const auto telemetry = zarvek::test::openTelemetryOf (groupA);
+            c.damage (spec == &L::Compare::spec ? raw.compare.view : telemetry.view, spec->size);
+            EXPECT_FALSE (damagedMembership->isIntact());
+
+            // Each round of housekeeping lets go of what was damaged and joins again.
+            const auto repaired = [&] { auto* m = pre.currentMembership.load(); return m->serial > damagedSerial && m->ready; };
+            constexpr int rounds = 3;
+            for (int round = 0; round < rounds && ! repaired(); ++round)
+                pre.maintain();
+
+            auto* current = pre.currentMembership.load();
+            EXPECT_GT (current->serial, damagedSerial);
+            EXPECT_EQ (current->group, groupA);
+            EXPECT_TRUE (current->ready);
+            EXPECT_TRUE (current->isIntact());
+            EXPECT_TRUE (current->compare.isActive());
+            EXPECT_TRUE (current->telemetry.holdsSlot());
+        }
 }
 
 TEST_F (ConnectionMembership, APreFindingEveryTelemetrySlotTakenIsNotReadyAndNotCounted)

@@ -2,6 +2,7 @@
 #include "platform/InterProcessMutex.h"
 #include "platform/SharedMemory.h"
 #include "support/ConsoleSegments.h"
+#include "support/EndedProcess.h"
 #include "support/IpcNamespace.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <atomic>
 #include <cstring>
 #include <thread>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace
@@ -93,35 +96,80 @@ TEST_F (ConsoleSegment, ALaterOpenerLeavesTheContentAlone)
     EXPECT_EQ (shared::load64 (zarvek::test::directorySlot (second.view, 3), L::Directory::owner), 77u);
 }
 
-TEST_F (ConsoleSegment, AForeignLayoutUnderTheSameNameIsNeitherUsedNorWritten)
+/** Headers that are not this build's. The mapping name carries magic, version and
+    size, so under that name they are damage, not another build's layout. */
+struct DamagedHeader
 {
-    struct Case
-    {
-        const char* what;
-        std::uint32_t magic, version;
-    };
-    const Case cases[] = {
-        { "another version", L::Directory::spec.magic, 2 },
-        { "another magic", L::Disconnect::spec.magic, 1 },
-        { "no magic but a version", 0, 1 },
+    const char* what;
+    std::uint32_t magic, version;
+};
+const DamagedHeader damagedHeaders[] = {
+    { "another version", L::Tone::spec.magic, 1 },
+    { "another magic", L::Compare::spec.magic, 2 },
+    { "no magic but a version", 0, 2 },
+    { "every byte 0xFF", 0xffffffffu, 0xffffffffu },
+};
+
+/** The tone segment as damage leaves it: every byte after the header 0xFF (owner words
+    all ones name nobody), the given header, and slot 5 owned by the given owner. */
+std::vector<std::uint8_t> damageToneSegment (zarvek::platform::SharedMemory& memory, const DamagedHeader& header, std::uint64_t owner)
+{
+    auto* bytes = static_cast<std::uint8_t*> (memory.data());
+    std::memset (bytes, 0xff, L::Tone::spec.size);
+    shared::store (bytes, L::Header::magic, header.magic);
+    shared::store (bytes, L::Header::version, header.version);
+    shared::store (zarvek::test::toneSlot (bytes, 5), L::Tone::owner, owner);
+    return { bytes, bytes + L::Tone::spec.size };
+}
+
+TEST_F (ConsoleSegment, ADamagedSegmentThatALivingOwnerHoldsIsNeitherUsedNorWritten)
+{
+    const std::pair<const char*, std::uint64_t> owners[] = {
+        { "this process", zarvek::test::ownerIdIn (static_cast<std::uint32_t> (::getpid())) },
+        { "another running process", zarvek::test::ownerIdIn (static_cast<std::uint32_t> (::getppid())) },
     };
 
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        zarvek::platform::SharedMemory foreign;
-        ASSERT_TRUE (foreign.open (mappingName (baseNameOf<L::Directory>(), L::Directory::spec), L::Directory::spec.size));
-        auto* bytes = static_cast<std::uint8_t*> (foreign.data());
-        for (std::size_t i = 8; i < L::Directory::spec.size; ++i)
-            bytes[i] = static_cast<std::uint8_t> (i * 7);
-        shared::store (bytes, L::Header::magic, c.magic);
-        shared::store (bytes, L::Header::version, c.version);
-        const std::vector<std::uint8_t> before (bytes, bytes + L::Directory::spec.size);
+    for (const auto& header : damagedHeaders)
+        for (const auto& [whose, owner] : owners)
+        {
+            SCOPED_TRACE (std::string (header.what) + ", a slot of " + whose);
+            zarvek::platform::SharedMemory damaged;
+            ASSERT_TRUE (damaged.open (mappingName (baseNameOf<L::Tone>(), L::Tone::spec), L::Tone::spec.size));
+            const auto before = damageToneSegment (damaged, header, owner);
 
-        const auto segment = openDirectorySegment (baseNameOf<L::Directory>(), initMutexNameOf<L::Directory>());
-        EXPECT_EQ (segment.view, nullptr);
-        EXPECT_EQ (std::memcmp (before.data(), bytes, before.size()), 0);
-    }
+            const auto segment = openToneSegmentView (baseNameOf<L::Tone>(), initMutexNameOf<L::Tone>());
+            EXPECT_EQ (segment.view, nullptr);
+            EXPECT_EQ (std::memcmp (before.data(), damaged.data(), before.size()), 0);
+        }
+}
+
+TEST_F (ConsoleSegment, ADamagedSegmentWithoutALivingOwnerIsSetUpAfresh)
+{
+    const std::pair<const char*, std::uint64_t> owners[] = {
+        { "no owner", L::freeOwner },
+        { "an owner whose process has ended", zarvek::test::ownerIdIn (zarvek::test::endedProcessId()) },
+    };
+
+    for (const auto& header : damagedHeaders)
+        for (const auto& [whose, owner] : owners)
+        {
+            SCOPED_TRACE (std::string (header.what) + ", " + whose);
+            zarvek::platform::SharedMemory damaged;
+            ASSERT_TRUE (damaged.open (mappingName (baseNameOf<L::Tone>(), L::Tone::spec), L::Tone::spec.size));
+            damageToneSegment (damaged, header, owner);
+
+            const auto segment = openToneSegmentView (baseNameOf<L::Tone>(), initMutexNameOf<L::Tone>());
+            ASSERT_NE (segment.view, nullptr);
+            EXPECT_TRUE (segment.initialisedHere);
+            EXPECT_EQ (shared::load32 (segment.view, L::Header::magic), L::Tone::spec.magic);
+            EXPECT_EQ (shared::load32 (segment.view, L::Header::version), L::Tone::spec.version);
+            for (int i = 0; i < L::Tone::slotCount; ++i)
+            {
+                const auto* slot = zarvek::test::toneSlot (segment.view, i);
+                ASSERT_EQ (shared::load64 (slot, L::Tone::owner), L::freeOwner) << i;
+                ASSERT_EQ (shared::loadFloat (slot, L::Tone::aliveFactor), L::Tone::neutralAliveFactor) << i;
+            }
+        }
 }
 
 TEST_F (ConsoleSegment, AnOpenerThatCannotHaveTheInitialisationMutexGivesUp)

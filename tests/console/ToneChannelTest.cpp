@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -36,6 +37,28 @@ protected:
     zarvek::test::ScopedIpcNamespace space;
     zarvek::test::ConsoleSegments raw;
 };
+
+TEST_F (ToneChannelTest, ABusWhoseSlotWentWithDamageClaimsANewOneWithItsLastTone)
+{
+    ToneChannel bus, pre;
+    bus.open (true);
+    pre.open (false);
+    bus.setGroup (group);
+    bus.writePreDrive (6.0f);
+    bus.writeAliveFactor (1.5f);
+
+    std::memset (raw.tone.view, 0xff, L::Tone::spec.size);
+    EXPECT_EQ (pre.readTone (group).preDriveDb, 0.0f);
+    EXPECT_FALSE (bus.hasClaimedSlot());
+
+    pre.repair (group);
+    bus.repair (group);
+    EXPECT_EQ (shared::load32 (raw.tone.view, L::Header::magic), L::Tone::spec.magic) << "set up afresh";
+    EXPECT_TRUE (bus.hasClaimedSlot());
+    const auto tone = pre.readTone (group);
+    EXPECT_EQ (tone.preDriveDb, 6.0f);
+    EXPECT_EQ (tone.aliveFactor, 1.5f);
+}
 
 TEST_F (ToneChannelTest, ABusClaimsASlotThatStartsNeutralAndFollowsItsConsole)
 {

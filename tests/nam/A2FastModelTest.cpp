@@ -170,52 +170,83 @@ TEST (A2FastModel, ClonesShareWeightsButNotState)
     EXPECT_EQ (render (*clone, input, 128), first);
 }
 
+/** A signal laid out as a model of `channels` keeps it (planar or frame by frame),
+    with room for `frames` frames and the spare vector a planar kernel may touch. */
+struct KernelSignal
+{
+    int channels, width, stride;
+    std::vector<float> samples;
+
+    KernelSignal (int channels_, int frames, unsigned seed)
+        : channels (channels_),
+          width (channels_ == 3 ? nam::wavenet::a2_fast::SignalLayout<3>::width : nam::wavenet::a2_fast::SignalLayout<8>::width),
+          stride ((frames + nam::wavenet::a2_fast::vector_lanes) * width),
+          samples (noise (static_cast<size_t> (stride * channels / width), seed, 1.0f))
+    {
+    }
+
+    float* frame (int j) { return samples.data() + j * width; }
+    float at (int j, int c) const { return samples[static_cast<size_t> ((c / width) * stride + j * width + c % width)]; }
+
+    /** The first `frames` frames, channel by channel. */
+    std::vector<float> written (int frames) const
+    {
+        std::vector<float> values;
+        for (int c = 0; c < channels; ++c)
+            for (int j = 0; j < frames; ++j)
+                values.push_back (at (j, c));
+        return values;
+    }
+};
+
 TEST (A2FastModel, VectorAndPortableKernelsAgree)
 {
     namespace a2 = nam::wavenet::a2_fast;
     if (! a2::cpu_has_avx2_fma())
         GTEST_SKIP() << "this CPU runs only the portable kernels";
 
+    // A block that ends inside a vector, for the planar kernels.
     constexpr int frames = 37;
     for (const int channels : { 3, 8 })
         for (const int kernelSize : { 6, 15 })
         {
-            const auto s = static_cast<size_t> (a2::stored_channels (channels));
-            const auto conv = noise (static_cast<size_t> (kernelSize) * s * s, 1, 0.4f);
-            const auto vectors = noise (4 * s, 2, 0.4f);
-            const auto layer1x1 = noise (s * s, 3, 0.4f);
-            const a2::LayerWeights weights { conv.data(), vectors.data(), vectors.data() + s, layer1x1.data(), vectors.data() + 2 * s };
-            const auto history = noise (static_cast<size_t> (frames + kernelSize) * s, 4, 1.0f);
+            const auto c = static_cast<size_t> (channels);
+            const auto conv = noise (static_cast<size_t> (kernelSize) * c * c, 1, 0.4f);
+            const auto vectors = noise (3 * c, 2, 0.4f);
+            const auto layer1x1 = noise (c * c, 3, 0.4f);
+            const a2::LayerWeights weights { conv.data(), vectors.data(), vectors.data() + c, layer1x1.data(), vectors.data() + 2 * c };
+            KernelSignal history (channels, frames + kernelSize, 4);
             std::vector<const float*> taps;
             for (int k = 0; k < kernelSize; ++k)
-                taps.push_back (history.data() + static_cast<size_t> (k) * s);
-            const auto condition = noise (frames, 5, 1.0f);
+                taps.push_back (history.frame (k));
+            const auto condition = noise (frames + a2::vector_lanes, 5, 1.0f);
 
             auto run = [&] (const a2::Kernels& kernels)
             {
-                auto residual = noise (frames * s, 6, 1.0f);
-                auto skip = noise (frames * s, 7, 1.0f);
+                KernelSignal residual (channels, frames, 6), skip (channels, frames, 7);
                 const auto kernel = channels == 3 ? (kernelSize == 6 ? kernels.layer3_k6 : kernels.layer3_k15)
                                                   : (kernelSize == 6 ? kernels.layer8_k6 : kernels.layer8_k15);
-                kernel (weights, { taps.data(), condition.data(), residual.data(), skip.data(), frames });
-                residual.insert (residual.end(), skip.begin(), skip.end());
-                return residual;
+                kernel (weights, { taps.data(), history.stride, condition.data(), residual.frame (0), residual.stride, skip.frame (0), skip.stride, false, frames });
+                auto values = residual.written (frames);
+                const auto skipValues = skip.written (frames);
+                values.insert (values.end(), skipValues.begin(), skipValues.end());
+                return values;
             };
             EXPECT_LT (relativeDifference (run (a2::avx2_kernels()), run (a2::portable_kernels())), 1e-5) << channels << " x " << kernelSize;
         }
 
     for (const int channels : { 3, 8 })
     {
-        const auto s = static_cast<size_t> (a2::stored_channels (channels));
-        const auto headWeights = noise (16 * s, 8, 0.4f);
-        const auto history = noise ((frames + 16) * s, 9, 1.0f);
+        const auto headWeights = noise (16 * static_cast<size_t> (channels), 8, 0.4f);
+        KernelSignal history (channels, frames + 16, 9);
         std::vector<const float*> taps;
-        for (size_t t = 0; t < 16; ++t)
-            taps.push_back (history.data() + t * s);
+        for (int t = 0; t < 16; ++t)
+            taps.push_back (history.frame (t));
         auto run = [&] (const a2::Kernels& kernels)
         {
-            std::vector<float> output (frames);
-            (channels == 3 ? kernels.head3 : kernels.head8) ({ taps.data(), headWeights.data(), 0.1f, 0.7f, output.data(), frames });
+            std::vector<float> output (frames + a2::vector_lanes);
+            (channels == 3 ? kernels.head3 : kernels.head8) ({ taps.data(), history.stride, headWeights.data(), 0.1f, 0.7f, output.data(), frames });
+            output.resize (frames);
             return output;
         };
         EXPECT_LT (relativeDifference (run (a2::avx2_kernels()), run (a2::portable_kernels())), 1e-5) << "head " << channels;

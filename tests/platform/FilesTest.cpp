@@ -1,4 +1,6 @@
 #include "platform/Files.h"
+#include "support/SpecialFiles.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +18,11 @@ namespace
 namespace fs = std::filesystem;
 using zarvek::platform::InstallResult;
 using zarvek::platform::installWithoutReplacing;
+using zarvek::platform::FileReadResult;
+using zarvek::platform::readRegularFile;
 
-class InstallWithoutReplacing : public testing::Test
+/** A folder of the test's own, with small helpers to make and read files in it. */
+class TemporaryFolder : public testing::Test
 {
 protected:
     void SetUp() override
@@ -42,6 +47,8 @@ protected:
 
     fs::path folder;
 };
+
+using InstallWithoutReplacing = TemporaryFolder;
 
 TEST_F (InstallWithoutReplacing, MovesAFileToAFreeName)
 {
@@ -92,5 +99,57 @@ TEST_F (InstallWithoutReplacing, OfManyRacingWritersExactlyOneWins)
     EXPECT_EQ (installed.load(), 1);
     const auto winner = read ("Drums");
     EXPECT_FALSE (fs::exists (folder / (".temp" + winner)));
+}
+using ReadRegularFile = TemporaryFolder;
+
+constexpr std::size_t limit = 4096;
+
+TEST_F (ReadRegularFile, ReadsAFileOfUpToTheLimitAndFollowsLinks)
+{
+    const std::string full (limit, 'x');
+    const auto path = write ("full", full);
+    fs::create_symlink (path, folder / "link");
+
+    for (const auto* name : { "full", "link" })
+    {
+        SCOPED_TRACE (name);
+        std::string contents;
+        EXPECT_EQ (readRegularFile ((folder / name).string(), limit, contents), FileReadResult::read);
+        EXPECT_EQ (contents, full);
+    }
+
+    std::string contents = "left over";
+    EXPECT_EQ (readRegularFile (write ("empty", ""), limit, contents), FileReadResult::read);
+    EXPECT_EQ (contents, "");
+}
+
+struct RefusedFile
+{
+    const char* what;
+    void (*make) (const fs::path&);
+    FileReadResult result;
+};
+
+TEST_F (ReadRegularFile, RefusesWhatIsNoRegularFileOrTooLargeWithoutWaiting)
+{
+    const RefusedFile cases[] = {
+        { "pipe", [] (const fs::path& p) { zarvek::test::makePipe (p); }, FileReadResult::notRegularFile },
+        { "link to an endless device", [] (const fs::path& p) { zarvek::test::makeLinkToEndlessDevice (p); }, FileReadResult::notRegularFile },
+        { "folder", [] (const fs::path& p) { fs::create_directory (p); }, FileReadResult::notRegularFile },
+        { "one byte over the limit", [] (const fs::path& p) { zarvek::test::makeSparseFile (p, limit + 1); }, FileReadResult::tooLarge },
+        { "missing", [] (const fs::path&) {}, FileReadResult::failed },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto path = folder / c.what;
+        c.make (path);
+
+        const zarvek::test::Watchdog watchdog (c.what);
+        std::string contents = "left over";
+        EXPECT_EQ (readRegularFile (path.string(), limit, contents), c.result);
+        EXPECT_EQ (contents, "");
+    }
 }
 } // namespace

@@ -172,18 +172,23 @@ TEST (NeuralModelBank, AThirdSlotDuringAChangeRestartsTheWarmUp)
     EXPECT_EQ (bank.getPendingSlot(), 0);
 }
 
-TEST (NeuralModelBank, OfflineChangePrimesTheNewSlotThenSwitchesAtOnce)
+/** Primed with the last 0.2 s, HIGH is settled at once and the bounce fades to
+    it over the 20 ms (960 samples) at once, without the realtime warm-up: a
+    switch from one block to the next would step between the two models' sounds. */
+TEST (NeuralModelBank, OfflineChangePrimesTheNewSlotThenFadesAtOnce)
 {
     NeuralModelBank bank;
     ASSERT_TRUE (prepare (bank, 48000));
     run (bank, 40, 1, true);
 
-    // Primed with the last 0.2 s, HIGH is settled from the first sample on.
-    const auto out = run (bank, 1, 2, true);
+    const auto out = run (bank, 4, 2, true);
+    constexpr int fade = 960;
+    for (int i = 0; i < fade; ++i)
+        ASSERT_NEAR (out[static_cast<std::size_t> (i)], normalGain * level + (highGain - normalGain) * level * static_cast<float> (i + 1) / fade,
+                     1.0e-4f) << i;
+    for (size_t i = fade; i < out.size(); ++i)
+        ASSERT_NEAR (out[i], highGain * level, 1.0e-4f) << i;
     EXPECT_EQ (bank.getActiveSlot(), 2);
-    EXPECT_EQ (bank.getPendingSlot(), 2);
-    for (const float sample : out)
-        ASSERT_NEAR (sample, highGain * level, 1.0e-4f);
 }
 
 TEST (NeuralModelBank, MonoHistoryPrimesTheSecondChannelWithSilence)
@@ -197,13 +202,21 @@ TEST (NeuralModelBank, MonoHistoryPrimesTheSecondChannelWithSilence)
         ASSERT_TRUE (bank.process (mono, 1, 1, true));
     }
 
+    // The fade to HIGH starts from NORMAL on the first channel and from silence
+    // on the second, which neither slot has heard; after it both play HIGH.
     juce::AudioBuffer<float> stereo (2, block);
-    for (int c = 0; c < 2; ++c)
-        juce::FloatVectorOperations::fill (stereo.getWritePointer (c), level, block);
-    ASSERT_TRUE (bank.process (stereo, 2, 2, true));
-
-    EXPECT_NEAR (stereo.getSample (0, 0), highGain * level, 1.0e-4f);
-    EXPECT_NEAR (stereo.getSample (1, 0), 0.0f, 1.0e-4f);
+    for (int b = 0; b < 2; ++b)
+    {
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (stereo.getWritePointer (c), level, block);
+        ASSERT_TRUE (bank.process (stereo, 2, 2, true));
+        if (b == 0)
+        {
+            EXPECT_NEAR (stereo.getSample (0, 0), normalGain * level, 1.0e-3f);
+            EXPECT_NEAR (stereo.getSample (1, 0), 0.0f, 1.0e-3f);
+        }
+    }
+    EXPECT_NEAR (stereo.getSample (0, block - 1), highGain * level, 1.0e-4f);
     EXPECT_NEAR (stereo.getSample (1, block - 1), highGain * level, 1.0e-4f);
 }
 

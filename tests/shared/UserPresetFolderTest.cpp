@@ -1,5 +1,8 @@
 #include "plugins/shared/UserPresetFolder.h"
+#include "plugins/shared/XmlShapeCheck.h"
+#include "support/SpecialFiles.h"
 #include "support/TemporaryConfigHome.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -239,6 +242,27 @@ TEST_F (PresetFolder, LegacyPresetsAreCopiedWithoutOverwriting)
     EXPECT_EQ (read (presets() / "Newer.dadererur"), "older newer");
     EXPECT_EQ (std::distance (fs::directory_iterator (presets()), fs::directory_iterator()), 3);
     EXPECT_EQ (read (oldest / "Shared.dadererur"), "oldest shared") << "legacy files stay";
+}
+
+TEST_F (PresetFolder, OnlyRegularLegacyFilesOfAPresetsSizeAreCopied)
+{
+    const auto legacy = home.config() / "Vizedi Vavaz" / "ZARVEK PRE" / "Presets";
+    write (legacy / "Good.dadererur", "a preset");
+    zarvek::test::makePipe (legacy / "Pipe.dadererur");
+    zarvek::test::makeLinkToEndlessDevice (legacy / "Endless.dadererur");
+    zarvek::test::makeSparseFile (legacy / "Huge.dadererur", zarvek::stateDocumentLimits.maximumBytes + 1);
+
+    {
+        const zarvek::test::Watchdog watchdog ("the legacy preset copy");
+        folder.migrateLegacyPresets();
+    }
+
+    // Nothing else, no temporary file either, is left in the preset folder.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator (presets()))
+        names.push_back (entry.path().filename().string());
+    EXPECT_EQ (names, std::vector<std::string> { "Good.dadererur" });
+    EXPECT_EQ (read (presets() / "Good.dadererur"), "a preset");
 }
 
 TEST_F (PresetFolder, NoLegacyFolderCreatesNothing)

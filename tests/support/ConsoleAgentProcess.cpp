@@ -19,7 +19,7 @@ namespace
     constexpr int replyTimeoutMs = 20000;
 } // namespace
 
-ConsoleAgentProcess::ConsoleAgentProcess (const std::string& agentPath)
+ConsoleAgentProcess::ConsoleAgentProcess (const std::string& agentPath, const std::vector<std::string>& arguments)
 {
     // A write to an agent that was just killed must fail, not end the test program.
     ::signal (SIGPIPE, SIG_IGN);
@@ -33,8 +33,11 @@ ConsoleAgentProcess::ConsoleAgentProcess (const std::string& agentPath)
     posix_spawn_file_actions_adddup2 (&actions, input[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2 (&actions, output[1], STDOUT_FILENO);
 
-    char* argv[] = { const_cast<char*> (agentPath.c_str()), nullptr };
-    const int spawned = ::posix_spawn (&child, agentPath.c_str(), &actions, nullptr, argv, environ);
+    std::vector<char*> argv { const_cast<char*> (agentPath.c_str()) };
+    for (const auto& argument : arguments)
+        argv.push_back (const_cast<char*> (argument.c_str()));
+    argv.push_back (nullptr);
+    const int spawned = ::posix_spawn (&child, agentPath.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy (&actions);
 
     ::close (input[0]);

@@ -3,18 +3,20 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 namespace zarvek::test
 {
-/** A console-agent process with a command pipe. Commands get one JSON reply.
-    The process inherits the environment (so the test's IPC namespace) and is
-    always ended and waited for: killed, or asked to quit (SIGKILL when it does
-    not answer) at the latest when this object goes. */
+/** A console-agent process (or another tool driven the same way, such as
+    zarvek-host embed) with a command pipe. Commands get one JSON reply. The
+    process inherits the environment (so the test's IPC namespace and display)
+    and is always ended and waited for: killed, or asked to quit (SIGKILL when
+    it does not answer) at the latest when this object goes. */
 class ConsoleAgentProcess
 {
 public:
-    explicit ConsoleAgentProcess (const std::string& agentPath);
+    explicit ConsoleAgentProcess (const std::string& agentPath, const std::vector<std::string>& arguments = {});
     ~ConsoleAgentProcess();
 
     ConsoleAgentProcess (const ConsoleAgentProcess&) = delete;

@@ -17,8 +17,9 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 namespace zarvek::test
 {
 /** Runs the message loop on the calling (message) thread until the condition
-    holds or the limit passes; answers the condition. */
-inline bool pumpMessagesUntil (const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds (5))
+    holds or the limit passes; answers the condition. The limit only bounds a
+    failing test: a loaded machine may take many times longer than an idle one. */
+inline bool pumpMessagesUntil (const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds (20))
 {
     const auto giveUp = std::chrono::steady_clock::now() + limit;
     for (;;)
@@ -30,6 +31,12 @@ inline bool pumpMessagesUntil (const std::function<bool()>& condition, std::chro
             return false;
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
     }
+}
+
+/** Runs every message that is waiting now, and those they post in turn, until none is left. */
+inline void drainMessages()
+{
+    while (juce::dispatchNextMessageOnSystemQueue (true)) {}
 }
 
 /** Runs the message loop for a while. */

@@ -1,6 +1,8 @@
 #include "support/XServerProbe.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <stdexcept>
 
@@ -54,5 +56,46 @@ void XServerProbe::setInputFocus (unsigned long window)
 void XServerProbe::sync()
 {
     XSync (asDisplay (display), False);
+}
+
+void XServerProbe::movePointer (unsigned long window, int x, int y)
+{
+    auto* d = asDisplay (display);
+    int rootX = 0, rootY = 0;
+    ::Window child = 0;
+    XTranslateCoordinates (d, window, DefaultRootWindow (d), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent (d, DefaultScreen (d), rootX, rootY, CurrentTime);
+    sync();
+}
+
+void XServerProbe::click (unsigned long window, int x, int y)
+{
+    constexpr unsigned int leftButton = 1;
+    auto* d = asDisplay (display);
+    movePointer (window, x, y);
+    XTestFakeButtonEvent (d, leftButton, True, CurrentTime);
+    XTestFakeButtonEvent (d, leftButton, False, CurrentTime);
+    sync();
+}
+
+void XServerProbe::typeKey (const char* key)
+{
+    auto* d = asDisplay (display);
+    const auto code = XKeysymToKeycode (d, XStringToKeysym (key));
+    if (code == 0)
+        throw std::runtime_error (std::string ("no key ") + key);
+    XTestFakeKeyEvent (d, code, True, CurrentTime);
+    XTestFakeKeyEvent (d, code, False, CurrentTime);
+    sync();
+}
+
+unsigned long XServerProbe::pixel (unsigned long window, int x, int y)
+{
+    auto* image = XGetImage (asDisplay (display), window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return 0;
+    const auto value = XGetPixel (image, 0, 0) & 0xffffffUL;
+    XDestroyImage (image);
+    return value;
 }
 } // namespace zarvek::test

@@ -24,6 +24,16 @@ public:
     /** Waits until the server has handled every request so far. */
     void sync();
 
+    /** The user's input through the X test extension, as the server gets it
+        from a mouse and a keyboard; points are in the window's coordinates. */
+    void movePointer (unsigned long window, int x, int y);
+    void click (unsigned long window, int x, int y);
+    /** A key down and up; key is an X key name ("Escape", "Return", "a", "2"). */
+    void typeKey (const char* key);
+
+    /** The colour the screen shows at a point of the window, 0xRRGGBB. */
+    unsigned long pixel (unsigned long window, int x, int y);
+
 private:
     void* display = nullptr;
 };

@@ -1,3 +1,4 @@
+#include "KitProfiles.h"
 #include "support/FakeClock.h"
 #include "support/JuceEnvironment.h"
 #include "support/MessagePump.h"
@@ -19,7 +20,8 @@ juce::MouseEvent mouseEventOn (juce::Component& component)
 /** An editor of the given width with a help overlay and controls placed by the test. */
 struct HelpEditor
 {
-    explicit HelpEditor (bool isPre, int width = 1056, int height = 510) : help (editor, isPre, clock.source())
+    explicit HelpEditor (const zarvek::help::Profile& profile, int width = 1056, int height = 510)
+        : help (editor, profile, clock.source())
     {
         editor.setSize (width, height);
         editor.addChildComponent (help);
@@ -43,7 +45,7 @@ struct HelpEditor
 
 TEST (FlyingHelpBubble, SitsAboveItsControlCentredOnIt)
 {
-    HelpEditor e (true);
+    HelpEditor e (zarvek::test::tourProfile());
     auto& knob = e.add<juce::Slider> ("MIX", { 500, 300, 100, 100 });
     e.help.setActive (true, false);
     e.help.pointAt (&knob);
@@ -57,7 +59,7 @@ TEST (FlyingHelpBubble, SitsAboveItsControlCentredOnIt)
 
 TEST (FlyingHelpBubble, GoesBelowAControlNearTheTopAndStaysInsideTheEdges)
 {
-    HelpEditor e (true);
+    HelpEditor e (zarvek::test::tourProfile());
     auto& topLeft = e.add<juce::TextButton> ("HEADER PRESET", { 10, 20, 99, 51 });
     auto& topRight = e.add<juce::TextButton> ("HEADER HELP", { 1000, 20, 50, 51 });
     e.help.setActive (true, false);
@@ -72,7 +74,7 @@ TEST (FlyingHelpBubble, GoesBelowAControlNearTheTopAndStaysInsideTheEdges)
 
 TEST (FlyingHelpBubble, IsPushedUpToEndAboveTheBottomEdgeButNeverAboveSix)
 {
-    HelpEditor e (true, 1056, 100);
+    HelpEditor e (zarvek::test::tourProfile(), 1056, 100);
     auto& knob = e.add<juce::Slider> ("INPUT", { 400, 2, 100, 60 }); // a long text: peak and slider notes
     e.help.setActive (true, false);
     e.help.pointAt (&knob);
@@ -80,7 +82,7 @@ TEST (FlyingHelpBubble, IsPushedUpToEndAboveTheBottomEdgeButNeverAboveSix)
     EXPECT_GT (e.help.getHeight(), 100 - 12);
     EXPECT_EQ (e.help.getY(), 6);
 
-    HelpEditor roomy (true, 1056, 510);
+    HelpEditor roomy (zarvek::test::tourProfile(), 1056, 510);
     auto& low = roomy.add<juce::Slider> ("INPUT", { 400, 20, 100, 420 });
     roomy.help.setActive (true, false);
     roomy.help.pointAt (&low);
@@ -89,13 +91,13 @@ TEST (FlyingHelpBubble, IsPushedUpToEndAboveTheBottomEdgeButNeverAboveSix)
 
 TEST (FlyingHelpBubble, ScalesWithTheEditorButNeverShrinks)
 {
-    HelpEditor largest (true, 1760, 850);
+    HelpEditor largest (zarvek::test::tourProfile(), 1760, 850);
     auto& knob = largest.add<juce::Slider> ("MIX", { 800, 400, 100, 100 });
     largest.help.setActive (true, false);
     largest.help.pointAt (&knob);
     EXPECT_EQ (largest.help.getWidth(), 640); // 384 x 1760 / 1056
 
-    HelpEditor narrow (true, 800, 510);
+    HelpEditor narrow (zarvek::test::tourProfile(), 800, 510);
     auto& other = narrow.add<juce::Slider> ("MIX", { 300, 300, 100, 100 });
     narrow.help.setActive (true, false);
     narrow.help.pointAt (&other);
@@ -104,7 +106,7 @@ TEST (FlyingHelpBubble, ScalesWithTheEditorButNeverShrinks)
 
 TEST (FlyingHelpHover, ClicksShowNothingWhileHoverHelpIsOff)
 {
-    HelpEditor e (true);
+    HelpEditor e (zarvek::test::tourProfile());
     auto& knob = e.add<juce::Slider> ("MIX", { 500, 300, 100, 100 });
 
     e.help.mouseDown (mouseEventOn (knob));
@@ -118,7 +120,7 @@ TEST (FlyingHelpHover, ClicksShowNothingWhileHoverHelpIsOff)
 
 TEST (FlyingHelpHover, AClickInsideAControlExplainsTheControl)
 {
-    HelpEditor e (true);
+    HelpEditor e (zarvek::test::tourProfile());
     auto& box = e.add<juce::ComboBox> ("Colour set", { 270, 476, 140, 24 });
     e.help.setActive (true, false);
 
@@ -131,7 +133,7 @@ TEST (FlyingHelpHover, AClickInsideAControlExplainsTheControl)
 
 TEST (FlyingHelpHover, SwitchingOffHidesTheBubbleAndReports)
 {
-    HelpEditor e (true);
+    HelpEditor e (zarvek::test::tourProfile());
     auto& knob = e.add<juce::Slider> ("MIX", { 500, 300, 100, 100 });
     std::vector<bool> reported;
     e.help.onActiveChanged = [&reported] (bool on) { reported.push_back (on); };
@@ -147,7 +149,7 @@ TEST (FlyingHelpHover, SwitchingOffHidesTheBubbleAndReports)
 
 TEST (FlyingHelpLanguage, RelabelsTheButtonsAndReExplainsThePointedControl)
 {
-    HelpEditor e (true);
+    HelpEditor e (zarvek::test::tourProfile());
     auto& knob = e.add<juce::Slider> ("MIX", { 500, 300, 100, 100 });
     int reported = -1;
     e.help.onLanguageChanged = [&reported] (int language) { reported = language; };
@@ -169,7 +171,7 @@ TEST (FlyingHelpLanguage, RelabelsTheButtonsAndReExplainsThePointedControl)
 
 struct PreTourEditor : HelpEditor
 {
-    PreTourEditor() : HelpEditor (true)
+    PreTourEditor() : HelpEditor (zarvek::test::tourProfile())
     {
         add<juce::Slider> ("INPUT", { 52, 190, 150, 150 });
         add<juce::TextButton> ("CIRCUIT", { 420, 220, 60, 40 }).setTitle ("Circuit 12");
@@ -217,7 +219,7 @@ TEST (FlyingHelpTour, WalksTheFourPagesWithNumberedTitles)
 
 TEST (FlyingHelpTour, EndsWhereThePagesControlIsMissing)
 {
-    HelpEditor e (false);
+    HelpEditor e (zarvek::test::plainProfile());
     e.add<juce::Slider> ("BUS DRIVE", { 52, 190, 150, 150 });
     e.add<juce::TextButton> ("Connect PREs", { 401, 22, 99, 51 });
     e.help.startTour();

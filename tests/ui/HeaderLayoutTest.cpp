@@ -62,30 +62,6 @@ INSTANTIATE_TEST_SUITE_P (Boundaries, SizeIndexForWidth,
                                            SizeIndexCase { 1408, 1 }, SizeIndexCase { 1499, 1 }, SizeIndexCase { 1500, 2 },
                                            SizeIndexCase { 1760, 2 }));
 
-TEST (PanelCaptions, ThePreBuildPaintsThePreTable)
-{
-    const auto& captions = zarvek::panelCaptions();
-    ASSERT_EQ (captions.size(), 8u);
-    EXPECT_STREQ (captions[0].text, "INPUT");
-    EXPECT_STREQ (captions[2].text, "PREAMP PALETTE");
-    EXPECT_EQ (captions[2].area, juce::Rectangle<float> (400, 173, 256, 23));
-    EXPECT_FLOAT_EQ (captions[0].fontHeight, 18.0f);
-    EXPECT_FLOAT_EQ (captions[7].fontHeight, 16.0f);
-}
-
-TEST (PanelCaptions, TheBusTableSharesTheKnobAndMeterPlaces)
-{
-    const auto& bus = zarvek::busCaptions();
-    const auto& pre = zarvek::preCaptions();
-    ASSERT_EQ (bus.size(), 7u);
-    EXPECT_STREQ (bus[0].text, "BUS DRIVE");
-    EXPECT_STREQ (bus[6].text, "OUT PK / RMS");
-    EXPECT_EQ (bus[0].area, pre[0].area);
-    EXPECT_EQ (bus[1].area, pre[1].area);
-    EXPECT_EQ (bus[5].area, pre[3].area); // IN PEAK
-    EXPECT_EQ (bus[6].area, pre[4].area); // OUT PEAK
-}
-
 TEST (FittingWindowSize, WithoutADisplayIsTheLargestWindowSize)
 {
     juce::Component offScreen;

@@ -1,3 +1,4 @@
+#include "KitProfiles.h"
 #include "support/JuceEnvironment.h"
 #include "ui/FlyingHelp.h"
 
@@ -10,13 +11,12 @@ using zarvek::FlyingHelp;
 juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 
 const char* sliderNoteEn = "Drag to adjust; Shift for fine control. Double-click: INIT.";
-const char* peakNoteEn = "IN PEAK / OUT PEAK: maximum channel peak; paired columns repeat the same peak, not separate L/R or RMS.";
 const char* driveEn = "Input drive into the circuit: more level produces stronger colour and saturation.";
 
-/** The help of one plug-in's editor, asked about free-standing controls. */
+/** The help of an editor with the given profile, asked about free-standing controls. */
 struct HelpOf
 {
-    explicit HelpOf (bool isPre) : help (editor, isPre) {}
+    explicit HelpOf (const zarvek::help::Profile& profile = zarvek::test::plainProfile()) : help (editor, profile) {}
 
     juce::String textFor (juce::Component& control, int language = 0) const { return help.helpTextFor (control, language); }
 
@@ -26,7 +26,7 @@ struct HelpOf
 
 TEST (HelpTexts, LongerKeywordsWinOverTheShorterOnesTheyContain)
 {
-    HelpOf pre (true);
+    HelpOf pre;
     juce::TextButton preset;
     preset.setName ("HEADER PRESET");
     EXPECT_EQ (pre.textFor (preset), "Own presets: SAVE CURRENT AS, enter a name, SAVE. Recall with LOAD USER.");
@@ -36,25 +36,31 @@ TEST (HelpTexts, LongerKeywordsWinOverTheShorterOnesTheyContain)
     EXPECT_TRUE (pre.textFor (mixLink).startsWith ("Enable shared console-load interaction"));
 }
 
-TEST (HelpTexts, TheAliveButtonSpeaksForItsPlugIn)
+TEST (HelpTexts, AnEditorsOwnWordsReplaceOnlyTheEntryTheyName)
 {
     juce::TextButton alive;
     alive.setName ("HEADER ALIVE");
+    juce::Slider preAlive;
+    preAlive.setName ("PRE ALIVE");
 
-    EXPECT_EQ (HelpOf (true).textFor (alive),
+    EXPECT_EQ (HelpOf().textFor (alive),
                "Add subtle supply response and stereo movement. In a connected console, set the strength with PRE ALIVE in BUS Options.");
-    EXPECT_EQ (HelpOf (false).textFor (alive), "Adds movement to GLUE. Set GLUE above zero; adjust BUS ALIVE in Options.");
+    const HelpOf own (zarvek::test::tourProfile());
+    EXPECT_EQ (own.textFor (alive), "Own words.");
+    EXPECT_EQ (own.textFor (alive, 1), "Eigene Worte.");
+    // "PRE ALIVE" contains "ALIVE" but is an entry of its own.
+    EXPECT_TRUE (own.textFor (preAlive).startsWith ("Dose supply response"));
 }
 
-TEST (HelpTexts, AliveKnobsOfTheBusGetTheirOwnEntriesInBothPlugIns)
+TEST (HelpTexts, AliveKnobsOfTheBusGetTheirOwnEntriesWhateverTheProfile)
 {
     juce::Slider preAlive, busAlive;
     preAlive.setName ("PRE ALIVE");
     busAlive.setName ("BUS ALIVE");
 
-    for (const bool isPre : { true, false })
+    for (const auto* profile : { &zarvek::test::plainProfile(), &zarvek::test::tourProfile() })
     {
-        HelpOf help (isPre);
+        HelpOf help (*profile);
         EXPECT_EQ (help.textFor (preAlive), juce::String ("Dose supply response and stereo movement in connected PREs. Enable ALIVE in those PREs. INIT 150%.\n") + sliderNoteEn);
         EXPECT_EQ (help.textFor (busAlive), juce::String ("BUS variation. Requires ALIVE on and GLUE above zero. INIT 100%.\n") + sliderNoteEn);
     }
@@ -62,7 +68,7 @@ TEST (HelpTexts, AliveKnobsOfTheBusGetTheirOwnEntriesInBothPlugIns)
 
 TEST (HelpTexts, DriveKnobsOfTheBus)
 {
-    HelpOf bus (false);
+    HelpOf bus;
     juce::Slider busDrive, preDrive;
     busDrive.setName ("BUS DRIVE");
     preDrive.setName ("PRE DRIVE");
@@ -71,22 +77,23 @@ TEST (HelpTexts, DriveKnobsOfTheBus)
     EXPECT_EQ (bus.textFor (preDrive), juce::String ("Drives connected PREs with inverse output compensation. 0 dB is neutral.\n") + sliderNoteEn);
 }
 
-TEST (HelpTexts, ThePresBigKnobsAddThePeakNoteTheBusDoesNot)
+TEST (HelpTexts, AnEditorsNoteFollowsTheExplanationOfItsControlOnly)
 {
     juce::Slider input, output;
     input.setName ("INPUT");
     output.setName ("OUTPUT");
     const juce::String outputEn = "Final output trim. LEVEL MATCH can set this once against the input.";
 
-    HelpOf pre (true), bus (false);
-    EXPECT_EQ (pre.textFor (input), juce::String (driveEn) + "\n" + peakNoteEn + "\n" + sliderNoteEn);
-    EXPECT_EQ (pre.textFor (output), outputEn + "\n" + peakNoteEn + "\n" + sliderNoteEn);
-    EXPECT_EQ (bus.textFor (output), outputEn + "\n" + sliderNoteEn);
+    const HelpOf noted (zarvek::test::tourProfile());
+    EXPECT_EQ (noted.textFor (input), juce::String (driveEn) + "\nA note.\n" + sliderNoteEn);
+    EXPECT_EQ (noted.textFor (input, 2), utf8 ("Niveau d’entrée dans le circuit : plus de niveau donne plus de couleur et de saturation.\nUne note.\nGlissez pour régler ; Maj pour affiner. Double-clic : INIT."));
+    EXPECT_EQ (noted.textFor (output), outputEn + "\n" + sliderNoteEn);
+    EXPECT_EQ (HelpOf().textFor (input), juce::String (driveEn) + "\n" + sliderNoteEn);
 }
 
 TEST (HelpTexts, TheConsoleSelectorIsExplainedAsConsoleAssignment)
 {
-    HelpOf pre (true);
+    HelpOf pre;
     juce::ComboBox selector;
     selector.setName ("Console group");
     selector.setTitle ("Console group");
@@ -96,7 +103,7 @@ TEST (HelpTexts, TheConsoleSelectorIsExplainedAsConsoleAssignment)
 
 TEST (HelpTexts, CircuitBadgesNameThemselvesFirst)
 {
-    HelpOf pre (true);
+    HelpOf pre;
     juce::TextButton badge ("73");
     badge.setName ("CIRCUIT 73");
     EXPECT_EQ (pre.textFor (badge, 1), utf8 ("73: Dieses PRE-Modell wählen. Geschützte PREs behalten ihre eigene Modellwahl."));
@@ -104,7 +111,7 @@ TEST (HelpTexts, CircuitBadgesNameThemselvesFirst)
 
 TEST (HelpTexts, UnknownControlsFallBackToTheirTooltipThenTheirTitle)
 {
-    HelpOf pre (true);
+    HelpOf pre;
     juce::TextButton plain;
     plain.setTitle ("Something new");
     EXPECT_EQ (pre.textFor (plain), "Something new");
@@ -124,7 +131,7 @@ class HelpTextLanguages : public testing::TestWithParam<LanguageCase> {};
 
 TEST_P (HelpTextLanguages, SelectTheTextAndClampOutOfRangeIndices)
 {
-    HelpOf pre (true);
+    HelpOf pre;
     juce::Slider match;
     match.setName ("GAIN MATCH");
     EXPECT_EQ (pre.textFor (match, GetParam().language), utf8 (GetParam().match) + "\n" + utf8 (GetParam().sliderNote));
@@ -149,9 +156,9 @@ TEST (HelpTexts, EveryEntryHasAllFourLanguagesInTheShortRegister)
                             "CHARACTER", "IRON", "SWEET", "LOW CUT", "MIX", "REALTIME", "BREATHE", "COLOUR", "LANGUAGE",
                             "SIZE", "PRESET", "RESET", "METER", "HELP", "INTRODUCTION", "OPTIONS", "CLOSE",
                             "PRODUCT INFORMATION" };
-    for (const bool isPre : { true, false })
+    for (const auto* profile : { &zarvek::test::plainProfile(), &zarvek::test::tourProfile() })
     {
-        HelpOf help (isPre);
+        HelpOf help (*profile);
         for (const char* name : names)
         {
             juce::TextButton control;

@@ -1,3 +1,4 @@
+#include "KitProfiles.h"
 #include "StubProcessor.h"
 #include "support/IpcNamespace.h"
 #include "support/JuceEnvironment.h"
@@ -19,7 +20,7 @@ void click (juce::Button& button)
 /** Every callback of the page, recorded as "name value". */
 struct RecordingPage
 {
-    explicit RecordingPage (bool isPre) : page (isPre, {})
+    explicit RecordingPage (const zarvek::OptionsLayout& layout) : page (layout, {})
     {
         page.onHelpLanguageChanged = [this] (int v) { heard.add ("language " + juce::String (v)); };
         page.onIntroRequested = [this] { heard.add ("intro"); };
@@ -39,7 +40,7 @@ struct RecordingPage
 
 TEST (KeldraOptions, EveryControlReportsThroughItsCallback)
 {
-    RecordingPage bus (false);
+    RecordingPage bus (zarvek::test::fullOptionsLayout());
     auto& p = bus.page;
 
     p.colourSetBox.setSelectedId (4, juce::sendNotificationSync);  // Champagne
@@ -58,7 +59,7 @@ TEST (KeldraOptions, EveryControlReportsThroughItsCallback)
 
 TEST (KeldraOptions, ControlsWithoutACallbackDoNothing)
 {
-    KeldraOptions page (false, {});
+    KeldraOptions page (zarvek::test::fullOptionsLayout(), {});
     page.colourSetBox.setSelectedId (2, juce::sendNotificationSync);
     click (page.sizeButtons[0]);
     click (page.closeButton);
@@ -67,7 +68,7 @@ TEST (KeldraOptions, ControlsWithoutACallbackDoNothing)
 
 TEST (KeldraOptions, ButtonsLightOnlyThroughSyncControls)
 {
-    RecordingPage pre (true);
+    RecordingPage pre (zarvek::test::leanOptionsLayout());
     auto& p = pre.page;
     p.syncControls (1, 2, 0);
 
@@ -82,13 +83,13 @@ TEST (KeldraOptions, ButtonsLightOnlyThroughSyncControls)
     EXPECT_FALSE (p.qualityButtons[2].getToggleState());
     EXPECT_TRUE (p.qualityButtons[4].getToggleState());
     EXPECT_FALSE (p.qualityButtons[3].getToggleState());
-    // Three arguments light breathe button 0, which the PRE never shows.
+    // Three arguments light breathe button 0, which a page without breathe places never shows.
     EXPECT_TRUE (p.breatheButtons[0].getToggleState());
 }
 
-TEST (KeldraOptions, ThePreNeverShowsResetOrBreathe)
+TEST (KeldraOptions, ShowsResetAndBreatheOnlyWhereTheLayoutPlacesThem)
 {
-    RecordingPage pre (true);
+    RecordingPage pre (zarvek::test::leanOptionsLayout());
     EXPECT_FALSE (pre.page.resetButton.isVisible());
     EXPECT_TRUE (pre.page.resetButton.getBounds().isEmpty());
     for (auto& button : pre.page.breatheButtons)
@@ -97,7 +98,7 @@ TEST (KeldraOptions, ThePreNeverShowsResetOrBreathe)
         EXPECT_TRUE (button.getBounds().isEmpty());
     }
 
-    RecordingPage bus (false);
+    RecordingPage bus (zarvek::test::fullOptionsLayout());
     EXPECT_TRUE (bus.page.resetButton.isVisible());
     EXPECT_EQ (bus.page.breatheButtons[2].getBounds(), juce::Rectangle<int> (348 + 168, 351, 80, 44));
 }
@@ -114,7 +115,7 @@ class KeldraOptionsLayout : public testing::TestWithParam<PlaceCase> {};
 TEST_P (KeldraOptionsLayout, ScalesTheDesignRectangles)
 {
     const auto& c = GetParam();
-    KeldraOptions pre (true, {}), bus (false, {});
+    KeldraOptions pre (zarvek::test::leanOptionsLayout(), {}), bus (zarvek::test::fullOptionsLayout(), {});
     pre.setSize (c.width, c.height);
     bus.setSize (c.width, c.height);
 
@@ -133,7 +134,7 @@ TEST (KeldraOptions, ClicksOnEmptyPartsReachTheEditorBeneath)
     juce::Component editor;
     editor.setSize (1056, 510);
     editor.setVisible (true);
-    KeldraOptions page (true, {});
+    KeldraOptions page (zarvek::test::leanOptionsLayout(), {});
     editor.addAndMakeVisible (page);
     page.setBounds (editor.getLocalBounds());
 
@@ -145,7 +146,7 @@ TEST (KeldraOptions, ANewSelectorReplacesAndDeletesTheOldOne)
 {
     zarvek::test::ScopedIpcNamespace space;
     zarvek::console::Connection connection (zarvek::console::Role::pre);
-    KeldraOptions page (true, {});
+    KeldraOptions page (zarvek::test::leanOptionsLayout(), {});
     page.setSize (1056, 510);
 
     page.setSelector (std::make_unique<zarvek::console::Selector> (connection, false, [] (std::uint64_t) {}));
@@ -160,7 +161,7 @@ TEST (KeldraOptions, ANewSelectorReplacesAndDeletesTheOldOne)
 TEST (OptionsKnob, IsAttachedAndReturnsToTheParametersDefaultOnDoubleClick)
 {
     zarvek::test::StubProcessor processor;
-    KeldraOptions page (false, {});
+    KeldraOptions page (zarvek::test::fullOptionsLayout(), {});
     page.setSize (1408, 680);
     setUpOptionsKnob (page, processor.parameters, page.preDriveKnob, "PRE DRIVE", "predrive", " dB", "Drive tip.",
                       page.preDriveAttachment);

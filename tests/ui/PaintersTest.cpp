@@ -174,9 +174,12 @@ TEST (Header, PaintsInsideTheTitleBlockOfTheWindowsRow)
 
 TEST (PanelCaptions, PaintEachCaptionInItsOwnRectangle)
 {
-    const auto image = paintedImage (1056, 510, black, [] (juce::Graphics& g) { zarvek::paintPanelCaptions (g); });
+    const std::vector<zarvek::PanelCaption> captions { { { 52, 159, 149, 24 }, "INPUT", 18.0f },
+                                                       { { 400, 173, 256, 23 }, "PREAMP PALETTE", 16.0f },
+                                                       { { 645, 415, 55, 24 }, "MIX", 16.0f } };
+    const auto image = paintedImage (1056, 510, black, [&captions] (juce::Graphics& g) { zarvek::paintPanelCaptions (g, captions); });
     juce::RectangleList<int> allowed;
-    for (const auto& caption : zarvek::panelCaptions())
+    for (const auto& caption : captions)
         allowed.add (caption.area.getSmallestIntegerContainer());
 
     int outside = 0, inside = 0;

@@ -161,7 +161,9 @@ def options_bay():
     f = fc.Face("bus-options-bay", 2)
     o = BUS_OPTIONS
     fc.faceplate(f)
-    parts.recess(f.canvas, f.rect(46, 139, 964, 329, 10), mt.PANEL_DEEP, f.rng, f.u(3.0))
+    # The panel ends at y 466 and the bottom row's pocket starts at 470: a strip of
+    # faceplate between them, so neither frame runs over the other.
+    parts.recess(f.canvas, f.rect(46, 139, 964, 327, 10), mt.PANEL_DEEP, f.rng, f.u(3.0))
     height = o["knob_value_height"]
     for (x, y, w, h), (ticks, major, legends) in zip(o["knobs"], OPTION_SCALES):
         cx, cy = x + w / 2, y + (h - height) / 2
@@ -169,8 +171,8 @@ def options_bay():
         fc.rotary_scale(f, cx, cy, side * BODY_RADIUS, ticks, major, legends, 6.6)
     for group in ("realtime", "bounce", "sizes", "breathe"):
         fc.pocket_behind(f, o[group])
-    for name in ("reset", "selector"):
-        fc.pocket_behind(f, [o[name]], margin=3.0, radius=5.0)
-    fc.options_frame(f)
+    fc.pocket_behind(f, [o["selector"]], margin=3.0, radius=5.0)
+    fc.pocket_behind(f, [o["reset"]], margin=1.5, radius=5.0)
+    fc.options_frame(f, bottom_margin=2.0)
     fc.header(f)
     return f.canvas

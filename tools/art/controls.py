@@ -13,22 +13,31 @@ from shapes import Circle, RoundRect, Segment, region_of
 VALUE_PLATE = (18, 31, 289, 79)   # the part of the value housing the editors cut out
 
 
+# The cap's body within its picture, as fractions of the picture's width and height.
+# The editor draws the picture 48.3 x 55 design units round the value's point on
+# the track; a body of 26 x 31 units stays clear of the captions beside the track's
+# ends, the value window and the end legends below, and of the slider's own edges
+# at either end of its range.
+CAP_BODY = (0.23, 0.22, 0.54, 0.56)
+
+
 def slider_cap(width, height, name, indicator):
     """A fader cap seen from above, its indicator line on the vertical centre line."""
     rng = seeded(name)
     c = cv.Canvas(width, height)
-    body = RoundRect(width * 0.09, height * 0.07, width * 0.82, height * 0.84, width * 0.12)
-    parts.drop_shadow(c, body, height * 0.035, height * 0.06, 0.7)
-    parts.raised(c, body, mt.KEY, rng, width * 0.06, shadow=0, streak_length=width * 0.2, sheen=0.12)
+    bx, by, bw, bh = CAP_BODY
+    x0, y0, w, h = width * bx, height * by, width * bw, height * bh
+    body = RoundRect(x0, y0, w, h, w * 0.18)
+    parts.drop_shadow(c, body, h * 0.035, h * 0.06, 0.7)
+    parts.raised(c, body, mt.KEY, rng, w * 0.09, shadow=0, streak_length=w * 0.3, sheen=0.12)
     # Two grip troughs either side of the line, lit on their lower walls.
     for side in (-1, 1):
-        trough = RoundRect(width * (0.5 + side * 0.22) - width * 0.09, height * 0.2, width * 0.18, height * 0.6,
-                           width * 0.09)
-        parts.recess(c, trough, (0.13, 0.133, 0.138), rng, width * 0.03, streak_length=width * 0.1)
-    groove = RoundRect(width * 0.5 - width * 0.035, height * 0.12, width * 0.07, height * 0.76, width * 0.035)
+        trough = RoundRect(width * 0.5 + side * w * 0.27 - w * 0.11, y0 + h * 0.16, w * 0.22, h * 0.68, w * 0.11)
+        parts.recess(c, trough, (0.13, 0.133, 0.138), rng, w * 0.045, streak_length=w * 0.15)
+    groove = RoundRect(width * 0.5 - w * 0.055, y0 + h * 0.06, w * 0.11, h * 0.88, w * 0.055)
     region = region_of(c, groove)
     c.paint(region, cv.coverage(groove.sdf(region.px, region.py)), mt.ENGRAVE)
-    inlay = RoundRect(width * 0.5 - width * 0.018, height * 0.13, width * 0.036, height * 0.74, width * 0.018)
+    inlay = RoundRect(width * 0.5 - w * 0.028, y0 + h * 0.08, w * 0.056, h * 0.84, w * 0.028)
     region = region_of(c, inlay)
     c.paint(region, cv.coverage(inlay.sdf(region.px, region.py)), indicator)
     return c

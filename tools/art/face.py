@@ -115,7 +115,7 @@ def pocket_behind(face, rects, margin=4.0, radius=6.0, colour=(0.07, 0.072, 0.07
     parts.recess(face.canvas, face.rect(x0, y0, x1 - x0, y1 - y0, radius), colour, face.rng, face.u(1.5))
 
 
-def options_frame(face):
+def options_frame(face, bottom_margin=4.0):
     """What both options faces share: the pockets behind CLOSE and under the bottom row."""
     pocket_behind(face, [OPTIONS_CLOSE], colour=mt.PANEL_DEEP)
-    pocket_behind(face, OPTIONS_BOTTOM_ROW, margin=4.0, radius=6.0, colour=mt.PANEL_DEEP)
+    pocket_behind(face, OPTIONS_BOTTOM_ROW, margin=bottom_margin, radius=6.0, colour=mt.PANEL_DEEP)

@@ -12,6 +12,8 @@ import parts
 from geometry import PLATE_LAMP
 from shapes import RoundRect, region_of
 
+LAMP_RIM = 0.15  # the pocket's rim round the lamp, as a fraction of the lamp's side
+
 
 def draw_plate(canvas, x, y, w, h, rng, shadow=True):
     """A raised plate filling (x, y, w, h): bevelled brushed face and the lamp hole."""
@@ -27,7 +29,8 @@ def draw_plate(canvas, x, y, w, h, rng, shadow=True):
 
     lx, ly, lw, lh = PLATE_LAMP
     lamp = RoundRect(x + lx * w, y + ly * h, lw * w, lh * h, min(lw * w, lh * h) * 0.2)
-    pocket = lamp.inset(-min(lw * w, lh * h) * 0.45)
+    # A narrow rim, so the pocket ends short of the caption, which starts at 0.3 w.
+    pocket = lamp.inset(-min(lw * w, lh * h) * LAMP_RIM)
     parts.recess(canvas, pocket, mt.PANEL_DEEP, None, max(1.0, h * 0.02), brushed=False)
     region = region_of(canvas, lamp)
     d = lamp.sdf(region.px, region.py)

@@ -28,6 +28,7 @@ KNOB_SCALES = {
 # The slot of a linear slider is a little taller than the lit fill the editor draws into it.
 SLOT_HEIGHT = 12.0
 SLIDER_LEGENDS = {"LOW CUT FREQUENCY": ("20", "400"), "MIX": ("0", "100")}
+SLIDER_LEGEND_DROP = 17.0  # legend centre below the slot: 462.5, level with the value window
 
 
 def knob_scale(f, name):
@@ -58,9 +59,10 @@ def slider_slot(f, name):
         top = cy - SLOT_HEIGHT / 2 - (8.5 if i % 5 == 0 else 6.0)
         parts.line(c, f.u(x), f.u(top), f.u(x), f.u(cy - SLOT_HEIGHT / 2 - 2.5), f.u(1.2 if i % 5 == 0 else 0.9),
                    mt.IVORY, 0.9 if i % 5 == 0 else 0.6)
+    # The end legends sit beside the value window, below where the cap reaches at either end.
     low, high = SLIDER_LEGENDS[name]
     for x, text in ((x0, low), (x1, high)):
-        ty.place_text(c, text, ty.SANS_BOLD, f.u(7.4), f.u(x), f.u(cy + SLOT_HEIGHT / 2 + 6.5), mt.IVORY)
+        ty.place_text(c, text, ty.SANS_BOLD, f.u(7.4), f.u(x), f.u(cy + SLOT_HEIGHT / 2 + SLIDER_LEGEND_DROP), mt.IVORY)
     w, h, top = PRE_SLIDER_TEXT_BOX
     centre = round((x0 + x1) / 2)
     parts.glass(c, f.rect(centre - w // 2, top, w, h, 3), f.u(1.4))
@@ -148,7 +150,8 @@ def options_face(size_index):
     fc.pocket_behind(f, [PRE_OPTIONS["selector"]], margin=3.0, radius=5.0)
     for name in ("HEADROOM", "TEXTURE"):
         option_knob(f, name)
-    fc.options_frame(f)
+    # The bottom row's pocket keeps a strip of faceplate below the bay (which ends at 464).
+    fc.options_frame(f, bottom_margin=2.0)
 
     fc.header(f)
     return f.canvas

@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "Embed.h"
 #include "HostError.h"
 #include "HostLimits.h"
 #include "Snapshot.h"
@@ -23,6 +24,8 @@ constexpr const char* usage =
     "  zarvek-host analyse FILE.wav\n"
     "  zarvek-host snapshot BUNDLE OUT.png [--size 0|1|2] [--colour-set N] [--param NAME=VALUE]...\n"
     "                       [--options] [--state-in F]\n"
+    "  zarvek-host embed BUNDLE [--size 0|1|2] [--colour-set N] [--param NAME=VALUE]... [--state-in F]\n"
+    "                    then on standard input: param TITLE | keys | quit\n"
     "IN is a WAV file or sine:FREQ:DBFS:SECONDS, noise:DBFS:SECONDS, music:DBFS:SECONDS, silence:SECONDS.\n";
 
 constexpr int largestSizeIndex = 2;
@@ -106,6 +109,8 @@ int run (const juce::StringArray& args)
         return runAnalyse (args[1]);
     if (command == "snapshot" && args.size() >= 3)
         return runSnapshot (args[1], args[2], parseOptions (args, 3));
+    if (command == "embed" && args.size() >= 2)
+        return runEmbed (args[1], parseOptions (args, 2));
 
     throw UsageError (args.isEmpty() ? "no command given" : "bad command line");
 }
@@ -127,7 +132,7 @@ int main (int argc, char* argv[])
     std::unique_ptr<zarvek::xvfb::XvfbServer> privateDisplay;
     try
     {
-        if (args[0] == "snapshot" && ! x11::displayAnswers())
+        if ((args[0] == "snapshot" || args[0] == "embed") && ! x11::displayAnswers())
             privateDisplay = std::make_unique<zarvek::xvfb::XvfbServer>();
     }
     catch (const std::exception& error)

@@ -1,27 +1,15 @@
 #include "ProcessorLatency.h"
 
 #include "HostError.h"
+#include "Vst3Component.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
-#include "pluginterfaces/vst/ivstcomponent.h"
 
 namespace zarvek::host
 {
-namespace
-{
-    struct ComponentFinder : juce::ExtensionsVisitor
-    {
-        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
-
-        Steinberg::Vst::IComponent* component = nullptr;
-    };
-} // namespace
-
 int processorLatency (juce::AudioPluginInstance& plugin)
 {
-    ComponentFinder finder;
-    plugin.getExtensions (finder);
-    auto* component = finder.component;
+    auto* component = vst3Component (plugin);
     Steinberg::Vst::IAudioProcessor* processor = nullptr;
     if (component == nullptr
         || component->queryInterface (Steinberg::Vst::IAudioProcessor::iid, reinterpret_cast<void**> (&processor)) != Steinberg::kResultOk

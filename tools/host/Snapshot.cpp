@@ -3,8 +3,8 @@
 #include "HostError.h"
 #include "PluginLoader.h"
 #include "PluginState.h"
+#include "PrivateConfiguration.h"
 #include "XWindows.h"
-#include "ui/EditorSettings.h"
 #include "ui/HeaderLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,9 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cstdlib>
 #include <iostream>
-#include <optional>
 
 namespace zarvek::host
 {
@@ -29,53 +27,6 @@ namespace
     constexpr int longestSettleMs = 10000;
     // A hosted editor is deleted while on screen and the loop then runs this long (see the notes on hosting).
     constexpr int closeGraceMs = 200;
-
-    /** A temporary configuration folder for the plug-in, removed afterwards. */
-    class PrivateConfigurationFolder
-    {
-    public:
-        PrivateConfigurationFolder()
-            : folder (makeUniqueFolder())
-        {
-            if (const char* old = std::getenv ("XDG_CONFIG_HOME"))
-                previous = old;
-            ::setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
-        }
-
-        ~PrivateConfigurationFolder()
-        {
-            if (previous.has_value())
-                ::setenv ("XDG_CONFIG_HOME", previous->c_str(), 1);
-            else
-                ::unsetenv ("XDG_CONFIG_HOME");
-            folder.deleteRecursively();
-        }
-
-    private:
-        // mkdtemp, not a free name picked first: snapshots running side by side
-        // must never share, or delete, each other's folder.
-        static juce::File makeUniqueFolder()
-        {
-            const auto parent = juce::File::getSpecialLocation (juce::File::tempDirectory);
-            auto pattern = parent.getChildFile ("zarvek-snapshot-config-XXXXXX").getFullPathName().toStdString();
-            if (::mkdtemp (pattern.data()) == nullptr)
-                throw HostError ("cannot create a configuration folder under " + parent.getFullPathName().toStdString());
-            return juce::File (pattern);
-        }
-
-        juce::File folder;
-        std::optional<std::string> previous;
-    };
-
-    void writeEditorSettings (const juce::String& bundle, const Options& options)
-    {
-        // A plug-in's settings file is named after its product, which names its bundle.
-        EditorSettings settings (juce::File::getCurrentWorkingDirectory().getChildFile (bundle).getFileNameWithoutExtension());
-        if (options.sizeIndex >= 0 && ! settings.setInt (EditorSettings::interfaceSizeKey, options.sizeIndex))
-            throw HostError ("cannot write the editor settings");
-        if (options.colourSet >= 0 && ! settings.setInt (EditorSettings::colourSetKey, options.colourSet))
-            throw HostError ("cannot write the editor settings");
-    }
 
     unsigned long windowOf (juce::Component& component)
     {

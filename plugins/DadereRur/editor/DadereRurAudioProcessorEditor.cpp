@@ -1,6 +1,7 @@
 #include "DadereRurAudioProcessorEditor.h"
 
 #include "EditorTexts.h"
+#include "KitData.h"
 #include "ZarvekLookAndFeel.h"
 #include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
 #include "plugins/DadereRur/engine/ParameterIds.h"
@@ -39,7 +40,7 @@ int roundedChoice (juce::AudioProcessorValueTreeState& state, const char* id, in
 } // namespace
 
 DadereRurAudioProcessorEditor::DadereRurAudioProcessorEditor (DadereRurAudioProcessor& p, zarvek::UiClock clock)
-    : KitEditor (p, std::move (clock), std::make_unique<ZarvekLookAndFeel>(), settingsApplicationName, true,
+    : KitEditor (p, std::move (clock), std::make_unique<ZarvekLookAndFeel>(), settingsApplicationName, kitData::helpProfile(),
                  { p.followHelp, p.helpLanguage }),
       processor (p),
       presetManager (p.parameters)
@@ -71,6 +72,7 @@ DadereRurAudioProcessorEditor::DadereRurAudioProcessorEditor (DadereRurAudioProc
     addKnobs();
     addMixAndPreampButtons();
     addLowCutAndHeaderToggles();
+    followLowCut();
     loadPictures();
 
     inputPeakShown = processor.inputPeakMeter.load();
@@ -90,7 +92,7 @@ DadereRurAudioProcessorEditor::DadereRurAudioProcessorEditor (DadereRurAudioProc
 void DadereRurAudioProcessorEditor::createOptionsPage()
 {
     optionsPage = std::make_unique<zarvek::KeldraOptions> (
-        true, picture (ZarvekKitImages::serviceSwitch_png, ZarvekKitImages::serviceSwitch_pngSize));
+        kitData::optionsLayout(), picture (ZarvekKitImages::serviceSwitch_png, ZarvekKitImages::serviceSwitch_pngSize));
     connectPreferences();
     optionsPage->onRealtimeQualityChanged = [this] (int choice) { realtimeQualityChosen (choice); };
     optionsPage->onBounceQualityChanged = [this] (int choice)

@@ -7,6 +7,7 @@
 #include "plugins/DadereRur/engine/ParameterIds.h"
 #include "ui/HeaderLayout.h"
 #include "ui/Painters.h"
+#include "KitData.h"
 #include "ui/PanelCaptions.h"
 #include "ui/WindowSize.h"
 
@@ -39,7 +40,7 @@ void DadereRurAudioProcessorEditor::paint (juce::Graphics& g)
     if (optionsPageOpen)
         return;
 
-    zarvek::paintPanelCaptions (g);
+    zarvek::paintPanelCaptions (g, kitData::panelCaptions());
     drawLedMeter (g, design::ledMeters[0].toRectangle(), inputPeakShown, ledImages);
     drawLedMeter (g, design::ledMeters[1].toRectangle(), outputPeakShown, ledImages);
 }

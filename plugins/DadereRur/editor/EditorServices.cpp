@@ -3,6 +3,7 @@
 #include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
 #include "plugins/DadereRur/engine/FactoryPresets.h"
 #include "plugins/DadereRur/engine/ParameterIds.h"
+#include "ui/FlyingHelp.h"
 #include "ui/KeldraOptions.h"
 
 using namespace zarvek::pre;
@@ -37,10 +38,18 @@ void DadereRurAudioProcessorEditor::applyOptionsPageVisibility()
     gainMatchButton.setVisible (main);
     mixSlider.setVisible (main);
 
-    // The secondary tone controls live on the options face.
+    // The secondary tone controls live on the options face. The page lies above
+    // them: its own controls take the clicks where a knob's square reaches under
+    // them (TEXTURE's under CLOSE's left third), the knobs take the rest.
     optionsPage->setVisible (! main);
     knobs[2].setVisible (! main);
     knobs[3].setVisible (! main);
+    if (optionsPageOpen)
+    {
+        optionsPage->toFront (false);
+        if (flyingHelp->isVisible())
+            flyingHelp->toFront (false);
+    }
 
     syncOptionsPage();
 }

@@ -3,6 +3,7 @@
 #include "ConsoleStatus.h"
 #include "DesignGeometry.h"
 #include "EditorTexts.h"
+#include "ZarvekLookAndFeel.h"
 #include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
 #include "plugins/DadereRur/engine/InstanceRegistry.h"
 #include "plugins/DadereRur/engine/ParameterIds.h"
@@ -94,6 +95,7 @@ void DadereRurAudioProcessorEditor::followLowCut()
     }
 
     lowCutButton.setToggleState (enabled, juce::dontSendNotification);
+    lowCutFrequencySlider.getProperties().set (ZarvekLookAndFeel::trackLitProperty, enabled);
     const juce::String text = enabled ? "ON" : "OFF";
     if (lowCutButton.getButtonText() != text)
     {

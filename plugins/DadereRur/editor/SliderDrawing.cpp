@@ -246,8 +246,10 @@ void DadereRurAudioProcessorEditor::ZarvekLookAndFeel::drawLinearSlider (juce::G
     const float proportion = (float) slider.valueToProportionOfLength (slider.getValue());
     const float end = track.getX() + proportion * track.getWidth();
 
-    // The fill shows only left of the value; the groove itself is the surface's.
-    if (trackImage.isValid() && end > track.getX())
+    // The fill shows only left of the value, and only while what the slider sets is in use;
+    // the groove itself is the surface's.
+    const bool lit = slider.getProperties().getWithDefault (trackLitProperty, true);
+    if (lit && trackImage.isValid() && end > track.getX())
     {
         const float drawnHeight = (float) trackImage.getHeight() * track.getWidth() / (float) trackImage.getWidth();
         const float top = track.getCentreY() - drawnHeight / 2;

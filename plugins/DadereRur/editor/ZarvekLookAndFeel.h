@@ -16,6 +16,10 @@ public:
     ZarvekLookAndFeel();
     ~ZarvekLookAndFeel() override;
 
+    /** A linear slider's property: false leaves its track unlit (the LOW CUT
+        while the low cut is off); absent, the track is lit. */
+    static constexpr const char* trackLitProperty = "trackLit";
+
     void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
                                bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
     juce::Font getTextButtonFont (juce::TextButton& button, int buttonHeight) override;

@@ -1,6 +1,7 @@
 #include "CompareStrip.h"
 
 #include "ConnectPanel.h"
+#include "KitData.h"
 #include "ui/FlyingHelp.h"
 #include "ui/KeyboardFocusGuard.h"
 #include "ui/KitColours.h"
@@ -143,7 +144,7 @@ void CompareStrip::openConnectPanel()
 
     if (auto* holder = helpStateHolder (getParentComponent()))
     {
-        auto overlay = std::make_unique<FlyingHelp> (*panel, false);
+        auto overlay = std::make_unique<FlyingHelp> (*panel, bus::kitData::helpProfile());
         overlay->setLanguage ((int) holder->getProperties()[helpLanguageProperty], false);
         overlay->setActive ((bool) holder->getProperties()[helpActiveProperty], false);
         panel->setHelpOverlay (std::move (overlay));

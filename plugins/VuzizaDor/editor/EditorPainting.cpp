@@ -4,6 +4,7 @@
 #include "ui/HeaderLayout.h"
 #include "ui/KitColours.h"
 #include "ui/Painters.h"
+#include "KitData.h"
 #include "ui/PanelCaptions.h"
 #include "ui/WindowSize.h"
 
@@ -38,7 +39,7 @@ void VuzizaDorAudioProcessorEditor::paint (juce::Graphics& g)
 
         juce::Graphics::ScopedSaveState captions (g);
         g.addTransform (juce::AffineTransform::scale (s));
-        zarvek::paintPanelCaptions (g);
+        zarvek::paintPanelCaptions (g, zarvek::bus::kitData::panelCaptions());
     }
     else
     {

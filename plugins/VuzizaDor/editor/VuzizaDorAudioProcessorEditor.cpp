@@ -3,6 +3,7 @@
 #include "BusLookAndFeel.h"
 #include "CompareStrip.h"
 #include "EditorTexts.h"
+#include "KitData.h"
 #include "plugins/VuzizaDor/engine/ParameterIds.h"
 #include "plugins/VuzizaDor/engine/VuzizaDorAudioProcessor.h"
 #include "ui/ConsoleSelector.h"
@@ -14,7 +15,7 @@
 using namespace zarvek::bus;
 
 VuzizaDorAudioProcessorEditor::VuzizaDorAudioProcessorEditor (VuzizaDorAudioProcessor& p, zarvek::UiClock clock)
-    : KitEditor (p, std::move (clock), std::make_unique<BusLookAndFeel>(), settingsApplicationName, false,
+    : KitEditor (p, std::move (clock), std::make_unique<BusLookAndFeel>(), settingsApplicationName, zarvek::bus::kitData::helpProfile(),
                  { p.followHelp, p.helpLanguage }),
       processor (p),
       presetManager (p.parameters)
@@ -60,7 +61,7 @@ VuzizaDorAudioProcessorEditor::~VuzizaDorAudioProcessorEditor() = default;
 void VuzizaDorAudioProcessorEditor::createOptionsPage()
 {
     optionsPage = std::make_unique<zarvek::KeldraOptions> (
-        false, picture (ZarvekKitImages::serviceSwitch_png, ZarvekKitImages::serviceSwitch_pngSize));
+        zarvek::bus::kitData::optionsLayout(), picture (ZarvekKitImages::serviceSwitch_png, ZarvekKitImages::serviceSwitch_pngSize));
 
     connectPreferences();
     optionsPage->onRealtimeQualityChanged = [this] (int index)

@@ -1,5 +1,7 @@
 #include "BreatheGainComputer.h"
 
+#include "plugins/shared/OnePole.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,7 +18,8 @@ namespace
     constexpr float levelLimit = 8.0f;
     constexpr float lowestGain = 0.65f;
 
-    double coefficient (double seconds, double rate) noexcept { return -std::expm1 (-1.0 / (seconds * rate)); }
+    /** The share of the way to its target a follower moves per sample. */
+    double stepShare (double seconds, double rate) noexcept { return 1.0 - onePoleCoefficient (seconds, rate); }
 
     float magnitude (float x) noexcept { return std::isfinite (x) ? std::min (std::abs (x), levelLimit) : 0.0f; }
 } // namespace
@@ -24,9 +27,9 @@ namespace
 void BreatheGainComputer::prepare (const StageSpec& spec) noexcept
 {
     const double t = std::clamp (oversamplingFactor * spec.sampleRate, lowestRate, highestRate);
-    attackCoef = coefficient (attackSeconds, t);
-    releaseCoef = coefficient (releaseSeconds, t);
-    loadCoef = coefficient (loadSeconds, t);
+    attackCoef = stepShare (attackSeconds, t);
+    releaseCoef = stepShare (releaseSeconds, t);
+    loadCoef = stepShare (loadSeconds, t);
     rampLength = std::max (1, static_cast<int> (std::ceil (rampSeconds * t)));
     reset();
 }

@@ -2,23 +2,14 @@
 
 #include "BusDsp.h"
 #include "console/PsuTelemetryChannel.h"
-#include "plugins/shared/Gain.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace zarvek::bus
 {
 namespace
 {
-    constexpr double driveRampSeconds = 0.05, loadRampSeconds = 0.08, ironRampSeconds = 0.06;
-    constexpr double characterSeconds = 0.07;
-
-    /** "drive" above 72 % starts to push the saturator itself. */
-    constexpr float driveHighStart = 0.72f, driveHighRange = 0.28f;
-
-    /** Share of the console load heard with an empty programme; a full one adds the rest. */
-    constexpr float emptyProgrammeLoad = 0.22f, fullProgrammeLoad = 0.78f;
-
     /** Part of a buffer: no allocation, the channels of the original. */
     juce::AudioBuffer<float> slice (juce::AudioBuffer<float>& buffer, int start, int length) noexcept
     {
@@ -48,13 +39,10 @@ const BusPreparation& BusChain::prepare (const StageSpec& stageSpec)
 {
     auto spec = stageSpec.withLatency (0.0f);
     spec.numChannels = numChannels;
-    sampleRate = spec.sampleRate;
+    spec.maximumBlockSize = std::min (std::max (1, spec.maximumBlockSize), ProgramAnalysis::hopFor (spec.sampleRate));
 
     followParameters();
-    driveSmoother.reset (rampSteps (sampleRate, driveRampSeconds));
-    loadSmoother.reset (rampSteps (sampleRate, loadRampSeconds));
-    ironSmoother.reset (rampSteps (sampleRate, ironRampSeconds));
-    prepareStages (spec, analysis, drive, iron, saturation, glue, sweet, output, meters, gainMatch);
+    std::apply ([&spec] (auto&... stage) { prepareStages (spec, stage...); }, stages());
 
     preparation.modelReady = iron.isModelReady();
     preparation.modelError = iron.getModelError();
@@ -72,20 +60,17 @@ const BusPreparation& BusChain::prepare (const StageSpec& stageSpec)
 void BusChain::reset() noexcept
 {
     followParameters();
-    for (auto* smoother : { &driveSmoother, &loadSmoother, &ironSmoother })
-        smoother->setCurrentAndTargetValue (smoother->getTargetValue());
-    characterPosition = parameters.character();
     std::apply ([] (auto&... stage) { resetStages (stage...); }, stages());
 }
 
 void BusChain::followParameters() noexcept
 {
-    driveSmoother.setTargetValue (parameters.drive());
-    loadSmoother.setTargetValue (parameters.load());
-    ironSmoother.setTargetValue (parameters.iron());
-    glue.setGlueTarget (parameters.glue());
-    sweet.setTargets (parameters.sweetOn(), parameters.sweetAmount());
-    output.setTargetDb (parameters.outputDb());
+    const auto follow = [this] (auto& stage)
+    {
+        if constexpr (FollowsParameters<std::decay_t<decltype (stage)>>::value)
+            stage.follow (parameters);
+    };
+    std::apply ([&follow] (auto&... stage) { (follow (stage), ...); }, stages());
 }
 
 std::optional<GainMatchMeter::Result> BusChain::process (juce::AudioBuffer<float>& pass, const juce::AudioBuffer<float>& delayedDry,
@@ -141,50 +126,36 @@ void BusChain::meterBypassed (const juce::AudioBuffer<float>& pass, const juce::
     readouts.linkedPreCount.exchange (0);
 }
 
-float BusChain::readConsoleLoad (const BlockContext& context) noexcept
+float BusChain::readConsoleLoad (const BlockContext& block) noexcept
 {
     const bool linkOn = parameters.mixLinkOn();
     console::ConsoleLoad load;
-    if (linkOn && context.telemetryUsable && context.telemetry != nullptr)
-        load = context.telemetry->readConsoleLoad (false);
+    if (linkOn && block.telemetryUsable && block.telemetry != nullptr)
+        load = block.telemetry->readConsoleLoad (false);
 
     readouts.linkedPreCount.exchange (linkOn ? load.count : 0);
     return linkOn ? consoleLoadFrom (load.sum, load.count) : 0.0f;
 }
 
 std::optional<GainMatchMeter::Result> BusChain::processPiece (juce::AudioBuffer<float>& piece, const juce::AudioBuffer<float>& delayedDry, int offset,
-                                                              const BlockContext& context) noexcept
+                                                              const BlockContext& block) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
     const int n = piece.getNumSamples();
 
-    // Parameters, smoothed over the piece.
     followParameters();
-    const float driveAmount = driveSmoother.skip (n);
-    const float load = loadSmoother.skip (n);
-    const float ironAmount = ironSmoother.skip (n);
-    gainMatch.arm (parameters.gainMatchOn());
 
-    // Programme, console load and breathe.
+    PieceContext context;
+    context.quality = block.quality;
+    context.offline = block.offline;
     const auto input = analysis.addInput (piece);
-    const float consoleLoad = readConsoleLoad (context);
-    saturation.setBreathe (parameters.breatheDepth(), consoleLoad);
-    analysis.addLoad (consoleLoad, n);
-    const float effectiveLoad = (emptyProgrammeLoad + fullProgrammeLoad * analysis.getProgramMix()) * load;
+    context.consoleLoad = readConsoleLoad (block);
+    analysis.addLoad (context.consoleLoad, n);
+    controls.advance (n, analysis.getProgramMix(), context);
     analysis.closeWindowIfFull();
 
-    const auto pieceCoefficient = static_cast<float> (onePoleCoefficient (characterSeconds, sampleRate / std::max (1, n)));
-    const float character = parameters.character();
-    characterPosition = (characterPosition - character) * pieceCoefficient + character;
-
-    // The stages.
-    const float driveHigh = smoothStep01 ((driveAmount - driveHighStart) / driveHighRange);
-    drive.process (piece, driveAmount);
-    iron.process (piece, ironAmount, context.quality, context.offline);
-    saturation.process (piece, driveAmount, driveHigh, effectiveLoad, characterPosition);
-    readouts.glueReductionDb.exchange (glue.process (piece, { characterPosition, parameters.aliveOn(), parameters.busAlivePercent(), effectiveLoad }));
-    sweet.process (piece);
-    output.process (piece);
+    std::apply ([&] (auto&... stage) { (stage.process (piece, context), ...); }, audioStages());
+    readouts.glueReductionDb.exchange (glue.getReductionDb());
     const double outputEnergy = meters.measure (piece.getReadPointer (0), piece.getReadPointer (1), n, input);
 
     if (! gainMatch.isMeasuring())

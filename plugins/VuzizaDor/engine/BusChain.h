@@ -10,6 +10,7 @@
 #include "OutputGain.h"
 #include "ProgramAnalysis.h"
 #include "SaturationStage.h"
+#include "SharedControls.h"
 #include "SweetStage.h"
 #include "plugins/shared/StageSpec.h"
 
@@ -38,11 +39,12 @@ struct BusPreparation
 };
 
 /** The BUS's processed sound: the bus chain, run in pieces that end on its
-    10 ms analysis hops. Per piece: the parameters and their smoothers, gain
-    match arming, the programme analysis, the console load from the linked
-    PREs' telemetry, breathe, then the stages in order (drive, iron,
-    saturation, glue with alive, sweet, output) with the meters and the gain
-    match measurement. */
+    10 ms analysis hops. Only wiring: each stage takes and smooths its own
+    parameters; per piece the chain lets every stage follow the parameters,
+    feeds the programme analysis, reads the linked PREs' console load, has
+    the shared controls advance, runs the audio stages in order (drive, iron,
+    saturation, glue with alive, sweet, output) and hands the result to the
+    meters and the gain match. */
 class BusChain
 {
 public:
@@ -60,9 +62,10 @@ public:
     /** The transformer model and the impulse response come from the files. */
     BusChain (juce::AudioProcessorValueTreeState& state, MeterReadouts& readouts, IronStage::ModelFiles models, DriveStage::ImpulseFile impulse);
 
-    /** Allocates: every stage for the spec (its latency is ignored: the chain
-        has its own). Values that follow parameters start at the parameters'
-        present values. */
+    /** Allocates: every stage for the spec's rate and for pieces of at most
+        one analysis hop (the spec's latency is ignored: the chain has its
+        own), so that memory does not grow with the host's block size.
+        Values that follow parameters start at the parameters' present values. */
     const BusPreparation& prepare (const StageSpec& spec);
 
     /** Every stage back to silence, as freshly prepared (the model keeps its own memory). */
@@ -84,25 +87,25 @@ public:
         delayed dry copy as the output. */
     void meterBypassed (const juce::AudioBuffer<float>& pass, const juce::AudioBuffer<float>& delayedDry, int numSamples) noexcept;
 
-    float getCharacterPosition() const noexcept { return characterPosition; }
-    const ProgramAnalysis& getProgramAnalysis() const noexcept { return analysis; }
-
 private:
-    /** The stages that follow the stage protocol, listed once for reset. */
-    auto stages() noexcept { return std::tie (analysis, drive, iron, saturation, glue, sweet, output, meters, gainMatch); }
+    /** The stages that shape the sound, in the order the programme passes them. */
+    auto audioStages() noexcept { return std::tie (drive, iron, saturation, glue, sweet, output); }
+    /** Every stage, each listed once: what prepare and reset walk. */
+    auto stages() noexcept { return std::tuple_cat (std::tie (analysis, controls), audioStages(), std::tie (meters, gainMatch)); }
 
-    /** Smoother targets and the character from the parameters, for prepare and reset. */
+    /** Every stage that has parameters takes their present values as targets. */
     void followParameters() noexcept;
 
     std::optional<GainMatchMeter::Result> processPiece (juce::AudioBuffer<float>& piece, const juce::AudioBuffer<float>& delayedDry, int offset,
-                                                        const BlockContext& context) noexcept;
+                                                        const BlockContext& block) noexcept;
     /** The console load N of the linked PREs; publishes their count. */
-    float readConsoleLoad (const BlockContext& context) noexcept;
+    float readConsoleLoad (const BlockContext& block) noexcept;
 
     BusParameters parameters;
     MeterReadouts& readouts;
 
     ProgramAnalysis analysis;
+    SharedControls controls;
     DriveStage drive;
     IronStage iron;
     SaturationStage saturation;
@@ -112,12 +115,7 @@ private:
     BusMeters meters;
     GainMatchMeter gainMatch;
 
-    using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
-    Smoother driveSmoother, loadSmoother, ironSmoother;
-    float characterPosition = 0.0f;
-
     BusPreparation preparation;
-    double sampleRate = 48000.0;
     bool prepared = false;
 };
 } // namespace zarvek::bus

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugins/shared/Gain.h"
+#include "plugins/shared/OnePole.h"
 #include "plugins/shared/SampleBound.h"
 #include "plugins/shared/Shaping.h"
 
@@ -10,19 +12,6 @@
     boundedSample. */
 namespace zarvek::bus
 {
-/** 10^(dB / 20), through exp: the stages convert decibels per sample. */
-inline float decibelsToGain (float dB) noexcept
-{
-    constexpr float nepersPerDecibel = 0.11512925464970229f; // ln (10) / 20
-    return std::exp (dB * nepersPerDecibel);
-}
-
-/** Coefficient c of the one-pole y = (y - x) c + x with the given time constant. */
-inline double onePoleCoefficient (double seconds, double sampleRate) noexcept
-{
-    return std::exp (-1.0 / (seconds * sampleRate));
-}
-
 /** A value per bus character, in the order of the "character" choice. */
 struct CharacterValues
 {

@@ -1,6 +1,7 @@
 #include "BusMeters.h"
 
 #include "plugins/shared/Gain.h"
+#include "plugins/shared/OnePole.h"
 
 #include <cmath>
 
@@ -13,11 +14,6 @@ namespace
     constexpr float largestCrestDb = 60.0f;
     constexpr float narrowestWidthDb = -60.0f, widestWidthDb = 24.0f;
     constexpr float largestBalanceDb = 24.0f;
-
-    float decibels (double gain) noexcept
-    {
-        return gain > 0.0 ? static_cast<float> (std::max (20.0 * std::log10 (gain), static_cast<double> (silenceDb))) : silenceDb;
-    }
 
     float energyRatioDb (double numerator, double denominator) noexcept
     {
@@ -110,7 +106,7 @@ double BusMeters::measure (const float* left, const float* right, int n, const I
     total = sums[0] + sums[1];
     const float peak = std::max (peaks[0], peaks[1]);
 
-    const double m = std::exp (-n / (averagingSeconds * sampleRate));
+    const double m = onePoleCoefficient (averagingSeconds, sampleRate / std::max (1, n));
     const double perSample = std::max (1, n);
     const double perChannelSample = std::max (1, 2 * n);
     outMeanSquare = (outMeanSquare - total / perChannelSample) * m + total / perChannelSample;
@@ -125,8 +121,8 @@ double BusMeters::measure (const float* left, const float* right, int n, const I
     }
 
     peakHold = std::max (peakHold, peak);
-    const float maxPeakDb = decibels (peakHold);
-    const float rmsDb = decibels (std::sqrt (outMeanSquare));
+    const float maxPeakDb = dbFromGain (peakHold);
+    const float rmsDb = dbFromGain (static_cast<float> (std::sqrt (outMeanSquare)));
     out.maxPeakDb.exchange (maxPeakDb);
     out.outputRmsDb.exchange (rmsDb);
     out.crestDb.exchange (std::clamp (maxPeakDb - rmsDb, 0.0f, largestCrestDb));

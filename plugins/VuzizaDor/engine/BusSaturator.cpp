@@ -42,11 +42,11 @@ SaturatorParams makeSaturatorParams (float drive, float driveHigh, float load, f
     p.position = position;
     p.push = std::clamp (loadPushShare * load + p.satDrive, 0.0f, 1.0f);
     const float eased = smoothStep01 (p.push);
-    p.inGain = decibelsToGain (pushInputDb * eased);
+    p.inGain = gainFromDb (pushInputDb * eased);
     p.shape = atCharacter (shapes, position);
     p.bias = atCharacter (biases, position);
     p.biasOut = std::tanh (p.shape * p.bias);
-    p.outGain = decibelsToGain (pushOutputDb * eased);
+    p.outGain = gainFromDb (pushOutputDb * eased);
     p.smooth = smoothPerLoad * load + smoothFloor;
     // The follower's time constant stays the same in seconds at any host rate.
     if (rateRatio48k != 1.0)
@@ -70,15 +70,38 @@ void BusSaturator::reset() noexcept
     std::fill (std::begin (slopeWritePos), std::end (slopeWritePos), 0u);
 }
 
-void BusSaturator::setParams (const SaturatorParams& params) noexcept
+SaturatorShaping SaturatorShaping::of (const SaturatorParams& p) noexcept
 {
-    p = params;
-    transparent = p.satDrive <= silentLevel && p.load <= silentLevel;
+    SaturatorShaping s;
+    s.inGain = p.inGain;
+    s.shape = p.shape;
+    s.bias = p.bias;
+    s.biasOut = p.biasOut;
+    s.outGain = p.outGain;
+    s.smooth = p.smooth;
+    s.load = p.load;
     const float position = std::clamp (p.position, 0.0f, lastCharacterPosition);
-    harmonicSquare = atCharacter (harmonicSquares, position);
-    harmonicLinear = atCharacter (harmonicLinears, position);
-    slopeWeight = atCharacter ({ openSlope, ironSlope, punchSlope + punchSlopePerPush * p.push }, position);
-    dryShare = position < 1.0f ? openDryShare * (1.0f - position) : 0.0f;
+    s.harmonicSquare = atCharacter (harmonicSquares, position);
+    s.harmonicLinear = atCharacter (harmonicLinears, position);
+    s.slopeWeight = atCharacter ({ openSlope, ironSlope, punchSlope + punchSlopePerPush * p.push }, position);
+    s.dryShare = position < 1.0f ? openDryShare * (1.0f - position) : 0.0f;
+    return s;
+}
+
+bool SaturatorShaping::operator== (const SaturatorShaping& o) const noexcept
+{
+    return inGain == o.inGain && shape == o.shape && bias == o.bias && biasOut == o.biasOut && outGain == o.outGain && smooth == o.smooth
+           && load == o.load && harmonicSquare == o.harmonicSquare && harmonicLinear == o.harmonicLinear && slopeWeight == o.slopeWeight
+           && dryShare == o.dryShare;
+}
+
+void BusSaturator::setCourse (const SaturatorParams& start, const SaturatorParams& end) noexcept
+{
+    const auto leavesAlone = [] (const SaturatorParams& p) { return p.satDrive <= silentLevel && p.load <= silentLevel; };
+    transparent = leavesAlone (start) && leavesAlone (end);
+    startShaping = SaturatorShaping::of (start);
+    endShaping = SaturatorShaping::of (end);
+    steady = startShaping == endShaping;
 }
 
 } // namespace zarvek::bus

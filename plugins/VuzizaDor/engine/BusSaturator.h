@@ -29,6 +29,21 @@ struct SaturatorParams
     rateRatio48k = 48 kHz / host rate. */
 SaturatorParams makeSaturatorParams (float drive, float driveHigh, float load, float position, double rateRatio48k) noexcept;
 
+/** What the saturator uses per sample, drawn from a parameter record. */
+struct SaturatorShaping
+{
+    float inGain = 1.0f, shape = 1.0f, bias = 0.0f, biasOut = 0.0f, outGain = 1.0f;
+    float smooth = 0.0f, load = 0.0f;
+    float harmonicSquare = 0.0f, harmonicLinear = 0.0f; ///< the character's harmonic polynomial
+    float slopeWeight = 0.0f;
+    float dryShare = 0.0f; ///< how much of the unsaturated sample stays (OPEN keeps some)
+
+    static SaturatorShaping of (const SaturatorParams& params) noexcept;
+    /** The straight line from a to b at t (0..1), field by field. */
+    static SaturatorShaping between (const SaturatorShaping& a, const SaturatorShaping& b, float t) noexcept;
+    bool operator== (const SaturatorShaping& other) const noexcept;
+};
+
 /** The biased-tanh saturator of the bus, one oversampled sample at a time,
     with its per-channel memory: the harmonic follower and the slope history. */
 class BusSaturator
@@ -41,15 +56,23 @@ public:
     /** Followers and slope histories at 0. */
     void reset() noexcept;
 
-    /** Once per piece, before its samples: the per-piece values drawn from the params. */
-    void setParams (const SaturatorParams& params) noexcept;
+    /** Once per piece, before its samples: the params at the piece's start
+        (where the last one ended) and at its end. */
+    void setCourse (const SaturatorParams& start, const SaturatorParams& end) noexcept;
+
+    /** The shaping at oversampled sample i of a piece of n: on a straight line
+        from the start's to the end's, the end's at the last sample. */
+    SaturatorShaping shapingAt (int i, int n) const noexcept;
+    const SaturatorShaping& getEndShaping() const noexcept { return endShaping; }
 
     /** One sample of a channel; breatheGain 1 leaves the threshold alone, below
         1 the tanh sees the sample divided by it and its output is scaled back. */
-    float saturateSample (float x, int channel, float breatheGain) noexcept;
+    float saturateSample (float x, int channel, float breatheGain, const SaturatorShaping& s) noexcept;
 
-    /** The params leave the sample as it is. */
+    /** Both ends of the course leave the samples as they are. */
     bool isTransparent() const noexcept { return transparent; }
+    /** The shaping stays the same over the piece. */
+    bool isSteady() const noexcept { return steady; }
 
 private:
     static constexpr int slopeHistoryLength = 32; ///< holds the slope delay at every rate up to 768 kHz
@@ -58,11 +81,9 @@ private:
     /** Input from the slope delay ago; stores x as the newest. */
     float delayedInput (float x, int channel) noexcept;
 
-    SaturatorParams p;
+    SaturatorShaping startShaping, endShaping;
     bool transparent = true;
-    float harmonicSquare = 0.0f, harmonicLinear = 0.0f; ///< the character's harmonic polynomial
-    float slopeWeight = 0.0f;
-    float dryShare = 0.0f; ///< how much of the unsaturated sample stays (OPEN keeps some)
+    bool steady = true;
 
     float satState[maxChannels] {};
     float slopeHistory[maxChannels][slopeHistoryLength] {};
@@ -85,24 +106,47 @@ inline float BusSaturator::delayedInput (float x, int channel) noexcept
     return delayed;
 }
 
-inline float BusSaturator::saturateSample (float x, int channel, float breatheGain) noexcept
+inline float BusSaturator::saturateSample (float x, int channel, float breatheGain, const SaturatorShaping& s) noexcept
 {
     if (transparent)
         return x;
 
-    const float h = x * p.inGain;
-    const float l = breatheGain == 1.0f ? std::tanh ((h + p.bias) * p.shape) - p.biasOut
-                                        : (std::tanh ((h / breatheGain + p.bias) * p.shape) - p.biasOut) * breatheGain;
-    float e = l / std::max (p.shape, smallestShape) * p.outGain;
+    const float h = x * s.inGain;
+    const float l = breatheGain == 1.0f ? std::tanh ((h + s.bias) * s.shape) - s.biasOut
+                                        : (std::tanh ((h / breatheGain + s.bias) * s.shape) - s.biasOut) * breatheGain;
+    float e = l / std::max (s.shape, smallestShape) * s.outGain;
 
     float& follower = satState[channel];
-    follower += (e - follower) * p.smooth;
+    follower += (e - follower) * s.smooth;
     const float m = follower;
-    const float harmonic = harmonicSquare * m * m + harmonicLinear * m;
+    const float harmonic = s.harmonicSquare * m * m + s.harmonicLinear * m;
     const float slope = x - delayedInput (x, channel);
 
-    e += harmonic * p.load + slope * slopeWeight;
-    const float result = e + (x - e) * dryShare;
+    e += harmonic * s.load + slope * s.slopeWeight;
+    const float result = e + (x - e) * s.dryShare;
     return boundedSample (result);
+}
+
+inline SaturatorShaping BusSaturator::shapingAt (int i, int n) const noexcept
+{
+    return steady || i + 1 >= n ? endShaping : SaturatorShaping::between (startShaping, endShaping, static_cast<float> (i + 1) / static_cast<float> (n));
+}
+
+inline SaturatorShaping SaturatorShaping::between (const SaturatorShaping& a, const SaturatorShaping& b, float t) noexcept
+{
+    const auto line = [t] (float from, float to) { return from + (to - from) * t; };
+    SaturatorShaping s;
+    s.inGain = line (a.inGain, b.inGain);
+    s.shape = line (a.shape, b.shape);
+    s.bias = line (a.bias, b.bias);
+    s.biasOut = line (a.biasOut, b.biasOut);
+    s.outGain = line (a.outGain, b.outGain);
+    s.smooth = line (a.smooth, b.smooth);
+    s.load = line (a.load, b.load);
+    s.harmonicSquare = line (a.harmonicSquare, b.harmonicSquare);
+    s.harmonicLinear = line (a.harmonicLinear, b.harmonicLinear);
+    s.slopeWeight = line (a.slopeWeight, b.slopeWeight);
+    s.dryShare = line (a.dryShare, b.dryShare);
+    return s;
 }
 } // namespace zarvek::bus

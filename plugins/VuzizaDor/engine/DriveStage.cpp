@@ -16,6 +16,9 @@ namespace
     constexpr double impulseRate = 96000.0;
     /** The convolution runs in sub-blocks of at most this many samples. */
     constexpr int convolutionBlock = 512;
+    /** Its partitions are never shorter: shorter ones cost a transform pair and
+        a buffer per partition of the response, megabytes at a block of one. */
+    constexpr int shortestPartition = 64;
 
     struct ImpulseRead
     {
@@ -54,7 +57,8 @@ void DriveStage::prepare (const StageSpec& spec)
 
     convolution.loadImpulseResponse (std::move (resampled.buffer), spec.sampleRate, juce::dsp::Convolution::Stereo::yes,
                                      juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
-    convolution.prepare ({ spec.sampleRate, static_cast<juce::uint32> (std::min (block, convolutionBlock)), static_cast<juce::uint32> (channels) });
+    const int partition = std::clamp (block, shortestPartition, convolutionBlock);
+    convolution.prepare ({ spec.sampleRate, static_cast<juce::uint32> (partition), static_cast<juce::uint32> (channels) });
     latency = static_cast<float> (convolution.getLatency() + resampled.offset);
 
     prepareDelay (dryDelay, channels, latency, 0);
@@ -70,15 +74,23 @@ void DriveStage::reset() noexcept
     convBuffer.clear();
 }
 
-void DriveStage::process (juce::AudioBuffer<float>& buffer, float drive) noexcept
+void DriveStage::process (juce::AudioBuffer<float>& buffer, const PieceContext& context) noexcept
 {
     const int n = buffer.getNumSamples();
     const int channels = std::min ({ buffer.getNumChannels(), convBuffer.getNumChannels(), maxChannels });
     if (! prepared || n == 0 || n > convBuffer.getNumSamples())
         return;
 
+    // The convolution hears the programme held within the stage bound: one
+    // absurd sample would overflow its transforms, and what overflows there
+    // stays in its history for good.
     for (int c = 0; c < channels; ++c)
-        convBuffer.copyFrom (c, 0, buffer, c, 0, n);
+    {
+        const float* in = buffer.getReadPointer (c);
+        float* wetIn = convBuffer.getWritePointer (c);
+        for (int i = 0; i < n; ++i)
+            wetIn[i] = boundedSample (in[i]);
+    }
 
     auto wet = juce::dsp::AudioBlock<float> (convBuffer).getSubsetChannelBlock (0, static_cast<size_t> (channels));
     for (int start = 0; start < n; start += convolutionBlock)
@@ -87,14 +99,19 @@ void DriveStage::process (juce::AudioBuffer<float>& buffer, float drive) noexcep
         convolution.process (juce::dsp::ProcessContextReplacing<float> (part));
     }
 
-    const float w = impulseLoaded ? smoothStep01 (drive) : 0.0f;
+    const auto& drive = context.drive;
+    const auto weightAt = [&] (int i) { return impulseLoaded ? smoothStep01 (drive.at (i, n)) : 0.0f; };
+    const float steadyWeight = weightAt (n - 1);
     for (int c = 0; c < channels; ++c)
     {
         float* out = buffer.getWritePointer (c);
         const float* convolved = convBuffer.getReadPointer (c);
         dryDelay.process (c, out, out, n);
         for (int i = 0; i < n; ++i)
+        {
+            const float w = drive.isSteady() ? steadyWeight : weightAt (i);
             out[i] = boundedSample ((1.0f - w) * out[i] + w * convolved[i]);
+        }
     }
 }
 } // namespace zarvek::bus

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PieceContext.h"
 #include "plugins/shared/RingDelay.h"
 #include "plugins/shared/StageSpec.h"
 
@@ -39,8 +40,9 @@ public:
     float getLatency() const noexcept { return latency; }
     bool isImpulseLoaded() const noexcept { return impulseLoaded; }
 
-    /** The first two channels in place; drive 0..1 (0: the lined-up input, 1: the convolution alone). */
-    void process (juce::AudioBuffer<float>& buffer, float drive) noexcept;
+    /** The first two channels of a piece in place, blended by the course of
+        "drive" over it (0: the lined-up input, 1: the convolution alone). */
+    void process (juce::AudioBuffer<float>& buffer, const PieceContext& context) noexcept;
 
 private:
     static constexpr int maxChannels = 2;

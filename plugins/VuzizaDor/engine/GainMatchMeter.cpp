@@ -1,5 +1,7 @@
 #include "GainMatchMeter.h"
 
+#include "BusParameters.h"
+
 #include <cmath>
 
 namespace zarvek::bus
@@ -39,6 +41,11 @@ void GainMatchMeter::arm (bool on) noexcept
     else if (! on)
         measuring = false;
     wasOn = on;
+}
+
+void GainMatchMeter::follow (const BusParameters& parameters) noexcept
+{
+    arm (parameters.gainMatchOn());
 }
 
 std::optional<GainMatchMeter::Result> GainMatchMeter::addPiece (double dryEnergy, double wetEnergy, int numSamples) noexcept

@@ -7,6 +7,8 @@
 
 namespace zarvek::bus
 {
+class BusParameters;
+
 /** "Gain Match": once switched on, compares the energy of the chain's output
     with that of its lined-up input over the next 0.65 s of programme (pieces
     whose input is above -55 dBFS), and gives up after 4 s without enough. */
@@ -29,6 +31,7 @@ public:
     /** Once per piece, with "gainmatch": switching on starts a measurement,
         off abandons it. */
     void arm (bool on) noexcept;
+    void follow (const BusParameters& parameters) noexcept;
 
     bool isMeasuring() const noexcept { return measuring; }
 

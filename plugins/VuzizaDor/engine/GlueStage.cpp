@@ -1,6 +1,7 @@
 #include "GlueStage.h"
 
-#include "plugins/shared/Gain.h"
+#include "BusParameters.h"
+
 
 #include <cmath>
 
@@ -11,8 +12,7 @@ namespace
     constexpr double glueRampSeconds = 0.1;
     constexpr double gainSmoothingSeconds = 0.00905;
     constexpr double makeUpSmoothingSeconds = 0.22;
-    /** The detector's low-pass: 2 pi x 120 Hz. */
-    constexpr float detectorLowpassRadians = 753.98224f;
+    constexpr double detectorLowpassHz = 120.0;
     /** The detector hears the input less 82 % of its lows. */
     constexpr float detectorLowShare = 0.82f;
 
@@ -34,8 +34,6 @@ namespace
     constexpr float drivePerGlue = 1.15f;
     constexpr float smallestDriveTanh = 0.001f;
     constexpr float smallestRemainingGain = 0.000001f;
-
-    float decibels (float gain) noexcept { return gain > 0.0f ? std::max (20.0f * std::log10 (gain), silenceDb) : silenceDb; }
 } // namespace
 
 const GlueStage::Tables GlueStage::tables {
@@ -48,14 +46,38 @@ const GlueStage::Tables GlueStage::tables {
     { 1.0f, 1.2f, 0.9f },        // make-up on the knee amount (dB)
 };
 
+GlueStage::CharacterSettings GlueStage::CharacterSettings::at (float position, double sampleRate) noexcept
+{
+    return { static_cast<float> (onePoleCoefficient (atCharacter (tables.attackSeconds, position), sampleRate)),
+             static_cast<float> (onePoleCoefficient (atCharacter (tables.releaseSeconds, position), sampleRate)),
+             atCharacter (tables.thresholdDb, position),
+             atCharacter (tables.limitPerGlueDb, position),
+             atCharacter (tables.limitPerKneeDb, position),
+             atCharacter (tables.slope, position),
+             atCharacter (tables.makeUpPerKneeDb, position) };
+}
+
+GlueStage::CharacterSettings GlueStage::CharacterSettings::between (const CharacterSettings& a, const CharacterSettings& b, float t) noexcept
+{
+    const auto line = [t] (float from, float to) { return from + (to - from) * t; };
+    return { line (a.attack, b.attack),
+             line (a.release, b.release),
+             line (a.thresholdDb, b.thresholdDb),
+             line (a.limitPerGlueDb, b.limitPerGlueDb),
+             line (a.limitPerKneeDb, b.limitPerKneeDb),
+             line (a.slope, b.slope),
+             line (a.makeUpPerKneeDb, b.makeUpPerKneeDb) };
+}
+
 void GlueStage::prepare (const StageSpec& spec) noexcept
 {
     sampleRate = spec.sampleRate;
     glueSmoother.reset (rampSteps (sampleRate, glueRampSeconds));
-    detectorLowpassCoef = std::exp (-detectorLowpassRadians / static_cast<float> (sampleRate));
+    detectorLowpassCoef = static_cast<float> (onePoleCoefficient (secondsForCorner (detectorLowpassHz), sampleRate));
     gainCoef = static_cast<float> (onePoleCoefficient (gainSmoothingSeconds, sampleRate));
     makeUpCoef = static_cast<float> (onePoleCoefficient (makeUpSmoothingSeconds, sampleRate));
     aliveRate = 1.0 / (aliveRampSeconds * sampleRate);
+    offsetFilter.prepare (spec);
     reset();
 }
 
@@ -67,11 +89,25 @@ void GlueStage::reset() noexcept
     std::fill (std::begin (detectorLowpass), std::end (detectorLowpass), 0.0f);
     aliveDepth = aliveTarget = 1.0;
     alivePhase = 0.0;
+    offsetFilter.reset();
+    reductionDb = 0.0f;
 }
 
 void GlueStage::setGlueTarget (float glue) noexcept
 {
     glueSmoother.setTargetValue (glue);
+}
+
+void GlueStage::setAlive (bool on, float percent) noexcept
+{
+    aliveOn = on;
+    busAlivePercent = percent;
+}
+
+void GlueStage::follow (const BusParameters& parameters) noexcept
+{
+    setGlueTarget (parameters.glue());
+    setAlive (parameters.aliveOn(), parameters.busAlivePercent());
 }
 
 GlueStage::GlueShape GlueStage::shapeFor (float g) noexcept
@@ -84,25 +120,20 @@ GlueStage::GlueShape GlueStage::shapeFor (float g) noexcept
     return shape;
 }
 
-float GlueStage::process (juce::AudioBuffer<float>& buffer, const PieceSettings& settings) noexcept
+void GlueStage::process (juce::AudioBuffer<float>& buffer, const PieceContext& context) noexcept
 {
     const int n = buffer.getNumSamples();
     const int channels = std::min (buffer.getNumChannels(), maxChannels);
+    reductionDb = 0.0f;
     if (n == 0 || channels == 0)
-        return 0.0f;
+        return;
 
-    const float position = settings.characterPosition;
-    const auto rate = static_cast<float> (sampleRate);
-    const float attack = std::exp (-1.0f / (atCharacter (tables.attackSeconds, position) * rate));
-    const float release = std::exp (-1.0f / (atCharacter (tables.releaseSeconds, position) * rate));
-    const float thresholdBase = atCharacter (tables.thresholdDb, position);
-    const float limitPerGlue = atCharacter (tables.limitPerGlueDb, position);
-    const float limitPerKnee = atCharacter (tables.limitPerKneeDb, position);
-    const float slope = atCharacter (tables.slope, position);
-    const float makeUpPerKnee = atCharacter (tables.makeUpPerKneeDb, position);
+    const auto& position = context.character;
+    const auto characterStart = CharacterSettings::at (position.start, sampleRate);
+    const auto characterEnd = CharacterSettings::at (position.end, sampleRate);
     float maxReduction = 0.0f;
 
-    aliveTarget = std::isfinite (settings.busAlivePercent) ? std::clamp (settings.busAlivePercent * 0.01, 0.0, maximumAliveDepth) : 1.0;
+    aliveTarget = std::isfinite (busAlivePercent) ? std::clamp (busAlivePercent * 0.01, 0.0, maximumAliveDepth) : 1.0;
     const double phase0 = alivePhase;
     alivePhase += n / sampleRate;
     if (alivePhase >= alivePhaseWrap)
@@ -118,7 +149,7 @@ float GlueStage::process (juce::AudioBuffer<float>& buffer, const PieceSettings&
     const double step = aliveRadiansPerSecond / sampleRate;
     const double stepSine = std::sin (step), stepCosine = std::cos (step);
     double sine = 0.0, cosine = 1.0;
-    if (settings.aliveOn)
+    if (aliveOn)
     {
         sine = std::sin (phase0 * aliveRadiansPerSecond);
         cosine = std::cos (phase0 * aliveRadiansPerSecond);
@@ -143,28 +174,32 @@ float GlueStage::process (juce::AudioBuffer<float>& buffer, const PieceSettings&
             detector = std::max (detector, std::abs (x - detectorLowShare * detectorLowpass[c]));
         }
 
-        glueEnvelope = (glueEnvelope - detector) * (detector > glueEnvelope ? attack : release) + detector;
-        const float envelopeDb = decibels (glueEnvelope);
+        const auto table = position.isSteady() || i + 1 >= n
+                            ? characterEnd
+                            : CharacterSettings::between (characterStart, characterEnd, static_cast<float> (i + 1) / static_cast<float> (n));
 
-        const float threshold = thresholdBase - thresholdPerGlueDb * shape.p72 - thresholdPerKneeDb * knee;
+        glueEnvelope = (glueEnvelope - detector) * (detector > glueEnvelope ? table.attack : table.release) + detector;
+        const float envelopeDb = dbFromGain (glueEnvelope);
+
+        const float threshold = table.thresholdDb - thresholdPerGlueDb * shape.p72 - thresholdPerKneeDb * knee;
         const float over = std::max (envelopeDb - threshold, 0.0f);
-        const float limit = limitPerGlue * shape.p9 + limitPerKnee * knee;
-        float reductionDb = std::min ((1.0f + kneeSlopeGain * knee) * slope * over, limit);
+        const float limit = table.limitPerGlueDb * shape.p9 + table.limitPerKneeDb * knee;
+        float reduction = std::min ((1.0f + kneeSlopeGain * knee) * table.slope * over, limit);
 
-        if (settings.aliveOn)
+        if (aliveOn)
         {
             const double sway = sine * 0.5 + 0.5;
-            reductionDb += static_cast<float> ((aliveBaseDb + aliveSwingDb * sway) * settings.effectiveLoad * aliveGain);
+            reduction += static_cast<float> ((aliveBaseDb + aliveSwingDb * sway) * context.effectiveLoad.at (i, n) * aliveGain);
             const double turned = sine * stepCosine + cosine * stepSine;
             cosine = cosine * stepCosine - sine * stepSine;
             sine = turned;
         }
 
-        const float targetGain = decibelsToGain (-reductionDb);
+        const float targetGain = gainFromDb (-reduction);
         glueGain = (glueGain - targetGain) * gainCoef + targetGain;
 
         const float eased = smoothStep01 (g);
-        const float makeUpGain = decibelsToGain (eased * makeUpShareOfReduction * reductionDb + makeUpPerKnee * knee);
+        const float makeUpGain = gainFromDb (eased * makeUpShareOfReduction * reduction + table.makeUpPerKneeDb * knee);
         glueMakeup = (glueMakeup - makeUpGain) * makeUpCoef + makeUpGain;
 
         if (g > 0.0f)
@@ -174,6 +209,8 @@ float GlueStage::process (juce::AudioBuffer<float>& buffer, const PieceSettings&
         {
             for (int c = 0; c < channels; ++c)
                 samples[c][i] = boundedSample (samples[c][i]);
+            // The tanh branch is out: it comes back from silence.
+            offsetFilter.reset();
             continue;
         }
 
@@ -184,13 +221,13 @@ float GlueStage::process (juce::AudioBuffer<float>& buffer, const PieceSettings&
         for (int c = 0; c < channels; ++c)
         {
             const float x = samples[c][i];
-            const float y = std::tanh (x * totalGain * shape.drive) / std::max (shape.driveTanh, smallestDriveTanh);
+            const float y = offsetFilter.process (c, std::tanh (x * totalGain * shape.drive) / std::max (shape.driveTanh, smallestDriveTanh));
             const float a = (y * blend + x) * norm;
             samples[c][i] = boundedSample (a + (y - a) * wet);
         }
     }
 
-    const float remainingDb = std::max (20.0f * std::log10 (std::max (1.0f - maxReduction, smallestRemainingGain)), silenceDb);
-    return remainingDb < 0.0f ? -remainingDb : 0.0f;
+    const float remainingDb = dbFromGain (std::max (1.0f - maxReduction, smallestRemainingGain));
+    reductionDb = remainingDb < 0.0f ? -remainingDb : 0.0f;
 }
 } // namespace zarvek::bus

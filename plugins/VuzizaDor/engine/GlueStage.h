@@ -1,6 +1,8 @@
 #pragma once
 
 #include "BusDsp.h"
+#include "DcBlocker.h"
+#include "PieceContext.h"
 #include "plugins/shared/StageSpec.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -11,7 +13,9 @@ namespace zarvek::bus
     follow the glue amount and the bus character, fed by a detector that leans
     towards the mids and highs, its gain applied inside a soft tanh and mixed in
     parallel with the dry signal. "Alive" moves the gain reduction slowly (a
-    0.071 Hz sine) with the effective console load. */
+    0.071 Hz sine) with the effective console load. The character's constants
+    and the load follow their courses sample by sample; the offset the tanh
+    makes of an uneven wave is taken off its branch. */
 class GlueStage
 {
 public:
@@ -28,13 +32,15 @@ public:
     };
     static const Tables tables;
 
-    /** What the piece needs besides the samples. */
-    struct PieceSettings
+    /** The table values at one character position, with the envelope
+        coefficients for the rate. */
+    struct CharacterSettings
     {
-        float characterPosition = 0.0f; ///< 0..2
-        bool aliveOn = false;
-        float busAlivePercent = 100.0f; ///< "busaliveamount"
-        float effectiveLoad = 0.0f;     ///< E, 0..1
+        float attack, release, thresholdDb, limitPerGlueDb, limitPerKneeDb, slope, makeUpPerKneeDb;
+
+        static CharacterSettings at (float position, double sampleRate) noexcept;
+        /** The straight line from a to b at t (0..1), field by field. */
+        static CharacterSettings between (const CharacterSettings& a, const CharacterSettings& b, float t) noexcept;
     };
 
     /** The smoother's ramp and the one-pole coefficients for the rate; then reset. */
@@ -44,10 +50,15 @@ public:
 
     /** "glue" as 0..1: the smoother's target (a change ramps over 100 ms). */
     void setGlueTarget (float glue) noexcept;
+    /** "alive" and "busaliveamount" in per cent (not a number counts as 100 %). */
+    void setAlive (bool on, float percent) noexcept;
+    void follow (const BusParameters& parameters) noexcept;
 
-    /** The first two channels in place; returns the piece's largest gain
-        reduction in dB (0 or more). */
-    float process (juce::AudioBuffer<float>& buffer, const PieceSettings& settings) noexcept;
+    /** The first two channels of a piece in place. */
+    void process (juce::AudioBuffer<float>& buffer, const PieceContext& context) noexcept;
+
+    /** The last piece's largest gain reduction in dB (0 or more). */
+    float getReductionDb() const noexcept { return reductionDb; }
 
 private:
     static constexpr int maxChannels = 2;
@@ -60,6 +71,10 @@ private:
     static GlueShape shapeFor (float glue) noexcept;
 
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> glueSmoother;
+    DcBlocker offsetFilter;
+    bool aliveOn = true;
+    float busAlivePercent = 100.0f;
+    float reductionDb = 0.0f;
     double sampleRate = 48000.0;
     float detectorLowpassCoef = 0.0f;
     float gainCoef = 0.0f, makeUpCoef = 0.0f;

@@ -1,6 +1,7 @@
 #include "IronStage.h"
 
 #include "BusDsp.h"
+#include "BusParameters.h"
 #include "plugins/shared/DelaySizing.h"
 
 #include <cmath>
@@ -16,6 +17,10 @@ namespace
     /** The model runs about 8 dB below unity: made up after it, less as it is pushed. */
     constexpr float modelMakeUpDb = 8.05f;
     constexpr float makeUpLossPerPushDb = 0.75f;
+    constexpr double rampSeconds = 0.06;
+
+    float pushDbFor (float iron) noexcept { return std::max (iron - 1.0f, 0.0f) * pushDbPerUnit; }
+    float makeUpFor (float iron) noexcept { return gainFromDb (modelMakeUpDb - makeUpLossPerPushDb * pushDbFor (iron)); }
 
 } // namespace
 
@@ -29,6 +34,8 @@ void IronStage::prepare (const StageSpec& spec)
     latency = ready ? static_cast<float> (bank.getAlignedLatency()) : 0.0f;
 
     prepareDelay (dryDelay, channels, latency, 0);
+    offsetFilter.prepare (spec);
+    ironSmoother.prepare (spec.sampleRate, rampSeconds);
     modelBuffer.setSize (maxChannels, block);
     reset();
 }
@@ -36,7 +43,14 @@ void IronStage::prepare (const StageSpec& spec)
 void IronStage::reset() noexcept
 {
     dryDelay.reset();
+    offsetFilter.reset();
+    ironSmoother.settle();
     modelBuffer.clear();
+}
+
+void IronStage::follow (const BusParameters& parameters) noexcept
+{
+    setIronTarget (parameters.iron());
 }
 
 juce::String IronStage::getModelError() const
@@ -49,35 +63,45 @@ juce::String IronStage::getModelError() const
     return "The transformer model could not be prepared.";
 }
 
-void IronStage::process (juce::AudioBuffer<float>& buffer, float iron, int quality, bool offline) noexcept
+void IronStage::process (juce::AudioBuffer<float>& buffer, const PieceContext& context) noexcept
 {
     const int n = buffer.getNumSamples();
     const int channels = std::min (buffer.getNumChannels(), maxChannels);
     if (n == 0 || n > modelBuffer.getNumSamples() || channels == 0)
         return;
 
-    const float pushDb = std::max (iron - 1.0f, 0.0f) * pushDbPerUnit;
-    const float push = decibelsToGain (pushDb);
+    const auto iron = ironSmoother.advance (n);
+    const float steadyPush = gainFromDb (pushDbFor (iron.end));
     juce::AudioBuffer<float> model (modelBuffer.getArrayOfWritePointers(), channels, n);
     for (int c = 0; c < channels; ++c)
-        juce::FloatVectorOperations::multiply (model.getWritePointer (c), buffer.getReadPointer (c), push, n);
+    {
+        const float* in = buffer.getReadPointer (c);
+        float* pushed = model.getWritePointer (c);
+        for (int i = 0; i < n; ++i)
+            pushed[i] = in[i] * (iron.isSteady() ? steadyPush : gainFromDb (pushDbFor (iron.at (i, n))));
+    }
 
     // The dry branch from here on: the input lined up with the model's output.
     for (int c = 0; c < channels; ++c)
         dryDelay.process (c, buffer.getReadPointer (c), buffer.getWritePointer (c), n);
 
-    const bool ran = bank.isPrepared() && bank.process (model, channels, quality, offline);
+    const bool ran = bank.isPrepared() && bank.process (model, channels, context.quality, context.offline);
     if (! ran)
         return; // the lined-up dry programme, whatever "iron" says
 
-    const float makeUp = decibelsToGain (modelMakeUpDb - makeUpLossPerPushDb * pushDb);
-    const float w = std::clamp (iron, 0.0f, 1.0f);
+    const float steadyMakeUp = makeUpFor (iron.end);
     for (int c = 0; c < channels; ++c)
     {
         float* out = buffer.getWritePointer (c);
         const float* wet = model.getReadPointer (c);
         for (int i = 0; i < n; ++i)
-            out[i] = boundedSample (out[i] + (wet[i] * makeUp - out[i]) * w);
+        {
+            const float ironAt = iron.at (i, n);
+            const float makeUp = iron.isSteady() ? steadyMakeUp : makeUpFor (ironAt);
+            const float w = std::clamp (ironAt, 0.0f, 1.0f);
+            const float modelled = offsetFilter.process (c, boundedSample (wet[i] * makeUp));
+            out[i] = boundedSample (out[i] + (modelled - out[i]) * w);
+        }
     }
 }
 } // namespace zarvek::bus

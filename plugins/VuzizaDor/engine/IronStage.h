@@ -1,5 +1,8 @@
 #pragma once
 
+#include "DcBlocker.h"
+#include "PieceContext.h"
+#include "PieceSmoother.h"
 #include "plugins/shared/NeuralModelBank.h"
 #include "plugins/shared/RingDelay.h"
 #include "plugins/shared/StageSpec.h"
@@ -12,8 +15,10 @@ namespace zarvek::bus
 {
 /** "Iron": the programme through the transformer model, blended with the dry
     programme lined up by the model's latency. Above 100 % the model is driven
-    harder. Without a ready model the stage passes the lined-up dry programme,
-    so the chain's delay never changes. */
+    harder. "iron" moves over 60 ms, sample by sample in the push, the make-up
+    and the blend. The offset the model makes is taken off its output. Without
+    a ready model the stage passes the lined-up dry programme, so the chain's
+    delay never changes. */
 class IronStage
 {
 public:
@@ -33,8 +38,13 @@ public:
         (allocates); then reset. isModelReady tells whether the model plays. */
     void prepare (const StageSpec& spec);
 
-    /** The dry delay and the work buffers silent. The model keeps its own memory. */
+    /** The dry delay, the offset filter and the work buffers silent, "iron" at
+        its target. The model keeps its own memory. */
     void reset() noexcept;
+
+    /** "iron" as 0..1.5: the target a change ramps to. */
+    void setIronTarget (float iron) noexcept { ironSmoother.setTarget (iron); }
+    void follow (const BusParameters& parameters) noexcept;
 
     /** The model's latency in samples; 0 when it is not ready. */
     float getLatency() const noexcept { return latency; }
@@ -42,9 +52,8 @@ public:
     /** Why the model could not be prepared (empty when it was). */
     juce::String getModelError() const;
 
-    /** The first two channels in place; iron 0..1.5; quality 0 ECO, 1 NORMAL,
-        2 HIGH; offline: a change of quality takes effect at once. */
-    void process (juce::AudioBuffer<float>& buffer, float iron, int quality, bool offline) noexcept;
+    /** The first two channels of a piece in place, at the context's quality. */
+    void process (juce::AudioBuffer<float>& buffer, const PieceContext& context) noexcept;
 
     const NeuralModelBank& getBank() const noexcept { return bank; }
 
@@ -54,6 +63,8 @@ private:
     const ModelFiles files;
     NeuralModelBank bank;
     RingDelay dryDelay;
+    DcBlocker offsetFilter;
+    PieceSmoother ironSmoother;
     juce::AudioBuffer<float> modelBuffer;
     float latency = 0.0f;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace zarvek::bus
 {
@@ -58,9 +59,9 @@ KWeightingCoefficients kWeightingFor (double sampleRate) noexcept
 void LoudnessMeter::prepare (const StageSpec& spec)
 {
     momentaryWindow = std::max (1, samplesFor (momentarySeconds, spec.sampleRate));
-    shortTermWindow = std::max (momentaryWindow, samplesFor (shortTermSeconds, spec.sampleRate));
     blockStep = std::max (1, samplesFor (blockStepSeconds, spec.sampleRate));
-    ring.assign (static_cast<std::size_t> (shortTermWindow), 0.0);
+    ring.assign (static_cast<std::size_t> (momentaryWindow), 0.0);
+    stepSums.assign (static_cast<std::size_t> (std::lround (shortTermSeconds / blockStepSeconds)), 0.0);
     blockEnergy.assign (binCount, 0.0);
     blockCount.assign (binCount, 0);
     reset();
@@ -69,12 +70,13 @@ void LoudnessMeter::prepare (const StageSpec& spec)
 void LoudnessMeter::reset() noexcept
 {
     std::fill (ring.begin(), ring.end(), 0.0);
+    std::fill (stepSums.begin(), stepSums.end(), 0.0);
     std::fill (blockEnergy.begin(), blockEnergy.end(), 0.0);
     std::fill (blockCount.begin(), blockCount.end(), 0);
-    writePosition = 0;
-    samplesPushed = 0;
+    writePosition = stepPosition = 0;
+    samplesPushed = stepsCompleted = 0;
     stepCount = 0;
-    momentarySum = shortTermSum = 0.0;
+    momentarySum = stepSum = shortTermSum = 0.0;
     integratedDirty = false;
 }
 
@@ -84,24 +86,29 @@ void LoudnessMeter::pushSample (double energy) noexcept
         return;
 
     const double e = std::isfinite (energy) ? std::max (energy, 0.0) : 0.0;
-    const std::size_t size = ring.size();
-    const auto momentaryBack = static_cast<std::size_t> (momentaryWindow);
     if (samplesPushed >= momentaryWindow)
-        momentarySum -= ring[writePosition >= momentaryBack ? writePosition - momentaryBack : writePosition + size - momentaryBack];
-    if (samplesPushed >= shortTermWindow)
-        shortTermSum -= ring[writePosition];
-
+        momentarySum -= ring[writePosition];
     ring[writePosition] = e;
-    if (++writePosition == size)
+    if (++writePosition == ring.size())
         writePosition = 0;
     momentarySum += e;
-    shortTermSum += e;
+    stepSum += e;
     ++samplesPushed;
 
-    if (++stepCount < blockStep)
-        return;
+    if (++stepCount == blockStep)
+        completeStep();
+}
 
+void LoudnessMeter::completeStep() noexcept
+{
     stepCount = 0;
+    stepSums[stepPosition] = stepSum;
+    // Summed afresh: thirty additions a step, and no rounding left to drift.
+    shortTermSum = std::accumulate (stepSums.begin(), stepSums.end(), 0.0);
+    stepSum = 0.0;
+    stepPosition = (stepPosition + 1) % stepSums.size();
+    ++stepsCompleted;
+
     if (samplesPushed < momentaryWindow)
         return;
 
@@ -116,14 +123,16 @@ void LoudnessMeter::pushSample (double energy) noexcept
     integratedDirty = true;
 }
 
-float LoudnessMeter::windowLoudness (double sum, int window) const noexcept
+float LoudnessMeter::momentary() const noexcept
 {
-    return samplesPushed >= window ? published (lufsOf (sum / window)) : silenceLufs;
+    return samplesPushed >= momentaryWindow ? published (lufsOf (momentarySum / momentaryWindow)) : silenceLufs;
 }
 
-float LoudnessMeter::momentary() const noexcept { return windowLoudness (momentarySum, momentaryWindow); }
-
-float LoudnessMeter::shortTerm() const noexcept { return windowLoudness (shortTermSum, shortTermWindow); }
+float LoudnessMeter::shortTerm() const noexcept
+{
+    const auto steps = static_cast<std::int64_t> (stepSums.size());
+    return stepsCompleted >= steps ? published (lufsOf (shortTermSum / static_cast<double> (steps * blockStep))) : silenceLufs;
+}
 
 float LoudnessMeter::computeIntegrated() const noexcept
 {

@@ -17,10 +17,12 @@ struct KWeightingCoefficients
 KWeightingCoefficients kWeightingFor (double sampleRate) noexcept;
 
 /** Loudness after ITU-R BS.1770-4, fed one K-weighted energy (summed over the
-    channels) per sample: momentary over 400 ms, short-term over 3 s, and gated
-    integrated loudness from 400 ms blocks every 100 ms with the absolute gate
-    at -70 LUFS and the relative gate 10 LU down. The integrated value comes
-    from a histogram of 0.01 LU bins, so its cost does not grow with time. */
+    channels) per sample: momentary over the last 400 ms, short-term over the
+    last 3 s taken every 100 ms step (as often as the standard asks; a
+    per-sample 3 s ring would hold 2.3 MB at 192 kHz), and gated integrated
+    loudness from 400 ms blocks every 100 ms with the absolute gate at -70 LUFS
+    and the relative gate 10 LU down. The integrated value comes from a
+    histogram of 0.01 LU bins, so its cost does not grow with time. */
 class LoudnessMeter
 {
 public:
@@ -37,6 +39,7 @@ public:
 
     /** LUFS within -100..12: -100 until the window is full. */
     float momentary() const noexcept;
+    /** As of the last completed 100 ms step. */
     float shortTerm() const noexcept;
     /** Gated over every block since the reset; -100 while no block passes the gates. */
     float computeIntegrated() const noexcept;
@@ -47,16 +50,19 @@ public:
 private:
     static constexpr int binCount = 10001; ///< -70 to +30 LUFS in 0.01 LU
 
-    float windowLoudness (double sum, int window) const noexcept;
+    /** Ends a 100 ms step: the short-term window moves on, and a block for the
+        integrated loudness is taken once the momentary window is full. */
+    void completeStep() noexcept;
 
-    std::vector<double> ring;
+    std::vector<double> ring;     ///< the momentary window's energies, one per sample
+    std::vector<double> stepSums; ///< the short-term window's energies, one per step
     std::vector<double> blockEnergy;
     std::vector<std::uint64_t> blockCount;
-    std::size_t writePosition = 0;
-    std::int64_t samplesPushed = 0;
+    std::size_t writePosition = 0, stepPosition = 0;
+    std::int64_t samplesPushed = 0, stepsCompleted = 0;
     int stepCount = 0;
-    int momentaryWindow = 1, shortTermWindow = 1, blockStep = 1;
-    double momentarySum = 0.0, shortTermSum = 0.0;
+    int momentaryWindow = 1, blockStep = 1;
+    double momentarySum = 0.0, stepSum = 0.0, shortTermSum = 0.0;
     bool integratedDirty = false;
 };
 } // namespace zarvek::bus

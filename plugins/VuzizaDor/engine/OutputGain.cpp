@@ -1,6 +1,7 @@
 #include "OutputGain.h"
 
 #include "BusDsp.h"
+#include "BusParameters.h"
 #include "plugins/shared/Gain.h"
 
 namespace zarvek::bus
@@ -22,7 +23,12 @@ void OutputGain::setTargetDb (float dB) noexcept
     targetGain = gainFromDb (dB);
 }
 
-void OutputGain::process (juce::AudioBuffer<float>& buffer) noexcept
+void OutputGain::follow (const BusParameters& parameters) noexcept
+{
+    setTargetDb (parameters.outputDb());
+}
+
+void OutputGain::process (juce::AudioBuffer<float>& buffer, const PieceContext&) noexcept
 {
     const int channels = std::min (buffer.getNumChannels(), maxChannels);
     float* const* samples = buffer.getArrayOfWritePointers();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PieceContext.h"
 #include "plugins/shared/StageSpec.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -18,9 +19,10 @@ public:
 
     /** In dB; at or below -100 dB the target is silence. */
     void setTargetDb (float dB) noexcept;
+    void follow (const BusParameters& parameters) noexcept;
 
-    /** The first two channels in place. */
-    void process (juce::AudioBuffer<float>& buffer) noexcept;
+    /** The first two channels of a piece in place. */
+    void process (juce::AudioBuffer<float>& buffer, const PieceContext& context) noexcept;
 
     float getGain() const noexcept { return gain; }
 

@@ -4,6 +4,11 @@ namespace
 {
 constexpr double lowestRate = 8000.0;
 constexpr double highestRate = 768000.0;
+/** The fader hands the chain a host block whole up to this length and longer
+    ones in passes of it: the chain cuts its own pieces at the analysis hops
+    (shorter passes would only cut more, each with its own transforms in the
+    convolution), and the dry copy stays at 64 kB whatever the host's block size. */
+constexpr int longestPass = 8192;
 } // namespace
 
 void VuzizaDorAudioProcessor::prepareToPlay (double hostRate, int maximumBlockSize)
@@ -16,8 +21,10 @@ void VuzizaDorAudioProcessor::prepareToPlay (double hostRate, int maximumBlockSi
     // The framework tells the host only when the latency really changes.
     setLatencySamples (preparation.reportedLatency);
 
+    auto faderSpec = spec.withLatency (static_cast<float> (preparation.reportedLatency));
+    faderSpec.maximumBlockSize = std::min (spec.maximumBlockSize, longestPass);
     bypassFader.setWet (! consoleSession.requestsOriginal());
-    bypassFader.prepare (spec.withLatency (static_cast<float> (preparation.reportedLatency)));
+    bypassFader.prepare (faderSpec);
 }
 
 void VuzizaDorAudioProcessor::reset()

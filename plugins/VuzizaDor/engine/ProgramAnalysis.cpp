@@ -1,7 +1,6 @@
 #include "ProgramAnalysis.h"
 
 #include "BusDsp.h"
-#include "plugins/shared/Gain.h"
 
 #include <cmath>
 
@@ -10,8 +9,7 @@ namespace zarvek::bus
 namespace
 {
     constexpr double hopSeconds = 0.01;
-    /** The low band's one-pole: 2 pi x 140 Hz. */
-    constexpr float lowpassRadians = 879.646f;
+    constexpr double lowpassHz = 140.0;
     constexpr double attackSeconds = 0.055, releaseSeconds = 0.62;
 
     constexpr float loadPerLevelUnit = 0.34f;
@@ -35,10 +33,15 @@ float consoleLoadFrom (float levelSum, int preCount) noexcept
     return 1.0f - std::exp (-loadPerLevelUnit * std::min (largestLevelSum, levelSum));
 }
 
+int ProgramAnalysis::hopFor (double sampleRate) noexcept
+{
+    return std::max (1, static_cast<int> (std::lround (hopSeconds * sampleRate)));
+}
+
 void ProgramAnalysis::prepare (const StageSpec& spec) noexcept
 {
-    analysisHop = std::max (1, static_cast<int> (std::lround (hopSeconds * spec.sampleRate)));
-    analysisLowpassCoef = std::exp (-lowpassRadians / static_cast<float> (spec.sampleRate));
+    analysisHop = hopFor (spec.sampleRate);
+    analysisLowpassCoef = static_cast<float> (onePoleCoefficient (secondsForCorner (lowpassHz), spec.sampleRate));
     const double hopsPerSecond = spec.sampleRate / analysisHop;
     programMixAttack = static_cast<float> (onePoleCoefficient (attackSeconds, hopsPerSecond));
     programMixRelease = static_cast<float> (onePoleCoefficient (releaseSeconds, hopsPerSecond));
@@ -89,7 +92,7 @@ void ProgramAnalysis::closeWindowIfFull() noexcept
 
     const double samples = 2.0 * analysisHop;
     const auto rms = static_cast<float> (std::sqrt (analysisSumSquares / samples));
-    const float levelDb = rms > 0.0f ? std::max (20.0f * std::log10 (rms), silenceDb) : silenceDb;
+    const float levelDb = dbFromGain (rms);
     const float reference = std::max (rms, smallestRms);
     const float level = smoothStep01 (unitRange (levelDb, levelFloorDb, levelRangeDb));
     const float crest = smoothStep01 (unitRange (analysisPeak / reference, crestFloor, crestRange));

@@ -18,6 +18,9 @@ float consoleLoadFrom (float levelSum, int preCount) noexcept;
 class ProgramAnalysis
 {
 public:
+    /** The hop at a rate: 10 ms, at least one sample. */
+    static int hopFor (double sampleRate) noexcept;
+
     /** Hop length and coefficients for the rate; then reset. */
     void prepare (const StageSpec& spec) noexcept;
     /** programMix 0, the window empty. */

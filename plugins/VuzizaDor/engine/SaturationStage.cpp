@@ -1,6 +1,7 @@
 #include "SaturationStage.h"
 
 #include "BusDsp.h"
+#include "BusParameters.h"
 #include "plugins/shared/DelaySizing.h"
 
 #include <cmath>
@@ -19,6 +20,11 @@ namespace
 
     /** The make-up gain at full drive. */
     constexpr float makeUpDb = 2.4f;
+
+    /** "drive" above 72 % starts to push the saturator itself. */
+    constexpr float driveHighStart = 0.72f, driveHighRange = 0.28f;
+
+    float makeUpFor (float drive) noexcept { return gainFromDb (makeUpDb * smoothStep01 (drive)); }
 
     float wetShare (float drive, float load) noexcept
     {
@@ -39,6 +45,7 @@ void SaturationStage::prepare (const StageSpec& spec)
     breathe.prepare (spec);
     saturator.prepare (spec);
     prepareDelay (dryDelay, channels, oversampler.getTotalLatency(), 0);
+    offsetFilter.prepare (spec);
     satBuffer.setSize (channels, block);
     reset();
 }
@@ -49,14 +56,27 @@ void SaturationStage::reset() noexcept
     breathe.reset();
     saturator.reset();
     dryDelay.reset();
+    offsetFilter.reset();
     satBuffer.clear();
 }
 
-void SaturationStage::setBreathe (float depth, float consoleLoad) noexcept
+void SaturationStage::setBreatheDepth (float depth) noexcept
 {
     if (depth != breathe.getDepthTarget())
         breathe.setDepthTarget (depth);
-    breathe.setLoadInput (consoleLoad);
+}
+
+void SaturationStage::follow (const BusParameters& parameters) noexcept
+{
+    setBreatheDepth (parameters.breatheDepth());
+}
+
+SaturatorParams SaturationStage::paramsAt (const PieceContext& context, bool atEnd) const noexcept
+{
+    const auto pick = [atEnd] (const PieceRamp& ramp) { return atEnd ? ramp.end : ramp.start; };
+    const float drive = pick (context.drive);
+    const float driveHigh = smoothStep01 ((drive - driveHighStart) / driveHighRange);
+    return makeSaturatorParams (drive, driveHigh, pick (context.effectiveLoad), pick (context.character), rateRatio48k);
 }
 
 void SaturationStage::saturateOversampled (juce::dsp::AudioBlock<float>& block) noexcept
@@ -64,17 +84,20 @@ void SaturationStage::saturateOversampled (juce::dsp::AudioBlock<float>& block) 
     const auto length = block.getNumSamples();
     const int channels = static_cast<int> (block.getNumChannels());
 
+    const int n = static_cast<int> (length);
+
     if (breathe.isActive())
     {
         float* left = block.getChannelPointer (0);
         float* right = block.getChannelPointer (static_cast<size_t> (channels - 1));
-        for (size_t i = 0; i < length; ++i)
+        for (int i = 0; i < n; ++i)
         {
             const float gain = breathe.nextGain (left[i], right[i]);
+            const auto shaping = saturator.shapingAt (i, n);
             for (int c = 0; c < channels; ++c)
             {
                 float& sample = block.getChannelPointer (static_cast<size_t> (c))[i];
-                sample = saturator.saturateSample (sample, c, gain);
+                sample = saturator.saturateSample (sample, c, gain, shaping);
             }
         }
         return;
@@ -83,16 +106,30 @@ void SaturationStage::saturateOversampled (juce::dsp::AudioBlock<float>& block) 
     if (saturator.isTransparent())
         return;
 
-    for (int c = 0; c < channels; ++c)
+    if (saturator.isSteady())
     {
-        float* samples = block.getChannelPointer (static_cast<size_t> (c));
-        for (size_t i = 0; i < length; ++i)
-            samples[i] = saturator.saturateSample (samples[i], c, 1.0f);
+        const auto& shaping = saturator.getEndShaping();
+        for (int c = 0; c < channels; ++c)
+        {
+            float* samples = block.getChannelPointer (static_cast<size_t> (c));
+            for (int i = 0; i < n; ++i)
+                samples[i] = saturator.saturateSample (samples[i], c, 1.0f, shaping);
+        }
+        return;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto shaping = saturator.shapingAt (i, n);
+        for (int c = 0; c < channels; ++c)
+        {
+            float& sample = block.getChannelPointer (static_cast<size_t> (c))[i];
+            sample = saturator.saturateSample (sample, c, 1.0f, shaping);
+        }
     }
 }
 
-void SaturationStage::process (juce::AudioBuffer<float>& buffer, float drive, float driveHigh, float effectiveLoad,
-                               float characterPosition) noexcept
+void SaturationStage::process (juce::AudioBuffer<float>& buffer, const PieceContext& context) noexcept
 {
     const int n = buffer.getNumSamples();
     const int channels = std::min ({ buffer.getNumChannels(), satBuffer.getNumChannels(), maxChannels });
@@ -105,22 +142,28 @@ void SaturationStage::process (juce::AudioBuffer<float>& buffer, float drive, fl
         dryDelay.process (c, buffer.getReadPointer (c), buffer.getWritePointer (c), n);
     }
 
-    const auto params = makeSaturatorParams (drive, driveHigh, effectiveLoad, characterPosition, rateRatio48k);
-    saturator.setParams (params);
+    breathe.setLoadInput (context.consoleLoad);
+    const auto start = paramsAt (context, false);
+    const auto end = paramsAt (context, true);
+    saturator.setCourse (start, end);
 
     juce::dsp::AudioBlock<float> wet = juce::dsp::AudioBlock<float> (satBuffer).getSubsetChannelBlock (0, static_cast<size_t> (channels)).getSubBlock (0, static_cast<size_t> (n));
     auto oversampled = oversampler.processUp (wet);
     saturateOversampled (oversampled);
     oversampler.processDown (wet);
 
-    const float z = wetShare (params.satDrive, effectiveLoad);
-    const float makeUp = decibelsToGain (makeUpDb * smoothStep01 (drive));
+    // The blend and the make-up on straight lines from the piece's start to its end.
+    const PieceRamp share { wetShare (start.satDrive, start.load), wetShare (end.satDrive, end.load) };
+    const PieceRamp makeUp { makeUpFor (context.drive.start), makeUpFor (context.drive.end) };
     for (int c = 0; c < channels; ++c)
     {
         float* out = buffer.getWritePointer (c);
         const float* saturated = satBuffer.getReadPointer (c);
         for (int i = 0; i < n; ++i)
-            out[i] = boundedSample (out[i] + (saturated[i] - out[i]) * z) * makeUp;
+        {
+            const float wet = offsetFilter.process (c, saturated[i]);
+            out[i] = boundedSample (out[i] + (wet - out[i]) * share.at (i, n)) * makeUp.at (i, n);
+        }
     }
 }
 } // namespace zarvek::bus

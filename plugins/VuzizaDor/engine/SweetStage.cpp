@@ -1,6 +1,7 @@
 #include "SweetStage.h"
 
 #include "BusDsp.h"
+#include "BusParameters.h"
 #include "plugins/shared/Gain.h"
 
 namespace zarvek::bus
@@ -9,7 +10,7 @@ namespace
 {
     constexpr double rampSeconds = 0.06;
 
-    float gainFor (float dB, float amount) noexcept { return decibelsToGain (dB * amount); }
+    float gainFor (float dB, float amount) noexcept { return gainFromDb (dB * amount); }
 } // namespace
 
 const SweetStage::Curve SweetStage::curve {
@@ -50,6 +51,11 @@ void SweetStage::setTargets (bool on, float amount) noexcept
     sweetOnSmoother.setTargetValue (on && amount > 0.0f ? 1.0f : 0.0f);
 }
 
+void SweetStage::follow (const BusParameters& parameters) noexcept
+{
+    setTargets (parameters.sweetOn(), parameters.sweetAmount());
+}
+
 void SweetStage::updateSweetFilters (float amount) noexcept
 {
     if (amount == lastSweetAmount)
@@ -65,30 +71,25 @@ void SweetStage::updateSweetFilters (float amount) noexcept
     lastSweetAmount = amount;
 }
 
-void SweetStage::process (juce::AudioBuffer<float>& buffer) noexcept
+void SweetStage::process (juce::AudioBuffer<float>& buffer, const PieceContext&) noexcept
 {
     const int n = buffer.getNumSamples();
     const int channels = std::min (buffer.getNumChannels(), maxChannels);
 
-    for (int position = 0; position < n;)
+    updateSweetFilters (sweetAmountSmoother.getCurrentValue());
+    for (int i = 0; i < n; ++i)
     {
-        updateSweetFilters (sweetAmountSmoother.getCurrentValue());
-        const int chunk = sweetAmountSmoother.isSmoothing() ? std::min (redesignInterval, n - position) : n - position;
+        if (sweetAmountSmoother.isSmoothing())
+            updateSweetFilters (sweetAmountSmoother.getNextValue());
 
-        for (int i = position; i < position + chunk; ++i)
+        const float b = sweetOnSmoother.getNextValue();
+        for (int c = 0; c < channels; ++c)
         {
-            const float b = sweetOnSmoother.getNextValue();
-            for (int c = 0; c < channels; ++c)
-            {
-                float* samples = buffer.getWritePointer (c);
-                const float x = samples[i];
-                const float y = sweetHighShelf[c].processSample (sweetPeak[c].processSample (sweetLowShelf[c].processSample (x)));
-                samples[i] = boundedSample (x + (y * sweetTrimGain - x) * b);
-            }
+            float* samples = buffer.getWritePointer (c);
+            const float x = samples[i];
+            const float y = sweetHighShelf[c].processSample (sweetPeak[c].processSample (sweetLowShelf[c].processSample (x)));
+            samples[i] = boundedSample (x + (y * sweetTrimGain - x) * b);
         }
-
-        sweetAmountSmoother.skip (chunk);
-        position += chunk;
     }
 }
 } // namespace zarvek::bus

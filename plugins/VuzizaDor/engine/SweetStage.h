@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PieceContext.h"
 #include "plugins/shared/StageSpec.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -9,7 +10,9 @@ namespace zarvek::bus
 /** "Sweet": a fixed tonal curve on the bus (a low shelf lift, a small low-mid
     dip, a high shelf lift and a tiny trim) scaled by "sweetamount" (0..2),
     switched in and out with a 60 ms crossfade. The filters run on every sample
-    whatever the switch says, so their state is always current. */
+    whatever the switch says, so their state is always current; while the
+    amount moves they are designed for every sample's amount, so the curve
+    glides without steps. */
 class SweetStage
 {
 public:
@@ -31,19 +34,18 @@ public:
 
     /** "sweet" on with an amount above 0 fades in; the amount is 0..2. */
     void setTargets (bool on, float amount) noexcept;
+    void follow (const BusParameters& parameters) noexcept;
 
     /** Designs the three filters for the amount, unless they already are. */
     void updateSweetFilters (float amount) noexcept;
 
-    /** The first two channels in place. */
-    void process (juce::AudioBuffer<float>& buffer) noexcept;
+    /** The first two channels of a piece in place. */
+    void process (juce::AudioBuffer<float>& buffer, const PieceContext& context) noexcept;
 
     float getTrimGain() const noexcept { return sweetTrimGain; }
 
 private:
     static constexpr int maxChannels = 2;
-    /** While the amount ramps the curve is redesigned every this many samples. */
-    static constexpr int redesignInterval = 32;
 
     using Filter = juce::dsp::IIR::Filter<float>;
     using Coefficients = juce::dsp::IIR::Coefficients<float>;

@@ -2,6 +2,7 @@
 
 #include "EditorFixture.h"
 #include "support/HostListener.h"
+#include "plugins/DadereRur/editor/ZarvekLookAndFeel.h"
 #include "plugins/DadereRur/engine/ParameterIds.h"
 #include "ui/KeldraOptions.h"
 #include "ui/KeldraServiceButton.h"
@@ -9,7 +10,16 @@
 namespace
 {
 namespace ids = zarvek::pre::ids;
-using PreEditorControls = zarvek::test::PreEditorTest;
+
+struct PreEditorControls : zarvek::test::PreEditorTest
+{
+    /** Whether the LOW CUT track's fill is drawn: only while the low cut is on. */
+    bool trackLit()
+    {
+        using Look = DadereRurAudioProcessorEditor::ZarvekLookAndFeel;
+        return slider ("LOW CUT FREQUENCY").getProperties().getWithDefault (Look::trackLitProperty, true);
+    }
+};
 
 const zarvek::test::SliderRoundTrip sliders[] = {
     { "INPUT", ids::input, 6.5, -3.0f, "-3.0 dB" },
@@ -78,11 +88,13 @@ TEST_F (PreEditorControls, TheLowCutButtonSwitchesAtTheSlidersFrequencyAndShowsI
     EXPECT_NEAR (value (ids::lowCutFreq), 160.0f, 1.0e-3f);
     tick();
     EXPECT_EQ (lowCut.getButtonText(), "ON");
+    EXPECT_TRUE (trackLit());
 
     setFromHost (ids::lowCutEnabled, 0.0f);
     tick();
     EXPECT_FALSE (lowCut.getToggleState());
     EXPECT_EQ (lowCut.getButtonText(), "OFF");
+    EXPECT_FALSE (trackLit());
 }
 
 TEST_F (PreEditorControls, DoubleClickingTheFrequencyRestoresTheInitLowCut)
@@ -103,9 +115,11 @@ TEST_F (PreEditorControls, DoubleClickingTheFrequencyRestoresTheInitLowCut)
 
 TEST_F (PreEditorControls, AnOldSteppedLowCutShowsAsTheContinuousOneUntilTheUserTouchesIt)
 {
+    EXPECT_FALSE (trackLit()) << "the low cut starts off";
     setFromHost (ids::lowCut, 8.0f); // 120 Hz
     tick();
     EXPECT_EQ (button ("LOW CUT").getButtonText(), "ON");
+    EXPECT_TRUE (trackLit());
     EXPECT_NEAR (slider ("LOW CUT FREQUENCY").getValue(), 120.0, 1.0e-3);
     // Shown, not written.
     EXPECT_EQ (value (ids::lowCutEnabled), 0.0f);

@@ -98,6 +98,27 @@ TEST_P (PreEditorLayout, HeaderButtonsTakeTheKitPlatesAndTheProductAreaSpansMark
     EXPECT_EQ (editor->getOptionsPage().getBounds(), Rect (0, 0, c.width, c.height));
 }
 
+// TEXTURE's square (715, 112, 178, 244) reaches under the left third of CLOSE
+// (858, 99, 110, 44); the page lies above the knob, so CLOSE takes those clicks.
+TEST_P (PreEditorLayout, CloseTakesClicksOnItsLeftThirdOverTheTextureKnob)
+{
+    editor->setVisible (true);
+    click (button ("HEADER OPTIONS"));
+    ASSERT_TRUE (editor->isOptionsPageOpen());
+    auto& close = editor->getOptionsPage().closeButton;
+    auto& texture = slider ("TEXTURE");
+    const auto leftThird = close.getBounds().withWidth (close.getWidth() / 3);
+    ASSERT_TRUE (texture.getBounds().intersects (leftThird)) << "the overlap this guards against is gone";
+
+    for (const auto point : { leftThird.getTopLeft().translated (1, 1), leftThird.getCentre(), leftThird.getBottomRight().translated (-1, -1) })
+        EXPECT_EQ (editor->getComponentAt (point), &close) << point.toString();
+    // Elsewhere the knob still takes its own clicks.
+    EXPECT_EQ (editor->getComponentAt (texture.getBounds().getCentre()), &texture);
+
+    click (close);
+    EXPECT_FALSE (editor->isOptionsPageOpen());
+}
+
 INSTANTIATE_TEST_SUITE_P (Sizes, PreEditorLayout, testing::ValuesIn (sizes),
                           [] (const auto& info) { return "Width" + std::to_string (info.param.width); });
 

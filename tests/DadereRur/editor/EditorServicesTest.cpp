@@ -44,6 +44,34 @@ TEST_F (PreEditorServices, EscapeClosesAnOpenOptionsPageAndIsUsedOnlyThen)
     EXPECT_FALSE (button ("HEADER OPTIONS").getToggleState());
 }
 
+TEST_F (PreEditorServices, EscapeEndsHoverHelpFirstThenClosesTheOptionsPage)
+{
+    const juce::KeyPress escape (juce::KeyPress::escapeKey);
+    auto& help = editor->getFlyingHelp();
+    click (button ("HEADER OPTIONS"));
+    click (button ("HEADER HELP"));
+    ASSERT_TRUE (help.isActive());
+
+    EXPECT_TRUE (editor->keyPressed (escape));
+    EXPECT_FALSE (help.isActive());
+    EXPECT_FALSE (processor->followHelp.load()) << "the processor keeps the help state the editor ended";
+    EXPECT_TRUE (editor->isOptionsPageOpen());
+
+    EXPECT_TRUE (editor->keyPressed (escape));
+    EXPECT_FALSE (editor->isOptionsPageOpen());
+}
+
+TEST_F (PreEditorServices, EscapeEndsTheIntroduction)
+{
+    auto& help = editor->getFlyingHelp();
+    help.startTour();
+    ASSERT_TRUE (help.isTouring());
+    EXPECT_FALSE (editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_TRUE (help.isTouring());
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (help.isTouring());
+}
+
 TEST_F (PreEditorServices, CloseAndTheIntroductionLeaveTheOptionsPage)
 {
     auto& page = editor->getOptionsPage();

@@ -215,6 +215,28 @@ TEST (PreLookDrawing, ALinearSliderRevealsItsTrackOnlyLeftOfTheValue)
     mix.setLookAndFeel (nullptr);
 }
 
+TEST (PreLookDrawing, ATrackMarkedUnlitShowsNoFillButKeepsItsCap)
+{
+    LookAndFeel look;
+    juce::Component editor;
+    editor.setSize (1056, 510);
+    juce::Slider lowCut (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
+    lowCut.setName ("LOW CUT FREQUENCY");
+    lowCut.setRange (20.0, 400.0);
+    lowCut.setValue (400.0);
+    lowCut.setLookAndFeel (&look);
+    editor.addAndMakeVisible (lowCut);
+    lowCut.setBounds (136, 411, 185, 70);
+
+    // Track from x 20.6 to 157.5 in the slider, centred on y 28.5; the cap sits on its right end.
+    const auto shows = [&] (int x) { return paintedSlider (lowCut).getPixelAt (x, 29).getAlpha() > 0; };
+    EXPECT_TRUE (shows (60));
+    lowCut.getProperties().set (LookAndFeel::trackLitProperty, false);
+    EXPECT_FALSE (shows (60));
+    EXPECT_TRUE (shows (157));
+    lowCut.setLookAndFeel (nullptr);
+}
+
 TEST (PreLookDrawing, APressedBadgeSitsOnePixelLower)
 {
     const LookAndFeel look;

@@ -1,6 +1,7 @@
 #include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
 #include "support/JuceEnvironment.h"
 #include "support/NestedXml.h"
+#include "support/NonFiniteValues.h"
 #include "support/StateBlocks.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +187,18 @@ TEST (HostStateRestore, OneShotGainMatchComesBackOff)
     DadereRurAudioProcessor restored;
     restoreState (restored, blockOf (*xml));
     EXPECT_EQ (plain (restored, "levelmatch"), 0.0f);
+}
+
+TEST (HostStateRestore, ValuesThatAreNoNumberLoadAsTheDefault)
+{
+    DadereRurAudioProcessor processor;
+    const auto saved = stateXml (saveState (processor));
+    for (const auto& [id, before] : { std::pair { "output", 6.0f }, std::pair { "model", 4.0f }, std::pair { "lowcut", 6.0f } })
+    {
+        SCOPED_TRACE (id);
+        zarvek::test::expectNonFiniteValuesLoadAsTheDefault (processor.parameters, id, before, [&, id = id] (const char* text)
+                                                             { restoreState (processor, blockOf (zarvek::test::withValueText (*saved, id, text))); });
+    }
 }
 
 TEST (HostStateRestore, HelpLanguageIsLimited)

@@ -2,6 +2,8 @@
 #include "plugins/DadereRur/engine/DadereRurPresetManager.h"
 #include "support/JuceEnvironment.h"
 #include "support/NestedXml.h"
+#include "support/NonFiniteValues.h"
+#include "support/SpecialPresetFiles.h"
 #include "support/StateBlocks.h"
 #include "support/TemporaryConfigHome.h"
 #include "support/TextFiles.h"
@@ -165,6 +167,20 @@ TEST_F (PresetManager, LoadClearsTheOneShotAndMigratesOldFiles)
     EXPECT_EQ (plain ("bounceQuality"), 0.0f);
 }
 
+TEST_F (PresetManager, ValuesThatAreNoNumberLoadAsTheDefault)
+{
+    const auto saved = processor.parameters.copyState().createXml();
+    for (const auto& [id, before] : { std::pair { "texture", 40.0f }, std::pair { "model", 4.0f } })
+    {
+        SCOPED_TRACE (id);
+        zarvek::test::expectNonFiniteValuesLoadAsTheDefault (processor.parameters, id, before, [&, id = id] (const char* text)
+        {
+            write (presetFile ("Odd"), zarvek::test::withValueText (*saved, id, text).toString().toStdString());
+            EXPECT_EQ (manager.loadPreset ("Odd"), "");
+        });
+    }
+}
+
 struct FailedLoad
 {
     const char* what;
@@ -228,6 +244,13 @@ INSTANTIATE_TEST_SUITE_P (
                      },
                      "The selected preset is damaged." }),
     [] (const auto& info) { return juce::String (info.param.what).replaceCharacters (" -", "__").toStdString(); });
+
+TEST_F (PresetManager, PipesDevicesAndOversizedFilesAreRefusedAtOnce)
+{
+    zarvek::test::expectSpecialFilesRefusedAsPresets (
+        processor, [this] (const std::string& name) { return presetFile (name); },
+        [this] (const std::string& name) { return manager.loadPreset (name); }, presetMissing, "The selected preset is damaged.");
+}
 
 TEST_F (PresetManager, ListedNamesActOnTheirOwnFile)
 {

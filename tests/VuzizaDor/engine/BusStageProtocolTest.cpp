@@ -10,6 +10,7 @@
 #include "support/JuceEnvironment.h"
 #include "support/ParameterValues.h"
 #include "support/StageDriver.h"
+#include "SteadyPiece.h"
 
 #include <gtest/gtest.h>
 
@@ -46,31 +47,33 @@ std::vector<StageCase> stageCases()
                                                             s.closeWindowIfFull();
                                                             showValue (pass, s.getProgramMix());
                                                         }) },
-        { "drive", drive<DriveStage> (nothingToSetUp<DriveStage>, [] (DriveStage& s, auto& pass) { s.process (pass, 0.6f); },
+        { "drive", drive<DriveStage> (nothingToSetUp<DriveStage>, [] (DriveStage& s, auto& pass) { s.process (pass, zarvek::test::SteadyPiece { 0.6f }); },
                                       embeddedImpulseResponse()) },
         { "saturation with breathe", drive<SaturationStage> (nothingToSetUp<SaturationStage>,
                                                              [] (SaturationStage& s, auto& pass)
                                                              {
-                                                                 s.setBreathe (0.35f, 0.8f);
-                                                                 s.process (pass, 0.9f, 0.7f, 0.6f, 1.7f);
+                                                                 s.setBreatheDepth (0.35f);
+                                                                 s.process (pass, zarvek::test::SteadyPiece { 0.9f, 0.6f, 1.7f, 0.8f });
                                                              }) },
         { "glue and alive", drive<GlueStage> ([] (GlueStage& s) { s.setGlueTarget (0.3f); },
                                               [] (GlueStage& s, auto& pass)
                                               {
                                                   s.setGlueTarget (0.9f);
-                                                  showValue (pass, s.process (pass, { 0.5f, true, 250.0f, 0.7f }));
+                                                  s.setAlive (true, 250.0f);
+                                                  s.process (pass, zarvek::test::SteadyPiece { 0.0f, 0.7f, 0.5f });
+                                                  showValue (pass, s.getReductionDb());
                                               }) },
         { "sweet", drive<SweetStage> ([] (SweetStage& s) { s.setTargets (true, 0.5f); },
                                       [] (SweetStage& s, auto& pass)
                                       {
                                           s.setTargets (true, 2.0f);
-                                          s.process (pass);
+                                          s.process (pass, zarvek::test::SteadyPiece {});
                                       }) },
         { "output gain", drive<OutputGain> ([] (OutputGain& s) { s.setTargetDb (-6.0f); },
                                             [] (OutputGain& s, auto& pass)
                                             {
                                                 s.setTargetDb (4.0f);
-                                                s.process (pass);
+                                                s.process (pass, zarvek::test::SteadyPiece {});
                                             }) },
         { "meters and loudness", drive<MetersWithReadouts> (nothingToSetUp<MetersWithReadouts>,
                                                             [] (MetersWithReadouts& s, auto& pass)

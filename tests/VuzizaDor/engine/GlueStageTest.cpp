@@ -1,5 +1,7 @@
 #include "plugins/VuzizaDor/engine/GlueStage.h"
 
+#include "SteadyPiece.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +15,22 @@ using zarvek::bus::GlueStage;
 constexpr double rate = 48000.0;
 constexpr int piece = 480;
 
+/** What a run holds steady besides "glue". */
+struct Settings
+{
+    float characterPosition = 0.0f;
+    bool aliveOn = false;
+    float busAlivePercent = 100.0f;
+    float effectiveLoad = 0.0f;
+};
+
+/** One piece through the stage with the settings. */
+void process (GlueStage& glue, juce::AudioBuffer<float>& piece, const Settings& settings)
+{
+    glue.setAlive (settings.aliveOn, settings.busAlivePercent);
+    glue.process (piece, zarvek::test::SteadyPiece { 0.0f, settings.effectiveLoad, settings.characterPosition });
+}
+
 struct Run
 {
     float largestReductionDb = 0.0f;
@@ -22,7 +40,7 @@ struct Run
 
 /** Runs `seconds` of a constant value on both channels through the stage;
     reductions are those of the pieces after `settleSeconds`. */
-Run runConstant (GlueStage& glue, float value, double seconds, const GlueStage::PieceSettings& settings, double settleSeconds = 1.0)
+Run runConstant (GlueStage& glue, float value, double seconds, const Settings& settings, double settleSeconds = 1.0)
 {
     Run run;
     const auto pieces = static_cast<int> (seconds * rate / piece);
@@ -30,7 +48,8 @@ Run runConstant (GlueStage& glue, float value, double seconds, const GlueStage::
     {
         for (int c = 0; c < 2; ++c)
             juce::FloatVectorOperations::fill (run.last.getWritePointer (c), value, piece);
-        const float reduction = glue.process (run.last, settings);
+        process (glue, run.last, settings);
+        const float reduction = glue.getReductionDb();
         if (p * piece >= settleSeconds * rate)
         {
             run.largestReductionDb = std::max (run.largestReductionDb, reduction);
@@ -84,7 +103,7 @@ TEST (GlueStage, AtZeroOnlyCleansAndClamps)
     const float expected[] = { 0.0f, 8.0f, 0.0f, -0.25f };
     for (int i = 0; i < 4; ++i)
         wild.setSample (0, i, values[i]), wild.setSample (1, i, values[i]);
-    glue.process (wild, { 0.0f, false, 100.0f, 0.0f });
+    process (glue, wild, { 0.0f, false, 100.0f, 0.0f });
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ (wild.getSample (1, i), expected[i]) << i;
 }

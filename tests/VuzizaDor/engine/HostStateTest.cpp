@@ -1,5 +1,6 @@
 #include "plugins/VuzizaDor/engine/VuzizaDorAudioProcessor.h"
 #include "support/JuceEnvironment.h"
+#include "support/NonFiniteValues.h"
 #include "support/ParameterValues.h"
 #include "support/StateBlocks.h"
 
@@ -112,6 +113,18 @@ TEST (BusHostStateRestore, HelpStateIsLimitedAndOffWhenMissing)
     }
 }
 
+TEST (BusHostStateRestore, ValuesThatAreNoNumberLoadAsTheDefault)
+{
+    VuzizaDorAudioProcessor processor;
+    const auto saved = stateXml (saveState (processor));
+    for (const auto& [id, before] : { std::pair { "iron", 40.0f }, std::pair { "character", 2.0f } })
+    {
+        SCOPED_TRACE (id);
+        zarvek::test::expectNonFiniteValuesLoadAsTheDefault (processor.parameters, id, before, [&, id = id] (const char* text)
+                                                             { restoreState (processor, blockOf (zarvek::test::withValueText (*saved, id, text))); });
+    }
+}
+
 TEST (BusHostStateRestore, GainMatchComesBackOff)
 {
     VuzizaDorAudioProcessor processor;
@@ -182,6 +195,22 @@ TEST (BusHostStateMigration, BusAliveAmountCopiesThePreAliveAmountOfTheState)
     restoreState (processor, blockOf (*xml));
     EXPECT_EQ (plain (processor, "aliveamount"), 250.0f);
     EXPECT_EQ (plain (processor, "busaliveamount"), 250.0f);
+}
+
+TEST (BusHostStateMigration, APreAliveAmountThatIsNoNumberCountsAsMissingItsValue)
+{
+    VuzizaDorAudioProcessor source;
+    auto xml = firstLayoutState (source);
+    auto* aliveAmount = xml->createNewChildElement ("PARAM");
+    aliveAmount->setAttribute ("id", "aliveamount");
+    aliveAmount->setAttribute ("value", "nan");
+
+    VuzizaDorAudioProcessor processor;
+    set (processor, "aliveamount", 300.0f);
+    set (processor, "busaliveamount", 300.0f);
+    restoreState (processor, blockOf (*xml));
+    EXPECT_EQ (plain (processor, "aliveamount"), 150.0f) << "the parameter's default";
+    EXPECT_EQ (plain (processor, "busaliveamount"), 100.0f) << "what a pre alive amount without a value gives";
 }
 
 TEST (BusHostStateMigration, StatesOfTheCurrentLayoutKeepTheirValues)

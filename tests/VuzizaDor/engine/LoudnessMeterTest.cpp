@@ -171,6 +171,27 @@ TEST (LoudnessMeter, BlocksLouderThanTheHistogramLandInTheTopBin)
     EXPECT_EQ (meter.momentary(), LoudnessMeter::loudestLufs);
 }
 
+/** Short-term loudness covers the last 3 s and moves on every 100 ms step: at
+    1 kHz a steady energy of 0.01 reads 10 log10 (0.01) - 0.691 = -20.691 LUFS
+    from 3,000 samples on, -100 before; after a step of the energy to 0.1 the
+    reading holds until the step ends and then rises by a thirtieth of the change. */
+TEST (LoudnessMeter, ShortTermCoversThreeSecondsAndMovesEveryStep)
+{
+    LoudnessMeter meter;
+    meter.prepare (StageSpec { 1000.0, 64, 2 });
+    for (int i = 0; i < 2999; ++i)
+        meter.pushSample (0.01);
+    EXPECT_EQ (meter.shortTerm(), LoudnessMeter::silenceLufs);
+    meter.pushSample (0.01);
+    EXPECT_NEAR (meter.shortTerm(), -20.691f, 1.0e-4f);
+
+    for (int i = 0; i < 99; ++i)
+        meter.pushSample (0.1);
+    EXPECT_NEAR (meter.shortTerm(), -20.691f, 1.0e-4f);
+    meter.pushSample (0.1);
+    EXPECT_NEAR (meter.shortTerm(), 10.0f * std::log10 ((29.0f * 0.01f + 0.1f) / 30.0f) - 0.691f, 1.0e-4f);
+}
+
 TEST (LoudnessMeter, EnergiesThatAreNotNumbersCountAsSilence)
 {
     LoudnessMeter meter;

@@ -1,6 +1,8 @@
 #include "plugins/VuzizaDor/engine/VuzizaDorAudioProcessor.h"
 #include "plugins/VuzizaDor/engine/VuzizaDorPresetManager.h"
 #include "support/JuceEnvironment.h"
+#include "support/NonFiniteValues.h"
+#include "support/SpecialPresetFiles.h"
 #include "support/StateBlocks.h"
 #include "support/ParameterValues.h"
 #include "support/TemporaryConfigHome.h"
@@ -118,6 +120,20 @@ TEST_F (BusPresets, LoadChangesNeitherConsoleNorHelpNorTheHost)
     EXPECT_EQ (processor.helpLanguage.load(), 2);
 }
 
+TEST_F (BusPresets, ValuesThatAreNoNumberLoadAsTheDefault)
+{
+    const auto saved = processor.parameters.copyState().createXml();
+    for (const auto& [id, before] : { std::pair { "glue", 20.0f }, std::pair { "breathe", 2.0f } })
+    {
+        SCOPED_TRACE (id);
+        zarvek::test::expectNonFiniteValuesLoadAsTheDefault (processor.parameters, id, before, [&, id = id] (const char* text)
+        {
+            write (presetFile ("Odd"), zarvek::test::withValueText (*saved, id, text).toString().toStdString());
+            EXPECT_EQ (manager.loadPreset ("Odd"), "");
+        });
+    }
+}
+
 struct Failure
 {
     const char* what;
@@ -148,6 +164,14 @@ TEST_F (BusPresets, FailuresSayWhatHappenedAndChangeNothing)
         EXPECT_EQ (failure.run (*this, manager), failure.message);
         EXPECT_EQ (zarvek::test::saveState (processor), before);
     }
+}
+
+TEST_F (BusPresets, PipesDevicesAndOversizedFilesAreRefusedAtOnce)
+{
+    const char* const missingOrDamaged = "The selected preset is missing or damaged.";
+    zarvek::test::expectSpecialFilesRefusedAsPresets (
+        processor, [this] (const std::string& name) { return presetFile (name); },
+        [this] (const std::string& name) { return manager.loadPreset (name); }, missingOrDamaged, missingOrDamaged);
 }
 
 TEST_F (BusPresets, AFolderThatCannotBeMadeIsReported)

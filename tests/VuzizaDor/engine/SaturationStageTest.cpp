@@ -4,6 +4,8 @@
 #include "plugins/shared/Shaping.h"
 #include "support/Signals.h"
 
+#include "SteadyPiece.h"
+
 #include <gtest/gtest.h>
 
 
@@ -18,14 +20,14 @@ constexpr int block = 256;
 
 juce::AudioBuffer<float> noise (int samples, float level = 0.5f) { return zarvek::test::stereoNoise (samples, 5, level); }
 
-juce::AudioBuffer<float> render (SaturationStage& stage, const juce::AudioBuffer<float>& input, float drive, float load, float position)
+juce::AudioBuffer<float> render (SaturationStage& stage, const juce::AudioBuffer<float>& input, float drive, float load, float position,
+                                  float consoleLoad = 0.0f)
 {
-    const float driveHigh = zarvek::smoothStep01 ((drive - 0.72f) / 0.28f);
     juce::AudioBuffer<float> output (input);
     for (int start = 0; start < output.getNumSamples(); start += block)
     {
         juce::AudioBuffer<float> part (output.getArrayOfWritePointers(), 2, start, std::min (block, output.getNumSamples() - start));
-        stage.process (part, drive, driveHigh, load, position);
+        stage.process (part, zarvek::test::SteadyPiece { drive, load, position, consoleLoad });
     }
     return output;
 }
@@ -56,8 +58,8 @@ TEST (SaturationStage, DrivenHardTheOutputStaysBounded)
     {
         SaturationStage stage;
         stage.prepare (StageSpec { 48000.0, block, 2 });
-        stage.setBreathe (0.35f, 1.0f);
-        const auto output = render (stage, noise (48000, 4.0f), 1.0f, 1.0f, position);
+        stage.setBreatheDepth (0.35f);
+        const auto output = render (stage, noise (48000, 4.0f), 1.0f, 1.0f, position, 1.0f);
         EXPECT_LE (output.getMagnitude (0, output.getNumSamples()), 8.0f * std::pow (10.0f, 2.4f / 20.0f)) << position;
         for (int i = 0; i < output.getNumSamples(); ++i)
             ASSERT_TRUE (std::isfinite (output.getSample (1, i))) << position;
@@ -97,10 +99,11 @@ TEST (BusSaturator, SlopeSpanFollowsTheHostRate)
         {
             BusSaturator saturator;
             saturator.prepare (StageSpec { c.rate, block, 2 });
-            saturator.setParams (zarvek::bus::makeSaturatorParams (0.5f, 0.0f, 0.0f, 1.0f, 48000.0 / c.rate));
+            const auto params = zarvek::bus::makeSaturatorParams (0.5f, 0.0f, 0.0f, 1.0f, 48000.0 / c.rate);
+            saturator.setCourse (params, params);
             float y = 0.0f;
             for (int i = 0; i < 8; ++i)
-                y = saturator.saturateSample (step * static_cast<float> (i), 0, 1.0f);
+                y = saturator.saturateSample (step * static_cast<float> (i), 0, 1.0f, saturator.getEndShaping());
             return y;
         };
         // Two ramps ending on the same sample differ in the slope term only...

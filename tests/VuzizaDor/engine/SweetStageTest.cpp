@@ -1,6 +1,8 @@
 #include "plugins/VuzizaDor/engine/SweetStage.h"
 #include "support/Signals.h"
 
+#include "SteadyPiece.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -27,7 +29,7 @@ double gainDbAt (double frequency, double rate, bool on, float amount)
             juce::AudioBuffer<float> stereo (2, mono.getNumSamples());
             for (int c = 0; c < 2; ++c)
                 stereo.copyFrom (c, 0, mono, 0, 0, mono.getNumSamples());
-            sweet.process (stereo);
+            sweet.process (stereo, zarvek::test::SteadyPiece {});
             mono.copyFrom (0, 0, stereo, 1, 0, mono.getNumSamples());
         },
         frequency, rate, 3.0, block);
@@ -66,7 +68,7 @@ TEST (SweetStage, OffOrAtZeroLeavesTheSignalAlone)
         juce::AudioBuffer<float> buffer (2, block);
         zarvek::test::fillSine (buffer, 3000.0, 48000.0, 0.9f);
         const juce::AudioBuffer<float> input (buffer);
-        sweet.process (buffer);
+        sweet.process (buffer, zarvek::test::SteadyPiece {});
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < block; ++i)
                 ASSERT_EQ (buffer.getSample (c, i), input.getSample (c, i)) << on << " " << amount;
@@ -90,7 +92,7 @@ TEST (SweetStage, SwitchingOnFadesInOverSixtyMilliseconds)
     juce::AudioBuffer<float> buffer (2, 4000);
     for (int c = 0; c < 2; ++c)
         juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 0.1f, 4000);
-    sweet.process (buffer);
+    sweet.process (buffer, zarvek::test::SteadyPiece {});
 
     EXPECT_NEAR (buffer.getSample (0, 0), 0.1f, 0.001f);
     EXPECT_LT (buffer.getSample (0, 2000), 0.1f * std::pow (10.0f, 5.24f / 20.0f));

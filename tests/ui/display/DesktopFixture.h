@@ -54,17 +54,32 @@ struct DesktopFixture : testing::Test
 
     void giveSystemFocusTo (juce::Component& component) { giveSystemFocusTo (windowOf (component)); }
 
+    /** Gives a window the system's focus, as a window manager does; a window
+        that is not mapped yet refuses it, so this asks until it has it. */
     void giveSystemFocusTo (unsigned long window)
     {
-        x.setInputFocus (window);
+        pumpMessagesUntil ([this, window]
+        {
+            x.setInputFocus (window);
+            return systemFocus() == window;
+        });
         settle();
     }
 
-    /** Lets the server and the message loop catch up. */
+    /** Lets the server handle every request so far and the message loop run
+        what is waiting; whatever comes later is waited for by its condition. */
     void settle()
     {
         x.sync();
-        pumpMessages (std::chrono::milliseconds (60));
+        drainMessages();
+    }
+
+    /** An open menu, list or box (each is modal while open) whose window (its
+        own, or the editor's it opens inside) holds the keyboard. */
+    bool popupHoldsKeyboard()
+    {
+        auto* popup = juce::Component::getCurrentlyModalComponent();
+        return popup != nullptr && popup->getPeer() != nullptr && systemFocus() == windowOf (*popup);
     }
 
     /** A left click at a point of the component, through its window as the user makes it. */

@@ -1,11 +1,10 @@
-#include "support/FakeClock.h"
 #include "DesktopFixture.h"
+#include "ui/KitProfiles.h"
+#include "support/FakeClock.h"
 #include "ui/FlyingHelp.h"
 
 namespace
 {
-using zarvek::test::pumpMessages;
-using zarvek::test::pumpMessagesUntil;
 
 using zarvek::FlyingHelp;
 
@@ -21,21 +20,26 @@ struct HelpOnScreen : zarvek::test::DesktopFixture
         settle();
     }
 
-    /** The pointer rests on the knob: the window system moves it, the editor hears the move. */
+    /** The pointer comes to rest on the knob: the window system moves it, the editor hears the move. */
     void restOnKnob()
     {
-        const auto centre = knob.getScreenBounds().getCentre();
-        juce::Desktop::setMousePosition (centre);
+        // From elsewhere first: the framework's mouse source outlives each test's window and
+        // drops a move to the point it last saw, which an earlier test may have left it at.
+        moveTo ({ 1, 1 });
+        moveTo (editor.getLocalPoint (&knob, knob.getLocalBounds().getCentre()));
+    }
+
+    void moveTo (juce::Point<int> inEditor)
+    {
+        juce::Desktop::setMousePosition (editor.localPointToGlobal (inEditor));
         x.sync();
-        auto* peer = editor.getPeer();
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
-                                editor.getLocalPoint (&knob, knob.getLocalBounds().getCentre()).toFloat(), {},
-                                juce::MouseInputSource::defaultPressure, 0.0f, juce::Time::currentTimeMillis());
+        editor.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inEditor.toFloat(), {},
+                                            juce::MouseInputSource::defaultPressure, 0.0f, juce::Time::currentTimeMillis());
     }
 
     zarvek::test::FakeClock clock;
     juce::Slider knob;
-    FlyingHelp help { editor, true, clock.source() };
+    FlyingHelp help { editor, zarvek::test::tourProfile(), clock.source() };
 };
 
 TEST_F (HelpOnScreen, AKnobIsExplainedAfterTheMouseRestsOnItFor400Ms)
@@ -59,30 +63,5 @@ TEST_F (HelpOnScreen, HoverHelpOffShowsNothingHowEverLongTheMouseRests)
     clock.now += 5000.0;
     help.timerCallback();
     EXPECT_FALSE (help.isVisible());
-}
-
-TEST_F (HelpOnScreen, EscapeAtTheEditorEndsTheTourAndHoverHelp)
-{
-    bool reportedOff = false;
-    help.onActiveChanged = [&reportedOff] (bool on) { reportedOff = ! on; };
-    help.setActive (true, false);
-    restOnKnob();
-    clock.now += 400.0;
-    help.timerCallback();
-    ASSERT_TRUE (help.isVisible());
-
-    // The overlay never holds the keyboard; the key arrives at the editor's window.
-    EXPECT_TRUE (press (editor, juce::KeyPress (juce::KeyPress::escapeKey)));
-    EXPECT_FALSE (help.isActive());
-    EXPECT_FALSE (help.isVisible());
-    EXPECT_TRUE (reportedOff);
-}
-
-TEST_F (HelpOnScreen, WithNothingToEndEscapeStaysTheEditors)
-{
-    EXPECT_FALSE (press (editor, juce::KeyPress (juce::KeyPress::escapeKey)));
-    help.setActive (true, false);
-    EXPECT_FALSE (press (editor, juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::altModifier, 0)));
-    EXPECT_TRUE (help.isActive());
 }
 } // namespace

@@ -5,7 +5,6 @@
 
 namespace
 {
-using zarvek::test::pumpMessages;
 using zarvek::test::pumpMessagesUntil;
 
 /** An editor with a knob, a button and two text fields (one marked), guarded. */
@@ -38,37 +37,34 @@ struct GuardedEditor : zarvek::test::DesktopFixture
 
 TEST_F (GuardedEditor, AClickOnAControlHandsTheKeyboardBackToTheHost)
 {
-    giveSystemFocusTo (editor);
-    ASSERT_EQ (systemFocus(), windowOf (editor));
-
-    click (knob);
-    EXPECT_EQ (systemFocus(), host);
-    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr);
-
-    giveSystemFocusTo (editor);
-    click (button);
-    EXPECT_EQ (systemFocus(), host);
+    for (auto* control : std::initializer_list<juce::Component*> { &knob, &button })
+    {
+        giveSystemFocusTo (editor);
+        ASSERT_EQ (systemFocus(), windowOf (editor));
+        click (*control);
+        EXPECT_TRUE (pumpMessagesUntil ([this] { return systemFocus() == host; })) << control->getName();
+        EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr) << control->getName();
+    }
 }
 
 TEST_F (GuardedEditor, AMarkedTextEntryKeepsTheKeyboardAndAnUnmarkedFieldDoesNot)
 {
     click (entry);
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return systemFocus() == windowOf (editor); }));
     EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), &entry);
-    EXPECT_EQ (systemFocus(), windowOf (editor));
 
     click (plainField);
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return systemFocus() == host; }));
     EXPECT_NE (juce::Component::getCurrentlyFocusedComponent(), &plainField);
-    EXPECT_EQ (systemFocus(), host);
 }
 
 TEST_F (GuardedEditor, FocusLostInsideThePlugInGoesBackToTheHost)
 {
     click (entry);
-    ASSERT_EQ (systemFocus(), windowOf (editor));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return systemFocus() == windowOf (editor); }));
 
     entry.giveAwayKeyboardFocus();
-    settle();
-    EXPECT_EQ (systemFocus(), host);
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return systemFocus() == host; }));
 }
 
 TEST_F (GuardedEditor, FocusInAnotherWindowOfTheProcessIsLeftAlone)
@@ -77,30 +73,44 @@ TEST_F (GuardedEditor, FocusInAnotherWindowOfTheProcessIsLeftAlone)
     showAsWindow (elsewhere);
 
     elsewhere.grabKeyboardFocus();
-    settle();
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return systemFocus() == windowOf (elsewhere); }));
+    settle(); // the focus change has been heard, and left alone
     EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), &elsewhere);
     EXPECT_EQ (systemFocus(), windowOf (elsewhere));
     elsewhere.removeFromDesktop();
 }
 
-TEST_F (GuardedEditor, NoControlWantsTheKeyboardAndValueBoxesCannotBeTyped)
+TEST_F (GuardedEditor, NoControlWantsTheKeyboard)
 {
     EXPECT_FALSE (button.getWantsKeyboardFocus());
     EXPECT_FALSE (knob.getWantsKeyboardFocus());
     EXPECT_FALSE (plainField.getWantsKeyboardFocus());
-    EXPECT_FALSE (knob.isTextBoxEditable());
     EXPECT_TRUE (entry.getWantsKeyboardFocus());
     EXPECT_TRUE (zarvek::isTextEntry (entry.getChildComponent (0))) << "a part of a marked field counts as the field";
     EXPECT_FALSE (zarvek::isTextEntry (&knob));
     EXPECT_FALSE (zarvek::isTextEntry (nullptr));
 }
 
+TEST_F (GuardedEditor, AValueBoxHoldsTheKeyboardWhileTypedIntoThenHandsItBack)
+{
+    EXPECT_TRUE (knob.isTextBoxEditable());
+    auto& box = *dynamic_cast<juce::Label*> (knob.getChildComponent (0));
+    click (box);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return box.getCurrentTextEditor() != nullptr && systemFocus() == windowOf (editor); }));
+    EXPECT_TRUE (zarvek::isTextEntry (box.getCurrentTextEditor()));
+
+    for (const auto key : { juce::KeyPress ('7', {}, '7'), juce::KeyPress (juce::KeyPress::returnKey) })
+        press (editor, key);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return systemFocus() == host; }));
+    EXPECT_DOUBLE_EQ (knob.getValue(), 7.0);
+    EXPECT_EQ (box.getCurrentTextEditor(), nullptr);
+}
+
 TEST_F (GuardedEditor, RemovingTheGuardHandsTheKeyboardBack)
 {
     giveSystemFocusTo (editor);
     guard.reset();
-    settle();
-    EXPECT_EQ (systemFocus(), host);
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return systemFocus() == host; }));
 }
 
 TEST_F (GuardedEditor, AParentTheEditorIsPutIntoTakesNoKeyboardEither)

@@ -1,3 +1,4 @@
+#include "../KitProfiles.h"
 #include "../StubProcessor.h"
 #include "DesktopFixture.h"
 #include "support/ScopedEnvironment.h"
@@ -22,9 +23,10 @@ juce::AlertWindow* openBox()
     return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
 }
 
-/** Presses a button of the open box as the user does. */
+/** Presses a button of the box, once it is open, as the user does. */
 void answer (const juce::String& buttonText)
 {
+    zarvek::test::pumpMessagesUntil ([] { return openBox() != nullptr; });
     auto* box = openBox();
     ASSERT_NE (box, nullptr);
     for (auto* child : box->getChildren())
@@ -33,7 +35,7 @@ void answer (const juce::String& buttonText)
             const juce::Component::SafePointer<juce::AlertWindow> answered (box);
             button->triggerClick();
             zarvek::test::pumpMessagesUntil ([&answered] { return answered == nullptr; });
-            zarvek::test::pumpMessages (std::chrono::milliseconds (30));
+            zarvek::test::drainMessages();
             return;
         }
     FAIL() << "no button " << buttonText;
@@ -76,9 +78,8 @@ struct Menus : zarvek::test::DesktopFixture
 TEST_F (Menus, ThePresetButtonIsLitWhileItsMenuIsOpen)
 {
     KeldraPresetMenu::showFor (editor, presetButton, source, {});
-    pumpMessages (std::chrono::milliseconds (300));
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return popupHoldsKeyboard(); })) << "the menu holds the keyboard while it is open";
     EXPECT_TRUE (presetButton.getToggleState());
-    EXPECT_NE (systemFocus(), host) << "the menu holds the keyboard while it is open";
 
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     EXPECT_TRUE (pumpMessagesUntil ([this] { return ! presetButton.getToggleState(); }));
@@ -90,10 +91,8 @@ TEST_F (Menus, AFailedLoadShowsTheManagersSentence)
 {
     answerOfManager = "The selected preset no longer exists.";
     KeldraPresetMenu::handleResult (10001, pick());
-    settle();
-
+    ASSERT_TRUE (pumpMessagesUntil ([] { return openBox() != nullptr; }));
     auto* box = openBox();
-    ASSERT_NE (box, nullptr);
     EXPECT_EQ (box->getName(), "Preset action failed");
     EXPECT_EQ (messageOf (*box), "The selected preset no longer exists.");
     EXPECT_EQ (calls, juce::StringArray ({ "load B" }));
@@ -105,9 +104,8 @@ TEST_F (Menus, DeletingAsksFirstAndCancelDeletesNothing)
     state.setProperty ("dadereRursetName", "B", nullptr);
 
     KeldraPresetMenu::handleResult (10003, pick()); // DELETE USER, second entry
-    settle();
+    ASSERT_TRUE (pumpMessagesUntil ([] { return openBox() != nullptr; }));
     auto* box = openBox();
-    ASSERT_NE (box, nullptr);
     EXPECT_EQ (box->getName(), "Delete user preset?");
     EXPECT_EQ (messageOf (*box), "B");
     answer ("Cancel");
@@ -129,10 +127,8 @@ TEST_F (Menus, AFailedDeleteIsShownAndKeepsTheIdentity)
     KeldraPresetMenu::handleResult (10002, pick());
     settle();
     answer ("Delete");
-    settle();
-
+    ASSERT_TRUE (pumpMessagesUntil ([] { return openBox() != nullptr; }));
     auto* box = openBox();
-    ASSERT_NE (box, nullptr);
     EXPECT_EQ (box->getName(), "Preset action failed");
     EXPECT_EQ (messageOf (*box), "The selected preset could not be deleted.");
     EXPECT_EQ (state["dadereRursetName"].toString(), "A");
@@ -153,14 +149,14 @@ TEST_F (Menus, AConfirmationAnsweredAfterTheEditorWentDoesNothing)
 
 TEST_F (Menus, TheOptionsPagesListsStayOpenInAGuardedEditor)
 {
-    zarvek::KeldraOptions page (true, {});
+    zarvek::KeldraOptions page (zarvek::test::leanOptionsLayout(), {});
     editor.addAndMakeVisible (page);
     page.setBounds (editor.getLocalBounds());
     zarvek::configureKeyboardFocus (page);
     settle();
 
     click (page.colourSetBox);
-    pumpMessages (std::chrono::milliseconds (300));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return page.colourSetBox.isPopupActive() && popupHoldsKeyboard(); }));
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     EXPECT_TRUE (pumpMessagesUntil ([this] { return systemFocus() == host; }));
 }
@@ -176,10 +172,8 @@ struct ProductMenu : Menus
 TEST_F (ProductMenu, AMissingManualIsReportedInTheHelpLanguage)
 {
     KeldraProductMenu::perform (KeldraProductMenu::manualId, processor, 1);
-    settle();
-
+    ASSERT_TRUE (pumpMessagesUntil ([] { return openBox() != nullptr; }));
     auto* box = openBox();
-    ASSERT_NE (box, nullptr);
     EXPECT_EQ (box->getName(), "Dokumentation");
     EXPECT_EQ (messageOf (*box), juce::String::fromUTF8 ("Das PDF-Handbuch ist nicht installiert. Installiere die KELDRA-Dokumentation mit dem Installer erneut."));
 }
@@ -187,10 +181,8 @@ TEST_F (ProductMenu, AMissingManualIsReportedInTheHelpLanguage)
 TEST_F (ProductMenu, NoticesThatCannotBeOpenedAreReportedButStillWritten)
 {
     KeldraProductMenu::perform (KeldraProductMenu::legalNoticesId, processor, 3);
-    settle();
-
+    ASSERT_TRUE (pumpMessagesUntil ([] { return openBox() != nullptr; }));
     auto* box = openBox();
-    ASSERT_NE (box, nullptr);
     EXPECT_EQ (box->getName(), juce::String::fromUTF8 ("Documentación"));
     EXPECT_EQ (messageOf (*box), "No se pudo abrir el documento con la aplicación del sistema.");
     EXPECT_TRUE (KeldraProductMenu::legalNoticesFile().existsAsFile());
@@ -199,7 +191,7 @@ TEST_F (ProductMenu, NoticesThatCannotBeOpenedAreReportedButStillWritten)
 TEST_F (ProductMenu, OpensBesideItsButtonInsideTheEditor)
 {
     KeldraProductMenu::show (editor, presetButton, processor, 0);
-    pumpMessages (std::chrono::milliseconds (300));
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return popupHoldsKeyboard(); }));
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     settle();
     EXPECT_EQ (openBox(), nullptr);

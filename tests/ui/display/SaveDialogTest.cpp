@@ -3,7 +3,6 @@
 
 namespace
 {
-using zarvek::test::pumpMessages;
 using zarvek::test::pumpMessagesUntil;
 using zarvek::test::messageOf;
 
@@ -66,7 +65,7 @@ TEST_F (SaveDialog, EscapeCancelsAndSavesNothing)
     type (*dialog, "Nope");
     press (*dialog, juce::KeyPress (juce::KeyPress::escapeKey));
     pumpMessagesUntil ([&] { return ! dialog->isCurrentlyModal(); });
-    pumpMessages (std::chrono::milliseconds (50));
+    settle(); // the modal callback has run
 
     EXPECT_TRUE (saved.isEmpty());
     EXPECT_FALSE (dialog->isVisible());
@@ -94,7 +93,7 @@ TEST_F (SaveDialog, AClickOnTheEditorWhileItIsOpenCancels)
     auto dialog = open ("PRE");
     click (editor, { 500, 400 });
     pumpMessagesUntil ([&] { return ! dialog->isCurrentlyModal(); });
-    pumpMessages (std::chrono::milliseconds (50));
+    settle(); // the modal callback has run
 
     EXPECT_FALSE (dialog->isVisible());
     EXPECT_TRUE (saved.isEmpty());
@@ -105,11 +104,12 @@ TEST_F (SaveDialog, ADialogWhoseEditorHasGoneSavesNothing)
     auto orphanEditor = std::make_unique<juce::Component>();
     auto dialog = std::make_unique<KeldraSavePresetDialog> (*orphanEditor, "PRE", [this] (const juce::String& n) { saved.add (n); });
     dialog->open();
-    pumpMessages (std::chrono::milliseconds (50));
+    pumpMessagesUntil ([&] { return juce::Component::getCurrentlyFocusedComponent() == field (*dialog); });
 
     orphanEditor.reset();
     press (*dialog, juce::KeyPress (juce::KeyPress::returnKey));
-    pumpMessages (std::chrono::milliseconds (50));
+    pumpMessagesUntil ([&] { return ! dialog->isCurrentlyModal(); });
+    settle();
     EXPECT_TRUE (saved.isEmpty());
 }
 
@@ -118,7 +118,7 @@ TEST_F (SaveDialog, ReplacingAnOpenDialogEndsItWithoutSaving)
     auto dialog = open ("PRE");
     dialog = open ("PRE");
     EXPECT_TRUE (dialog->isCurrentlyModal());
-    pumpMessages (std::chrono::milliseconds (50));
+    settle(); // the replaced dialog's modal callback has run
     EXPECT_TRUE (saved.isEmpty());
 }
 } // namespace

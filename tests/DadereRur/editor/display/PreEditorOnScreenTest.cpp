@@ -2,6 +2,7 @@
 
 #include "plugins/DadereRur/editor/DadereRurAudioProcessorEditor.h"
 #include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
+#include "ui/KeldraOptions.h"
 #include "support/IpcNamespace.h"
 #include "support/TemporaryConfigHome.h"
 #include "ui/display/DesktopFixture.h"
@@ -32,8 +33,9 @@ struct PreEditorOnScreen : zarvek::test::DesktopFixture
         throw std::runtime_error ("no button " + name.toStdString());
     }
 
-    /** True when a menu or list is open, which this closes. */
-    bool aListIsOpen() { return juce::PopupMenu::dismissAllActiveMenus(); }
+    /** A list has opened and holds the keyboard: the hand-back to the host that
+        the click started has come and gone without closing it. */
+    bool listOpenWithTheKeyboard() { return popupHoldsKeyboard(); }
 
     zarvek::test::TemporaryConfigHome config;
     zarvek::test::ScopedIpcNamespace space;
@@ -41,23 +43,25 @@ struct PreEditorOnScreen : zarvek::test::DesktopFixture
     DadereRurAudioProcessorEditor preEditor { processor };
 };
 
+// The editor's own window holds the keyboard when the click comes, as in a host
+// that gives it to the plug-in: the hand-back to the host that the click starts
+// must not close the list the click opens. Waits for conditions, never a set time.
 TEST_F (PreEditorOnScreen, MixLinkOutsideAConsoleOpensTheOptionsPageWithTheConsoleListOpen)
 {
     auto& mixLink = headerButton ("HEADER MIX LINK");
+    giveSystemFocusTo (preEditor);
     click (mixLink);
-    zarvek::test::pumpMessages (std::chrono::milliseconds (300));
 
-    EXPECT_FALSE (mixLink.getToggleState());
+    EXPECT_TRUE (zarvek::test::pumpMessagesUntil ([this] { return listOpenWithTheKeyboard(); }));
     EXPECT_TRUE (preEditor.isOptionsPageOpen());
-    EXPECT_TRUE (aListIsOpen());
+    EXPECT_FALSE (mixLink.getToggleState());
+    EXPECT_TRUE (preEditor.getOptionsPage().selector->isPopupActive());
 }
 
-// The editor's own window holds the keyboard when the click comes: the hand-back
-// to the host that the click starts must not close the list it opens.
 TEST_F (PreEditorOnScreen, ThePresetButtonOpensThePresetMenu)
 {
+    giveSystemFocusTo (preEditor);
     click (headerButton ("HEADER PRESET"));
-    zarvek::test::pumpMessages (std::chrono::milliseconds (300));
-    EXPECT_TRUE (aListIsOpen());
+    EXPECT_TRUE (zarvek::test::pumpMessagesUntil ([this] { return listOpenWithTheKeyboard(); }));
 }
 } // namespace

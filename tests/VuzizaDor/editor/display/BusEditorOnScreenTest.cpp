@@ -14,7 +14,6 @@
 
 namespace
 {
-using namespace std::chrono_literals;
 
 struct BusEditorOnScreen : zarvek::test::DesktopFixture
 {
@@ -35,7 +34,7 @@ struct BusEditorOnScreen : zarvek::test::DesktopFixture
     {
         auto& strip = busEditor->getCompareStrip();
         click (strip.getConnectButton());
-        zarvek::test::pumpMessagesUntil ([&strip] { return strip.getConnectBox() != nullptr; }, 2s);
+        zarvek::test::pumpMessagesUntil ([&strip] { return strip.getConnectBox() != nullptr; });
         return strip.getConnectBox();
     }
 
@@ -59,7 +58,8 @@ TEST_F (BusEditorOnScreen, ConnectOpensThePanelWhichStaysOpenUntilTheEditorGoes)
 {
     auto* box = openConnectPanel();
     ASSERT_NE (box, nullptr);
-    zarvek::test::pumpMessages (600ms);
+    // Open with the keyboard: the hand-back the click started has come and gone.
+    EXPECT_TRUE (zarvek::test::pumpMessagesUntil ([this] { return popupHoldsKeyboard(); }));
     auto& strip = busEditor->getCompareStrip();
     ASSERT_EQ (strip.getConnectBox(), box);
     EXPECT_TRUE (box->isShowing());
@@ -68,7 +68,7 @@ TEST_F (BusEditorOnScreen, ConnectOpensThePanelWhichStaysOpenUntilTheEditorGoes)
 
     juce::Component::SafePointer<juce::CallOutBox> watched (box);
     busEditor.reset();
-    zarvek::test::pumpMessagesUntil ([&watched] { return watched == nullptr; }, 2s);
+    zarvek::test::pumpMessagesUntil ([&watched] { return watched == nullptr; });
     EXPECT_EQ (watched, nullptr);
 }
 
@@ -76,11 +76,11 @@ TEST_F (BusEditorOnScreen, OnceThePanelClosesTheHostHasTheKeyboardAgain)
 {
     auto* box = openConnectPanel();
     ASSERT_NE (box, nullptr);
-    zarvek::test::pumpMessages (300ms);
+    ASSERT_TRUE (zarvek::test::pumpMessagesUntil ([this] { return popupHoldsKeyboard(); }));
 
     juce::Component::SafePointer<juce::CallOutBox> watched (box);
     box->dismiss();
-    zarvek::test::pumpMessagesUntil ([&watched] { return watched == nullptr; }, 2s);
+    zarvek::test::pumpMessagesUntil ([&watched] { return watched == nullptr; });
     // The hand-back travels through the server and the message loop: a busy machine takes longer than a fixed wait.
     EXPECT_TRUE (zarvek::test::pumpMessagesUntil ([this] { return systemFocus() == host; })) << "focus is on window " << systemFocus();
 }
@@ -100,7 +100,7 @@ TEST_F (BusEditorOnScreen, ConnectingAPreSwitchesMixLinkOnAndClosesThePanel)
     panel->applyConnections();
 
     juce::Component::SafePointer<juce::CallOutBox> watched (box);
-    zarvek::test::pumpMessagesUntil ([&watched] { return watched == nullptr; }, 2s);
+    zarvek::test::pumpMessagesUntil ([&watched] { return watched == nullptr; });
     EXPECT_EQ (watched, nullptr);
     EXPECT_EQ (zarvek::test::plain (processor.parameters, zarvek::bus::ids::mixLink), 1.0f);
 }

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "PieceRamp.h"
+
+#include <type_traits>
+#include <utility>
+
+namespace zarvek::bus
+{
+class BusParameters;
+
+/** What the chain hands every audio stage with a piece besides its samples:
+    the courses of the controls more than one stage hears, and the block's facts. */
+struct PieceContext
+{
+    PieceRamp drive;          ///< "drive", 0..1: the drive blend and the saturator
+    PieceRamp effectiveLoad;  ///< E, 0..1: the saturator and alive
+    PieceRamp character;      ///< the character position 0..2: the saturator and the glue
+    float consoleLoad = 0.0f; ///< N, the linked PREs' load, 0..1: breathe
+    int quality = 1;          ///< 0 ECO, 1 NORMAL, 2 HIGH
+    bool offline = false;     ///< the host renders: a quality change takes effect at once
+};
+
+/** True for a stage that takes its own parameters' targets: follow (const BusParameters&). */
+template <typename Stage, typename = void>
+struct FollowsParameters : std::false_type
+{
+};
+
+template <typename Stage>
+struct FollowsParameters<Stage, std::void_t<decltype (std::declval<Stage&>().follow (std::declval<const BusParameters&>()))>>
+    : std::true_type
+{
+};
+} // namespace zarvek::bus
