@@ -338,14 +338,20 @@ def finetune_job(job):
 
     index = SUBMODEL_CHANNELS.index(channels)
     checkpoint, start_path = state_paths(work_dir, plan, channels)
+    past_stop = stop_at is not None and time.time() >= stop_at
     if os.path.exists(start_path):
+        if past_stop:
+            # Its state is saved already; a resume would only build its signals and
+            # take one step past the stopping time.
+            log("not resumed: past the stopping time")
+            return
         start = torch.load(start_path)
     else:
         previous = load_records(out_dir)[plan.file_name]["submodels"][index]
         if not needs_finetune(previous):
             log("fine-tuned in this round, held-out ESR %.5f: skipped" % previous["heldout_esr"])
             return
-        if stop_at is not None and time.time() >= stop_at:
+        if past_stop:
             log("not started: past the stopping time")
             return
         start = {"weights": modelfile.submodel_weights(current_file(), index)[0], "entry": previous}
