@@ -11,10 +11,10 @@
 
 #include "Median.h"
 #include "Ratios.h"
-#include "plugins/VuzizaDor/engine/BusResources.h"
-#include "plugins/VuzizaDor/engine/DriveStage.h"
-#include "plugins/VuzizaDor/engine/SaturationStage.h"
-#include "plugins/VuzizaDor/engine/VuzizaDorAudioProcessor.h"
+#include "plugins/VuzizaDor/engine/plugin/BusResources.h"
+#include "plugins/VuzizaDor/engine/dsp/DriveStage.h"
+#include "plugins/VuzizaDor/engine/dsp/SaturationStage.h"
+#include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
 
 #include <algorithm>
 #include <chrono>

@@ -194,5 +194,8 @@ int main()
     if (a2::cpu_has_avx2_fma())
         std::printf ("8-channel layer kernel, AVX2+FMA over the portable build: %.1fx\n",
                      layerKernelSeconds (a2::portable_kernels()) / layerKernelSeconds (a2::avx2_kernels()));
+    if (a2::cpu_has_avx512vl_fma())
+        std::printf ("8-channel layer kernel, AVX-512VL+FMA over the AVX2+FMA build: %.2fx\n",
+                     layerKernelSeconds (a2::avx2_kernels()) / layerKernelSeconds (a2::avx512_kernels()));
     return 0;
 }

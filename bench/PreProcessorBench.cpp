@@ -13,8 +13,8 @@
 
 #include "Median.h"
 #include "Ratios.h"
-#include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
-#include "plugins/DadereRur/engine/PreampModelData.h"
+#include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
+#include "plugins/DadereRur/engine/plugin/PreampModelData.h"
 #include "support/nam/ModelFiles.h"
 
 #include <chrono>
@@ -118,7 +118,7 @@ Figures measure (int preamp, int quality)
     {
         if (! files.prepare (*processor.getModelBank (preamp)))
             return figures;
-        processor.modelLoadState[static_cast<size_t> (preamp)].store (ready);
+        processor.getModelLoadStates()[static_cast<size_t> (preamp)].store (ready);
     }
 
     NeuralModelBank twin;

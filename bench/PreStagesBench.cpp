@@ -2,14 +2,14 @@
 // 48 kHz, stereo, blocks of 512: audio seconds processed per CPU second on one
 // thread. Everything around the neural model must stay cheap beside it.
 
-#include "plugins/DadereRur/engine/AliveSag.h"
-#include "plugins/DadereRur/engine/AliveWidth.h"
-#include "plugins/DadereRur/engine/CharacterKernels.h"
-#include "plugins/DadereRur/engine/Fir256.h"
-#include "plugins/DadereRur/engine/InputGainStage.h"
-#include "plugins/DadereRur/engine/KernelOversampling.h"
-#include "plugins/DadereRur/engine/LevelMatchState.h"
-#include "plugins/DadereRur/engine/LowCutFilter.h"
+#include "plugins/DadereRur/engine/dsp/AliveSag.h"
+#include "plugins/DadereRur/engine/dsp/AliveWidth.h"
+#include "plugins/DadereRur/engine/dsp/CharacterKernels.h"
+#include "plugins/DadereRur/engine/dsp/Fir256.h"
+#include "plugins/DadereRur/engine/dsp/InputGainStage.h"
+#include "plugins/DadereRur/engine/dsp/KernelOversampling.h"
+#include "plugins/DadereRur/engine/dsp/GainMatchState.h"
+#include "plugins/DadereRur/engine/dsp/LowCutFilter.h"
 
 #include <chrono>
 #include <cstdio>
@@ -142,10 +142,10 @@ int main()
                     preDrive.applyCompensation (block, channels);
             });
 
-    LevelMatchState levelMatch;
+    GainMatchState gainMatch;
     juce::AudioBuffer<float> dry (channels, blockSize);
     dry.clear();
-    levelMatch.setSwitch (true);
-    report ("output scan while matching", [&] (auto& block) { scanPassOutput (block, dry, channels, levelMatch); });
+    gainMatch.setSwitch (true);
+    report ("output scan while matching", [&] (auto& block) { scanPassOutput (block, dry, channels, gainMatch); });
     return 0;
 }

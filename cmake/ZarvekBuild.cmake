@@ -1,6 +1,6 @@
 # Build settings shared by every target of the project.
 
-option(ZARVEK_LTO "Link-time optimisation for the plug-ins (parallel LTO)" OFF)
+option(ZARVEK_LTO "Link-time optimisation for the plug-ins (parallel LTO); tests and tools link without it" OFF)
 set(ZARVEK_SANITIZE "" CACHE STRING "Sanitizer for the whole build: empty, address (with undefined behaviour), undefined or thread")
 set_property(CACHE ZARVEK_SANITIZE PROPERTY STRINGS "" address undefined thread)
 
@@ -47,8 +47,11 @@ function(zarvek_leave_juce_unsanitized target)
     set_source_files_properties(${juce_sources} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "-fno-sanitize=all")
 endfunction()
 
-# The JUCE configuration every JUCE-linking target of ours uses: Debian strips the
-# bundled codecs, and the product needs no web view, no curl and no splash screen.
+# The JUCE configuration of the one JUCE library (cmake/ZarvekJuce.cmake) and so of
+# every target that links it: Debian strips the bundled codecs, and the product needs no
+# web view, no curl and no splash screen. Modal loops are allowed because the host tool
+# runs its message loop for set times (MessageManager::runDispatchLoopUntil); this only
+# adds JUCE's synchronous functions, which neither plug-in calls.
 set(ZARVEK_JUCE_DEFINITIONS
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=0
@@ -57,18 +60,48 @@ set(ZARVEK_JUCE_DEFINITIONS
     JUCE_VST3_CAN_REPLACE_VST2=0
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_REPORT_APP_USAGE=0
-    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
+    JUCE_MODAL_LOOPS_PERMITTED=1)
 
+# A target that uses JUCE links the one JUCE library, which brings its settings along.
 function(zarvek_use_juce_defaults target)
     zarvek_leave_juce_unsanitized(${target})
-    target_compile_definitions(${target} PUBLIC ${ZARVEK_JUCE_DEFINITIONS})
-    target_link_libraries(${target} PUBLIC juce::juce_recommended_config_flags)
-    # GCC 12 misreads JUCE's ListenerList iterators as dangling pointers.
-    target_compile_options(${target} PRIVATE -Wno-dangling-pointer)
-    if(ZARVEK_LTO)
-        target_compile_options(${target} PUBLIC -flto=auto)
-        target_link_options(${target} PUBLIC -flto=auto)
+    target_link_libraries(${target} PUBLIC zarvek_juce)
+endfunction()
+
+# Link-time optimisation for what ends up inside a plug-in: its objects carry both the
+# compiler's intermediate code, which the plug-in's own link optimises as a whole, and
+# ordinary machine code, which tests and tools link without optimising again. GCC
+# optimises such objects again at any link that does not say otherwise, so every other
+# link says so (-fno-lto anywhere in a link turns the optimisation off).
+if(ZARVEK_LTO)
+    add_link_options($<$<NOT:$<BOOL:$<TARGET_PROPERTY:ZARVEK_LTO_LINK>>>:-fno-lto>)
+endif()
+
+function(zarvek_use_lto target)
+    if(NOT ZARVEK_LTO)
+        return()
     endif()
+    target_compile_options(${target} PRIVATE -flto=auto -ffat-lto-objects)
+    get_target_property(type ${target} TYPE)
+    if(NOT type STREQUAL "STATIC_LIBRARY")
+        set_target_properties(${target} PROPERTIES ZARVEK_LTO_LINK ON)
+        target_link_options(${target} PRIVATE -flto=auto)
+    endif()
+endfunction()
+
+# A library of our JUCE-using code that both plug-ins link, compiled once for both.
+# Inside a plug-in its symbols stay private to the plug-in's shared object, and it
+# takes part in the plug-in's link-time optimisation.
+function(zarvek_add_plugin_library target)
+    add_library(${target} STATIC ${ARGN})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} PRIVATE zarvek_warnings)
+    zarvek_use_juce_defaults(${target})
+    set_target_properties(${target} PROPERTIES
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+    zarvek_use_lto(${target})
 endfunction()
 
 # JUCE 7.0.5's VST3 wrapper copies a bus's channel mapping (it holds a std::vector) by

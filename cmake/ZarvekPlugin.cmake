@@ -26,22 +26,20 @@ function(zarvek_add_plugin target)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     zarvek_use_juce_defaults(${target})
 
-    # JUCE modules and source-only layers stay private: whatever links this
-    # shared-code target (wrapper, tests, tools) must not compile them again.
     target_link_libraries(${target}
         PRIVATE
             zarvek_console
-            juce::juce_audio_utils
-            juce::juce_dsp
         PUBLIC
             zarvek_platform)
 
     zarvek_use_patched_vst3_client(${target})
+    zarvek_use_lto(${target})
+    zarvek_use_lto(${target}_VST3)
 endfunction()
 
 # Tests, tools and benchmarks of code compiled into a plug-in link its
-# shared-code target, so JUCE is not compiled once more; they take its include
-# folders and definitions.
+# shared-code target, so that nothing of it is compiled once more; they take its
+# include folders and definitions.
 function(zarvek_use_plugin_code name plugin)
     target_link_libraries(${name} PRIVATE ${plugin})
     target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:${plugin},INCLUDE_DIRECTORIES>)

@@ -2,6 +2,7 @@
 
 #include "console/CompareChannel.h"
 #include "console/ConsoleMembership.h"
+#include "console/OwnSlot.h"
 #include "console/PsuTelemetryChannel.h"
 #include "console/Role.h"
 #include "console/SharedSegment.h"
@@ -183,6 +184,12 @@ public:
     std::atomic<std::uint64_t> audioMembershipSerial { 0 };
 
 private:
+    /** Takes the directory lock and finds this instance's own slot under it. */
+    OwnSlot lockOwnSlot (OwnSlot::Kind kind)
+    {
+        return { kind, directory.view, retirement.view, modelLink.view, instanceId, directoryLockTimeoutMs };
+    }
+
     void openConnectSegments();
     void openToneSegment();
     void closeConnectSegments();

@@ -129,19 +129,15 @@ std::vector<PreEntry> Connection::listPreEntries()
 
 void Connection::setModelLinkEnabled (bool enabled, bool& applied)
 {
-    DirectoryLock lock (directory.view, retirement.view, directoryLockTimeoutMs);
-    if (! lock.acquired())
+    const auto own = lockOwnSlot (OwnSlot::Kind::linked);
+    if (! own.found())
         return;
 
-    const int own = findOwnLinkedSlot (directory.view, modelLink.view, instanceId);
-    if (own < 0)
-        return;
-
-    const auto group = DirectorySlot (directory.view, own).group();
+    const auto group = DirectorySlot (directory.view, own.index).group();
     if (group == 0 || ! isSoleLiveBus (directory.view, instanceId, group))
         return;
 
-    ModelLinkEntry entry (modelLink.view, own);
+    ModelLinkEntry entry (modelLink.view, own.index);
     if (entry.modelLinkEnabled() != enabled)
         cancelModelRequests (directory.view, modelLink.view, group);
 
@@ -154,14 +150,10 @@ void Connection::restoreModelLinkEnabled (bool enabled)
 {
     modelLinkEnabled.store (enabled);
 
-    DirectoryLock lock (directory.view, retirement.view, directoryLockTimeoutMs);
-    if (! lock.acquired())
-        return;
-
-    if (const int own = findOwnLinkedSlot (directory.view, modelLink.view, instanceId); own >= 0)
+    if (const auto own = lockOwnSlot (OwnSlot::Kind::linked); own.found())
     {
-        ModelLinkEntry (modelLink.view, own).setModelLinkEnabled (enabled);
-        cancelModelRequests (directory.view, modelLink.view, DirectorySlot (directory.view, own).group());
+        ModelLinkEntry (modelLink.view, own.index).setModelLinkEnabled (enabled);
+        cancelModelRequests (directory.view, modelLink.view, DirectorySlot (directory.view, own.index).group());
     }
 }
 
@@ -218,12 +210,8 @@ bool Connection::requestModelProtection (std::uint64_t group, std::uint64_t preI
     if (! isBus() || group == 0)
         return false;
 
-    DirectoryLock lock (directory.view, retirement.view, directoryLockTimeoutMs);
-    if (! lock.acquired())
-        return false;
-
-    const int own = findOwnLinkedSlot (directory.view, modelLink.view, instanceId);
-    if (own < 0 || DirectorySlot (directory.view, own).group() != group || ! isSoleLiveBus (directory.view, instanceId, group))
+    const auto own = lockOwnSlot (OwnSlot::Kind::linked);
+    if (! own.found() || DirectorySlot (directory.view, own.index).group() != group || ! isSoleLiveBus (directory.view, instanceId, group))
         return false;
 
     bool written = false;

@@ -139,15 +139,11 @@ void Connection::publishEntry (std::uint64_t group, const juce::String& name)
 
 std::uint64_t Connection::takeConnectRequest()
 {
-    DirectoryLock lock (directory.view, retirement.view, directoryLockTimeoutMs);
-    if (! lock.acquired())
+    const auto own = lockOwnSlot (OwnSlot::Kind::directory);
+    if (! own.found())
         return 0;
 
-    const int index = findOwnSlot (directory.view, instanceId);
-    if (index < 0)
-        return 0;
-
-    DirectorySlot slot (directory.view, index);
+    DirectorySlot slot (directory.view, own.index);
     const auto request = validGroupOrNone (slot.connectRequest());
     slot.setConnectRequest (0);
     return slot.group() != 0 ? 0 : request;
@@ -155,14 +151,11 @@ std::uint64_t Connection::takeConnectRequest()
 
 bool Connection::takeDisconnectRequest()
 {
-    DirectoryLock lock (directory.view, retirement.view, directoryLockTimeoutMs);
-    if (! lock.acquired() || disconnect.view == nullptr)
+    const auto own = lockOwnSlot (OwnSlot::Kind::directory);
+    if (! own.found() || disconnect.view == nullptr)
         return false;
 
-    const int index = findOwnSlot (directory.view, instanceId);
-    if (index < 0)
-        return false;
-
+    const int index = own.index;
     DisconnectEntry entry (disconnect.view, index);
     if (entry.owner() != instanceId)
         return false;
@@ -198,23 +191,17 @@ void Connection::setModelIndex (int index)
 {
     modelIndex.exchange (juce::jlimit (0, numModels - 1, index));
 
-    DirectoryLock lock (directory.view, retirement.view, directoryLockTimeoutMs);
-    if (! lock.acquired())
-        return;
-
-    if (const int i = findOwnLinkedSlot (directory.view, modelLink.view, instanceId); i >= 0)
-        ModelLinkEntry (modelLink.view, i).setModelIndex (modelIndex.load());
+    if (const auto own = lockOwnSlot (OwnSlot::Kind::linked); own.found())
+        ModelLinkEntry (modelLink.view, own.index).setModelIndex (modelIndex.load());
 }
 
 void Connection::shareModelChoice()
 {
-    DirectoryLock lock (directory.view, retirement.view, directoryLockTimeoutMs);
-    if (! lock.acquired())
+    const auto ownSlot = lockOwnSlot (OwnSlot::Kind::linked);
+    if (! ownSlot.found())
         return;
 
-    const int own = findOwnLinkedSlot (directory.view, modelLink.view, instanceId);
-    if (own < 0)
-        return;
+    const int own = ownSlot.index;
 
     const auto choice = modelIndex.load();
     ModelLinkEntry ownEntry (modelLink.view, own);
@@ -250,13 +237,11 @@ ModelLinkUpdate Connection::pollModelLink()
 {
     ModelLinkUpdate update;
 
-    DirectoryLock lock (directory.view, retirement.view, directoryLockTimeoutMs);
-    if (! lock.acquired())
+    const auto ownSlot = lockOwnSlot (OwnSlot::Kind::linked);
+    if (! ownSlot.found())
         return update;
 
-    const int own = findOwnLinkedSlot (directory.view, modelLink.view, instanceId);
-    if (own < 0)
-        return update;
+    const int own = ownSlot.index;
 
     const auto group = DirectorySlot (directory.view, own).group();
     ModelLinkEntry entry (modelLink.view, own);
@@ -288,13 +273,9 @@ void Connection::setModelProtection (bool protect)
 {
     modelHold.exchange (protect);
 
-    DirectoryLock lock (directory.view, retirement.view, directoryLockTimeoutMs);
-    if (! lock.acquired())
-        return;
-
-    if (const int i = findOwnLinkedSlot (directory.view, modelLink.view, instanceId); i >= 0)
+    if (const auto own = lockOwnSlot (OwnSlot::Kind::linked); own.found())
     {
-        ModelLinkEntry entry (modelLink.view, i);
+        ModelLinkEntry entry (modelLink.view, own.index);
         entry.setProtected (protect);
         entry.setPendingModel (ModelLinkEntry::none);
         entry.setPendingProtection (ModelLinkEntry::none);

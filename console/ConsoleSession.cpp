@@ -81,6 +81,17 @@ bool ConsoleSession::requestsOriginal()
     return membership != nullptr && membership->ready && membership->compare.readCompareState().original;
 }
 
+ConsoleView ConsoleSession::view()
+{
+    ConsoleView shown;
+    shown.compare = connection.readCompareState();
+    shown.group = connection.currentGroup();
+    shown.membershipReady = shown.group == 0 || connection.isConsoleAvailable();
+    if (shown.group != 0 && shown.compare.busCount == 1)
+        shown.busName = connection.busNameForGroup (shown.group);
+    return shown;
+}
+
 void ConsoleSession::withdrawBlockMarks() noexcept
 {
     if (auto* membership = connection.audioMembership)

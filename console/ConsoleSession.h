@@ -19,6 +19,15 @@ struct ConsoleBlock
     ToneValues tone;                         ///< PRE: the BUS's PRE DRIVE and PRE ALIVE while active, else neutral
 };
 
+/** What an instance's editor shows of its console, read on the message thread. */
+struct ConsoleView
+{
+    std::uint64_t group = 0;     ///< 0: in no console
+    bool membershipReady = true; ///< the membership of that console opened
+    CompareState compare;        ///< the console's live BUSes and its A/B state
+    juce::String busName;        ///< the strip name of the console's BUS when it has exactly one
+};
+
 /** What a PRE's console duties ask of the plug-in, on the message thread. */
 class PreConsoleOwner
 {
@@ -77,6 +86,8 @@ public:
 
     /** The console's BUS asks for "ORIGINAL": a prepared instance starts dry. */
     bool requestsOriginal();
+    /** The console as the editor shows it. */
+    ConsoleView view();
 
     /** Telemetry idle and no A/B acknowledgement: the instance stops processing. */
     void withdrawBlockMarks() noexcept;

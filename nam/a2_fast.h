@@ -9,10 +9,6 @@
 
 namespace nam::wavenet::a2_fast
 {
-/** Whether a "WaveNet" configuration has the A2 shape; when it has and `channels` is
-    not null, stores its channel count (3 or 8) there. */
-bool matches_a2_shape (const nlohmann::json& config, int* channels);
-
 /** The configuration that builds `A2FastModel<3>` or `A2FastModel<8>`; throws when the
     configuration is not A2-shaped. */
 std::unique_ptr<ModelConfig> create_a2_fast_config (const nlohmann::json& config, double expected_sample_rate);

@@ -76,6 +76,10 @@ const Kernels& portable_kernels();
 /** AVX2 and FMA code; only to be run when `cpu_has_avx2_fma` says so. */
 const Kernels& avx2_kernels();
 bool cpu_has_avx2_fma();
+/** AVX-512 on 256-bit vectors (32 registers) and FMA; only to be run when
+    `cpu_has_avx512vl_fma` says so. */
+const Kernels& avx512_kernels();
+bool cpu_has_avx512vl_fma();
 /** The fastest set this CPU runs, chosen once. */
 const Kernels& selected_kernels();
 } // namespace nam::wavenet::a2_fast

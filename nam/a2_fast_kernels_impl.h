@@ -25,7 +25,12 @@ namespace
     /** Vectors computed together: enough independent sums to keep the multiply-add units
         busy, few enough that sums and inputs stay in registers. */
     constexpr int planar_vectors_per_run = 3;
+#if defined(__AVX512VL__)
+    // Thirty-two vector registers: twice the frames' sums stay in registers.
+    constexpr int frames_per_run = 16;
+#else
     constexpr int frames_per_run = 8;
+#endif
 
     inline Vec load (const float* p)
     {

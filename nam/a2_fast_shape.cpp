@@ -1,5 +1,5 @@
-#include "nam/a2_fast.h"
 #include "nam/a2_fast_shape.h"
+
 #include "nam/json_access.h"
 
 #include <cmath>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <array>
 
 namespace nam::wavenet::a2_fast
@@ -15,4 +17,8 @@ constexpr std::array<int, a2_layer_count> a2_dilations_doubled { 1, 6, 14, 34, 8
 constexpr float a2_leaky_slope = 0.01f;
 // How far a file's LeakyReLU slope may lie from a2_leaky_slope and still be A2.
 constexpr float a2_slope_tolerance = 1e-7f;
+
+/** Whether a "WaveNet" configuration has the A2 shape; when it has and `channels` is
+    not null, stores its channel count (3 or 8) there. */
+bool matches_a2_shape (const nlohmann::json& config, int* channels);
 } // namespace nam::wavenet::a2_fast

@@ -4,6 +4,7 @@ set(ZARVEK_NAM_SOURCES
     a2_fast.cpp
     a2_fast_kernel_select.cpp
     a2_fast_kernels_avx2.cpp
+    a2_fast_kernels_avx512.cpp
     a2_fast_kernels_portable.cpp
     a2_fast_shape.cpp
     activations.cpp
@@ -31,3 +32,5 @@ set(ZARVEK_NAM_SOURCES
 # model picks this code at run time only where the CPU has both.
 set(ZARVEK_NAM_AVX2_SOURCE a2_fast_kernels_avx2.cpp)
 set(ZARVEK_NAM_AVX2_OPTIONS -mavx2 -mfma -ffp-contract=fast)
+set(ZARVEK_NAM_AVX512_SOURCE a2_fast_kernels_avx512.cpp)
+set(ZARVEK_NAM_AVX512_OPTIONS -mavx2 -mfma -mavx512f -mavx512vl -ffp-contract=fast)

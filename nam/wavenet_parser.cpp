@@ -1,6 +1,7 @@
 #include "nam/wavenet_parser.h"
 
 #include "nam/a2_fast.h"
+#include "nam/a2_fast_shape.h"
 #include "nam/json_access.h"
 #include "nam/slimmable_wavenet.h"
 #include "nam/wavenet_config_reader.h"

@@ -27,7 +27,7 @@ KitEditor::KitEditor (juce::AudioProcessor& p, UiClock clock, std::unique_ptr<ju
     : AudioProcessorEditor (p),
       lookAndFeel (std::move (look)),
       now (std::move (clock)),
-      levelMatchLamp (now),
+      gainMatchLamp (now),
       signatureBreath (now),
       settings (settingsApplicationName),
       helpState (processorHelpState)

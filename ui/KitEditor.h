@@ -5,7 +5,7 @@
 #include "ui/HeaderButtons.h"
 #include "ui/HelpTexts.h"
 #include "ui/KeldraPresetMenu.h"
-#include "ui/LevelMatchLamp.h"
+#include "ui/GainMatchLamp.h"
 #include "ui/MetalTint.h"
 #include "ui/SignatureBreath.h"
 #include "ui/UiClock.h"
@@ -120,7 +120,7 @@ private:
 
 protected:
     UiClock now;
-    LevelMatchLamp levelMatchLamp;
+    GainMatchLamp gainMatchLamp;
     MetalTint metalTint;
     SignatureBreath signatureBreath;
     EditorSettings settings;

@@ -136,9 +136,9 @@ TEST_F (EditorSnapshots, PlateCaptionsKeepAGapFromTheirLamps)
                                                { "CLOSE", plateIn (Area (858, 99, 110, 44) * s) } });
 
         // The BUS's LEVEL MATCH button takes the row's rectangle: 130 x 44 at 1056 (835, 415).
-        const Area busLevelMatch[] = { { 835, 415, 130, 44 }, { 1114, 553, 174, 59 }, { 1392, 691, 217, 74 } };
+        const Area busGainMatch[] = { { 835, 415, 130, 44 }, { 1114, 553, 174, 59 }, { 1392, 691, 217, 74 } };
         auto busPlates = headerPlates (size.width);
-        busPlates.emplace_back ("LEVEL MATCH", busLevelMatch[&size - sizes]);
+        busPlates.emplace_back ("LEVEL MATCH", busGainMatch[&size - sizes]);
         busPlates.emplace_back ("CONNECT", plateIn (Area (354.75f, 96, 99, 51) * s));
         expectCaptionsClearOfLamps (bus, busPlates);
     }

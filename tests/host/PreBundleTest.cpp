@@ -1,5 +1,5 @@
 #include "HostTool.h"
-#include "plugins/DadereRur/engine/FactoryPresets.h"
+#include "plugins/DadereRur/engine/plugin/FactoryPresets.h"
 
 #include <cmath>
 #include <fstream>

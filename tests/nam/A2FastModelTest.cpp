@@ -202,10 +202,15 @@ struct KernelSignal
 TEST (A2FastModel, VectorAndPortableKernelsAgree)
 {
     namespace a2 = nam::wavenet::a2_fast;
-    if (! a2::cpu_has_avx2_fma())
+    std::vector<const a2::Kernels*> vectorSets;
+    if (a2::cpu_has_avx2_fma())
+        vectorSets.push_back (&a2::avx2_kernels());
+    if (a2::cpu_has_avx512vl_fma())
+        vectorSets.push_back (&a2::avx512_kernels());
+    if (vectorSets.empty())
         GTEST_SKIP() << "this CPU runs only the portable kernels";
 
-    // A block that ends inside a vector, for the planar kernels.
+    // A block that ends inside a vector, for the planar kernels, and inside a run of frames for the interleaved ones.
     constexpr int frames = 37;
     for (const int channels : { 3, 8 })
         for (const int kernelSize : { 6, 15 })
@@ -232,7 +237,8 @@ TEST (A2FastModel, VectorAndPortableKernelsAgree)
                 values.insert (values.end(), skipValues.begin(), skipValues.end());
                 return values;
             };
-            EXPECT_LT (relativeDifference (run (a2::avx2_kernels()), run (a2::portable_kernels())), 1e-5) << channels << " x " << kernelSize;
+            for (const auto* set : vectorSets)
+                EXPECT_LT (relativeDifference (run (*set), run (a2::portable_kernels())), 1e-5) << set->name << " " << channels << " x " << kernelSize;
         }
 
     for (const int channels : { 3, 8 })
@@ -249,7 +255,8 @@ TEST (A2FastModel, VectorAndPortableKernelsAgree)
             output.resize (frames);
             return output;
         };
-        EXPECT_LT (relativeDifference (run (a2::avx2_kernels()), run (a2::portable_kernels())), 1e-5) << "head " << channels;
+        for (const auto* set : vectorSets)
+            EXPECT_LT (relativeDifference (run (*set), run (a2::portable_kernels())), 1e-5) << set->name << " head " << channels;
     }
 }
 } // namespace

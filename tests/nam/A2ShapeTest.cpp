@@ -1,4 +1,5 @@
 #include "nam/a2_fast.h"
+#include "nam/a2_fast_shape.h"
 
 #include "support/nam/ModelFiles.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugins/shared/XmlShapeCheck.h"
+#include "plugins/shared/state/XmlShapeCheck.h"
 #include "support/SpecialFiles.h"
 #include "support/StateBlocks.h"
 #include "support/Watchdog.h"

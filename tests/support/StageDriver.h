@@ -3,7 +3,7 @@
 // Driving DSP stages through the stage protocol from a test: a stage set up
 // the way its chain sets it up, prepared, reset and run pass by pass.
 
-#include "plugins/shared/StageSpec.h"
+#include "plugins/shared/dsp/StageSpec.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

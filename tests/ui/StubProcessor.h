@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugins/shared/EffectProcessor.h"
+#include "plugins/shared/plugin/EffectProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugins/VuzizaDor/engine/VuzizaDorAudioProcessor.h"
+#include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
 
 #include <nlohmann/json.hpp>
 

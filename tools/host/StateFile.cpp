@@ -1,7 +1,7 @@
 #include "StateFile.h"
 
 #include "HostError.h"
-#include "plugins/shared/XmlShapeCheck.h"
+#include "plugins/shared/state/XmlShapeCheck.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

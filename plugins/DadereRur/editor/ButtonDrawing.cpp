@@ -2,7 +2,7 @@
 
 #include "Palette.h"
 #include "PictureProcessing.h"
-#include "ui/LevelMatchLamp.h"
+#include "ui/GainMatchLamp.h"
 #include "ui/Painters.h"
 
 #include <ZarvekKitImages.h>

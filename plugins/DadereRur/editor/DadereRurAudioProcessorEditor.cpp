@@ -3,9 +3,9 @@
 #include "EditorTexts.h"
 #include "KitData.h"
 #include "ZarvekLookAndFeel.h"
-#include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
-#include "plugins/DadereRur/engine/ParameterIds.h"
-#include "plugins/DadereRur/engine/ParameterLayout.h"
+#include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
+#include "plugins/DadereRur/engine/parameters/ParameterIds.h"
+#include "plugins/DadereRur/engine/parameters/ParameterLayout.h"
 #include "ui/ConsoleSelector.h"
 #include "ui/KeldraOptions.h"
 #include "ui/WindowSize.h"
@@ -189,7 +189,7 @@ void DadereRurAudioProcessorEditor::addMixAndPreampButtons()
         addAndMakeVisible (button);
     }
 
-    const int selected = roundedChoice (processor.parameters, ids::model, (int) preampButtons.size() - 1);
+    const int selected = roundedChoice (processor.parameters, ids::character, (int) preampButtons.size() - 1);
     for (int i = 0; i < (int) preampButtons.size(); ++i)
         preampButtons[(std::size_t) i].setToggleState (i == selected, juce::dontSendNotification);
     nameFade.show (selected);
@@ -257,8 +257,8 @@ void DadereRurAudioProcessorEditor::addLowCutAndHeaderToggles()
     gainMatchButton.setTooltip (texts::gainMatchTooltip);
     gainMatchButton.setClickingTogglesState (true);
     addAndMakeVisible (gainMatchButton);
-    if (processor.parameters.getParameter (ids::levelMatch) != nullptr)
-        levelMatchAttachment = std::make_unique<ButtonAttachment> (processor.parameters, ids::levelMatch, gainMatchButton);
+    if (processor.parameters.getParameter (ids::gainMatch) != nullptr)
+        gainMatchAttachment = std::make_unique<ButtonAttachment> (processor.parameters, ids::gainMatch, gainMatchButton);
 }
 
 void DadereRurAudioProcessorEditor::loadPictures()

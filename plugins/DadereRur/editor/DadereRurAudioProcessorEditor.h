@@ -1,7 +1,7 @@
 #pragma once
 
 #include "NameCrossFade.h"
-#include "plugins/DadereRur/engine/DadereRurPresetManager.h"
+#include "plugins/DadereRur/engine/plugin/DadereRurPresetManager.h"
 #include "ui/KeldraServiceButton.h"
 #include "ui/KitEditor.h"
 
@@ -91,7 +91,7 @@ private:
     std::unique_ptr<SliderAttachment> mixAttachment;
     std::unique_ptr<ButtonAttachment> aliveAttachment;
     juce::ToggleButton gainMatchButton { "MATCH" };
-    std::unique_ptr<ButtonAttachment> levelMatchAttachment;
+    std::unique_ptr<ButtonAttachment> gainMatchAttachment;
     std::array<juce::ToggleButton, 8> preampButtons;
     juce::ToggleButton lowCutButton { "OFF" };
     zarvek::InitSlider lowCutFrequencySlider;

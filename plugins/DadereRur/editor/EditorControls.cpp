@@ -1,7 +1,7 @@
 #include "DadereRurAudioProcessorEditor.h"
 
-#include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
-#include "plugins/DadereRur/engine/ParameterIds.h"
+#include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
+#include "plugins/DadereRur/engine/parameters/ParameterIds.h"
 #include "ui/ConsoleSelector.h"
 #include "ui/KeldraOptions.h"
 
@@ -50,7 +50,7 @@ void DadereRurAudioProcessorEditor::lowCutButtonClicked()
 
 void DadereRurAudioProcessorEditor::mixLinkClicked()
 {
-    if (processor.connection.currentGroup() != 0)
+    if (processor.getConsoleGroup() != 0)
     {
         processor.setMixLink (mixLinkButton.getToggleState());
         return;

@@ -1,7 +1,7 @@
 #include "DadereRurAudioProcessorEditor.h"
 
 #include "DesignGeometry.h"
-#include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
+#include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
 #include "ui/KeldraOptions.h"
 #include "ui/Painters.h"
 #include "ui/WindowSize.h"

@@ -1,8 +1,8 @@
 #include "DadereRurAudioProcessorEditor.h"
 
-#include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
-#include "plugins/DadereRur/engine/FactoryPresets.h"
-#include "plugins/DadereRur/engine/ParameterIds.h"
+#include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
+#include "plugins/DadereRur/engine/plugin/FactoryPresets.h"
+#include "plugins/DadereRur/engine/parameters/ParameterIds.h"
 #include "ui/FlyingHelp.h"
 #include "ui/KeldraOptions.h"
 

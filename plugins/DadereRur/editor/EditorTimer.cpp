@@ -4,9 +4,8 @@
 #include "DesignGeometry.h"
 #include "EditorTexts.h"
 #include "ZarvekLookAndFeel.h"
-#include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
-#include "plugins/DadereRur/engine/InstanceRegistry.h"
-#include "plugins/DadereRur/engine/ParameterIds.h"
+#include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
+#include "plugins/DadereRur/engine/parameters/ParameterIds.h"
 
 namespace
 {
@@ -28,10 +27,10 @@ void DadereRurAudioProcessorEditor::timerCallback()
     followDisplaySize();
     syncHelpState();
 
-    levelMatchLamp.update (gainMatchButton, rawValue (processor.parameters, ids::levelMatch) > switchedOn,
+    gainMatchLamp.update (gainMatchButton, rawValue (processor.parameters, ids::gainMatch) > switchedOn,
                            processor.matchResultCount.load(), processor.matchSucceeded.load());
 
-    processor.connection.maintain();
+    processor.maintainConsole();
     updateConsoleStatus();
     syncOptionsPage();
 
@@ -57,24 +56,21 @@ void DadereRurAudioProcessorEditor::timerCallback()
 
 void DadereRurAudioProcessorEditor::updateConsoleStatus()
 {
-    auto& connection = processor.connection;
-    const auto compare = connection.readCompareState();
-    const auto group = connection.currentGroup();
+    const auto console = processor.viewConsole();
 
     ConsoleStatus status;
-    status.inConsole = group != 0;
-    status.membershipReady = group == 0 || connection.isConsoleAvailable();
-    status.liveBusCount = compare.busCount;
-    status.originalRequested = compare.original;
-    if (status.inConsole && status.liveBusCount == 1)
-        status.busName = connection.busNameForGroup (group);
+    status.inConsole = console.group != 0;
+    status.membershipReady = console.membershipReady;
+    status.liveBusCount = console.compare.busCount;
+    status.originalRequested = console.compare.original;
+    status.busName = console.busName;
 
     consoleStatusLabel.setText (consoleStatusText (status), juce::dontSendNotification);
 }
 
 bool DadereRurAudioProcessorEditor::followPreamp()
 {
-    const int index = juce::jlimit (0, (int) preampButtons.size() - 1, juce::roundToInt (rawValue (processor.parameters, ids::model)));
+    const int index = juce::jlimit (0, (int) preampButtons.size() - 1, juce::roundToInt (rawValue (processor.parameters, ids::character)));
     const bool changed = nameFade.update (index, now());
     for (int i = 0; i < (int) preampButtons.size(); ++i)
         preampButtons[(std::size_t) i].setToggleState (i == index, juce::dontSendNotification);
@@ -106,9 +102,7 @@ void DadereRurAudioProcessorEditor::followLowCut()
 
 void DadereRurAudioProcessorEditor::updateMixLinkLamp()
 {
-    const auto group = processor.connection.currentGroup();
-    const auto& registry = instanceRegistry();
-    const bool lit = group != 0 && registry.linkedSlotCount() > 0 && registry.anyLinked (group);
+    const bool lit = processor.isMixLinkActive();
 
     mixLinkButton.setToggleState (lit, juce::dontSendNotification);
     if (mixLinkButton.getButtonText() != "MIX LINK")

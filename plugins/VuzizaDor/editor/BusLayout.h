@@ -31,7 +31,7 @@ struct BusLayout
         punchButton,
         sweetButton,
         meterViewButton,
-        levelMatchButton,
+        gainMatchButton,
         scoreboard,
         elementCount
     };

@@ -2,7 +2,7 @@
 
 #include "ui/KitColours.h"
 #include "ui/KitFonts.h"
-#include "ui/LevelMatchLamp.h"
+#include "ui/GainMatchLamp.h"
 #include "ui/Painters.h"
 #include "ui/WindowSize.h"
 

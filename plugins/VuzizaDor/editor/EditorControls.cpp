@@ -1,9 +1,9 @@
 #include "VuzizaDorAudioProcessorEditor.h"
 
 #include "EditorTexts.h"
-#include "plugins/VuzizaDor/engine/ParameterIds.h"
-#include "plugins/VuzizaDor/engine/VuzizaDorAudioProcessor.h"
-#include "plugins/shared/ParameterGesture.h"
+#include "plugins/VuzizaDor/engine/parameters/ParameterIds.h"
+#include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
+#include "plugins/shared/parameters/ParameterGesture.h"
 #include "ui/KitColours.h"
 
 namespace
@@ -107,8 +107,8 @@ void VuzizaDorAudioProcessorEditor::addButtons()
     scoreboardResetButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     scoreboardResetButton.onClick = [this] { resetScoreboard(); };
 
-    setUp (levelMatchButton, "LEVEL MATCH", true, texts::levelMatchTooltip);
-    attach (gainMatchAttachment, ids::gainMatch, levelMatchButton);
+    setUp (gainMatchButton, "LEVEL MATCH", true, texts::gainMatchTooltip);
+    attach (gainMatchAttachment, ids::gainMatch, gainMatchButton);
 
     productButton.onClick = [this] { showProductMenuAfterClick(); };
     addAndMakeVisible (productButton);

@@ -59,6 +59,6 @@ void VuzizaDorAudioProcessorEditor::resized()
         characterButtons[i].setBounds (row[(BusLayout::Element) (BusLayout::openButton + (int) i)]);
     sweetButton.setBounds (row[BusLayout::sweetButton]);
     meterViewButton.setBounds (row[BusLayout::meterViewButton]);
-    levelMatchButton.setBounds (row[BusLayout::levelMatchButton]);
+    gainMatchButton.setBounds (row[BusLayout::gainMatchButton]);
     scoreboardResetButton.setBounds (row[BusLayout::scoreboard]);
 }

@@ -1,6 +1,6 @@
 #include "VuzizaDorAudioProcessorEditor.h"
 
-#include "plugins/VuzizaDor/engine/VuzizaDorAudioProcessor.h"
+#include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
 #include "ui/HeaderLayout.h"
 #include "ui/KitColours.h"
 #include "ui/Painters.h"

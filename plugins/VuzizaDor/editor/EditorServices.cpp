@@ -1,8 +1,8 @@
 #include "VuzizaDorAudioProcessorEditor.h"
 
-#include "plugins/VuzizaDor/engine/FactoryPresets.h"
-#include "plugins/VuzizaDor/engine/ParameterIds.h"
-#include "plugins/VuzizaDor/engine/VuzizaDorAudioProcessor.h"
+#include "plugins/VuzizaDor/engine/plugin/FactoryPresets.h"
+#include "plugins/VuzizaDor/engine/parameters/ParameterIds.h"
+#include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
 #include "ui/FlyingHelp.h"
 #include "ui/KeldraOptions.h"
 

@@ -1,6 +1,6 @@
 #include "EditorTexts.h"
 
-#include "plugins/VuzizaDor/engine/ParameterIds.h"
+#include "plugins/VuzizaDor/engine/parameters/ParameterIds.h"
 
 namespace zarvek::bus::texts
 {

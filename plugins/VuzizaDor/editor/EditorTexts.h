@@ -54,5 +54,5 @@ inline constexpr const char* meterViewTooltip =
     "PEAK and LUFS history.";
 inline constexpr const char* scoreboardResetTitle = "Reset metering";
 inline constexpr const char* scoreboardResetTooltip = "Reset MAX PEAK and the LUFS measurement history.";
-inline constexpr const char* levelMatchTooltip = "Measure for 0.8 seconds, write OUTPUT once, then switch off.";
+inline constexpr const char* gainMatchTooltip = "Measure for 0.8 seconds, write OUTPUT once, then switch off.";
 } // namespace zarvek::bus::texts

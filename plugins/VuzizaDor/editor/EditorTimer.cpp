@@ -1,8 +1,8 @@
 #include "VuzizaDorAudioProcessorEditor.h"
 
 #include "CompareStrip.h"
-#include "plugins/VuzizaDor/engine/ParameterIds.h"
-#include "plugins/VuzizaDor/engine/VuzizaDorAudioProcessor.h"
+#include "plugins/VuzizaDor/engine/parameters/ParameterIds.h"
+#include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
 #include "ui/HeaderLayout.h"
 
 namespace
@@ -31,9 +31,9 @@ void VuzizaDorAudioProcessorEditor::timerCallback()
 {
     followDisplaySize();
     syncHelpState();
-    levelMatchLamp.update (levelMatchButton, rawValue (ids::gainMatch) > switchedOn, processor.gainMatchCount.load(),
+    gainMatchLamp.update (gainMatchButton, rawValue (ids::gainMatch) > switchedOn, processor.gainMatchCount.load(),
                            processor.gainMatchSucceeded.load());
-    processor.connection.maintain();
+    processor.maintainConsole();
     compareStrip->refreshStatus();
     syncOptionsPage();
     followMeters();

@@ -1,7 +1,7 @@
 #include "VuzizaDorAudioProcessorEditor.h"
 
-#include "plugins/VuzizaDor/engine/ParameterIds.h"
-#include "plugins/VuzizaDor/engine/VuzizaDorAudioProcessor.h"
+#include "plugins/VuzizaDor/engine/parameters/ParameterIds.h"
+#include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
 #include "ui/KitColours.h"
 #include "ui/Painters.h"
 #include "ui/WindowSize.h"

@@ -4,8 +4,8 @@
 #include "CompareStrip.h"
 #include "EditorTexts.h"
 #include "KitData.h"
-#include "plugins/VuzizaDor/engine/ParameterIds.h"
-#include "plugins/VuzizaDor/engine/VuzizaDorAudioProcessor.h"
+#include "plugins/VuzizaDor/engine/parameters/ParameterIds.h"
+#include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
 #include "ui/ConsoleSelector.h"
 #include "ui/KeldraOptions.h"
 
@@ -34,7 +34,7 @@ VuzizaDorAudioProcessorEditor::VuzizaDorAudioProcessorEditor (VuzizaDorAudioProc
     optionsPage->setSelector (std::make_unique<zarvek::console::Selector> (
         processor.connection, true, [this] (std::uint64_t group)
         {
-            processor.connection.switchConsole (group);
+            processor.setConsoleGroup (group);
             notifyHostOfStateChange();
         }));
     optionsPage->selector->setVisible (true);

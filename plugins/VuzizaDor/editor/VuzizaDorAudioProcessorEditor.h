@@ -3,7 +3,7 @@
 #include "BusLayout.h"
 #include "MeterScale.h"
 #include "ScoreboardText.h"
-#include "plugins/VuzizaDor/engine/VuzizaDorPresetManager.h"
+#include "plugins/VuzizaDor/engine/plugin/VuzizaDorPresetManager.h"
 #include "ui/KitEditor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -99,7 +99,7 @@ private:
     juce::ToggleButton sweetButton { "SWEET" };
     juce::TextButton meterViewButton { "METER VIEW" };
     juce::TextButton scoreboardResetButton;
-    juce::ToggleButton levelMatchButton { "LEVEL MATCH" };
+    juce::ToggleButton gainMatchButton { "LEVEL MATCH" };
     std::unique_ptr<ButtonAttachment> aliveAttachment, mixLinkAttachment, gainMatchAttachment, sweetAttachment;
     VuzizaDorPresetManager presetManager;
     std::array<juce::Image, 3> mainSurfaces;

@@ -2,7 +2,7 @@
 
 #include "EditorFixture.h"
 #include "plugins/DadereRur/editor/ConsoleStatus.h"
-#include "plugins/DadereRur/engine/InstanceRegistry.h"
+#include "plugins/DadereRur/engine/plugin/InstanceRegistry.h"
 #include "support/ConsoleAgentProcess.h"
 #include "ui/ConsoleSelector.h"
 #include "ui/KeldraOptions.h"

@@ -3,7 +3,7 @@
 #include "EditorFixture.h"
 #include "support/HostListener.h"
 #include "plugins/DadereRur/editor/ZarvekLookAndFeel.h"
-#include "plugins/DadereRur/engine/ParameterIds.h"
+#include "plugins/DadereRur/engine/parameters/ParameterIds.h"
 #include "ui/KeldraOptions.h"
 #include "ui/KeldraServiceButton.h"
 
@@ -51,17 +51,17 @@ TEST_F (PreEditorControls, TypedValuesAreReadInTheSlidersOwnUnitsAndLimits)
 
 TEST_F (PreEditorControls, AttachedTogglesSetTheirParameterAndFollowTheHost)
 {
-    for (const auto& [name, id] : { std::pair { "HEADER ALIVE", ids::alive }, std::pair { "GAIN MATCH", ids::levelMatch } })
+    for (const auto& [name, id] : { std::pair { "HEADER ALIVE", ids::alive }, std::pair { "GAIN MATCH", ids::gainMatch } })
         expectToggleRoundTrip (name, id);
 }
 
 TEST_F (PreEditorControls, ABadgeSelectsItsPreampAndTheBadgesFollowTheModel)
 {
     click (button ("CIRCUIT", "RED"));
-    EXPECT_EQ (value (ids::model), 6.0f);
+    EXPECT_EQ (value (ids::character), 6.0f);
     EXPECT_EQ (processor->connection.modelIndex.load(), 6);
 
-    setFromHost (ids::model, 2.0f);
+    setFromHost (ids::character, 2.0f);
     tick();
     for (const auto* caption : { "12", "TR", "GR", "P1", "73", "25", "RED", "4K" })
         EXPECT_EQ (button ("CIRCUIT", caption).getToggleState(), juce::String (caption) == "GR") << caption;
@@ -149,7 +149,7 @@ class PreEditorOpening : public zarvek::test::PreEditorTest
 TEST_F (PreEditorOpening, AProjectOnRedLightsRedAndNamesItWithoutAFadeOrAParameterChange)
 {
     close();
-    setFromHost (ids::model, 6.0f);
+    setFromHost (ids::character, 6.0f);
     const auto host = zarvek::test::listenWhile (*processor, [&] { open(); });
 
     EXPECT_EQ (host.parameterChanges, 0);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "plugins/DadereRur/editor/DadereRurAudioProcessorEditor.h"
-#include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
+#include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
 #include "support/EditorFixture.h"
 
 namespace zarvek::test

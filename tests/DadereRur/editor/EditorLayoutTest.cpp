@@ -3,7 +3,7 @@
 // halves rounded to the even neighbour.
 
 #include "EditorFixture.h"
-#include "plugins/DadereRur/engine/ParameterIds.h"
+#include "plugins/DadereRur/engine/parameters/ParameterIds.h"
 #include "ui/KeldraOptions.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 #include "EditorFixture.h"
 #include "support/HostListener.h"
-#include "plugins/DadereRur/engine/ParameterIds.h"
+#include "plugins/DadereRur/engine/parameters/ParameterIds.h"
 #include "ui/EditorSettings.h"
 #include "ui/FlyingHelp.h"
 #include "ui/KeldraOptions.h"

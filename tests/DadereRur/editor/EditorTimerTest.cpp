@@ -2,7 +2,7 @@
 
 #include "EditorFixture.h"
 #include "plugins/DadereRur/editor/NameCrossFade.h"
-#include "plugins/DadereRur/engine/ParameterIds.h"
+#include "plugins/DadereRur/engine/parameters/ParameterIds.h"
 
 #include <cmath>
 
@@ -28,7 +28,7 @@ TEST_F (PreEditorTimer, MetersFollowARiseAtOnceAndFallByATenthPerTick)
 
 TEST_F (PreEditorTimer, ANewPreampFadesTheNamesOver420Milliseconds)
 {
-    setFromHost (ids::model, 1.0f); // "12" to "TR"
+    setFromHost (ids::character, 1.0f); // "12" to "TR"
     tick();
     const auto& fade = editor->getNameCrossFade();
     EXPECT_EQ (fade.previousPreamp, 0);
@@ -49,11 +49,11 @@ TEST_F (PreEditorTimer, ANewPreampFadesTheNamesOver420Milliseconds)
 
 TEST_F (PreEditorTimer, ASecondChoiceDuringAFadeFadesOutTheFirstChoice)
 {
-    setFromHost (ids::model, 1.0f);
+    setFromHost (ids::character, 1.0f);
     tick();
     advance (100.0);
     tick();
-    setFromHost (ids::model, 5.0f);
+    setFromHost (ids::character, 5.0f);
     tick();
     const auto& fade = editor->getNameCrossFade();
     EXPECT_EQ (fade.previousPreamp, 1);
@@ -116,11 +116,11 @@ TEST_F (PreEditorTimer, TheMatchButtonShowsTheMeasurement)
     tick();
     EXPECT_EQ (match.getButtonText(), "LEVEL MATCH");
 
-    setFromHost (ids::levelMatch, 1.0f);
+    setFromHost (ids::gainMatch, 1.0f);
     tick();
     EXPECT_EQ (match.getButtonText(), "MATCHING");
 
-    setFromHost (ids::levelMatch, 0.0f);
+    setFromHost (ids::gainMatch, 0.0f);
     processor->matchSucceeded = true;
     ++processor->matchResultCount;
     tick();

@@ -3,7 +3,7 @@
 #include "EditorFixture.h"
 #include "plugins/DadereRur/editor/LedMeter.h"
 #include "plugins/DadereRur/editor/NameDisplay.h"
-#include "plugins/DadereRur/engine/ParameterIds.h"
+#include "plugins/DadereRur/engine/parameters/ParameterIds.h"
 #include "ui/EditorSettings.h"
 
 #include <cmath>
@@ -101,7 +101,7 @@ TEST_F (PreEditorPictures, TheNameDisplayIsDarkInTheMiddleOfItsCrossFade)
     const int settled = brightestDot (snapshot (*editor));
     EXPECT_GT (settled, 150);
 
-    setFromHost (zarvek::pre::ids::model, 3.0f);
+    setFromHost (zarvek::pre::ids::character, 3.0f);
     tick();
     advance (0.5 * zarvek::pre::NameCrossFade::fadeMs);
     tick();
@@ -120,7 +120,7 @@ TEST_F (PreEditorPictures, TheOptionsPageShowsNeitherMetersNorTheName)
 
     processor->inputPeakMeter = 1.0f;
     processor->outputPeakMeter = 1.0f;
-    setFromHost (zarvek::pre::ids::model, 5.0f);
+    setFromHost (zarvek::pre::ids::character, 5.0f);
     tick();
     advance (zarvek::pre::NameCrossFade::fadeMs);
     tick();

@@ -2,7 +2,7 @@
 // without a console, with PREs of other processes (console agents) in it.
 
 #include "plugins/VuzizaDor/editor/CompareStrip.h"
-#include "plugins/VuzizaDor/engine/VuzizaDorAudioProcessor.h"
+#include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
 #include "support/ConsoleAgents.h"
 #include "support/JuceEnvironment.h"
 #include "support/MessagePump.h"

@@ -2,7 +2,7 @@
 // lists, and the requests APPLY sends, which the PREs then follow themselves.
 
 #include "plugins/VuzizaDor/editor/ConnectPanel.h"
-#include "plugins/VuzizaDor/engine/VuzizaDorAudioProcessor.h"
+#include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
 #include "support/ConsoleAgents.h"
 #include "support/JuceEnvironment.h"
 

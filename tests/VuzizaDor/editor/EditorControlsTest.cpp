@@ -1,7 +1,7 @@
 // Every control moves its parameter, and follows the parameter when the host moves it.
 
 #include "EditorFixture.h"
-#include "plugins/VuzizaDor/engine/ParameterIds.h"
+#include "plugins/VuzizaDor/engine/parameters/ParameterIds.h"
 #include "support/HostListener.h"
 #include "ui/ConsoleSelector.h"
 #include "ui/KeldraOptions.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "plugins/VuzizaDor/editor/VuzizaDorAudioProcessorEditor.h"
-#include "plugins/VuzizaDor/engine/VuzizaDorAudioProcessor.h"
+#include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
 #include "support/EditorFixture.h"
 
 namespace zarvek::test

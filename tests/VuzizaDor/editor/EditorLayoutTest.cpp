@@ -16,7 +16,7 @@ struct SizeCase
     int width, height;
     Rect busDrive, consoleLoad, iron, glue, output; ///< knob bounds, value plate included
     Rect busDriveValue, consoleLoadValue;           ///< editor coordinates
-    Rect open, punch, sweet, meterView, levelMatch, scoreboard;
+    Rect open, punch, sweet, meterView, gainMatch, scoreboard;
     Rect connect, compare, state, status;
 };
 
@@ -68,7 +68,7 @@ TEST_P (BusEditorLayout, EveryControlSitsOnItsRectangle)
     EXPECT_EQ (button ("CHARACTER", "PUNCH").getBounds(), c.punch);
     EXPECT_EQ (button ("SWEET").getBounds(), c.sweet);
     EXPECT_EQ (button ("METER VIEW").getBounds(), c.meterView);
-    EXPECT_EQ (button ("LEVEL MATCH").getBounds(), c.levelMatch);
+    EXPECT_EQ (button ("LEVEL MATCH").getBounds(), c.gainMatch);
     EXPECT_EQ (button ("SCOREBOARD RESET").getBounds(), c.scoreboard);
 
     expectHeaderButtonsAt (c.sizeIndex);

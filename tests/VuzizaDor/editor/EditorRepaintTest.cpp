@@ -3,7 +3,7 @@
 // times a second, for an editor where nothing moves.
 
 #include "EditorFixture.h"
-#include "plugins/VuzizaDor/engine/ParameterIds.h"
+#include "plugins/VuzizaDor/engine/parameters/ParameterIds.h"
 #include "ui/HeaderLayout.h"
 
 namespace

@@ -2,7 +2,7 @@
 // PRE count, the match lamp, the options page and the character keys.
 
 #include "EditorFixture.h"
-#include "plugins/VuzizaDor/engine/ParameterIds.h"
+#include "plugins/VuzizaDor/engine/parameters/ParameterIds.h"
 #include "ui/FlyingHelp.h"
 #include "ui/KeldraOptions.h"
 

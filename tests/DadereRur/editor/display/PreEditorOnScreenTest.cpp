@@ -1,7 +1,7 @@
 // The PRE editor in a host's window on a private display: clicks that open lists.
 
 #include "plugins/DadereRur/editor/DadereRurAudioProcessorEditor.h"
-#include "plugins/DadereRur/engine/DadereRurAudioProcessor.h"
+#include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
 #include "ui/KeldraOptions.h"
 #include "support/IpcNamespace.h"
 #include "support/TemporaryConfigHome.h"

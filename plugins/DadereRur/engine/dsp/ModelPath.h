@@ -1,0 +1,92 @@
+#pragma once
+
+#include "PreampCharacters.h"
+#include "plugins/shared/dsp/RingDelay.h"
+#include "plugins/shared/dsp/StageSpec.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+
+namespace zarvek::pre
+{
+class Fir256;
+
+/** The weights of the model path (model) and of the kernel's side part (side)
+    in the blend, for a character at the headroom used and input heat. */
+struct ModelBlendWeights
+{
+    float model, side;
+};
+
+ModelBlendWeights modelBlendWeights (const ModelBlend& blend, float headroomUsed, float inputHeat) noexcept;
+
+/** The model path of the chain around the neural model: when the model runs
+    and how its weight fades, the drive into it and back out, its DC blocker,
+    the alignment with the kernel path, and the blend of the two paths. The
+    model itself (ModelStage) runs between driveInput and blend. */
+class ModelPath
+{
+public:
+    static constexpr int maxChannels = 2;
+
+    /** What the pass does with the model. */
+    struct Decision
+    {
+        bool running = false;  ///< the model is ready and wanted
+        bool needed = false;   ///< the model is run this pass
+        bool zeroFill = false; ///< it is fed silence to flush it after it stopped
+    };
+
+    /** Allocates: the plain alignment delay ("P1"'s) is the kernel oversampler's
+        latency at the spec's rate. Then reset. */
+    void prepare (const StageSpec& spec);
+    /** At rest: delays and DC blocker cleared, the model weight at its target. */
+    void reset() noexcept;
+    /** Whether the model plays from the first pass after a prepare or reset, without a fade. */
+    void setModelReady (bool ready) noexcept;
+
+    /** Decides the pass and, when the model is needed, fills the model buffer
+        with the signal (or silence while flushing). */
+    Decision decide (bool modelRunning, bool offline, const juce::AudioBuffer<float>& signal, int numChannels) noexcept;
+    /** What the last decide chose for this pass. */
+    const Decision& getDecision() const noexcept { return decision; }
+
+    /** The character's kernel side part joins the blend in this pass. */
+    bool usesSide (CharacterId character) const noexcept;
+
+    /** Drives and soft-limits the model buffer; returns the drive gain. */
+    float driveInput (CharacterId character, float headroomUsed, float texturePercent) noexcept;
+
+    juce::AudioBuffer<float>& getModelBuffer() noexcept { return modelBuffer; }
+
+    /** The model could not run this pass: the kernel path plays alone. */
+    void modelDidNotRun (int passLength) noexcept;
+
+    /** After the model ran: brings its output back down, aligns it with the
+        kernel path (the FIR, or a plain delay for kernel 2) and blends it into
+        the buffer by the character's weights. Returns the largest change the
+        blend made to a sample. */
+    float blend (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& side, bool useSide, CharacterId character,
+                 float headroomUsed, float inputHeat, float driveGain, Fir256& fir) noexcept;
+
+    float getWeight() const noexcept { return modelWet.getCurrentValue(); }
+    bool isWeightAudible() const noexcept;
+
+private:
+    void returnGain (const ModelBlend& blend, float driveGain) noexcept;
+    void align (const ModelBlend& blend, Fir256& fir) noexcept;
+
+    Decision decision;
+    juce::SmoothedValue<float> modelWet;
+    juce::AudioBuffer<float> modelBuffer;
+    RingDelay modelPathDelay;
+    std::array<float, maxChannels> dcIn {}, dcOut {};
+    float modelDcCoefficient = 0.0f;
+    int numChannelsInPass = 0;
+    int releaseLength = 0;
+    int modelReleaseSamples = 0;
+    bool modelWasRunning = false;
+    bool modelDelayActive = false;
+};
+} // namespace zarvek::pre

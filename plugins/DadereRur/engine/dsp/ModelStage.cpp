@@ -1,0 +1,62 @@
+#include "ModelStage.h"
+
+#include <algorithm>
+
+namespace zarvek::pre
+{
+namespace
+{
+    bool isCharacterIndex (int index) noexcept { return index >= 0 && index < numCharacters; }
+} // namespace
+
+void ModelStage::prepare (const StageSpec& spec)
+{
+    sampleRate = spec.sampleRate;
+    blockSize = std::max (1, spec.maximumBlockSize);
+    for (auto& state : loadStates)
+        state.exchange (modelLoad::idle);
+
+    for (int index = 0; index < numCharacters; ++index)
+        load (index);
+    reset();
+}
+
+bool ModelStage::load (int index)
+{
+    if (! isCharacterIndex (index))
+        return false;
+
+    const auto slot = static_cast<std::size_t> (index);
+    return loadModelBankOnce (loadStates[slot], banks[slot], files[slot], sampleRate, blockSize, preampCharacters[slot].displayName);
+}
+
+int ModelStage::getLatency() const noexcept
+{
+    int latency = 0;
+    for (int index = 0; index < numCharacters; ++index)
+        if (isLoaded (index))
+            latency = std::max (latency, banks[static_cast<std::size_t> (index)].getAlignedLatency());
+    return latency;
+}
+
+bool ModelStage::isLoaded (int index) const noexcept
+{
+    return isCharacterIndex (index) && loadStates[static_cast<std::size_t> (index)].load() == modelLoad::ready;
+}
+
+bool ModelStage::isReady (CharacterId character) const noexcept
+{
+    const auto index = static_cast<int> (character);
+    return isLoaded (index) && banks[static_cast<std::size_t> (index)].isPrepared();
+}
+
+bool ModelStage::process (CharacterId character, juce::AudioBuffer<float>& buffer, int numChannels, int quality, bool switchAtOnce) noexcept
+{
+    return isReady (character) && banks[static_cast<std::size_t> (character)].process (buffer, numChannels, quality, switchAtOnce);
+}
+
+NeuralModelBank* ModelStage::getBank (int index) noexcept
+{
+    return isCharacterIndex (index) ? &banks[static_cast<std::size_t> (index)] : nullptr;
+}
+} // namespace zarvek::pre

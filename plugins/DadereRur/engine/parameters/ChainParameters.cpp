@@ -1,0 +1,48 @@
+#include "ChainParameters.h"
+
+#include "ParameterIds.h"
+
+#include <cmath>
+
+namespace zarvek::pre
+{
+namespace
+{
+    constexpr int lastPreamp = 7;
+    constexpr int lastLegacyLowCut = 12;
+    constexpr int lastSlope = 2;
+
+    int roundHalfEven (float value) noexcept { return static_cast<int> (std::nearbyint (value)); }
+} // namespace
+
+ChainParameters::ChainParameters (juce::AudioProcessorValueTreeState& state)
+    : input (state.getRawParameterValue (ids::input)),
+      character (state.getRawParameterValue (ids::character)),
+      headroom (state.getRawParameterValue (ids::headroom)),
+      texture (state.getRawParameterValue (ids::texture)),
+      mix (state.getRawParameterValue (ids::mix)),
+      output (state.getRawParameterValue (ids::output)),
+      alive (state.getRawParameterValue (ids::alive)),
+      gainMatch (state.getRawParameterValue (ids::gainMatch)),
+      lowCut (state.getRawParameterValue (ids::lowCut)),
+      lowCutSlopeChoice (state.getRawParameterValue (ids::lowCutSlope)),
+      lowCutFreq (state.getRawParameterValue (ids::lowCutFreq)),
+      lowCutEnabledSwitch (state.getRawParameterValue (ids::lowCutEnabled))
+{
+}
+
+int ChainParameters::preampIndex() const noexcept
+{
+    return juce::jlimit (0, lastPreamp, roundHalfEven (readRawParameter (character)));
+}
+
+int ChainParameters::legacyLowCutIndex() const noexcept
+{
+    return juce::jlimit (0, lastLegacyLowCut, roundHalfEven (readRawParameter (lowCut)));
+}
+
+int ChainParameters::lowCutSlope() const noexcept
+{
+    return juce::jlimit (0, lastSlope, roundHalfEven (readRawParameter (lowCutSlopeChoice)));
+}
+} // namespace zarvek::pre

@@ -1,0 +1,75 @@
+#include "DadereRurAudioProcessor.h"
+
+#include "InstanceRegistry.h"
+#include "plugins/DadereRur/engine/dsp/Meters.h"
+#include "plugins/DadereRur/engine/parameters/ParameterIds.h"
+
+void DadereRurAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processAudioBlock (buffer, false);
+}
+
+void DadereRurAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processAudioBlock (buffer, true);
+}
+
+void DadereRurAudioProcessor::processAudioBlock (juce::AudioBuffer<float>& buffer, bool bypassed)
+{
+    gainMatch.applyResetRequest();
+    // Flush-to-zero and denormals-are-zero for the whole block; restored on return.
+    const juce::ScopedNoDenormals noDenormals;
+
+    for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+
+    // Adopts the membership the message thread published; the one it replaces stops counting.
+    consoleBlock = consoleSession.beginBlock (bypassed);
+    chain.setAliveTarget (consoleBlock.tone.aliveFactor);
+
+    bypassFader.process (
+        buffer, consoleBlock.processWet,
+        [this] (juce::AudioBuffer<float>& pass) { runChainPass (pass); },
+        [this] (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& delayedDry, int numSamples)
+        { meterDryPass (input, delayedDry, numSamples); });
+
+    consoleSession.endBlock (bypassFader.isSettled (consoleBlock.processWet));
+}
+
+void DadereRurAudioProcessor::runChainPass (juce::AudioBuffer<float>& pass) noexcept
+{
+    zarvek::pre::PreampChain::PassContext context;
+    context.offline = isNonRealtime();
+    context.quality = currentQuality();
+    context.mixLinked = publishMixLinkForBlock (consoleBlock.membership->group);
+    context.consoleActive = consoleBlock.active;
+    context.publishTelemetry = consoleBlock.publishTelemetry;
+    context.tonePreDriveDb = consoleBlock.tone.preDriveDb;
+    context.toneAlive = consoleBlock.tone.aliveFactor;
+    context.telemetry = &consoleBlock.membership->telemetry;
+    chain.process (pass, context);
+}
+
+bool DadereRurAudioProcessor::publishMixLinkForBlock (std::uint64_t blockGroup) noexcept
+{
+    constexpr float onThreshold = 0.5f;
+    auto& registry = zarvek::pre::instanceRegistry();
+    registry.publishSlot (registrySlot, registrySerial, plainValue (zarvek::pre::ids::mixLink) > onThreshold, blockGroup);
+    return registry.anyLinked (blockGroup);
+}
+
+void DadereRurAudioProcessor::meterDryPass (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& delayedDry,
+                                            int numSamples) noexcept
+{
+    float inputPeak = 0.0f, outputPeak = 0.0f;
+    for (int c = 0; c < input.getNumChannels(); ++c)
+    {
+        inputPeak = std::max (inputPeak, input.getMagnitude (c, 0, numSamples));
+        outputPeak = std::max (outputPeak, delayedDry.getMagnitude (c, 0, numSamples));
+    }
+
+    zarvek::pre::decayMeter (inputPeakMeter, zarvek::pre::peakMeterDecay, inputPeak);
+    zarvek::pre::decayMeter (outputPeakMeter, zarvek::pre::peakMeterDecay, outputPeak);
+    characterActivityMeter.exchange (0.0f);
+    driveMeter.exchange (0.0f);
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "BusMeters.h"
+#include "plugins/VuzizaDor/engine/parameters/BusParameters.h"
+#include "DriveStage.h"
+#include "GainMatchMeter.h"
+#include "GlueStage.h"
+#include "IronStage.h"
+#include "MeterReadouts.h"
+#include "OutputGain.h"
+#include "ProgramAnalysis.h"
+#include "SaturationStage.h"
+#include "SharedControls.h"
+#include "SweetStage.h"
+#include "plugins/shared/dsp/StageSpec.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
+#include <tuple>
+
+namespace zarvek::console
+{
+class PsuTelemetryChannel;
+}
+
+namespace zarvek::bus
+{
+/** What a preparation found. */
+struct BusPreparation
+{
+    bool modelReady = false;    ///< the transformer model plays; without it "iron" passes the lined-up input
+    bool impulseLoaded = false; ///< the impulse response was read; without it "drive" passes the lined-up input
+    juce::String modelError;    ///< why the model could not be prepared
+    float modelLatency = 0.0f;       ///< samples
+    float convolutionLatency = 0.0f; ///< samples
+    float oversamplingLatency = 0.0f; ///< samples
+    int reportedLatency = 0;          ///< the sum, rounded: what the host is told
+};
+
+/** The BUS's processed sound: the bus chain, run in pieces that end on its
+    10 ms analysis hops. Only wiring: each stage takes and smooths its own
+    parameters; per piece the chain lets every stage follow the parameters,
+    feeds the programme analysis, reads the linked PREs' console load, has
+    the shared controls advance, runs the audio stages in order (drive, iron,
+    saturation, glue with alive, sweet, output) and hands the result to the
+    meters and the gain match. */
+class BusChain
+{
+public:
+    /** What the block routine tells the chain about the block. */
+    struct BlockContext
+    {
+        const console::PsuTelemetryChannel* telemetry = nullptr; ///< the adopted console membership's
+        bool telemetryUsable = false; ///< the membership is ready and its console has exactly one live BUS
+        int quality = 1;              ///< 0 ECO, 1 NORMAL, 2 HIGH
+        bool offline = false;         ///< the host renders: a quality change takes effect at once
+    };
+
+    static constexpr int numChannels = 2;
+
+    /** The transformer model and the impulse response come from the files. */
+    BusChain (juce::AudioProcessorValueTreeState& state, MeterReadouts& readouts, IronStage::ModelFiles models, DriveStage::ImpulseFile impulse);
+
+    /** Allocates: every stage for the spec's rate and for pieces of at most
+        one analysis hop (the spec's latency is ignored: the chain has its
+        own), so that memory does not grow with the host's block size.
+        Values that follow parameters start at the parameters' present values. */
+    const BusPreparation& prepare (const StageSpec& spec);
+
+    /** Every stage back to silence, as freshly prepared (the model keeps its own memory). */
+    void reset() noexcept;
+
+    bool isPrepared() const noexcept { return prepared; }
+
+    /** Drops a measurement in progress (after a state load) and the switch state seen. */
+    void abandonGainMatch() noexcept { gainMatch.reset(); }
+    const BusPreparation& getPreparation() const noexcept { return preparation; }
+
+    /** Runs the chain over a stereo pass in place, in pieces cut at the
+        analysis hops; delayedDry is the pass's input delayed by the reported
+        latency. Returns a gain match that finished in this pass. */
+    std::optional<GainMatchMeter::Result> process (juce::AudioBuffer<float>& pass, const juce::AudioBuffer<float>& delayedDry,
+                                                   const BlockContext& context) noexcept;
+
+    /** While the chain does not run: meters the pass as the input and its
+        delayed dry copy as the output. */
+    void meterBypassed (const juce::AudioBuffer<float>& pass, const juce::AudioBuffer<float>& delayedDry, int numSamples) noexcept;
+
+private:
+    /** The stages that shape the sound, in the order the programme passes them. */
+    auto audioStages() noexcept { return std::tie (drive, iron, saturation, glue, sweet, output); }
+    /** Every stage, each listed once: what prepare and reset walk. */
+    auto stages() noexcept { return std::tuple_cat (std::tie (analysis, controls), audioStages(), std::tie (meters, gainMatch)); }
+
+    /** Every stage that has parameters takes their present values as targets. */
+    void followParameters() noexcept;
+
+    std::optional<GainMatchMeter::Result> processPiece (juce::AudioBuffer<float>& piece, const juce::AudioBuffer<float>& delayedDry, int offset,
+                                                        const BlockContext& block) noexcept;
+    /** The console load N of the linked PREs; publishes their count. */
+    float readConsoleLoad (const BlockContext& block) noexcept;
+
+    BusParameters parameters;
+    MeterReadouts& readouts;
+
+    ProgramAnalysis analysis;
+    SharedControls controls;
+    DriveStage drive;
+    IronStage iron;
+    SaturationStage saturation;
+    GlueStage glue;
+    SweetStage sweet;
+    OutputGain output;
+    BusMeters meters;
+    GainMatchMeter gainMatch;
+
+    BusPreparation preparation;
+    bool prepared = false;
+};
+} // namespace zarvek::bus

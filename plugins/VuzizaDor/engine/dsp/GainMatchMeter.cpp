@@ -1,0 +1,74 @@
+#include "GainMatchMeter.h"
+
+#include "plugins/VuzizaDor/engine/parameters/BusParameters.h"
+
+#include <cmath>
+
+namespace zarvek::bus
+{
+namespace
+{
+    constexpr double programmeSeconds = 0.65;
+    constexpr double patienceSeconds = 4.0;
+    /** Mean square of -55 dBFS: quieter pieces do not count. */
+    constexpr double quietestMeanSquare = 3.162277660168379e-06;
+    constexpr double smallestEnergy = 1.0e-12;
+    constexpr int channels = 2;
+} // namespace
+
+void GainMatchMeter::prepare (const StageSpec& spec) noexcept
+{
+    programmeNeeded = std::llround (programmeSeconds * spec.sampleRate);
+    patience = std::llround (patienceSeconds * spec.sampleRate);
+    reset();
+}
+
+void GainMatchMeter::reset() noexcept
+{
+    wasOn = measuring = false;
+    dryEnergySum = wetEnergySum = 0.0;
+    activeSamples = seenSamples = 0;
+}
+
+void GainMatchMeter::arm (bool on) noexcept
+{
+    if (on && ! wasOn)
+    {
+        measuring = true;
+        dryEnergySum = wetEnergySum = 0.0;
+        activeSamples = seenSamples = 0;
+    }
+    else if (! on)
+        measuring = false;
+    wasOn = on;
+}
+
+void GainMatchMeter::follow (const BusParameters& parameters) noexcept
+{
+    arm (parameters.gainMatchOn());
+}
+
+std::optional<GainMatchMeter::Result> GainMatchMeter::addPiece (double dryEnergy, double wetEnergy, int numSamples) noexcept
+{
+    if (! measuring)
+        return std::nullopt;
+
+    seenSamples += numSamples;
+    if (dryEnergy > channels * numSamples * quietestMeanSquare)
+    {
+        dryEnergySum += dryEnergy;
+        wetEnergySum += wetEnergy;
+        activeSamples += numSamples;
+    }
+
+    const bool enough = activeSamples >= programmeNeeded;
+    if (! enough && seenSamples < patience)
+        return std::nullopt;
+
+    measuring = false;
+    Result result;
+    if (enough && dryEnergySum > smallestEnergy && wetEnergySum > smallestEnergy)
+        result.correctionDb = 10.0 * std::log10 (dryEnergySum / wetEnergySum);
+    return result;
+}
+} // namespace zarvek::bus

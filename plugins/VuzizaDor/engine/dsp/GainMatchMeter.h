@@ -1,0 +1,49 @@
+#pragma once
+
+#include "plugins/shared/dsp/StageSpec.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace zarvek::bus
+{
+class BusParameters;
+
+/** "Gain Match": once switched on, compares the energy of the chain's output
+    with that of its lined-up input over the next 0.65 s of programme (pieces
+    whose input is above -55 dBFS), and gives up after 4 s without enough. */
+class GainMatchMeter
+{
+public:
+    /** A measurement that has ended. */
+    struct Result
+    {
+        /** dB to add to "output" so the output matches the input; empty when
+            there was too little programme. */
+        std::optional<double> correctionDb;
+    };
+
+    /** Lengths for the rate; then reset. */
+    void prepare (const StageSpec& spec) noexcept;
+    /** Idle, sums cleared, the switch seen as off. */
+    void reset() noexcept;
+
+    /** Once per piece, with "gainmatch": switching on starts a measurement,
+        off abandons it. */
+    void arm (bool on) noexcept;
+    void follow (const BusParameters& parameters) noexcept;
+
+    bool isMeasuring() const noexcept { return measuring; }
+
+    /** After the output stage of a measured piece of n samples: the lined-up
+        input's and the output's sums of squares over both channels. */
+    std::optional<Result> addPiece (double dryEnergy, double wetEnergy, int numSamples) noexcept;
+
+private:
+    bool wasOn = false;
+    bool measuring = false;
+    double dryEnergySum = 0.0, wetEnergySum = 0.0;
+    std::int64_t activeSamples = 0, seenSamples = 0;
+    std::int64_t programmeNeeded = 1, patience = 1;
+};
+} // namespace zarvek::bus

@@ -1,0 +1,42 @@
+#include "OutputGain.h"
+
+#include "BusDsp.h"
+#include "plugins/VuzizaDor/engine/parameters/BusParameters.h"
+#include "plugins/shared/dsp/Gain.h"
+
+namespace zarvek::bus
+{
+namespace
+{
+    constexpr double smoothingSeconds = 0.018;
+    constexpr int maxChannels = 2;
+} // namespace
+
+void OutputGain::prepare (const StageSpec& spec) noexcept
+{
+    coefficient = static_cast<float> (onePoleCoefficient (smoothingSeconds, spec.sampleRate));
+    reset();
+}
+
+void OutputGain::setTargetDb (float dB) noexcept
+{
+    targetGain = gainFromDb (dB);
+}
+
+void OutputGain::follow (const BusParameters& parameters) noexcept
+{
+    setTargetDb (parameters.outputDb());
+}
+
+void OutputGain::process (juce::AudioBuffer<float>& buffer, const PieceContext&) noexcept
+{
+    const int channels = std::min (buffer.getNumChannels(), maxChannels);
+    float* const* samples = buffer.getArrayOfWritePointers();
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        gain = (gain - targetGain) * coefficient + targetGain;
+        for (int c = 0; c < channels; ++c)
+            samples[c][i] = boundedSample (samples[c][i] * gain);
+    }
+}
+} // namespace zarvek::bus

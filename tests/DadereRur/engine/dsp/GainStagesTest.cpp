@@ -1,0 +1,141 @@
+#include "plugins/shared/dsp/Gain.h"
+#include "plugins/DadereRur/engine/dsp/InputGainStage.h"
+#include "plugins/DadereRur/engine/dsp/OutputGainStage.h"
+#include "plugins/DadereRur/engine/dsp/PassSmoothers.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace zarvek::pre;
+using zarvek::gainFromDb;
+
+constexpr double rate = 48000.0;
+
+juce::AudioBuffer<float> constant (int channels, int length, float value)
+{
+    juce::AudioBuffer<float> buffer (channels, length);
+    for (int c = 0; c < channels; ++c)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (c), value, length);
+    return buffer;
+}
+
+TEST (InputGainStage, SteadyGainForTheWholePassAndTheInputPeak)
+{
+    InputGainStage input;
+    PreDriveStage preDrive;
+    preDrive.prepare ({ rate, 64, 1, 0.0f });
+    input.setTargetDb (6.0f);
+    input.prepare ({ rate });
+
+    auto buffer = constant (2, 64, 0.25f);
+    buffer.setSample (1, 3, -0.5f);
+    const float peak = input.process (buffer, 2, preDrive, false);
+
+    EXPECT_NEAR (buffer.getSample (0, 63), 0.25f * 1.9953f, 1.0e-4f);
+    EXPECT_NEAR (peak, 0.5f * 1.9953f, 1.0e-4f);
+}
+
+/** A change of "input" moves per sample over 30 ms, in dB. */
+TEST (InputGainStage, RampsEverySampleWhileMoving)
+{
+    InputGainStage input;
+    PreDriveStage preDrive;
+    preDrive.prepare ({ rate, 1440, 1, 0.0f });
+    input.setTargetDb (0.0f);
+    input.prepare ({ rate });
+    input.setTargetDb (-12.0f);
+
+    auto buffer = constant (1, 1440, 1.0f);
+    input.process (buffer, 1, preDrive, false);
+
+    EXPECT_NEAR (buffer.getSample (0, 0), gainFromDb (-12.0f / 1440.0f), 1.0e-6f);
+    EXPECT_NEAR (buffer.getSample (0, 719), gainFromDb (-6.0f), 1.0e-4f);
+    EXPECT_NEAR (buffer.getSample (0, 1439), gainFromDb (-12.0f), 1.0e-5f);
+    EXPECT_FLOAT_EQ (input.getCurrentDb(), -12.0f);
+}
+
+TEST (InputGainStage, AppliesThePreDriveWithTheInputGain)
+{
+    InputGainStage input;
+    PreDriveStage preDrive;
+    preDrive.prepare ({ rate, 64, 1, 0.0f });
+    input.setTargetDb (0.0f);
+    input.prepare ({ rate });
+
+    // Let the pre-drive settle at 6 dB.
+    for (int pass = 0; pass < 30; ++pass)
+    {
+        auto buffer = constant (1, 64, 0.5f);
+        input.process (buffer, 1, preDrive, preDrive.setTargetDb (6.0f, 64));
+    }
+    auto buffer = constant (1, 64, 0.5f);
+    const float peak = input.process (buffer, 1, preDrive, preDrive.setTargetDb (6.0f, 64));
+
+    EXPECT_NEAR (buffer.getSample (0, 10), 0.5f * 1.9953f, 1.0e-4f);
+    EXPECT_NEAR (peak, 0.5f * 1.9953f, 1.0e-4f);
+    EXPECT_NEAR (preDrive.inverseGain (10) * buffer.getSample (0, 10), 0.5f, 1.0e-6f);
+}
+
+/** "output" from 0 to -12 dB: within one pass the gain falls linearly from 1
+    towards 0.251; the next pass is constant. */
+TEST (OutputGainStage, RampsLinearlyAcrossOnePass)
+{
+    OutputGainStage output;
+    output.setTargetDb (0.0f);
+    output.prepare ({});
+
+    auto first = constant (2, 100, 1.0f);
+    output.setTargetDb (-12.0f);
+    output.process (first, 2);
+    const float target = gainFromDb (-12.0f);
+    for (int i = 0; i < 100; ++i)
+    {
+        ASSERT_NEAR (first.getSample (0, i), 1.0f + (target - 1.0f) * i / 100.0f, 1.0e-6f);
+        ASSERT_EQ (first.getSample (1, i), first.getSample (0, i));
+    }
+
+    auto second = constant (1, 100, 1.0f);
+    output.setTargetDb (-12.0f);
+    output.process (second, 1);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_FLOAT_EQ (second.getSample (0, i), target);
+}
+
+TEST (OutputGainStage, LeavesAClearedBufferButMovesOn)
+{
+    OutputGainStage output;
+    output.setTargetDb (0.0f);
+    output.prepare ({});
+
+    juce::AudioBuffer<float> silent (1, 32);
+    silent.clear();
+    output.setTargetDb (-6.0f);
+    output.process (silent, 1);
+
+    EXPECT_TRUE (silent.hasBeenCleared());
+    EXPECT_FLOAT_EQ (output.getPreviousGain(), gainFromDb (-6.0f));
+}
+
+TEST (PassSmoothers, MoveByThePassLengthAndHoldForThePass)
+{
+    PassSmoothers smoothers;
+    smoothers.setTargets (20.4f, 100.0f, 1.0f);
+    smoothers.prepare ({ rate });
+    EXPECT_FALSE (smoothers.headroom.isSmoothing());
+
+    // Headroom and texture ramp over 40 ms (1920 samples), mix over 30 ms (1440).
+    smoothers.advance (0.0f, 150.0f, 0.0f, 480);
+    EXPECT_NEAR (smoothers.headroom.getCurrentValue(), 20.4f * 0.75f, 1.0e-3f);
+    EXPECT_NEAR (smoothers.texture.getCurrentValue(), 112.5f, 1.0e-3f);
+    EXPECT_NEAR (smoothers.mix.getCurrentValue(), 2.0f / 3.0f, 1.0e-4f);
+
+    smoothers.advance (0.0f, 150.0f, 0.0f, 960);
+    EXPECT_EQ (smoothers.mix.getCurrentValue(), 0.0f);
+    EXPECT_NEAR (smoothers.headroom.getCurrentValue(), 20.4f * 0.25f, 1.0e-3f);
+
+    smoothers.advance (0.0f, 150.0f, 0.0f, 4096);
+    EXPECT_EQ (smoothers.headroom.getCurrentValue(), 0.0f);
+    EXPECT_EQ (smoothers.texture.getCurrentValue(), 150.0f);
+}
+} // namespace

@@ -1,0 +1,246 @@
+#include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
+#include "plugins/DadereRur/engine/dsp/PreampChain.h"
+#include "tools/allocation/AllocationCounter.h"
+#include "support/JuceEnvironment.h"
+#include "support/Signals.h"
+#include "support/nam/GainModelFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace
+{
+using zarvek::pre::ModelStage;
+using zarvek::pre::PreampChain;
+
+/** Pass-through neural models for one character (the others have none): what the chain
+    does around the model shows. */
+ModelStage::Files passThroughModelFor (int preamp)
+{
+    static const std::string rate96 = zarvek::test::passThroughContainerFile (96000.0);
+    static const std::string rate48 = zarvek::test::passThroughContainerFile (48000.0);
+    ModelStage::Files files {};
+    files[static_cast<std::size_t> (preamp)] = { { rate96.data(), rate96.size() }, { rate48.data(), rate48.size() } };
+    return files;
+}
+
+/** Passes in which the chain ran its model, and those in which it fed it silence. */
+struct ModelRuns
+{
+    int calls = 0, silentCalls = 0;
+
+    void count (const PreampChain& chain)
+    {
+        const auto& decision = chain.getModelPath().getDecision();
+        calls += decision.needed ? 1 : 0;
+        silentCalls += decision.zeroFill ? 1 : 0;
+    }
+};
+
+/** A chain on a processor's parameter state, outside the block routine. */
+class Chain : public testing::Test
+{
+protected:
+    void setPlain (const char* id, float plain)
+    {
+        auto* p = owner.parameters.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (plain));
+    }
+
+    /** Quality 0 keeps a loaded model silent. */
+    void prepare (PreampChain& chain, double rate, int blockSize, int quality = 1)
+    {
+        chain.prepare ({ rate, blockSize, 2 }, quality);
+    }
+
+    juce::AudioBuffer<float> run (PreampChain& chain, const juce::AudioBuffer<float>& input, int blockSize,
+                                  const PreampChain::PassContext& context = {}, ModelRuns* runs = nullptr)
+    {
+        juce::AudioBuffer<float> output (input);
+        for (int start = 0; start < input.getNumSamples(); start += blockSize)
+        {
+            juce::AudioBuffer<float> pass (output.getArrayOfWritePointers(), 2, start, std::min (blockSize, input.getNumSamples() - start));
+            chain.process (pass, context);
+            if (runs != nullptr)
+                runs->count (chain);
+        }
+        return output;
+    }
+
+    static juce::AudioBuffer<float> noise (int samples)
+    {
+        juce::AudioBuffer<float> buffer (2, samples);
+        juce::Random random (11);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < samples; ++i)
+                buffer.setSample (c, i, random.nextFloat() - 0.5f);
+        return buffer;
+    }
+
+    /** Without files no character's model loads. */
+    PreampChain makeChain (const ModelStage::Files& models = {})
+    {
+        return PreampChain (owner.parameters, { meters[0], meters[1], meters[2], meters[3], results, succeeded, gainMatch }, models);
+    }
+
+    DadereRurAudioProcessor owner; // only for its parameter state
+    std::atomic<float> meters[4] {};
+    std::atomic<int> results { 0 };
+    std::atomic<bool> succeeded { false };
+    zarvek::pre::GainMatchState gainMatch;
+};
+
+TEST_F (Chain, DelaysHoldTheLongestLatencyOfAnySupportedRate)
+{
+    // The longest model latency: models resampled to a 768 kHz host rate.
+    // Nothing may be cut short. The models load for their latency; at quality
+    // 0 they stay silent.
+    PreampChain::PassContext silentModels;
+    silentModels.quality = 0;
+    setPlain ("mix", 0.0f);
+    auto chain = makeChain (passThroughModelFor (0));
+    prepare (chain, 768000.0, 512, 0);
+    const int modelLatency = chain.getModels().getLatency();
+    const int latency = chain.getReportedLatency();
+    ASSERT_GT (latency, modelLatency);
+
+    const auto input = noise (20000);
+    const auto output = run (chain, input, 512, silentModels);
+    for (int c = 0; c < 2; ++c)
+        for (int n = 0; n + latency < input.getNumSamples(); ++n)
+            ASSERT_EQ (output.getSample (c, n + latency), input.getSample (c, n)) << c << " " << n;
+
+    // The wet path is delayed by the same amount: silence until the latency has passed.
+    setPlain ("mix", 100.0f);
+    auto wet = makeChain (passThroughModelFor (0));
+    prepare (wet, 768000.0, 512, 0);
+    juce::AudioBuffer<float> impulse (2, 8192);
+    impulse.clear();
+    impulse.setSample (0, 0, 0.5f);
+    impulse.setSample (1, 0, 0.5f);
+    const auto response = run (wet, impulse, 512, silentModels);
+    EXPECT_LT (response.getMagnitude (0, 0, modelLatency), 1.0e-6f);
+    EXPECT_GT (response.getMagnitude (0, modelLatency, latency - modelLatency + 64), 0.05f);
+}
+
+TEST_F (Chain, NonFiniteConsoleValuesPlayAsNeutral)
+{
+    const auto input = noise (48000 / 2);
+
+    auto neutral = makeChain();
+    prepare (neutral, 48000.0, 256);
+    PreampChain::PassContext plain;
+    const auto expected = run (neutral, input, 256, plain);
+
+    for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity() })
+    {
+        SCOPED_TRACE (bad);
+        auto chain = makeChain();
+        prepare (chain, 48000.0, 256);
+        chain.setAliveTarget (bad);
+        PreampChain::PassContext context;
+        context.tonePreDriveDb = bad;
+        context.toneAlive = bad;
+        const auto output = run (chain, input, 256, context);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                ASSERT_EQ (output.getSample (c, i), expected.getSample (c, i)) << c << " " << i;
+    }
+}
+
+TEST_F (Chain, ModelPathBlendsIntoTheKernelPathByCharacter)
+{
+    // With a model that passes its drive through, the model path returns the
+    // signal times the character's make-up gain, in phase with the kernel
+    // path; the blend weight W of the default headroom sets the mix.
+    struct Case { int preamp; double modelWeight, makeup; };
+    const Case cases[] = {
+        { 0, 0.2, 2.0 }, { 4, 0.25, 1.88318 }, { 3, 1.0, 4.29027 }, { 5, 0.2, 3.221 },
+        { 2, 1.0, 2.1451 }, { 6, 0.7, 2.85794 }, { 7, 1.0, 3.75944 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.preamp);
+        setPlain ("model", static_cast<float> (c.preamp));
+        ModelRuns model;
+        auto chain = makeChain (passThroughModelFor (c.preamp));
+        prepare (chain, 48000.0, 256);
+        PreampChain::PassContext context;
+
+        juce::AudioBuffer<float> tone (2, 48000 / 2);
+        zarvek::test::fillSine (tone, 1000.0, 48000.0, 0.01f);
+        const auto output = run (chain, tone, 256, context, &model);
+        const double gainDb = zarvek::test::toDb (output.getRMSLevel (0, 12000, 12000) / tone.getRMSLevel (0, 12000, 12000));
+        EXPECT_NEAR (gainDb, zarvek::test::toDb (1.0 + c.modelWeight * (c.makeup - 1.0)), 0.1);
+        EXPECT_GT (model.calls, 0);
+    }
+}
+
+TEST_F (Chain, AtEcoTheModelFadesOutIsFlushedWithSilenceThenRests)
+{
+    constexpr int block = 480; // 10 ms at 48 kHz
+    ModelRuns model;
+    auto chain = makeChain (passThroughModelFor (0));
+    prepare (chain, 48000.0, block);
+    PreampChain::PassContext context;
+    juce::AudioBuffer<float> signal (2, block);
+
+    for (int pass = 0; pass < 10; ++pass)
+    {
+        zarvek::test::fillSine (signal, 220.0, 48000.0, 0.3f, pass * block);
+        chain.process (signal, context);
+        model.count (chain);
+    }
+    EXPECT_EQ (model.calls, 10);
+
+    context.quality = 0;
+    model.calls = 0;
+    for (int pass = 0; pass < 100; ++pass)
+    {
+        zarvek::test::fillSine (signal, 220.0, 48000.0, 0.3f, pass * block);
+        chain.process (signal, context);
+        model.count (chain);
+    }
+    EXPECT_EQ (model.calls - model.silentCalls, 12); // 120 ms of fading weight
+    EXPECT_EQ (model.silentCalls, 35);               // then 350 ms of silence, then none
+}
+
+TEST_F (Chain, ModelThatIsNotReadyLeavesTheKernelPathAlone)
+{
+    ModelRuns model;
+    auto chain = makeChain();
+    prepare (chain, 48000.0, 256);
+    PreampChain::PassContext context;
+    juce::AudioBuffer<float> tone (2, 4800);
+    zarvek::test::fillSine (tone, 1000.0, 48000.0, 0.01f);
+    const auto output = run (chain, tone, 256, context, &model);
+    EXPECT_EQ (model.calls, 0);
+    EXPECT_NEAR (zarvek::test::toDb (output.getRMSLevel (0, 2400, 2400) / tone.getRMSLevel (0, 2400, 2400)), 0.0, 0.1);
+}
+
+TEST_F (Chain, RunsItsModelPathWithoutAllocating)
+{
+    for (const int preamp : { 0, 1, 2, 3, 4, 5, 6, 7 })
+    {
+        setPlain ("model", static_cast<float> (preamp));
+        auto chain = makeChain (passThroughModelFor (preamp));
+        prepare (chain, 44100.0, 256);
+        PreampChain::PassContext context;
+        juce::AudioBuffer<float> storage (2, 256);
+        for (int pass = 0; pass < 40; ++pass)
+        {
+            context.quality = pass < 20 ? 2 : 0;
+            const int length = pass % 3 == 0 ? 256 : 100;
+            juce::AudioBuffer<float> signal (storage.getArrayOfWritePointers(), 2, length);
+            zarvek::test::fillSine (signal, 220.0, 44100.0, 0.5f, pass * 256);
+            zarvek::allocation::ScopedCount count;
+            chain.process (signal, context);
+            ASSERT_EQ (count.count(), 0) << preamp << " pass " << pass;
+        }
+    }
+}
+} // namespace

@@ -1,0 +1,195 @@
+#include "plugins/DadereRur/engine/dsp/AliveSag.h"
+#include "plugins/DadereRur/engine/dsp/AliveWidth.h"
+#include "plugins/shared/dsp/BypassFader.h"
+#include "plugins/DadereRur/engine/dsp/CharacterEqualiser.h"
+#include "plugins/DadereRur/engine/dsp/CharacterSwitch.h"
+#include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
+#include "plugins/DadereRur/engine/dsp/DryWetStage.h"
+#include "plugins/DadereRur/engine/dsp/Fir256.h"
+#include "plugins/DadereRur/engine/dsp/InputGainStage.h"
+#include "plugins/DadereRur/engine/dsp/KernelPath.h"
+#include "plugins/DadereRur/engine/dsp/LowCutFilter.h"
+#include "plugins/DadereRur/engine/dsp/ModelPath.h"
+#include "plugins/DadereRur/engine/dsp/OutputGainStage.h"
+#include "plugins/DadereRur/engine/dsp/PassSmoothers.h"
+#include "plugins/DadereRur/engine/dsp/PreDriveStage.h"
+#include "plugins/DadereRur/engine/dsp/TransparentPath.h"
+#include "support/JuceEnvironment.h"
+#include "support/ParameterValues.h"
+#include "support/StageDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+using namespace zarvek::pre;
+using zarvek::BypassFader;
+using zarvek::StageSpec;
+
+using zarvek::test::drive;
+using zarvek::test::Driven;
+using zarvek::test::nothingToSetUp;
+using zarvek::test::showValue;
+using zarvek::test::StageCase;
+
+constexpr int passLength = 256;
+/** Latency of the chain the stages line up with: the chain's at 48 kHz with a model of 40 samples. */
+constexpr float latency = 61.0f;
+
+/** The alive engine and its passes: one stage to the chain. */
+struct AliveStages
+{
+    AliveEngine engine;
+    AliveSag sag;
+
+    void prepare (const StageSpec& spec)
+    {
+        engine.prepare (spec);
+        sag.prepare (spec);
+    }
+
+    void reset() noexcept
+    {
+        engine.reset();
+        sag.reset();
+    }
+};
+
+std::vector<StageCase> stageCases()
+{
+    return {
+        { "input gain", drive<InputGainStage> ([] (InputGainStage& s) { s.setTargetDb (-3.0f); },
+                                               [] (InputGainStage& s, auto& pass)
+                                               {
+                                                   PreDriveStage unused;
+                                                   s.setTargetDb (6.0f);
+                                                   s.process (pass, 2, unused, false);
+                                               }) },
+        { "pre-drive", drive<PreDriveStage> (nothingToSetUp<PreDriveStage>,
+                                             [] (PreDriveStage& s, auto& pass)
+                                             {
+                                                 if (s.setTargetDb (9.0f, pass.getNumSamples()))
+                                                 {
+                                                     for (int i = 0; i < pass.getNumSamples(); ++i)
+                                                         pass.setSample (0, i, pass.getSample (0, i) * s.nextGain (i));
+                                                     s.applyCompensation (pass, 2);
+                                                 }
+                                             }) },
+        { "pass smoothers", drive<PassSmoothers> ([] (PassSmoothers& s) { s.setTargets (10.0f, 50.0f, 0.5f); },
+                                                  [] (PassSmoothers& s, auto& pass)
+                                                  {
+                                                      s.advance (0.0f, 150.0f, 1.0f, 64);
+                                                      showValue (pass, s.headroom.getCurrentValue() + s.texture.getCurrentValue() + s.mix.getCurrentValue());
+                                                  }) },
+        { "alive engine and sag", drive<AliveStages> (nothingToSetUp<AliveStages>,
+                                                      [] (AliveStages& s, auto& pass)
+                                                      {
+                                                          s.engine.setTarget (3.0f);
+                                                          if (s.sag.process (s.engine, pass, 2, true, 2.0))
+                                                              s.sag.applyPostGain (pass, 2);
+                                                          showValue (pass, static_cast<float> (s.engine.getTelemetryLevel()));
+                                                      }) },
+        { "alive width", drive<AliveWidth> (nothingToSetUp<AliveWidth>,
+                                            [] (AliveWidth& s, auto& pass)
+                                            {
+                                                s.configure (4.0f, true, CharacterId::transformer);
+                                                s.process (pass.getWritePointer (0), pass.getWritePointer (1), pass.getNumSamples());
+                                            }) },
+        { "transparent path", drive<TransparentPath> (nothingToSetUp<TransparentPath>,
+                                                      [] (TransparentPath& s, auto& pass)
+                                                      {
+                                                          const auto dry = pass;
+                                                          s.process (pass, dry, 2, 0.7f, nullptr);
+                                                          pass.makeCopyOf (s.getBuffer());
+                                                      }) },
+        { "character equaliser", drive<CharacterEqualiser> (nothingToSetUp<CharacterEqualiser>, [] (CharacterEqualiser& s, auto& pass)
+                                                            { s.apply (pass, 2, CharacterId::console4K); }) },
+        { "kernel path", drive<KernelPath> (nothingToSetUp<KernelPath>,
+                                            [] (KernelPath& s, auto& pass)
+                                            {
+                                                s.useSide (true);
+                                                s.process (pass, 2, CharacterId::graphiteRack, makeKernelBlockValues (CharacterId::graphiteRack, 1.0f, 0.0f, 100.0f));
+                                                for (int c = 0; c < 2; ++c)
+                                                    pass.addFrom (c, 0, s.getSideBuffer(), c, 0, pass.getNumSamples());
+                                            }) },
+        { "256-tap FIR", drive<Fir256> (nothingToSetUp<Fir256>, [] (Fir256& s, auto& pass) { s.process (pass); }) },
+        { "model path", drive<ModelPath> ([] (ModelPath& s) { s.setModelReady (true); },
+                                          [] (ModelPath& s, auto& pass)
+                                          {
+                                              Fir256 unusedByPureOne; // "P1" lines its model up by a plain delay
+                                              s.decide (true, false, pass, 2);
+                                              const float drive = s.driveInput (CharacterId::pureOne, 0.5f, 100.0f);
+                                              juce::AudioBuffer<float> side (2, pass.getNumSamples());
+                                              side.clear();
+                                              s.blend (pass, side, false, CharacterId::pureOne, 0.5f, 0.0f, drive, unusedByPureOne);
+                                          }) },
+        { "dry/wet mix", drive<DryWetStage> ([] (DryWetStage& s) { s.setMix (0.3f); },
+                                             [] (DryWetStage& s, auto& pass)
+                                             {
+                                                 s.pushDry (pass, 2);
+                                                 pass.applyGain (-0.5f);
+                                                 s.setMix (0.8f);
+                                                 s.mixWet (pass, 2);
+                                             }) },
+        { "character switch", drive<CharacterSwitch> ([] (CharacterSwitch& s) { s.select (2); },
+                                                      [] (CharacterSwitch& s, auto& pass)
+                                                      {
+                                                          juce::AudioBuffer<float> transparent (2, pass.getNumSamples());
+                                                          transparent.clear();
+                                                          s.request (s.started ? 5 : 2, 61);
+                                                          s.crossfade (pass, transparent, 2);
+                                                          s.started = true;
+                                                          showValue (pass, static_cast<float> (s.currentIndex));
+                                                      }) },
+        { "low cut", drive<LowCutFilter> ([] (LowCutFilter& s) { s.setParameters (true, 80.0f, 0); },
+                                          [] (LowCutFilter& s, auto& pass)
+                                          {
+                                              s.setParameters (true, 300.0f, 1);
+                                              s.process (pass);
+                                          }) },
+        { "output gain", drive<OutputGainStage> ([] (OutputGainStage& s) { s.setTargetDb (-6.0f); },
+                                                 [] (OutputGainStage& s, auto& pass)
+                                                 {
+                                                     s.setTargetDb (3.0f);
+                                                     s.process (pass, 2);
+                                                 }) },
+        { "bypass fader", drive<BypassFader> ([] (BypassFader& s) { s.setWet (true); },
+                                              [] (BypassFader& s, auto& pass)
+                                              {
+                                                  s.process (
+                                                      pass, false, [] (auto& chain) { chain.applyGain (2.0f); }, [] (auto&, auto&, int) {});
+                                              }) },
+    };
+}
+
+/** Each stage, reset after loud noise, gives what a freshly prepared stage
+    gives, bit for bit: nothing of the noise is left in it. */
+TEST (StageProtocol, ResetGivesWhatAFreshlyPreparedStageGives)
+{
+    EXPECT_EQ (zarvek::test::firstResetThatRemembers (stageCases(), StageSpec { 48000.0, passLength, 2, latency }, 40), "");
+}
+
+/** The processor's reset walks the chain and the bypass fader: after it the
+    PRE plays as freshly prepared. The neural model keeps its own memory, so
+    this runs at quality ECO, where no model plays. */
+TEST (StageProtocol, ProcessorResetGivesWhatAFreshlyPreparedProcessorGives)
+{
+    const auto configure = [] (DadereRurAudioProcessor& processor)
+    {
+        for (const auto& [id, value] : { std::pair { "eco", 1.0f }, { "model", 6.0f }, { "headroom", 3.0f }, { "alive", 1.0f },
+                                         { "lowcutenabled", 1.0f }, { "mix", 70.0f } })
+            zarvek::test::setPlain (processor.parameters, id, value);
+    };
+    EXPECT_EQ (zarvek::test::firstPassAfterResetThatDiffers<DadereRurAudioProcessor> (configure, 48000.0, passLength, 60), -1);
+}
+
+/** Hosts may reset a processor they have not prepared yet. */
+TEST (StageProtocol, ResetBeforeThePreparationIsHarmless)
+{
+    const auto block = zarvek::test::firstPassAfterResetBeforePreparation<DadereRurAudioProcessor> (48000.0, passLength);
+    for (int c = 0; c < 2; ++c)
+        EXPECT_TRUE (std::isfinite (block.getMagnitude (c, 0, passLength)));
+}
+} // namespace
