@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 // Every BUS control moved as a host's automation moves it, and the DC each
 // setting leaves, through the built bundle: a 100 Hz tone at -12 dBFS, 48 kHz,
@@ -25,6 +26,7 @@ struct Control
     const char* bottom;
     const char* top;
     bool offline = false; ///< the control is heard only while the host renders
+    const char* middle = nullptr; ///< a choice between the two that a ramp plays for a while
 };
 
 const Control controls[] = {
@@ -33,15 +35,15 @@ const Control controls[] = {
     { "Iron", "0", "150" },
     { "Glue", "0", "100" },
     { "Output", "-12", "12" },
-    { "Bus Character", "OPEN", "PUNCH" },
+    { "Bus Character", "OPEN", "PUNCH", false, "IRON" },
     { "Alive", "Off", "On" },
     { "Gain Match", "Off", "On" },
     { "Mix Link", "Off", "On" },
     { "Sweet", "Off", "On" },
-    { "Meter View", "LEVEL", "IMAGE" },
-    { "Realtime Quality", "ECO", "HIGH" },
-    { "Bounce Quality", "ECO", "HIGH", true },
-    { "Console Breathe", "OFF", "DEEP" },
+    { "Meter View", "LEVEL", "IMAGE", false, "LOUDNESS" },
+    { "Realtime Quality", "ECO", "HIGH", false, "NORMAL" },
+    { "Bounce Quality", "ECO", "HIGH", true, "NORMAL" },
+    { "Console Breathe", "OFF", "DEEP", false, "SOFT" },
     { "Pre Drive", "0", "24" },
     { "Pre Alive Amount", "0", "400" },
     { "Bus Alive Amount", "0", "400" },
@@ -89,16 +91,24 @@ Figures figuresOf (const std::string& path)
     second, each control moves without a click or zipper noise: the largest
     step against the rare ones (analyse's click figure) stays within 1.25 times,
     and the loudest 5 ms above 6 kHz within 3 dB (twice the energy), of the
-    larger of the control's two still renderings. Before the chain moved drive,
-    load and iron sample by sample, a jump of IRON gave a click figure of 10.4
-    and +35 dB above 6 kHz, and a ramp of BUS DRIVE +5.4 dB. */
+    loudest of the control's still renderings (at the bottom, the top and, for a
+    choice of three, the one between, which a ramp plays for a third of its
+    length). Before the chain moved drive, load and iron sample by sample, a
+    jump of IRON gave a click figure of 10.4 and +35 dB above 6 kHz, and a ramp
+    of BUS DRIVE +5.4 dB. */
 TEST_P (BusControl, JumpsAndRampsWithoutAClick)
 {
     constexpr double clickFactor = 1.25, highBandMarginDb = 3.0;
-    const auto bottom = figuresOf (render ("bottom.wav", { "--param", setting (GetParam().bottom) }));
-    const auto top = figuresOf (render ("top.wav", { "--param", setting (GetParam().top) }));
-    const double stillStepRatio = std::max (bottom.stepRatio, top.stepRatio);
-    const double stillHighBandDb = std::max (bottom.highBandDb, top.highBandDb);
+    std::vector<const char*> stillValues { GetParam().bottom, GetParam().top };
+    if (GetParam().middle != nullptr)
+        stillValues.push_back (GetParam().middle);
+    double stillStepRatio = 0.0, stillHighBandDb = -400.0;
+    for (const auto* value : stillValues)
+    {
+        const auto still = figuresOf (render (std::string ("still-") + value + ".wav", { "--param", setting (value) }));
+        stillStepRatio = std::max (stillStepRatio, still.stepRatio);
+        stillHighBandDb = std::max (stillHighBandDb, still.highBandDb);
+    }
 
     const std::string jump = std::string (GetParam().bottom) + ":" + GetParam().top;
     const std::pair<const char*, std::string> moves[] = { { "jump", setting (jump.c_str()) + ":0@0.5" },

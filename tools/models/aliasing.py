@@ -18,15 +18,27 @@ MEASURE_PERIODS = {48000: 4801, 96000: 9601}
 # harmonics fold back.
 MEASURE_FREQUENCIES = {48000: [1000.0 + 2000.0 * i for i in range(9)],
                        96000: [2000.0 + 4000.0 * i for i in range(9)]}
-# The points at which the PRE's aliasing was first measured, at a 48 kHz host: sines
-# at full scale into each preamp (choice labels) at these settings.
+# The points at which the PRE's aliasing is measured, at a 48 kHz host: sines at
+# these frequencies and peak levels into each preamp (choice labels), at each
+# quality, with and without Input +12.
 PRE_FREQUENCIES = [5000.0, 9000.0, 13000.0, 17000.0]
 PRE_PREAMPS = ["12", "TR", "GR", "P1", "73", "25", "RED", "4K"]
-PRE_SETTINGS = {
-    "NORMAL 0 dBFS": [],
-    "NORMAL 0 dBFS, Input +12": ["Input=12"],
-    "HIGH 0 dBFS": ["Realtime Neural Quality=HIGH"],
-}
+PRE_QUALITIES = {"NORMAL": [], "HIGH": ["Realtime Neural Quality=HIGH"]}
+PRE_TONE_LEVELS = [-6.0, 0.0]
+PRE_INPUTS = {"": [], ", Input +12": ["Input=12"]}
+
+
+def pre_settings():
+    """{label: (quality, tone peak dBFS, parameters)} of every measured setting,
+    labelled such as "NORMAL 0 dBFS" or "HIGH -6 dBFS, Input +12"."""
+    settings = {}
+    for quality, quality_params in PRE_QUALITIES.items():
+        for level in PRE_TONE_LEVELS:
+            for suffix, input_params in PRE_INPUTS.items():
+                settings["%s %g dBFS%s" % (quality, level, suffix)] = (quality, level, quality_params + input_params)
+    return settings
+
+
 # The band in which a spur is heard.
 AUDIBLE_BAND = (20.0, 20000.0)
 # Nothing measures below this (float32 rounding lies far under it).

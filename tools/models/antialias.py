@@ -1,10 +1,16 @@
-"""Aliasing-free sine targets for fine-tuning (teacher and student).
+"""Aliasing-free sine targets for fine-tuning, and the sine loss.
 
-The teacher is a frozen copy of the trained submodel. Its steady response to a sine
-whose period is a prime number of samples is computed over one period; removing
-every bin that is not a harmonic leaves what the teacher would play without
-aliasing. The student, starting from the same weights, learns to come close to
-those targets while it keeps its error to the reference stage low.
+Each training sine has a period of a prime number of samples, so one period of a
+steady response holds every harmonic on a bin of its own and every alias on a bin
+that is no harmonic (see aliasing.py). A target is one period of an aliasing-free
+steady response, from one of two sources:
+
+- the teacher, a frozen copy of the trained submodel: its response with every
+  non-harmonic bin removed. The student keeps the teacher's harmonics and loses
+  its aliases.
+- the reference stage itself, run oversampled, so its response is band-limited.
+  The student learns the stage's gain, harmonics and DC at every level and
+  frequency, down to quiet sines whose error the programme's error hides.
 """
 
 import math
@@ -21,50 +27,155 @@ TRAIN_PERIODS = {48000: 1009, 96000: 2053}
 TOP_FREQUENCY = 0.44
 BOTTOM_FREQUENCY_HZ = 100.0
 QUIETEST_DB = -24.0
+# Against the stage, training also covers quiet sines, and validation measures
+# distortion at these levels too.
+STAGE_QUIETEST_DB = -40.0
+STAGE_QUIET_LEVELS = (-36.0, -24.0)
+# Training levels fall on this grid (dB), so the reference stage's responses can be kept.
+LEVEL_STEP_DB = 2.0
+# Order of the power means over a sine's audible aliases and over the sines: a spur
+# 10 dB louder than another weighs 10^4 times as much, so the loss follows the worst
+# points rather than the average.
+SPUR_ORDER = 4.0
+# Keeps the power mean's gradient finite where every spur underflows to 0.
+SPUR_FLOOR = 1e-60
+# Distortion below this (relative to the fundamental's energy, -70 dBc) is not
+# worth any error elsewhere.
+DISTORTION_FLOOR = 1e-7
+# The reference stage's memory (its lowest corners are near 12 Hz) has died away
+# after this, so the next period is its steady response.
+STAGE_SETTLE_SECONDS = 0.3
+
+
+def steady_responses(net, inputs):
+    """One period of the network's steady responses, less its output at rest: the
+    engine centres every model's idle output, so an offset at rest is never heard."""
+    rest = net.forward_periodic(torch.zeros_like(inputs[:1])).double().mean()
+    return net.forward_periodic(inputs).double() - rest
+
+
+class TeacherTargets:
+    """The teacher's steady responses with their aliases removed."""
+
+    def __init__(self, teacher):
+        self.teacher = teacher
+
+    def __call__(self, points, period):
+        x = np.stack([aliasing.sine(k, period, level) for k, level in points])
+        with torch.no_grad():
+            responses = steady_responses(self.teacher, torch.from_numpy(x.astype(np.float32))).numpy()
+        return np.stack([aliasing.without_aliases(r, k) for r, (k, _) in zip(responses, points)])
+
+
+class StageTargets:
+    """The reference stage's steady responses, kept once computed (training draws
+    its points from a finite grid)."""
+
+    def __init__(self, stage, fs):
+        self.stage = stage
+        self.fs = fs
+        self.kept = {}
+
+    def __call__(self, points, period):
+        return np.stack([self._response(k, level, period) for k, level in points])
+
+    def _response(self, cycles, level, period):
+        key = (cycles, level, period)
+        if key not in self.kept:
+            settle = int(math.ceil(STAGE_SETTLE_SECONDS * self.fs / period)) * period
+            # A second period after the analysed one keeps the resampler's edge away from it.
+            y = self.stage(aliasing.sine(cycles, period, level, frames=settle + 2 * period), self.fs)
+            self.kept[key] = aliasing.without_aliases(y[settle:settle + period], cycles)
+        return self.kept[key]
+
+
+def audible_alias_bins(cycles, period, fs):
+    """Mask over the bins 0 .. period // 2: True on the aliases between 20 Hz and 20 kHz."""
+    frequencies = np.arange(period // 2 + 1) * fs / period
+    audible = (frequencies >= aliasing.AUDIBLE_BAND[0]) & (frequencies <= aliasing.AUDIBLE_BAND[1])
+    return audible & ~aliasing.harmonic_bins(cycles, period)
+
+
+def soft_maximum(spurs):
+    """Power mean over the sines of each sine's power sum over its bins: close to
+    the loudest spur, with a gradient on every loud one."""
+    per_sine = torch.sum(spurs ** SPUR_ORDER, dim=-1) + SPUR_FLOOR
+    return torch.mean(per_sine) ** (1.0 / SPUR_ORDER)
 
 
 class SineLoss:
-    """Distance of the student's steady sine responses to the teacher's aliasing-free
-    ones, in two parts relative to the targets' energy: the error on the harmonic bins
-    and the energy on all other bins (the aliases)."""
+    """Distance of the student's steady sine responses to aliasing-free targets:
+    the error on the harmonic bins relative to the target's energy, a soft maximum
+    of the audible spurs relative to the fundamental and, against the reference
+    stage, the error of the distortion products relative to the stage's own."""
 
-    def __init__(self, teacher, fs, levels):
-        """levels: the measurement levels of the device (peak dBFS); training sines
-        range from QUIETEST_DB up to the loudest of them."""
-        self.teacher = teacher
+    def __init__(self, targets, fs, levels):
+        """targets: TeacherTargets or StageTargets; levels: the measurement levels
+        of the device (peak dBFS). Training sines range from QUIETEST_DB (against
+        the stage STAGE_QUIETEST_DB) up to the loudest of them."""
+        self.targets = targets
         self.fs = fs
         self.period = TRAIN_PERIODS[fs]
         self.levels = levels
+        self.against_stage = isinstance(targets, StageTargets)
+        self.quietest_db = STAGE_QUIETEST_DB if self.against_stage else QUIETEST_DB
 
     def random_points(self, rng, count):
         """(cycles, peak dB) of `count` random sines over the band and the level range."""
         lowest = max(1, int(math.ceil(BOTTOM_FREQUENCY_HZ * self.period / self.fs)))
         highest = int(TOP_FREQUENCY * self.period)
-        return [(int(rng.integers(lowest, highest + 1)), float(rng.uniform(QUIETEST_DB, max(self.levels))))
+        loudest = max(self.levels)
+        steps = int(math.ceil((loudest - self.quietest_db) / LEVEL_STEP_DB))
+        return [(int(rng.integers(lowest, highest + 1)),
+                 min(loudest, self.quietest_db + LEVEL_STEP_DB * int(rng.integers(0, steps + 1))))
                 for _ in range(count)]
 
     def batch(self, points):
-        """Inputs, aliasing-free targets (as spectra) and harmonic masks of the points."""
+        """Inputs, target spectra, harmonic and audible-alias masks, and the cycle
+        counts of the points."""
         x = np.stack([aliasing.sine(k, self.period, level) for k, level in points])
-        inputs = torch.from_numpy(x.astype(np.float32))
-        with torch.no_grad():
-            responses = self.teacher.forward_periodic(inputs).double().numpy()
-        targets = np.stack([aliasing.without_aliases(r, k) for r, (k, _) in zip(responses, points)])
-        masks = np.stack([aliasing.harmonic_bins(k, self.period) for k, _ in points])
-        return inputs, torch.from_numpy(np.fft.rfft(targets)), torch.from_numpy(masks)
+        targets = self.targets(points, self.period)
+        harmonic = np.stack([aliasing.harmonic_bins(k, self.period) for k, _ in points])
+        audible = np.stack([audible_alias_bins(k, self.period, self.fs) for k, _ in points])
+        cycles = torch.tensor([k for k, _ in points])
+        return (torch.from_numpy(x.astype(np.float32)), torch.from_numpy(np.fft.rfft(targets)),
+                torch.from_numpy(harmonic), torch.from_numpy(audible), cycles)
 
     def __call__(self, student, batch):
-        """(harmonic error, aliased energy), each the mean over the batch of its ratio
-        to the target's energy."""
-        inputs, target_spectra, harmonic = batch
-        spectra = torch.fft.rfft(student.forward_periodic(inputs).double())
+        """(harmonic error, spur term, distortion term): the mean over the sines of the
+        harmonic error relative to the target's energy; the power mean of every
+        audible spur relative to the fundamental (soft_maximum); and, against the stage, the mean of
+        log(1 + distortion error over the stage's distortion), 0 against the teacher."""
+        inputs, target_spectra, harmonic, audible, cycles = batch
+        spectra = torch.fft.rfft(steady_responses(student, inputs))
         difference = (spectra - target_spectra).abs() ** 2
         energy = (target_spectra.abs() ** 2).sum(-1)
         zero = torch.zeros_like(difference)
         harmonic_error = torch.where(harmonic, difference, zero).sum(-1) / energy
-        aliased = torch.where(harmonic, zero, difference).sum(-1) / energy
-        return torch.mean(harmonic_error), torch.mean(aliased)
+        fundamental = (target_spectra.abs() ** 2).gather(-1, cycles.unsqueeze(-1))
+        spurs = torch.where(audible, spectra.abs() ** 2, zero) / fundamental
+        spur_term = soft_maximum(spurs)
+        if not self.against_stage:
+            return torch.mean(harmonic_error), spur_term, torch.zeros((), dtype=spur_term.dtype)
+        overtones = harmonic.clone()
+        overtones.scatter_(-1, cycles.unsqueeze(-1), False)
+        distortion_error = torch.where(overtones, difference, zero).sum(-1) / fundamental.squeeze(-1)
+        stage_distortion = torch.where(overtones, target_spectra.abs() ** 2, zero).sum(-1) / fundamental.squeeze(-1)
+        relative = distortion_error / torch.clamp(stage_distortion, min=DISTORTION_FLOOR)
+        return torch.mean(harmonic_error), spur_term, torch.mean(torch.log1p(relative))
+
+    def worst_spur(self, student, batch):
+        """The loudest audible spur over the points, relative to its fundamental."""
+        inputs, _, _, audible, cycles = batch
+        with torch.no_grad():
+            power = torch.fft.rfft(steady_responses(student, inputs)).abs() ** 2
+        spurs = torch.where(audible, power, torch.zeros_like(power)) / power.gather(-1, cycles.unsqueeze(-1))
+        return spurs.max().item()
 
     def validation_points(self):
-        """The measurement grid, at the training period."""
-        return aliasing.test_points(self.fs, self.period, self.levels)
+        """The measurement grid at the training period, with quiet sines when the
+        targets come from the stage."""
+        levels = list(self.levels)
+        if self.against_stage:
+            levels = list(STAGE_QUIET_LEVELS) + levels
+        return aliasing.test_points(self.fs, self.period, levels)

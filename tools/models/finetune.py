@@ -1,16 +1,20 @@
 """Fine-tuning of a trained submodel against aliasing.
 
-Adam from the trained weights on the loss
+Adam from the trained weights, its rate rising over a warm-up and then falling,
+on the loss
 
     batch ESR against the reference stage
-    + sine_weight x (harmonic error + alias_weight x aliased energy)
+    + sine_weight x (harmonic error
+                     + alias_weight x (spur term + distortion_weight x distortion term))
 
-where the last two terms are the sine loss against the teacher's aliasing-free
-responses (antialias.SineLoss). The aim is the least aliasing whose held-out error
-stays within a limit, so `alias_weight` is steered at every evaluation: lowered while
-the held-out error is above the limit, raised while it is clearly below. Of the
-evaluated weights, those within the limit with the least aliasing on the validation
-sines are kept (the starting weights count when they are within it).
+where the last three terms are the sine loss against aliasing-free targets
+(antialias.SineLoss). The aim is the least aliasing whose held-out error stays
+within a limit, so `alias_weight` (of the spur and distortion terms together) is
+steered at every evaluation: lowered while the
+held-out error is above the limit, raised while it is clearly below. Of the
+evaluated weights, those within the limit with the lowest score on the validation
+sines are kept (the starting weights count when they are within it): the worst
+spur, and against the reference stage also the harmonic and distortion terms.
 
 The whole state is saved at every evaluation, and when the run reaches its stopping
 time, so a stopped run continues from there with the same result.
@@ -34,14 +38,9 @@ LIMIT_HEADROOM = 0.95
 LIGHTEST_ALIAS_WEIGHT = 0.05
 
 
-class Stopped(Exception):
-    """The run reached its stopping time; its state is saved."""
-
-
-def esr_limit(esr_before, aim, margin):
-    """The held-out error a kept checkpoint may have: a submodel above its aim must
-    reach it; below, it may give up `margin` of its error for less aliasing."""
-    return aim if esr_before > aim else esr_before * (1.0 + margin)
+def esr_limit(esr_before, margin):
+    """The held-out error a kept checkpoint may have: `margin` more than at the start."""
+    return esr_before * (1.0 + margin)
 
 
 def _save(path, state):
@@ -50,29 +49,40 @@ def _save(path, state):
 
 
 def _better(candidate, best, limit):
-    """Within the limit the least aliasing wins; until something is within it, the
+    """Within the limit the lowest score wins; until something is within it, the
     least held-out error."""
     if candidate["esr"] <= limit:
-        return best["esr"] > limit or candidate["aliased"] < best["aliased"]
+        return best["esr"] > limit or candidate["score"] < best["score"]
     return best["esr"] > limit and candidate["esr"] < best["esr"]
 
 
-def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, aim, checkpoint, log, stop_at=None):
-    """Leaves the kept weights in `net`; returns (final alias weight, seconds spent
-    over all resumes). Raises Stopped, with the state saved, once the clock passes
-    `stop_at` (seconds since the epoch)."""
+def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpoint, log, stop_at=None):
+    """Leaves the kept weights in `net`; returns (final alias weight, CPU seconds spent
+    over all resumes, steps done, whether the run is finished). Once the clock passes
+    `stop_at` (seconds since the epoch) it saves its state and stops early."""
     batches = training.ProgrammeBatches(data, net, settings)
     validation = sine_loss.batch(sine_loss.validation_points())
 
     def evaluate():
         esr = measure.esr(data.heldout_target, measure.run_network(net, data.heldout_input))
         with torch.no_grad():
-            harmonic, aliased = sine_loss(net, validation)
-        return {"esr": esr, "harmonic": harmonic.item(), "aliased": aliased.item()}
+            harmonic, spurs, distortion = (term.item() for term in sine_loss(net, validation))
+        worst = sine_loss.worst_spur(net, validation)
+        score = worst
+        if sine_loss.against_stage:
+            score += harmonic + settings.distortion_weight * distortion
+        return {"esr": esr, "harmonic": harmonic, "spurs": spurs, "distortion": distortion, "worst": worst,
+                "score": score}
+
+    def describe(result):
+        return "held-out ESR %.5f  sine harmonic error %.5f  worst spur %.1f dBc  distortion %.3f" % (
+            result["esr"], result["harmonic"], 10.0 * math.log10(max(result["worst"], 1e-30)), result["distortion"])
 
     optimiser = torch.optim.Adam(net.parameters(), lr=learning_rate)
     decay = settings.final_learning_rate_ratio ** (1.0 / max(1, steps))
-    scheduler = torch.optim.lr_scheduler.ExponentialLR(optimiser, decay)
+    warmup = max(1, settings.finetune_warmup_steps)
+    scheduler = torch.optim.lr_scheduler.LambdaLR(
+        optimiser, lambda step: min(1.0, (step + 1) / warmup) * decay ** step)
     rng = np.random.default_rng(seed)
     if os.path.exists(checkpoint):
         state = torch.load(checkpoint)
@@ -85,24 +95,24 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, aim, ch
         log("    resumed at step %d" % first)
     else:
         best = dict(evaluate(), weights=net.flat_weights().clone())
-        limit = esr_limit(best["esr"], aim, settings.esr_margin)
-        alias_weight = settings.alias_weight
-        log("    start  held-out ESR %.5f (limit %.5f)  sine harmonic error %.5f  aliased %.6f"
-            % (best["esr"], limit, best["harmonic"], best["aliased"]))
+        limit = esr_limit(best["esr"], settings.esr_margin)
+        alias_weight = settings.alias_weight_start(sine_loss.against_stage)
+        log("    start  %s  (held-out limit %.5f)" % (describe(best), limit))
         first, seconds = 1, 0.0
-    started = time.time() - seconds
+    started = time.process_time() - seconds  # CPU time: the machine is shared
 
     def save(step):
         _save(checkpoint, {"step": step, "weights": net.flat_weights().clone(),
                            "optimiser": optimiser.state_dict(), "scheduler": scheduler.state_dict(),
-                           "rng": rng.bit_generator.state, "seconds": time.time() - started, "best": best,
+                           "rng": rng.bit_generator.state, "seconds": time.process_time() - started, "best": best,
                            "limit": limit, "alias_weight": alias_weight})
 
     for step in range(first, steps + 1):
         x, y = batches.draw(rng)
         sines = sine_loss.batch(sine_loss.random_points(rng, settings.sine_batch))
-        harmonic, aliased = sine_loss(net, sines)
-        loss = training.batch_esr(net(x), y) + settings.sine_weight * (harmonic + alias_weight * aliased)
+        harmonic, spurs, distortion = sine_loss(net, sines)
+        loss = training.batch_esr(net(x), y) + settings.sine_weight * (
+            harmonic + alias_weight * (spurs + settings.distortion_weight * distortion))
         training.take_step(net, loss, optimiser, scheduler)
         out_of_time = stop_at is not None and time.time() >= stop_at and step < steps
         if step % settings.finetune_eval_every == 0 or step == steps:
@@ -110,9 +120,8 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, aim, ch
             kept = _better(result, best, limit)
             if kept:
                 best = dict(result, weights=net.flat_weights().clone())
-            log("    step %d  loss %.5f  held-out ESR %.5f  sine harmonic error %.5f  aliased %.6f  "
-                "alias weight %.3g%s" % (step, loss.item(), result["esr"], result["harmonic"], result["aliased"],
-                                         alias_weight, "  kept" if kept else ""))
+            log("    step %d  loss %.5f  %s  alias weight %.3g%s"
+                % (step, loss.item(), describe(result), alias_weight, "  kept" if kept else ""))
             if result["esr"] > limit:
                 alias_weight = max(LIGHTEST_ALIAS_WEIGHT, alias_weight * WEIGHT_DOWN)
             elif result["esr"] < LIMIT_HEADROOM * limit:
@@ -122,8 +131,9 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, aim, ch
             save(step)
         if out_of_time:
             log("    stopped at step %d of %d; a new run resumes there" % (step, steps))
-            raise Stopped()
+            break
+    else:
+        step = max(first - 1, steps)
     net.load_flat_weights(best["weights"])
-    log("    kept: held-out ESR %.5f  aliased %.6f (%.1f dB)"
-        % (best["esr"], best["aliased"], 10.0 * math.log10(max(best["aliased"], 1e-30))))
-    return alias_weight, time.time() - started
+    log("    kept: %s" % describe(best))
+    return alias_weight, time.process_time() - started, step, step >= steps

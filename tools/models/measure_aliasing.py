@@ -101,16 +101,18 @@ def measure_pre(args):
     period = aliasing.MEASURE_PERIODS[PRE_RATE]
     tone_frames = int(PRE_TONE_SECONDS * PRE_RATE)
     cycles = [aliasing.cycles_for(f, PRE_RATE, period) for f in aliasing.PRE_FREQUENCIES]
-    tones = np.concatenate([aliasing.sine(k, period, 0.0, frames=tone_frames) for k in cycles])
     measured = {}
     with tempfile.TemporaryDirectory() as workdir:
-        source = os.path.join(workdir, "tones.wav")
         rendered = os.path.join(workdir, "rendered.wav")
-        write_wav(source, PRE_RATE, np.stack([tones, tones], axis=1))
+        sources = {}
+        for level in aliasing.PRE_TONE_LEVELS:
+            tones = np.concatenate([aliasing.sine(k, period, level, frames=tone_frames) for k in cycles])
+            sources[level] = os.path.join(workdir, "tones%+g.wav" % level)
+            write_wav(sources[level], PRE_RATE, np.stack([tones, tones], axis=1))
         for preamp in args.preamps or aliasing.PRE_PREAMPS:
             entry = {}
-            for setting, params in aliasing.PRE_SETTINGS.items():
-                command = [args.host, "render", args.bundle, source, rendered, "--rate", str(PRE_RATE),
+            for setting, (_, level, params) in aliasing.pre_settings().items():
+                command = [args.host, "render", args.bundle, sources[level], rendered, "--rate", str(PRE_RATE),
                            "--param", "Preamp=%s" % preamp]
                 for param in params:
                     command += ["--param", param]

@@ -90,11 +90,12 @@ def console_4k(x, fs):
 
 def v600_transformer(x, fs):
     """The BUS transformer: gentle core saturation of loud lows, a faint even-order
-    lean and a wide, smooth top."""
+    lean and a wide, smooth top. Its output winding passes no DC, so the DC the
+    even-order lean makes of loud programme is blocked."""
     x = Filter(("highpass", 12.0, 0.6), ("peak", 45.0, 1.0, 0.4))(x, fs)
     x = flux_saturation(x, fs, corner=20.0, flux_limit=0.5, amount=0.5, offset=0.02)
     x = asym_tanh(0.7 * x, 1.0, 0.92) / 0.7
-    return Filter(("lowpass1", 70000.0), ("lowpass", 48000.0, 0.8))(x, fs)
+    return Filter(("highpass1", 3.0), ("lowpass1", 70000.0), ("lowpass", 48000.0, 0.8))(x, fs)
 
 
 class Drive:

@@ -47,6 +47,13 @@ REFERENCE_DIR = os.path.join(REPO, "tests", "resources", "data")
 # Other work shares the machine.
 TORCH_THREADS = 3
 
+# Fine-tuning rounds: the first weighed the average aliasing, the second the worst
+# spurs (and taught the BUS transformer its stage's quiet sines).
+FINETUNE_ROUND = 2
+
+# Where fine-tuning keeps its state; committed, so that another machine resumes it.
+FINETUNE_STATE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "finetune-state")
+
 # The submodels of every file, in file order.
 SUBMODEL_CHANNELS = (3, 8)
 
@@ -65,16 +72,27 @@ class Settings:
         # A submodel above its aim gets up to this many more runs of half the steps.
         self.refinements = 0 if quick else 2
         # Fine-tuning against aliasing (see finetune.py and antialias.py).
-        self.finetune_learning_rate = 2e-3
-        # Submodels above their error aim mostly need a longer run on the programme.
-        self.long_finetune_learning_rate = 3e-3
+        # Adam's first steps move every weight by the full rate at once, which throws a
+        # trained model far from where it was; the rate rises over the warm-up instead.
+        self.finetune_learning_rate = 1e-3
+        self.finetune_warmup_steps = 1 if quick else 100
         self.finetune_eval_every = 2 if quick else 100
         self.sine_batch = 2 if quick else 32
         self.sine_weight = 1.0
-        # Where the steered weight of the aliased energy starts.
+        # Where the steered weight of the spur and distortion terms starts. Against the
+        # reference stage it is lower: the BUS transformer's worst faults are its
+        # distortion of quiet sines and its top octave, not its aliasing.
         self.alias_weight = 10.0
-        # Share of its held-out error a submodel below its aim may give up for less aliasing.
+        self.stage_alias_weight = 1.0
+        # Weight of the distortion term (against the reference stage) within the
+        # steered terms: its log form is some 7 where a model distorts quiet sines
+        # 30 dB above the stage's, so it weighs about as much as a -20 dBc spur term.
+        self.distortion_weight = 0.1
+        # Share of its held-out error a submodel may give up for less aliasing.
         self.esr_margin = 0.1
+
+    def alias_weight_start(self, against_stage):
+        return self.stage_alias_weight if against_stage else self.alias_weight
 
     def steps(self, warm):
         """Steps of the first run; the 96 kHz models start from the 48 kHz weights."""
@@ -82,17 +100,18 @@ class Settings:
             return 3
         return 1000 if warm else 2000
 
-    def finetune_steps(self, channels, rate, above_aim):
-        """Fine-tuning steps: the most for the 8-channel 48 kHz submodels (what the PRE
-        plays by default) and for submodels above their error aim, which need a longer
-        run; the fewest for the 3-channel ones, which only the BUS's ECO quality plays."""
+    def finetune_steps(self, plan, channels):
+        """Fine-tuning steps: the most for the BUS transformer, which also learns its
+        stage's quiet sines and top octave, and for the 8-channel 48 kHz submodels
+        (what both plug-ins play by default); the fewest for the submodels no
+        quality plays."""
         if self.quick:
             return 3
-        if above_aim:
-            return 4000
+        if plan.is_bus and is_played(plan, channels):
+            return 1500 if (channels, plan.rate) == (8, 48000) else 1000
         if channels == 8:
-            return 2000 if rate == 48000 else 800
-        return 600 if rate == 48000 else 400
+            return 1000 if plan.rate == 48000 else 600
+        return 400 if plan.rate == 48000 else 300
 
     def test_frames(self, rate):
         return 2048 if self.quick else (8192 if rate == 48000 else 16384)
@@ -237,113 +256,131 @@ def write_file(plan, nets, entries, settings, out_dir, reference_dir, log):
     log("wrote %s (%d bytes)" % (target, len(text)))
 
 
+def finetune_round(entry):
+    """The last round of fine-tuning a submodel has had (0: none)."""
+    return entry["finetune"].get("round", 1) if "finetune" in entry else 0
+
+
 def needs_finetune(entry):
-    """A submodel is fine-tuned once, and again while it stays above its error aim."""
-    return "finetune" not in entry or entry["heldout_esr"] > ESR_AIMS[entry["channels"]]
+    """A submodel is fine-tuned once per round."""
+    return finetune_round(entry) < FINETUNE_ROUND
 
 
-def finetune_submodel(plan, channels, current, previous, data, settings, work_dir, log, stop_at):
-    """Fine-tunes one submodel from its weights in the `current` file, whose record
-    entry is `previous`; returns the network and its new entry."""
+def is_played(plan, channels):
+    """Whether a quality plays the submodel: the 8-channel ones at NORMAL and HIGH,
+    and the BUS's 3-channel 48 kHz one at ECO (the PRE has no ECO model)."""
+    return channels == 8 or (plan.is_bus and plan.rate == 48000)
+
+
+def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, stop_at):
+    """Fine-tunes one submodel from its weights at the start of the round, `start`
+    (its weights and record entry); returns the network with the kept weights, its
+    new entry and whether the run is finished."""
     fs = plan.rate
     dilations = a2net.dilations_for_rate(fs)
-    weights, file_channels = modelfile.submodel_weights(current, SUBMODEL_CHANNELS.index(channels))
-    assert file_channels == channels
-    teacher, net = a2net.A2Net(channels, dilations), a2net.A2Net(channels, dilations)
-    teacher.load_flat_weights(weights)
-    teacher.requires_grad_(False)
-    net.load_flat_weights(weights)
+    net = a2net.A2Net(channels, dilations)
+    net.load_flat_weights(start["weights"])
     check_against_literal(net, fs)
+    if plan.is_bus:
+        # The BUS model's own harmonics are what needs mending: it learns the stage's.
+        targets = antialias.StageTargets(STAGES[plan.stage], fs)
+    else:
+        teacher = a2net.A2Net(channels, dilations)
+        teacher.load_flat_weights(start["weights"])
+        teacher.requires_grad_(False)
+        targets = antialias.TeacherTargets(teacher)
+    previous = start["entry"]
     before = measure.esr(data.heldout_target, measure.run_network(net, data.heldout_input))
-    above_aim = before > ESR_AIMS[channels]
-    steps = settings.finetune_steps(channels, fs, above_aim)
-    learning_rate = settings.long_finetune_learning_rate if above_aim else settings.finetune_learning_rate
+    steps = settings.finetune_steps(plan, channels)
+    learning_rate = settings.finetune_learning_rate
     earlier = previous.get("finetune", {"heldout_esr_before": before, "steps": 0, "seconds": 0.0, "passes": 0})
     passes = earlier.get("passes", 1) + 1
-    sine_loss = antialias.SineLoss(teacher, fs, aliasing.levels_for(plan.is_bus))
+    sine_loss = antialias.SineLoss(targets, fs, aliasing.levels_for(plan.is_bus))
     log("%d channels: held-out ESR %.5f, fine-tuning pass %d, %d steps" % (channels, before, passes, steps))
-    checkpoint = os.path.join(work_dir, "%s-%d.pt" % (plan.stem, channels))
-    alias_weight, seconds = finetune.finetune(net, sine_loss, data, settings, steps, learning_rate,
-                                              plan.seed("finetune%d/%d" % (channels, passes)), ESR_AIMS[channels],
-                                              checkpoint, log, stop_at)
+    alias_weight, seconds, done, finished = finetune.finetune(
+        net, sine_loss, data, settings, steps, learning_rate, plan.seed("finetune%d/%d" % (channels, passes)),
+        checkpoint, log, stop_at)
     heldout = measure.esr(data.heldout_target, measure.run_network(net, data.heldout_input))
     entry = dict(previous, heldout_esr=heldout, loudness=measure.loudness(net, fs), gain=measure.gain(net, fs))
     entry["finetune"] = {
-        "heldout_esr_before": earlier["heldout_esr_before"], "passes": passes,
-        "steps": earlier["steps"] + steps, "seconds": round(earlier["seconds"] + seconds, 1),
+        "heldout_esr_before": earlier["heldout_esr_before"], "heldout_esr_round_start": before,
+        "round": FINETUNE_ROUND, "passes": passes, "finished": finished,
+        "steps": earlier["steps"] + done, "seconds": round(earlier["seconds"] + seconds, 1),
         "learning_rate": learning_rate, "sine_weight": settings.sine_weight,
-        "alias_weight_start": settings.alias_weight, "alias_weight_end": alias_weight}
-    log("%d channels fine-tuned in %.0f s, held-out ESR %.5f (was %.5f)" % (channels, seconds, heldout, before))
-    return net, entry
+        "alias_weight_start": settings.alias_weight_start(plan.is_bus), "alias_weight_end": alias_weight,
+        "targets": "stage" if plan.is_bus else "teacher"}
+    log("%d channels %s after %d steps in %.0f CPU s, held-out ESR %.5f (was %.5f)"
+        % (channels, "fine-tuned" if finished else "stopped", done, seconds, heldout, before))
+    return net, entry, finished
 
 
-def done_path(work_dir, plan, channels):
-    return os.path.join(work_dir, "%s-%d.done.pt" % (plan.stem, channels))
+def state_paths(work_dir, plan, channels):
+    """The checkpoint of a submodel's run and its start: weights and record entry at
+    the start of the round, which the file and the record no longer hold once a
+    stopped run has written its kept weights."""
+    stem = os.path.join(work_dir, "%s-%d" % (plan.stem, channels))
+    return stem + ".pt", stem + ".start.pt"
 
 
 def finetune_job(job):
-    """Fine-tunes one submodel of a committed file against aliasing. Each finished
-    submodel is kept in `work_dir`; the job that settles a file's last submodel
-    rewrites the file and its record, so a stop loses at most the steps since the
-    last evaluation. Past `stop_at` a job saves its state and ends."""
+    """Fine-tunes one submodel of a committed file against aliasing and rewrites the
+    file, its engine-check vectors and its record with it (the other submodel as the
+    file holds it). Past `stop_at` a job saves its state in `work_dir`, writes the
+    weights it has kept so far and ends; the next run resumes it there."""
     plan, channels, settings, out_dir, reference_dir, work_dir, stop_at = job
 
     def log(text, prefix="%s/%d" % (plan.stem, channels)):
         print("[%s] %s" % (prefix, text.strip()), flush=True)
 
-    def entries():
-        return load_records(out_dir)[plan.file_name]["submodels"]
-
     def current_file():
         with open(os.path.join(out_dir, plan.folder, plan.file_name)) as f:
             return json.load(f)
 
-    os.makedirs(work_dir, exist_ok=True)
-    done = done_path(work_dir, plan, channels)
-    previous = entries()[SUBMODEL_CHANNELS.index(channels)]
-    if not needs_finetune(previous) and not os.path.exists(done):
-        log("fine-tuned, held-out ESR %.5f: skipped" % previous["heldout_esr"])
-        return
-    if not os.path.exists(done):
-        if stop_at is not None and time.time() >= stop_at:
+    index = SUBMODEL_CHANNELS.index(channels)
+    checkpoint, start_path = state_paths(work_dir, plan, channels)
+    past_stop = stop_at is not None and time.time() >= stop_at
+    if os.path.exists(start_path):
+        if past_stop:
+            # Its state is saved already; a resume would only build its signals and
+            # take one step past the stopping time.
+            log("not resumed: past the stopping time")
+            return
+        start = torch.load(start_path)
+    else:
+        previous = load_records(out_dir)[plan.file_name]["submodels"][index]
+        if not needs_finetune(previous):
+            log("fine-tuned in this round, held-out ESR %.5f: skipped" % previous["heldout_esr"])
+            return
+        if past_stop:
             log("not started: past the stopping time")
             return
-        torch.manual_seed(plan.seed("torch"))
-        data = Data(plan, settings)
-        try:
-            net, entry = finetune_submodel(plan, channels, current_file(), previous, data, settings, work_dir,
-                                           log, stop_at)
-        except finetune.Stopped:
-            return
-        torch.save({"weights": net.flat_weights(), "entry": entry}, done + ".tmp")
-        os.replace(done + ".tmp", done)
-        checkpoint = os.path.join(work_dir, "%s-%d.pt" % (plan.stem, channels))
-        if os.path.exists(checkpoint):
-            os.remove(checkpoint)
+        start = {"weights": modelfile.submodel_weights(current_file(), index)[0], "entry": previous}
+        os.makedirs(work_dir, exist_ok=True)
+        torch.save(start, start_path + ".tmp")
+        os.replace(start_path + ".tmp", start_path)
+    torch.manual_seed(plan.seed("torch"))
+    data = Data(plan, settings)
+    net, entry, finished = finetune_submodel(plan, channels, start, data, settings, checkpoint, log, stop_at)
     folder = os.open(work_dir, os.O_RDONLY)
     try:
         fcntl.flock(folder, fcntl.LOCK_EX)  # one writer per file
-        if not os.path.exists(done):
-            return  # another job has written the file
-        current, nets, new_entries, finished = current_file(), [], [], []
-        for index, (c, entry) in enumerate(zip(SUBMODEL_CHANNELS, entries())):
-            net = a2net.A2Net(c, a2net.dilations_for_rate(plan.rate))
-            path = done_path(work_dir, plan, c)
-            if os.path.exists(path):
-                state = torch.load(path)
-                net.load_flat_weights(state["weights"])
-                entry = dict(state["entry"], steps=entry["steps"], seconds=entry["seconds"])
-                finished.append(path)
-            elif needs_finetune(entry):
-                return  # this submodel's own job writes the file
-            else:
-                net.load_flat_weights(modelfile.submodel_weights(current, index)[0])
-            nets.append(net)
-            new_entries.append(entry)
-        write_file(plan, nets, new_entries, settings, out_dir, reference_dir, log)
-        add_record(out_dir, plan.file_name, {"rate": plan.rate, "submodels": new_entries})
-        for path in finished:
-            os.remove(path)
+        current, records = current_file(), load_records(out_dir)[plan.file_name]
+        nets, entries = [], []
+        for i, c in enumerate(SUBMODEL_CHANNELS):
+            if i == index:
+                nets.append(net)
+                entries.append(dict(entry, steps=records["submodels"][i]["steps"],
+                                    seconds=records["submodels"][i]["seconds"]))
+                continue
+            other = a2net.A2Net(c, a2net.dilations_for_rate(plan.rate))
+            other.load_flat_weights(modelfile.submodel_weights(current, i)[0])
+            nets.append(other)
+            entries.append(records["submodels"][i])
+        write_file(plan, nets, entries, settings, out_dir, reference_dir, log)
+        add_record(out_dir, plan.file_name, {"rate": plan.rate, "submodels": entries})
+        if finished:
+            os.remove(checkpoint)
+            os.remove(start_path)
     finally:
         os.close(folder)
 
@@ -375,14 +412,16 @@ def make_device(job):
         add_record(out_dir, plan.file_name, records[plan.file_name])
 
 
-def finetune_priority(plan, channels, records):
-    """Sort key of a submodel's fine-tuning: those above their error aim first (the
-    longest runs), then the 8-channel 48 kHz ones (what the PRE plays by default), the
-    3-channel 48 kHz, the 8-channel and the 3-channel 96 kHz ones."""
-    entry = records[plan.file_name]["submodels"][SUBMODEL_CHANNELS.index(channels)]
-    if entry["heldout_esr"] > ESR_AIMS[channels]:
-        return 0
-    return 1 + (plan.rate != 48000) * 2 + (channels != 8)
+def finetune_priority(plan, channels, measured):
+    """Sort key of a submodel's fine-tuning, in order of what is heard: the BUS
+    transformer's played submodels, the PRE's 48 kHz (NORMAL) and 96 kHz (HIGH) ones,
+    then those no quality plays; within each, the worst spur first."""
+    if not is_played(plan, channels):
+        group = 3
+    else:
+        group = 0 if plan.is_bus else 1 if plan.rate == 48000 else 2
+    spur = measured.get(plan.file_name, {}).get(str(channels), {}).get("worst_spur_db", 0.0)
+    return group, -spur
 
 
 def stopping_time(text):
@@ -406,8 +445,8 @@ def main():
     parser.add_argument("--references", help="folder of the engine-check vectors")
     parser.add_argument("--only", nargs="*", default=[], help="file names to make (default: all)")
     parser.add_argument("--finetune", action="store_true",
-                        help="fine-tune the existing files against aliasing, each once")
-    parser.add_argument("--work", help="folder of the fine-tuning checkpoints (default: build/models-finetune, "
+                        help="fine-tune the existing files against aliasing, each once per round")
+    parser.add_argument("--work", help="folder of the fine-tuning checkpoints (default: tools/models/finetune-state, "
                                        "or inside the output folder with --quick)")
     parser.add_argument("--jobs", type=int, default=TORCH_THREADS,
                         help="devices trained side by side, one thread each (default %(default)s)")
@@ -425,16 +464,16 @@ def main():
 
     work_dir = None
     if args.finetune:
-        default_work = os.path.join(out_dir, "finetune-work") if args.quick else os.path.join(
-            REPO, "build", "models-finetune")
+        default_work = os.path.join(out_dir, "finetune-work") if args.quick else FINETUNE_STATE
         work_dir = args.work or default_work
 
     chosen = [plan for plan in plans() if not args.only or plan.file_name in args.only]
     if args.finetune:
         # Submodels do not depend on each other here: each is a job, in order of need.
-        records = load_records(out_dir)
+        measured = report.load_json(os.path.join(out_dir, report.ALIASING_NAME)).get("models", {})
+        latest = dict(measured.get(report.BEFORE, {}), **measured.get(report.AFTER, {}))
         submodels = sorted(((plan, c) for plan in chosen for c in SUBMODEL_CHANNELS),
-                           key=lambda job: finetune_priority(job[0], job[1], records))
+                           key=lambda job: finetune_priority(job[0], job[1], latest))
         stop_at = stopping_time(args.stop_at) if args.stop_at else None
         work, jobs = finetune_job, [(plan, c, settings, out_dir, reference_dir, work_dir, stop_at)
                                     for plan, c in submodels]
@@ -445,7 +484,7 @@ def main():
         work, jobs = make_device, [(group, settings, out_dir, reference_dir) for group in devices.values()]
     # Small convolutions gain little from threads; jobs in parallel use the allowed
     # threads far better.
-    threads = max(1, min(args.threads, TORCH_THREADS))
+    threads = max(1, args.threads)
     processes = max(1, min(args.jobs, threads, len(jobs)))
     if processes == 1:
         worker_setup(threads)
