@@ -75,14 +75,14 @@ double secondsOf (Clock::time_point from, Clock::time_point to) { return std::ch
     machine then slows all alike. */
 Figures measure (int quality)
 {
-    VuzizaDorAudioProcessor processor;
+    zarvek::VuzizaDorAudioProcessor processor;
     auto& realtimeQuality = *processor.parameters.getParameter ("realtimeQuality");
     realtimeQuality.setValueNotifyingHost (realtimeQuality.convertTo0to1 (static_cast<float> (quality)));
     processor.prepareToPlay (rate, blockSize);
 
     const zarvek::StageSpec spec { rate, blockSize, channels };
     const auto models = zarvek::bus::embeddedTransformerModels();
-    NeuralModelBank model;
+    zarvek::NeuralModelBank model;
     model.prepare (rate, blockSize, models.data96, models.size96, models.data48, models.size48, "Bench", true);
     zarvek::bus::DriveStage drive (zarvek::bus::embeddedImpulseResponse());
     drive.prepare (spec);

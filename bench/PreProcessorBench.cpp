@@ -40,7 +40,7 @@ constexpr double restGoal = 0.33;
 
 using Clock = std::chrono::steady_clock;
 
-void setPlain (DadereRurAudioProcessor& processor, const char* id, float plain)
+void setPlain (zarvek::DadereRurAudioProcessor& processor, const char* id, float plain)
 {
     auto* p = processor.parameters.getParameter (id);
     p->setValueNotifyingHost (p->convertTo0to1 (plain));
@@ -93,7 +93,7 @@ struct ModelFiles
         files.rate48 = { standIn48.data(), standIn48.size() };
     }
 
-    bool prepare (NeuralModelBank& bank) const
+    bool prepare (zarvek::NeuralModelBank& bank) const
     {
         return bank.prepare (rate, blockSize, files.rate96.data, files.rate96.size, files.rate48.data, files.rate48.size, "Bench", false);
     }
@@ -105,7 +105,7 @@ Figures measure (int preamp, int quality)
 {
     constexpr int ready = 2;
 
-    DadereRurAudioProcessor processor;
+    zarvek::DadereRurAudioProcessor processor;
     setPlain (processor, "model", static_cast<float> (preamp));
     setPlain (processor, "eco", 0.0f);
     setPlain (processor, "realtimeQuality", quality == 2 ? 1.0f : 0.0f);
@@ -121,7 +121,7 @@ Figures measure (int preamp, int quality)
         processor.getModelLoadStates()[static_cast<size_t> (preamp)].store (ready);
     }
 
-    NeuralModelBank twin;
+    zarvek::NeuralModelBank twin;
     if (! files.prepare (twin))
         return figures;
 

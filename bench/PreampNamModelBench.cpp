@@ -42,7 +42,7 @@ std::vector<float> noise (std::size_t length)
 /** Seconds to run the whole signal through processStereo, block by block. */
 double timeModelHost (const std::string& file, double hostRate, const std::vector<float>& signal)
 {
-    PreampNamModel host;
+    zarvek::PreampNamModel host;
     if (! host.prepareMono (hostRate, blockSize, file.data(), file.size(), "Bench", nativeRate, fullWidth) || ! host.centreIdleOutput())
     {
         std::fprintf (stderr, "preparation failed: %s\n", host.getLastError().toRawUTF8());
@@ -66,11 +66,11 @@ double timeConverters (double hostRate, const std::vector<float>& signal)
     if (std::abs (hostRate - nativeRate) <= 0.5)
         return 0.0;
 
-    ResamplingContainer containers[stereo] { ResamplingContainer (nativeRate), ResamplingContainer (nativeRate) };
+    zarvek::ResamplingContainer containers[stereo] { zarvek::ResamplingContainer (nativeRate), zarvek::ResamplingContainer (nativeRate) };
     for (auto& container : containers)
         container.prepare (hostRate, blockSize);
 
-    const ResamplingContainer::ModelCallback copy = [] (float** in, float** out, int frames) { std::copy (in[0], in[0] + frames, out[0]); };
+    const zarvek::ResamplingContainer::ModelCallback copy = [] (float** in, float** out, int frames) { std::copy (in[0], in[0] + frames, out[0]); };
     std::vector<float> output (blockSize);
     float* out[] = { output.data() };
 

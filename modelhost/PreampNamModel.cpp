@@ -9,6 +9,8 @@
 #include <cmath>
 #include <stdexcept>
 
+namespace zarvek
+{
 namespace
 {
 constexpr double lowestHostRate = 8000.0;
@@ -226,3 +228,4 @@ void PreampNamModel::fail (const char* message)
     lastError = juce::String::fromUTF8 (message);
     release();
 }
+} // namespace zarvek

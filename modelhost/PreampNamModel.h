@@ -13,6 +13,8 @@ namespace nam
 class DSP;
 }
 
+namespace zarvek
+{
 /** Runs one neural model per stereo channel at the model's native rate (48 or 96 kHz)
     inside any host rate from 8 to 768 kHz.
 
@@ -82,3 +84,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (PreampNamModel)
 };
+} // namespace zarvek

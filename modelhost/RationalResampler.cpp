@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <utility>
 
+namespace zarvek
+{
 namespace
 {
 constexpr double maxRate = 1'000'000.0;
@@ -269,3 +271,4 @@ void RationalResampler::rebase() noexcept
     inputCount -= shift;
     timeAccumulator -= shift * outStep;
 }
+} // namespace zarvek

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+namespace zarvek
+{
 /** Mono polyphase FIR converter between two whole-number rates.
 
     The rate ratio is reduced to L/M; a table of windowed-sinc phases is built once
@@ -63,3 +65,4 @@ private:
     int phaseCount = 1;
     bool exactPhases = true;
 };
+} // namespace zarvek

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+namespace zarvek
+{
 namespace
 {
 constexpr double maxRate = 1'000'000.0;
@@ -102,3 +104,4 @@ void ResamplingContainer::process (const float* const* input, float* const* outp
     up->rebase();
     down->rebase();
 }
+} // namespace zarvek

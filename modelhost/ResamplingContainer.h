@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+namespace zarvek
+{
 /** Runs a mono model at its native rate inside a host block.
 
     One converter takes the host block to the native rate, the model runs on the
@@ -57,3 +59,4 @@ private:
     float* modelInChannel[1] = { nullptr };
     float* modelOutChannel[1] = { nullptr };
 };
+} // namespace zarvek

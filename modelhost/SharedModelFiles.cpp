@@ -10,6 +10,8 @@
 #include <string_view>
 #include <utility>
 
+namespace zarvek
+{
 namespace
 {
 struct Prototype
@@ -51,3 +53,4 @@ SharedModelFiles::Loaded SharedModelFiles::load (const void* data, std::uint64_t
     }
     return { found->second.model->clone_sharing_weights(), found->second.fileSampleRate };
 }
+} // namespace zarvek

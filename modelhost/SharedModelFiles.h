@@ -9,6 +9,8 @@ namespace nam
 class DSP;
 }
 
+namespace zarvek
+{
 /** The model files of the process, each parsed once. Every model host that loads a file
     gets a model of its own (its own histories and running state) over the file's
     weights, which all of them share read-only, so a second instance of a plug-in costs
@@ -27,3 +29,4 @@ public:
         parsed and loaded afresh. Throws what parsing and loading throw. */
     static Loaded load (const void* data, std::uint64_t size);
 };
+} // namespace zarvek

@@ -40,7 +40,7 @@ const Files& files()
     return instance;
 }
 
-bool prepare (PreampNamModel& host, const std::string& file, double hostRate = normalRate, int block = 512,
+bool prepare (zarvek::PreampNamModel& host, const std::string& file, double hostRate = normalRate, int block = 512,
               double nativeRate = normalRate, double width = 1.0)
 {
     return host.prepareMono (hostRate, block, file.data(), file.size(), name, nativeRate, width);
@@ -76,7 +76,7 @@ TEST (PreampNamModel, LatencyFollowsTheHostAndNativeRates)
         { 768000, normalRate, 833, true },
     };
 
-    PreampNamModel host;
+    zarvek::PreampNamModel host;
     for (const auto& c : cases)
     {
         const auto& file = c.nativeRate == highRate ? files().gain96 : files().gain48;
@@ -88,7 +88,7 @@ TEST (PreampNamModel, LatencyFollowsTheHostAndNativeRates)
 
 TEST (PreampNamModel, ProcessedSignalIsTheModelOutputDelayedByTheLatency)
 {
-    PreampNamModel host;
+    zarvek::PreampNamModel host;
     ASSERT_TRUE (prepare (host, files().gain48, 44100));
     const int delay = host.getLatencySamples();
 
@@ -113,7 +113,7 @@ TEST (PreampNamModel, ProcessedSignalIsTheModelOutputDelayedByTheLatency)
 
 TEST (PreampNamModel, WidthChoosesTheSubmodel)
 {
-    PreampNamModel host;
+    zarvek::PreampNamModel host;
     for (const auto& [width, gain] : { std::pair { 0.0, 0.25f }, std::pair { 1.0, 0.5f } })
     {
         ASSERT_TRUE (prepare (host, files().gain48, normalRate, 64, normalRate, width));
@@ -125,7 +125,7 @@ TEST (PreampNamModel, WidthChoosesTheSubmodel)
 
 TEST (PreampNamModel, EachChannelRunsItsOwnFile)
 {
-    PreampNamModel host;
+    zarvek::PreampNamModel host;
     const auto& left = files().gain48;
     const auto& right = files().offset48;
     ASSERT_TRUE (host.prepareStereo (normalRate, 64, left.data(), left.size(), right.data(), right.size(), name, normalRate, 1.0));
@@ -161,7 +161,7 @@ TEST (PreampNamModel, EveryFailureBecomesAMessageAndReleasesTheHost)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        PreampNamModel host;
+        zarvek::PreampNamModel host;
         ASSERT_TRUE (prepare (host, files().gain48));
 
         EXPECT_FALSE (prepare (host, c.file, c.hostRate, 512, c.nativeRate, c.width));
@@ -178,7 +178,7 @@ TEST (PreampNamModel, EveryFailureBecomesAMessageAndReleasesTheHost)
 
 TEST (PreampNamModel, NullPointerIsAnEmptyModel)
 {
-    PreampNamModel host;
+    zarvek::PreampNamModel host;
     const auto& file = files().gain48;
     EXPECT_FALSE (host.prepareStereo (normalRate, 512, file.data(), file.size(), nullptr, file.size(), name, normalRate, 1.0));
     EXPECT_EQ (host.getLastError(), "Discrete 12 embedded A2 model is empty.");
@@ -186,7 +186,7 @@ TEST (PreampNamModel, NullPointerIsAnEmptyModel)
 
 TEST (PreampNamModel, BadJsonReportsTheParserText)
 {
-    PreampNamModel host;
+    zarvek::PreampNamModel host;
     const std::string broken = "{ \"version\": ";
     EXPECT_FALSE (prepare (host, broken));
     EXPECT_TRUE (host.getLastError().startsWith ("[json.exception.parse_error"));
@@ -196,7 +196,7 @@ TEST (PreampNamModel, ReusedModelWithoutARateIsRefused)
 {
     // Without "sample_rate" the model expects -1, so the second preparation of the same
     // bytes cannot vouch for the native rate.
-    PreampNamModel host;
+    zarvek::PreampNamModel host;
     ASSERT_TRUE (prepare (host, files().withoutRate));
     EXPECT_FALSE (prepare (host, files().withoutRate, 44100));
     EXPECT_EQ (host.getLastError(), "Reused NAM model has a different native rate.");
@@ -204,7 +204,7 @@ TEST (PreampNamModel, ReusedModelWithoutARateIsRefused)
 
 TEST (PreampNamModel, SuccessClearsTheLastError)
 {
-    PreampNamModel host;
+    zarvek::PreampNamModel host;
     ASSERT_FALSE (prepare (host, files().gain48, 7999));
     ASSERT_TRUE (prepare (host, files().gain48));
     EXPECT_TRUE (host.getLastError().isEmpty());
@@ -212,7 +212,7 @@ TEST (PreampNamModel, SuccessClearsTheLastError)
 
 TEST (PreampNamModel, CentringRemovesTheIdleOutput)
 {
-    PreampNamModel host;
+    zarvek::PreampNamModel host;
     ASSERT_TRUE (prepare (host, files().offset48, 44100));
 
     auto silence = constantBlock (2, 512, 0.0f);
@@ -231,7 +231,7 @@ TEST (PreampNamModel, CentringRemovesTheIdleOutput)
 
 TEST (PreampNamModel, NonFiniteIdleOutputFailsTheCentring)
 {
-    PreampNamModel host;
+    zarvek::PreampNamModel host;
     ASSERT_TRUE (prepare (host, files().overflowing48));
     EXPECT_FALSE (host.centreIdleOutput());
     EXPECT_EQ (host.getLastError(), "NAM zero-input output is not finite.");
@@ -240,7 +240,7 @@ TEST (PreampNamModel, NonFiniteIdleOutputFailsTheCentring)
 
 TEST (PreampNamModel, RefusesBlocksItCannotTakeAndLeavesThemUntouched)
 {
-    PreampNamModel host;
+    zarvek::PreampNamModel host;
     ASSERT_TRUE (prepare (host, files().gain48, 44100, 256));
 
     struct Refusal
@@ -260,7 +260,7 @@ TEST (PreampNamModel, RefusesBlocksItCannotTakeAndLeavesThemUntouched)
 
 TEST (PreampNamModel, OneChannelLeavesTheOtherAlone)
 {
-    PreampNamModel host;
+    zarvek::PreampNamModel host;
     ASSERT_TRUE (prepare (host, files().random48));
 
     auto buffer = constantBlock (2, 512, 0.3f);
@@ -277,7 +277,7 @@ TEST (PreampNamModel, ProcessingDoesNotAllocate)
 {
     for (const double hostRate : { 44100.0, 48000.0 })
     {
-        PreampNamModel host;
+        zarvek::PreampNamModel host;
         ASSERT_TRUE (prepare (host, files().random48, hostRate));
         ASSERT_TRUE (host.centreIdleOutput());
         auto buffer = constantBlock (2, 512, 0.1f);
@@ -294,7 +294,7 @@ TEST (PreampNamModel, ProcessingDoesNotAllocate)
 
 TEST (PreampNamModel, ReleaseDropsTheModels)
 {
-    PreampNamModel host;
+    zarvek::PreampNamModel host;
     ASSERT_TRUE (prepare (host, files().gain48, 44100));
     host.release();
 

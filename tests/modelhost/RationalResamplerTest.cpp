@@ -36,7 +36,7 @@ TEST (RationalResampler, ReducesTheRatioAndSizesTheFilter)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (std::to_string (c.inputRate) + " -> " + std::to_string (c.outputRate));
-        const RationalResampler resampler (c.inputRate, c.outputRate, 512);
+        const zarvek::RationalResampler resampler (c.inputRate, c.outputRate, 512);
 
         EXPECT_EQ (resampler.getInStep(), c.inStep);
         EXPECT_EQ (resampler.getOutStep(), c.outStep);
@@ -54,7 +54,7 @@ TEST (RationalResampler, EveryPhaseHasUnityGain)
 
     for (const auto& [input, output] : pairs)
     {
-        const RationalResampler resampler (input, output, 64);
+        const zarvek::RationalResampler resampler (input, output, 64);
         for (int row = 0; row < resampler.getPhaseRows(); ++row)
         {
             double sum = 0.0;
@@ -76,7 +76,7 @@ TEST (RationalResampler, RefusesRatesThatAreNotWholeOrOutOfRange)
         {
             try
             {
-                RationalResampler (asInput ? rate : 48000.0, asInput ? 48000.0 : rate, 512);
+                zarvek::RationalResampler (asInput ? rate : 48000.0, asInput ? 48000.0 : rate, 512);
                 ADD_FAILURE() << "accepted " << rate;
             }
             catch (const std::invalid_argument& e)
@@ -89,15 +89,15 @@ TEST (RationalResampler, RefusesRatesThatAreNotWholeOrOutOfRange)
 
 TEST (RationalResampler, RefusesRatiosBeyondThirtyTwo)
 {
-    EXPECT_THROW (RationalResampler (33 * 8000, 8000, 512), std::invalid_argument);
-    EXPECT_THROW (RationalResampler (8000, 33 * 8000, 512), std::invalid_argument);
-    EXPECT_NO_THROW (RationalResampler (32 * 8000, 8000, 512));
+    EXPECT_THROW (zarvek::RationalResampler (33 * 8000, 8000, 512), std::invalid_argument);
+    EXPECT_THROW (zarvek::RationalResampler (8000, 33 * 8000, 512), std::invalid_argument);
+    EXPECT_NO_THROW (zarvek::RationalResampler (32 * 8000, 8000, 512));
 }
 
 TEST (RationalResampler, EqualRatesPassTheFirstSamplesThroughUnchanged)
 {
     // The first outputs read a window that starts before input sample 0.
-    RationalResampler resampler (48000, 48000, 64);
+    zarvek::RationalResampler resampler (48000, 48000, 64);
     std::vector<float> input (64);
     for (std::size_t i = 0; i < input.size(); ++i)
         input[i] = static_cast<float> (i + 1);
@@ -120,7 +120,7 @@ TEST (RationalResampler, InputNeededIsExactlyWhatPullRequires)
 
     for (const auto& [inputRate, outputRate] : pairs)
     {
-        RationalResampler resampler (inputRate, outputRate, 4096);
+        zarvek::RationalResampler resampler (inputRate, outputRate, 4096);
         std::vector<float> silence (4096, 0.0f), output (4096);
         const float* in[] = { silence.data() };
         float* out[] = { output.data() };
@@ -141,7 +141,7 @@ TEST (RationalResampler, InputNeededIsExactlyWhatPullRequires)
 }
 
 /** Runs the whole input through in random pieces, rebasing as a container does. */
-std::vector<float> convertInPieces (RationalResampler& resampler, const std::vector<float>& input, int maxPiece, std::mt19937& random)
+std::vector<float> convertInPieces (zarvek::RationalResampler& resampler, const std::vector<float>& input, int maxPiece, std::mt19937& random)
 {
     std::vector<float> result, scratch (static_cast<std::size_t> (4 * maxPiece + 64));
     float* out[] = { scratch.data() };
@@ -175,14 +175,14 @@ TEST (RationalResampler, OutputDoesNotDependOnHowTheInputIsCut)
 
     for (const auto& [inputRate, outputRate] : pairs)
     {
-        RationalResampler whole (inputRate, outputRate, static_cast<std::int64_t> (input.size()));
+        zarvek::RationalResampler whole (inputRate, outputRate, static_cast<std::int64_t> (input.size()));
         std::vector<float> expected (input.size() * 16);
         const float* in[] = { input.data() };
         float* out[] = { expected.data() };
         whole.push (in, static_cast<std::int64_t> (input.size()));
         expected.resize (static_cast<std::size_t> (whole.pull (out, static_cast<std::int64_t> (expected.size()))));
 
-        RationalResampler pieces (inputRate, outputRate, 16);
+        zarvek::RationalResampler pieces (inputRate, outputRate, 16);
         const auto actual = convertInPieces (pieces, input, 16, random);
 
         ASSERT_EQ (actual.size(), expected.size()) << inputRate << " -> " << outputRate;
@@ -193,7 +193,7 @@ TEST (RationalResampler, OutputDoesNotDependOnHowTheInputIsCut)
 
 TEST (RationalResampler, ResetForgetsThePast)
 {
-    RationalResampler resampler (44100, 48000, 256);
+    zarvek::RationalResampler resampler (44100, 48000, 256);
     std::vector<float> loud (256, 1.0f), silence (256, 0.0f), output (512);
     const float* loudIn[] = { loud.data() };
     const float* silentIn[] = { silence.data() };

@@ -12,14 +12,14 @@
 
 namespace
 {
-const ResamplingContainer::ModelCallback identity = [] (float** in, float** out, int frames)
+const zarvek::ResamplingContainer::ModelCallback identity = [] (float** in, float** out, int frames)
 {
     std::copy (in[0], in[0] + frames, out[0]);
 };
 
 /** Runs a signal through the container in blocks whose lengths cycle through the given list. */
-std::vector<float> runInBlocks (ResamplingContainer& container, const std::vector<float>& input,
-                                const std::vector<int>& blockLengths, const ResamplingContainer::ModelCallback& model = identity)
+std::vector<float> runInBlocks (zarvek::ResamplingContainer& container, const std::vector<float>& input,
+                                const std::vector<int>& blockLengths, const zarvek::ResamplingContainer::ModelCallback& model = identity)
 {
     std::vector<float> output (input.size());
     std::size_t position = 0;
@@ -64,7 +64,7 @@ TEST (ResamplingContainer, PrimesToTheLatencyOfEachRatePair)
 {
     for (const auto& c : latencyCases)
     {
-        ResamplingContainer container (c.nativeRate);
+        zarvek::ResamplingContainer container (c.nativeRate);
         container.prepare (c.hostRate, 512);
         EXPECT_EQ (container.getPrimingSamples(), c.primingSamples) << c.hostRate << " -> " << c.nativeRate;
     }
@@ -72,7 +72,7 @@ TEST (ResamplingContainer, PrimesToTheLatencyOfEachRatePair)
 
 TEST (ResamplingContainer, SizesTheModelBlockForTheRatio)
 {
-    ResamplingContainer container (48000);
+    zarvek::ResamplingContainer container (48000);
     container.prepare (44100, 512);
     EXPECT_EQ (container.getMaxModelBlock(), 558);
 
@@ -93,7 +93,7 @@ TEST (ResamplingContainer, ToneReturnsAtItsLevelAfterExactlyTheReportedDelay)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (std::to_string (c.hostRate) + " -> " + std::to_string (c.nativeRate));
-        ResamplingContainer container (c.nativeRate);
+        zarvek::ResamplingContainer container (c.nativeRate);
         container.prepare (c.hostRate, 512);
         const int delay = container.getPrimingSamples();
 
@@ -136,7 +136,7 @@ TEST (ResamplingContainer, RefusesBadRatesAndBlockSizes)
 
     for (const auto& c : cases)
     {
-        ResamplingContainer container (c.nativeRate);
+        zarvek::ResamplingContainer container (c.nativeRate);
         try
         {
             container.prepare (c.hostRate, c.block);
@@ -151,7 +151,7 @@ TEST (ResamplingContainer, RefusesBadRatesAndBlockSizes)
 
 TEST (ResamplingContainer, OversizedBlockGivesSilenceAndFlagsOverflow)
 {
-    ResamplingContainer container (48000);
+    zarvek::ResamplingContainer container (48000);
     container.prepare (44100, 64);
 
     std::vector<float> input (65, 0.5f), output (65, 1.0f);
@@ -173,7 +173,7 @@ TEST (ResamplingContainer, OversizedBlockGivesSilenceAndFlagsOverflow)
 
 TEST (ResamplingContainer, UnpreparedContainerGivesSilence)
 {
-    ResamplingContainer container (48000);
+    zarvek::ResamplingContainer container (48000);
     std::vector<float> input (8, 0.5f), output (8, 1.0f);
     const float* in[] = { input.data() };
     float* out[] = { output.data() };
@@ -190,10 +190,10 @@ TEST (ResamplingContainer, ModelRunsInChunksThatDoNotGrowWithTheBlock)
     for (const int hostBlock : { 300, 4096 })
         for (const auto& c : latencyCases)
         {
-            ResamplingContainer container (c.nativeRate);
+            zarvek::ResamplingContainer container (c.nativeRate);
             container.prepare (c.hostRate, hostBlock);
             int largest = 0;
-            const ResamplingContainer::ModelCallback measuring = [&largest] (float** in, float** out, int frames)
+            const zarvek::ResamplingContainer::ModelCallback measuring = [&largest] (float** in, float** out, int frames)
             {
                 largest = std::max (largest, frames);
                 std::copy (in[0], in[0] + frames, out[0]);
@@ -202,14 +202,14 @@ TEST (ResamplingContainer, ModelRunsInChunksThatDoNotGrowWithTheBlock)
             runInBlocks (container, std::vector<float> (40000, 0.25f), { hostBlock, hostBlock - 1, 17 }, measuring);
 
             EXPECT_FALSE (container.hasOverflowed());
-            EXPECT_LE (largest, std::min (container.getMaxModelBlock(), ResamplingContainer::modelChunkFrames))
+            EXPECT_LE (largest, std::min (container.getMaxModelBlock(), zarvek::ResamplingContainer::modelChunkFrames))
                 << c.hostRate << " -> " << c.nativeRate << ", block " << hostBlock;
         }
 }
 
 TEST (ResamplingContainer, ProcessingDoesNotAllocate)
 {
-    ResamplingContainer container (96000);
+    zarvek::ResamplingContainer container (96000);
     container.prepare (44100, 256);
     const std::vector<float> input (256, 0.25f);
     std::vector<float> output (256);
@@ -230,7 +230,7 @@ TEST (ResamplingContainer, PreparingAgainStartsFromSilence)
     for (auto& sample : input)
         sample = noise (random);
 
-    ResamplingContainer container (96000);
+    zarvek::ResamplingContainer container (96000);
     container.prepare (44100, 256);
     const auto first = runInBlocks (container, input, { 256, 13 });
 
@@ -239,7 +239,7 @@ TEST (ResamplingContainer, PreparingAgainStartsFromSilence)
 
     container.prepare (44100, 128);
     const int smallerBlockDelay = container.getPrimingSamples();
-    ResamplingContainer fresh (96000);
+    zarvek::ResamplingContainer fresh (96000);
     fresh.prepare (44100, 128);
     EXPECT_EQ (smallerBlockDelay, fresh.getPrimingSamples());
     EXPECT_EQ (runInBlocks (container, input, { 128 }), runInBlocks (fresh, input, { 128 }));

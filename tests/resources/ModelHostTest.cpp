@@ -33,7 +33,7 @@ TEST_P (EmbeddedModelInHost, PreparesAndIdlesAtZero)
         const double hostRate = preparation.hostRate > 0.0 ? preparation.hostRate : model.sampleRate;
         SCOPED_TRACE (testing::Message() << "host " << hostRate << " Hz, width " << preparation.width);
 
-        PreampNamModel host;
+        zarvek::PreampNamModel host;
         ASSERT_TRUE (host.prepareMono (hostRate, blockSize, model.data, static_cast<std::uint64_t> (model.size),
                                        "Embedded model", model.sampleRate, preparation.width))
             << host.getLastError();

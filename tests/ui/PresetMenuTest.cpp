@@ -158,8 +158,8 @@ TEST (PresetMenu, DeletingTheCurrentUserPresetClearsTheIdentityAndCancellingDele
 struct PreBehindTheMenu : testing::Test
 {
     zarvek::test::TemporaryConfigHome home;
-    DadereRurAudioProcessor processor;
-    DadereRurPresetManager manager { processor.parameters };
+    zarvek::DadereRurAudioProcessor processor;
+    zarvek::DadereRurPresetManager manager { processor.parameters };
     PresetMenuSource source = KeldraPresetMenu::sourceFor (processor, manager, zarvek::pre::factoryPresets);
     juce::Component editor;
     juce::TextButton button;
@@ -168,7 +168,7 @@ struct PreBehindTheMenu : testing::Test
 
     juce::File presetFile (const juce::String& fileName) const
     {
-        return manager.getPresetFolder().getChildFile (fileName + DadereRurPresetManager::extension);
+        return manager.getPresetFolder().getChildFile (fileName + zarvek::DadereRurPresetManager::extension);
     }
 };
 

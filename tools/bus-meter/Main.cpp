@@ -68,7 +68,7 @@ std::vector<float> convertRate (const std::vector<float>& samples, double from, 
     try
     {
         const auto length = static_cast<std::int64_t> (samples.size());
-        RationalResampler resampler (from, to, length);
+        zarvek::RationalResampler resampler (from, to, length);
         const float* input[] { samples.data() };
         resampler.push (input, length);
         std::vector<float> converted (static_cast<std::size_t> (static_cast<double> (length) * to / from));
@@ -109,7 +109,7 @@ void run (const Options& options)
     double rate = 0.0;
     auto audio = loadStereo (options.input, rate, options.rate);
 
-    VuzizaDorAudioProcessor processor;
+    zarvek::VuzizaDorAudioProcessor processor;
     for (const auto& setting : options.parameters)
         zarvek::host::applyParameterSetting (processor, setting);
 

@@ -7,6 +7,8 @@
 
 #include <ZarvekKitImages.h>
 
+namespace zarvek
+{
 namespace
 {
 using namespace zarvek::pre::palette;
@@ -201,3 +203,4 @@ void DadereRurAudioProcessorEditor::ZarvekLookAndFeel::drawVectorToggle (juce::G
     g.drawText (button.getButtonText(), juce::Rectangle<int> (6, juce::roundToInt (t), juce::roundToInt (w2), juce::roundToInt (h2)),
                 juce::Justification::centred, true);
 }
+} // namespace zarvek

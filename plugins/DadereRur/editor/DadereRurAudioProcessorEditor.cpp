@@ -13,6 +13,8 @@
 #include <DadereRurImages.h>
 #include <ZarvekKitImages.h>
 
+namespace zarvek
+{
 namespace
 {
 using namespace zarvek::pre;
@@ -270,3 +272,4 @@ void DadereRurAudioProcessorEditor::loadPictures()
                        picture (DadereRurImages::optionsstudio_png, DadereRurImages::optionsstudio_pngSize),
                        picture (DadereRurImages::optionslarge_png, DadereRurImages::optionslarge_pngSize) };
 }
+} // namespace zarvek

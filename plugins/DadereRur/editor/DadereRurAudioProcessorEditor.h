@@ -10,6 +10,8 @@
 #include <array>
 #include <memory>
 
+namespace zarvek
+{
 class DadereRurAudioProcessor;
 
 /** The editor of ZARVEK PRE: a hardware channel strip drawn from pictures in a
@@ -107,3 +109,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DadereRurAudioProcessorEditor)
 };
+} // namespace zarvek

@@ -5,6 +5,8 @@
 #include "ui/ConsoleSelector.h"
 #include "ui/KeldraOptions.h"
 
+namespace zarvek
+{
 namespace
 {
 constexpr float lowCutInitHz = 50.0f;
@@ -65,3 +67,4 @@ void DadereRurAudioProcessorEditor::mixLinkClicked()
         zarvek::openAfterClick (*this, [selector] { selector->showPopup(); });
     }
 }
+} // namespace zarvek

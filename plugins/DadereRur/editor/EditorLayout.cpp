@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace zarvek
+{
 namespace
 {
 using namespace zarvek::pre;
@@ -84,3 +86,4 @@ void DadereRurAudioProcessorEditor::repaintDesignArea (juce::Rectangle<float> ar
                                      std::max (0.0f, s * area.getHeight() + 2 * margin))
                  .getSmallestIntegerContainer());
 }
+} // namespace zarvek

@@ -11,6 +11,8 @@
 #include "ui/PanelCaptions.h"
 #include "ui/WindowSize.h"
 
+namespace zarvek
+{
 namespace
 {
 using namespace zarvek::pre;
@@ -59,3 +61,4 @@ void DadereRurAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
     const int index = nameFade.shownPreamp >= 0 ? std::min (nameFade.shownPreamp, 7) : processor.getPreampIndex();
     drawPreampNameDisplay (g, design::nameDisplay.toRectangle(), index, nameFade);
 }
+} // namespace zarvek

@@ -6,6 +6,8 @@
 #include "ui/FlyingHelp.h"
 #include "ui/KeldraOptions.h"
 
+namespace zarvek
+{
 using namespace zarvek::pre;
 
 void DadereRurAudioProcessorEditor::setOptionsPageOpen (bool open)
@@ -87,3 +89,4 @@ void DadereRurAudioProcessorEditor::showPresetMenu()
 {
     openPresetMenu (processor, presetManager, factoryPresets, "PRE");
 }
+} // namespace zarvek

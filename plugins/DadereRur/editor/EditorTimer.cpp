@@ -7,6 +7,8 @@
 #include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
 #include "plugins/DadereRur/engine/parameters/ParameterIds.h"
 
+namespace zarvek
+{
 namespace
 {
 using namespace zarvek::pre;
@@ -108,3 +110,4 @@ void DadereRurAudioProcessorEditor::updateMixLinkLamp()
     if (mixLinkButton.getButtonText() != "MIX LINK")
         mixLinkButton.setButtonText ("MIX LINK");
 }
+} // namespace zarvek

@@ -5,6 +5,8 @@
 
 #include <array>
 
+namespace zarvek
+{
 namespace
 {
 using namespace zarvek::pre::palette;
@@ -280,3 +282,4 @@ void DadereRurAudioProcessorEditor::ZarvekLookAndFeel::drawVectorBadge (juce::Gr
     if (! emblemFirst)
         drawEmblem (g, badge, S, on);
 }
+} // namespace zarvek

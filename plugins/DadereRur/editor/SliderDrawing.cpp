@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace zarvek
+{
 namespace
 {
 using namespace zarvek::pre;
@@ -266,3 +268,4 @@ void DadereRurAudioProcessorEditor::ZarvekLookAndFeel::drawLinearSlider (juce::G
         drawStretched (g, capImage, { end - capWidth / 2, track.getCentreY() - capHeight / 2, capWidth, capHeight });
     }
 }
+} // namespace zarvek

@@ -4,6 +4,8 @@
 #include "ui/Painters.h"
 #include "ui/WindowSize.h"
 
+namespace zarvek
+{
 namespace
 {
 // Value font height = slider height x 16 / k, k by slider.
@@ -47,3 +49,4 @@ void DadereRurAudioProcessorEditor::ZarvekLookAndFeel::drawLabel (juce::Graphics
     const auto area = linear ? juce::Rectangle<int> (1, 1, std::max (W - 2, 0), std::max (H - 2, 0)) : inner;
     g.drawFittedText (label.getText(), area, juce::Justification::centred, 1, valueSqueeze);
 }
+} // namespace zarvek

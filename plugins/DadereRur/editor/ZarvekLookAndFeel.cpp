@@ -7,6 +7,8 @@
 #include <DadereRurImages.h>
 #include <ZarvekKitImages.h>
 
+namespace zarvek
+{
 // An embedded picture by its symbol: data pointer and byte size.
 #define ZARVEK_PICTURE(space, symbol) zarvek::pre::embeddedPicture (space::symbol, space::symbol##Size)
 
@@ -82,3 +84,4 @@ juce::String DadereRurAudioProcessorEditor::ZarvekLookAndFeel::keyOf (const juce
 {
     return button.getName().isNotEmpty() ? button.getName() : button.getButtonText();
 }
+} // namespace zarvek

@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace zarvek
+{
 /** The PRE's look: every control drawn from embedded pictures by its component
     name (a button's text when its name is empty), with vector drawings in the
     PRE's palette wherever a picture is missing or the name is not a pictured
@@ -70,3 +72,4 @@ private:
     void drawVectorBadge (juce::Graphics& g, const juce::String& caption, juce::Rectangle<float> bounds, bool toggleState,
                           bool highlighted) const;
 };
+} // namespace zarvek

@@ -8,6 +8,8 @@
 
 #include <ZarvekKitImages.h>
 
+namespace zarvek
+{
 namespace
 {
 using zarvek::kit::amber;
@@ -232,3 +234,4 @@ void VuzizaDorAudioProcessorEditor::BusLookAndFeel::paintBusButton (juce::Graphi
                                 2.0f * indicatorHalfHeight * h, indicatorCorner);
     }
 }
+} // namespace zarvek

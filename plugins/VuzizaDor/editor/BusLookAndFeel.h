@@ -2,6 +2,8 @@
 
 #include "VuzizaDorAudioProcessorEditor.h"
 
+namespace zarvek
+{
 /** The BUS's look: only what moves or lights up on the pictured surface, the
     knob bodies and pointers, the value plates, the header plates' lamps and
     captions, the lit character and SWEET keys, the METER VIEW indicator and
@@ -40,3 +42,4 @@ public:
 
     juce::Image knobBodyImage, knobPointerImage, valuePlateImage; // null when a picture did not decode
 };
+} // namespace zarvek

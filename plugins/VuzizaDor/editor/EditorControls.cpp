@@ -6,6 +6,8 @@
 #include "plugins/shared/parameters/ParameterGesture.h"
 #include "ui/KitColours.h"
 
+namespace zarvek
+{
 namespace
 {
 using namespace zarvek::bus;
@@ -148,3 +150,4 @@ void VuzizaDorAudioProcessorEditor::resetScoreboard()
     processor.meterResetRequested = true;
     repaint (currentLayout()[BusLayout::scoreboard]);
 }
+} // namespace zarvek

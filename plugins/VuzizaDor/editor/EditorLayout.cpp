@@ -5,6 +5,8 @@
 #include "ui/HeaderButtons.h"
 #include "ui/WindowSize.h"
 
+namespace zarvek
+{
 namespace
 {
 using zarvek::bus::BusLayout;
@@ -62,3 +64,4 @@ void VuzizaDorAudioProcessorEditor::resized()
     gainMatchButton.setBounds (row[BusLayout::gainMatchButton]);
     scoreboardResetButton.setBounds (row[BusLayout::scoreboard]);
 }
+} // namespace zarvek

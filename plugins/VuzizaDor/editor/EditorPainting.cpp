@@ -8,6 +8,8 @@
 #include "ui/PanelCaptions.h"
 #include "ui/WindowSize.h"
 
+namespace zarvek
+{
 namespace
 {
 using zarvek::bus::BusLayout;
@@ -58,3 +60,4 @@ void VuzizaDorAudioProcessorEditor::paint (juce::Graphics& g)
     signatureBreath.paint (g, header.mark.toFloat(), aliveButton.getToggleState() ? 1.0f : 0.0f);
     zarvek::paintHeader (g, getWidth(), "BUS");
 }
+} // namespace zarvek

@@ -6,6 +6,8 @@
 #include "ui/FlyingHelp.h"
 #include "ui/KeldraOptions.h"
 
+namespace zarvek
+{
 using namespace zarvek::bus;
 
 void VuzizaDorAudioProcessorEditor::syncOptionsPage()
@@ -42,3 +44,4 @@ void VuzizaDorAudioProcessorEditor::showPresetMenu()
 {
     openPresetMenu (processor, presetManager, factoryPresets, "BUS");
 }
+} // namespace zarvek

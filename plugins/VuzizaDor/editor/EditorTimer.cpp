@@ -5,6 +5,8 @@
 #include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
 #include "ui/HeaderLayout.h"
 
+namespace zarvek
+{
 namespace
 {
 using namespace zarvek::bus;
@@ -93,3 +95,4 @@ void VuzizaDorAudioProcessorEditor::repaintWhatChanged (bool signatureChanged)
         repaint (zarvek::headerLayoutFor (getWidth()).mark);
     shownAlive = alive;
 }
+} // namespace zarvek

@@ -6,6 +6,8 @@
 #include "ui/Painters.h"
 #include "ui/WindowSize.h"
 
+namespace zarvek
+{
 namespace
 {
 using namespace zarvek::bus;
@@ -121,3 +123,4 @@ void VuzizaDorAudioProcessorEditor::paintScoreboard (juce::Graphics& g, juce::Re
         g.drawFittedText (column.value, valueCell, juce::Justification::centred, 1, valueSqueeze);
     }
 }
+} // namespace zarvek

@@ -12,6 +12,8 @@
 #include <VuzizaDorImages.h>
 #include <ZarvekKitImages.h>
 
+namespace zarvek
+{
 using namespace zarvek::bus;
 
 VuzizaDorAudioProcessorEditor::VuzizaDorAudioProcessorEditor (VuzizaDorAudioProcessor& p, zarvek::UiClock clock)
@@ -124,3 +126,4 @@ void VuzizaDorAudioProcessorEditor::loadPictures()
                      picture (VuzizaDorImages::surfacestudio_png, VuzizaDorImages::surfacestudio_pngSize),
                      picture (VuzizaDorImages::surfacelarge_png, VuzizaDorImages::surfacelarge_pngSize) };
 }
+} // namespace zarvek

@@ -11,12 +11,14 @@
 #include <array>
 #include <memory>
 
-class VuzizaDorAudioProcessor;
-
 namespace zarvek::console
 {
 class CompareStrip;
 }
+
+namespace zarvek
+{
+class VuzizaDorAudioProcessor;
 
 /** The editor of ZARVEK BUS: a hardware bus unit drawn from pictures made for
     each of its three window sizes (1056 x 510, 1408 x 680, 1760 x 850), with
@@ -117,3 +119,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VuzizaDorAudioProcessorEditor)
 };
+} // namespace zarvek

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+namespace zarvek
+{
 namespace
 {
 // Longest alignment delay a slot can need: the largest converter latency at any host rate
@@ -252,3 +254,4 @@ void NeuralModelBank::crossfade (juce::AudioBuffer<float>& active, const juce::A
         }
     }
 }
+} // namespace zarvek

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 
+namespace zarvek
+{
 /** One preamp character's neural model in three quality slots (0 ECO: the 48 kHz model at
     its small size, 1 NORMAL: the 48 kHz model, 2 HIGH: the 96 kHz model), each delayed to
     one common latency.
@@ -77,3 +79,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (NeuralModelBank)
 };
+} // namespace zarvek

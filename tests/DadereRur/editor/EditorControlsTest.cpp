@@ -16,7 +16,7 @@ struct PreEditorControls : zarvek::test::PreEditorTest
     /** Whether the LOW CUT track's fill is drawn: only while the low cut is on. */
     bool trackLit()
     {
-        using Look = DadereRurAudioProcessorEditor::ZarvekLookAndFeel;
+        using Look = zarvek::DadereRurAudioProcessorEditor::ZarvekLookAndFeel;
         return slider ("LOW CUT FREQUENCY").getProperties().getWithDefault (Look::trackLitProperty, true);
     }
 };

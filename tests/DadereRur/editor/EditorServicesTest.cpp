@@ -133,8 +133,8 @@ TEST_F (PreEditorServices, AColourSetChoiceIsShownStoredAndReadByTheNextEditor)
 // Two editors hold the settings file at once: each write must keep what the other stored.
 TEST_F (PreEditorServices, TwoEditorsKeepEachOthersSettings)
 {
-    DadereRurAudioProcessor secondProcessor;
-    DadereRurAudioProcessorEditor second (secondProcessor, clock.source());
+    zarvek::DadereRurAudioProcessor secondProcessor;
+    zarvek::DadereRurAudioProcessorEditor second (secondProcessor, clock.source());
 
     click (second.getOptionsPage().sizeButtons[2]);
     editor->getOptionsPage().colourSetBox.setSelectedId (2, juce::sendNotificationSync); // Copper

@@ -91,7 +91,7 @@ TEST_F (PreEditorTimer, MixLinkIsLitOnlyForTheInstancesOwnLinkedConsole)
 {
     auto& mixLink = button ("HEADER MIX LINK");
     // Another PRE of this process links a console this one is not in.
-    DadereRurAudioProcessor other;
+    zarvek::DadereRurAudioProcessor other;
     other.setConsoleGroup (0xA1);
     other.setMixLink (true);
     tick();

@@ -10,7 +10,7 @@
 
 namespace
 {
-using LookAndFeel = DadereRurAudioProcessorEditor::ZarvekLookAndFeel;
+using LookAndFeel = zarvek::DadereRurAudioProcessorEditor::ZarvekLookAndFeel;
 
 struct KeyCase
 {

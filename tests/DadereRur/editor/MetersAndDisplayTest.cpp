@@ -62,7 +62,7 @@ protected:
     void SetUp() override
     {
         close();
-        zarvek::EditorSettings (DadereRurAudioProcessorEditor::settingsApplicationName)
+        zarvek::EditorSettings (zarvek::DadereRurAudioProcessorEditor::settingsApplicationName)
             .setInt (zarvek::EditorSettings::interfaceSizeKey, 0);
         open();
     }

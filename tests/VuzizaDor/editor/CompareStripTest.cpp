@@ -93,7 +93,7 @@ protected:
         return pre;
     }
 
-    VuzizaDorAudioProcessor bus;
+    zarvek::VuzizaDorAudioProcessor bus;
     zarvek::console::CompareStrip strip { bus.connection, {}, {}, {} };
 };
 

@@ -68,7 +68,7 @@ protected:
         return waitForState (*p.agent, [&] (const json& state) { return state["group"] == group; });
     }
 
-    VuzizaDorAudioProcessor bus;
+    zarvek::VuzizaDorAudioProcessor bus;
     int connectionsSent = 0, modelLinkChanges = 0;
     bool ownerAlive = true;
     std::unique_ptr<ConnectPanel> panel;

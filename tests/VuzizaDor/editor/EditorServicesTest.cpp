@@ -117,8 +117,8 @@ TEST_F (BusEditorServices, PreAndBusEditorsAndTwoBusEditorsKeepEachOthersSetting
     ASSERT_TRUE (pre.setInt (EditorSettings::colourSetKey, 2));
     ASSERT_TRUE (pre.setInt (EditorSettings::interfaceSizeKey, 0));
 
-    VuzizaDorAudioProcessor secondProcessor;
-    VuzizaDorAudioProcessorEditor second (secondProcessor, clock.source());
+    zarvek::VuzizaDorAudioProcessor secondProcessor;
+    zarvek::VuzizaDorAudioProcessorEditor second (secondProcessor, clock.source());
     click (second.getOptionsPage().sizeButtons[2]);
     editor->getOptionsPage().colourSetBox.setSelectedId (2, juce::sendNotificationSync); // Copper
     ASSERT_TRUE (pre.setInt (EditorSettings::colourSetKey, 3));

@@ -5,7 +5,7 @@
 
 namespace
 {
-using Look = VuzizaDorAudioProcessorEditor::BusLookAndFeel;
+using Look = zarvek::VuzizaDorAudioProcessorEditor::BusLookAndFeel;
 
 /** A control painted on its own through the look into a transparent picture. */
 template <typename Paint>

@@ -28,14 +28,14 @@ const BankFiles& files()
     return instance;
 }
 
-bool prepare (NeuralModelBank& bank, double rate, bool withEco = false)
+bool prepare (zarvek::NeuralModelBank& bank, double rate, bool withEco = false)
 {
     const auto& f = files();
     return bank.prepare (rate, block, f.rate96.data(), f.rate96.size(), f.rate48.data(), f.rate48.size(), "Class-A 73", withEco);
 }
 
 /** Runs constant blocks through the bank and returns channel 0 of all of them. */
-std::vector<float> run (NeuralModelBank& bank, int blocks, int slot, bool offline = false, float value = level)
+std::vector<float> run (zarvek::NeuralModelBank& bank, int blocks, int slot, bool offline = false, float value = level)
 {
     std::vector<float> out;
     for (int b = 0; b < blocks; ++b)
@@ -72,7 +72,7 @@ TEST (NeuralModelBank, RequestsOutsideThePreparedSlotsAreLimited)
 
     for (const auto& c : cases)
     {
-        NeuralModelBank bank;
+        zarvek::NeuralModelBank bank;
         ASSERT_TRUE (prepare (bank, 48000, c.withEco));
 
         // The first block after preparation plays its slot at once.
@@ -85,7 +85,7 @@ TEST (NeuralModelBank, RequestsOutsideThePreparedSlotsAreLimited)
 
 TEST (NeuralModelBank, EverySlotLagsByTheCommonLatency)
 {
-    NeuralModelBank bank;
+    zarvek::NeuralModelBank bank;
     ASSERT_TRUE (prepare (bank, 48000));
     EXPECT_EQ (bank.getSlot (1).getLatencySamples(), 0);
     EXPECT_EQ (bank.getSlot (2).getLatencySamples(), 53);
@@ -112,7 +112,7 @@ TEST (NeuralModelBank, RealtimeChangeWarmsUpThenFades)
     for (const auto& t : { ChangeTiming { 48000, 9600, 960 }, ChangeTiming { 44100, 8820, 882 } })
     {
         SCOPED_TRACE (t.rate);
-        NeuralModelBank bank;
+        zarvek::NeuralModelBank bank;
         ASSERT_TRUE (prepare (bank, t.rate));
         EXPECT_EQ (bank.getWarmUpLength(), t.warmUp);
         EXPECT_EQ (bank.getFadeLength(), t.fade);
@@ -137,7 +137,7 @@ TEST (NeuralModelBank, RealtimeChangeWarmsUpThenFades)
 
 TEST (NeuralModelBank, ReturningDuringTheWarmUpCancelsWithoutAFade)
 {
-    NeuralModelBank bank;
+    zarvek::NeuralModelBank bank;
     ASSERT_TRUE (prepare (bank, 48000));
     run (bank, 4, 1);
 
@@ -159,7 +159,7 @@ TEST (NeuralModelBank, ReturningDuringTheWarmUpCancelsWithoutAFade)
 
 TEST (NeuralModelBank, AThirdSlotDuringAChangeRestartsTheWarmUp)
 {
-    NeuralModelBank bank;
+    zarvek::NeuralModelBank bank;
     ASSERT_TRUE (prepare (bank, 48000, true));
     run (bank, 4, 1);
 
@@ -177,7 +177,7 @@ TEST (NeuralModelBank, AThirdSlotDuringAChangeRestartsTheWarmUp)
     switch from one block to the next would step between the two models' sounds. */
 TEST (NeuralModelBank, OfflineChangePrimesTheNewSlotThenFadesAtOnce)
 {
-    NeuralModelBank bank;
+    zarvek::NeuralModelBank bank;
     ASSERT_TRUE (prepare (bank, 48000));
     run (bank, 40, 1, true);
 
@@ -193,7 +193,7 @@ TEST (NeuralModelBank, OfflineChangePrimesTheNewSlotThenFadesAtOnce)
 
 TEST (NeuralModelBank, MonoHistoryPrimesTheSecondChannelWithSilence)
 {
-    NeuralModelBank bank;
+    zarvek::NeuralModelBank bank;
     ASSERT_TRUE (prepare (bank, 48000));
     for (int b = 0; b < 40; ++b)
     {
@@ -222,13 +222,13 @@ TEST (NeuralModelBank, MonoHistoryPrimesTheSecondChannelWithSilence)
 
 TEST (NeuralModelBank, RefusesBlocksItCannotTakeAndLeavesThemUntouched)
 {
-    NeuralModelBank unprepared;
-    NeuralModelBank bank;
+    zarvek::NeuralModelBank unprepared;
+    zarvek::NeuralModelBank bank;
     ASSERT_TRUE (prepare (bank, 48000));
 
     struct Refusal
     {
-        NeuralModelBank* bank;
+        zarvek::NeuralModelBank* bank;
         int samples, numChannels;
     };
     for (const auto& r : { Refusal { &bank, block + 1, 2 }, Refusal { &bank, 0, 2 }, Refusal { &bank, 64, 0 },
@@ -248,7 +248,7 @@ TEST (NeuralModelBank, RefusesBlocksItCannotTakeAndLeavesThemUntouched)
 
 TEST (NeuralModelBank, ProcessingDoesNotAllocate)
 {
-    NeuralModelBank bank;
+    zarvek::NeuralModelBank bank;
     ASSERT_TRUE (prepare (bank, 44100, true));
     juce::AudioBuffer<float> buffer (2, block);
     buffer.clear();
@@ -264,7 +264,7 @@ TEST (NeuralModelBank, ProcessingDoesNotAllocate)
 
 TEST (NeuralModelBank, FailedPreparationKeepsTheSlotsMessage)
 {
-    NeuralModelBank bank;
+    zarvek::NeuralModelBank bank;
     const auto& f = files();
     EXPECT_FALSE (bank.prepare (48000, block, f.rate96.data(), 0, f.rate48.data(), f.rate48.size(), "Class-A 73", false));
     EXPECT_FALSE (bank.isPrepared());

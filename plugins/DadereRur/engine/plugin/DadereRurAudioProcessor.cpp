@@ -13,6 +13,8 @@
 
 #include <cmath>
 
+namespace zarvek
+{
 namespace
 {
 constexpr int timerIntervalMs = 33;
@@ -141,8 +143,9 @@ void DadereRurAudioProcessor::setPresetIdentity (juce::ValueTree state, const ju
 {
     zarvek::setPresetIdentity (state, kind, name);
 }
+} // namespace zarvek
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new DadereRurAudioProcessor();
+    return new zarvek::DadereRurAudioProcessor();
 }

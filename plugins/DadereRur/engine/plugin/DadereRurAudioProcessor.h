@@ -12,6 +12,8 @@
 #include <array>
 #include <atomic>
 
+namespace zarvek
+{
 /** The audio processor of ZARVEK PRE. */
 class DadereRurAudioProcessor : public zarvek::EffectProcessor,
                                 private juce::Timer,
@@ -162,3 +164,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DadereRurAudioProcessor)
 };
+} // namespace zarvek

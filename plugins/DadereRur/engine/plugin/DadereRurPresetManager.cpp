@@ -3,6 +3,8 @@
 #include "plugins/DadereRur/engine/parameters/ParameterIds.h"
 #include "StateMigration.h"
 
+namespace zarvek
+{
 namespace
 {
 constexpr const char* presetMissing = "The selected preset no longer exists.";
@@ -30,3 +32,4 @@ DadereRurPresetManager::DadereRurPresetManager (juce::AudioProcessorValueTreeSta
     : ParameterPresetManager (parameterState, prePresets)
 {
 }
+} // namespace zarvek

@@ -2,6 +2,8 @@
 
 #include "plugins/shared/state/ParameterPresetManager.h"
 
+namespace zarvek
+{
 /** The user presets of ZARVEK PRE: one XML file of the parameter state per
     preset, with "levelmatch" stored off. */
 class DadereRurPresetManager : public zarvek::ParameterPresetManager
@@ -13,3 +15,4 @@ public:
     /** Also copies presets over from the folders older versions used. */
     explicit DadereRurPresetManager (juce::AudioProcessorValueTreeState& parameterState);
 };
+} // namespace zarvek

@@ -4,6 +4,8 @@
 #include "plugins/DadereRur/engine/dsp/Meters.h"
 #include "plugins/DadereRur/engine/parameters/ParameterIds.h"
 
+namespace zarvek
+{
 void DadereRurAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     processAudioBlock (buffer, false);
@@ -73,3 +75,4 @@ void DadereRurAudioProcessor::meterDryPass (const juce::AudioBuffer<float>& inpu
     characterActivityMeter.exchange (0.0f);
     driveMeter.exchange (0.0f);
 }
+} // namespace zarvek

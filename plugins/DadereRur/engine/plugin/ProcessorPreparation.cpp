@@ -1,5 +1,7 @@
 #include "DadereRurAudioProcessor.h"
 
+namespace zarvek
+{
 namespace
 {
 constexpr double lowestRate = 8000.0;
@@ -46,3 +48,4 @@ void DadereRurAudioProcessor::releaseResources()
 {
     consoleSession.withdrawBlockMarks();
 }
+} // namespace zarvek

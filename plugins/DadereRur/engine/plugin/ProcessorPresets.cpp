@@ -4,6 +4,8 @@
 #include "plugins/DadereRur/engine/parameters/ParameterIds.h"
 #include "PreStateProperties.h"
 
+namespace zarvek
+{
 namespace
 {
 constexpr float lowCutOff = 0.0f;
@@ -39,3 +41,4 @@ void DadereRurAudioProcessor::applyFactoryPreset (int index)
     setPresetIdentity (parameters.state, zarvek::state::factoryKind, preset.name);
     nonParameterStateChanged();
 }
+} // namespace zarvek

@@ -8,11 +8,8 @@
 #include "plugins/shared/state/HostStateBlock.h"
 #include "plugins/shared/state/ParameterStateTree.h"
 
-namespace
+namespace zarvek
 {
-namespace state = zarvek::state;
-} // namespace
-
 void DadereRurAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto saved = parameters.copyState();
@@ -62,3 +59,4 @@ void DadereRurAudioProcessor::LiveStateWatch::valueTreeRedirected (juce::ValueTr
 {
     match.requestReset();
 }
+} // namespace zarvek

@@ -3,6 +3,8 @@
 #include "InstanceRegistry.h"
 #include "plugins/DadereRur/engine/parameters/ParameterIds.h"
 
+namespace zarvek
+{
 void DadereRurAudioProcessor::timerCallback()
 {
     consoleSession.timerTick();
@@ -76,3 +78,4 @@ void DadereRurAudioProcessor::applyGainMatchResult()
         setParameterValueWithGesture (zarvek::pre::ids::output, *result.outputDb);
     setParameterValueWithGesture (zarvek::pre::ids::gainMatch, 0.0f);
 }
+} // namespace zarvek

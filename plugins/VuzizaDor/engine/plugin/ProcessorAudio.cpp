@@ -1,5 +1,7 @@
 #include "VuzizaDorAudioProcessor.h"
 
+namespace zarvek
+{
 namespace
 {
 constexpr double lowestRate = 8000.0;
@@ -89,3 +91,4 @@ void VuzizaDorAudioProcessor::meterBypassedBlock (const juce::AudioBuffer<float>
 {
     chain.meterBypassed (pass, delayedDry, numSamples);
 }
+} // namespace zarvek

@@ -4,6 +4,8 @@
 
 #include "plugins/VuzizaDor/engine/parameters/ParameterIds.h"
 
+namespace zarvek
+{
 void VuzizaDorAudioProcessor::parameterChanged (const juce::String& parameterId, float newValue)
 {
     if (parameterId == zarvek::bus::ids::preDrive)
@@ -17,3 +19,4 @@ void VuzizaDorAudioProcessor::sendToneToConsole()
     consoleSession.sendPreDrive (plainValue (zarvek::bus::ids::preDrive));
     consoleSession.sendPreAliveAmount (plainValue (zarvek::bus::ids::preAliveAmount));
 }
+} // namespace zarvek

@@ -6,6 +6,8 @@
 #include "plugins/shared/state/ParameterStateTree.h"
 #include "plugins/shared/state/StateProperties.h"
 
+namespace zarvek
+{
 void VuzizaDorAudioProcessor::applyFactoryPreset (int index)
 {
     using namespace zarvek::bus;
@@ -35,3 +37,4 @@ void VuzizaDorAudioProcessor::applyFactoryPreset (int index)
     zarvek::setPresetIdentity (parameters.state, zarvek::state::factoryKind, preset.name);
     updateHostDisplay (ChangeDetails {}.withNonParameterStateChanged (true));
 }
+} // namespace zarvek

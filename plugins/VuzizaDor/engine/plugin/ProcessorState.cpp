@@ -10,10 +10,11 @@
 
 #include <optional>
 
+namespace zarvek
+{
 namespace
 {
 namespace ids = zarvek::bus::ids;
-namespace state = zarvek::bus::state;
 
 /** The saved console group: none when the property is missing or its text is no group id. */
 std::optional<std::uint64_t> takeConsoleGroup (juce::ValueTree& tree)
@@ -25,8 +26,8 @@ std::optional<std::uint64_t> takeConsoleGroup (juce::ValueTree& tree)
 
 bool takeModelLinkEnabled (juce::ValueTree& tree)
 {
-    const bool saved = tree.hasProperty (state::modelLinkEnabled) ? static_cast<bool> (tree[state::modelLinkEnabled]) : true;
-    tree.removeProperty (state::modelLinkEnabled, nullptr);
+    const bool saved = tree.hasProperty (bus::state::modelLinkEnabled) ? static_cast<bool> (tree[bus::state::modelLinkEnabled]) : true;
+    tree.removeProperty (bus::state::modelLinkEnabled, nullptr);
     return saved;
 }
 } // namespace
@@ -36,7 +37,7 @@ void VuzizaDorAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     auto saved = parameters.copyState();
     zarvek::saveHelpState (saved, followHelp.load(), helpLanguage.load());
     saved.setProperty (zarvek::state::consoleGroup, juce::String (zarvek::console::consoleGroupText (connection.currentGroup())), nullptr);
-    saved.setProperty (state::modelLinkEnabled, connection.modelLinkEnabled.load(), nullptr);
+    saved.setProperty (bus::state::modelLinkEnabled, connection.modelLinkEnabled.load(), nullptr);
     zarvek::zeroParameterInState (saved, ids::gainMatch);
 
     zarvek::writeStateBlock (saved, destData);
@@ -66,3 +67,4 @@ void VuzizaDorAudioProcessor::setStateInformation (const void* data, int sizeInB
     // Values the load left unchanged reach no parameter listener.
     sendToneToConsole();
 }
+} // namespace zarvek

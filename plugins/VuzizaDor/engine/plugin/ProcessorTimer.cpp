@@ -4,6 +4,8 @@
 #include "plugins/shared/dsp/GainMatchTarget.h"
 #include "plugins/shared/parameters/ParameterGesture.h"
 
+namespace zarvek
+{
 namespace
 {
 constexpr float lowestOutputDb = -12.0f;
@@ -42,3 +44,4 @@ void VuzizaDorAudioProcessor::handOverGainMatch (std::optional<double> correctio
     gainMatchCount.fetch_add (1);
     switchGainMatchOff.exchange (true);
 }
+} // namespace zarvek

@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+namespace zarvek
+{
 namespace
 {
 constexpr int timerIntervalMs = 33;
@@ -88,8 +90,9 @@ int VuzizaDorAudioProcessor::getBounceQuality() const
 {
     return qualityOf (zarvek::bus::ids::bounceQuality);
 }
+} // namespace zarvek
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new VuzizaDorAudioProcessor();
+    return new zarvek::VuzizaDorAudioProcessor();
 }

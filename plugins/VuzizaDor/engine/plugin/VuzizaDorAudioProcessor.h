@@ -12,6 +12,8 @@
 #include <atomic>
 #include <optional>
 
+namespace zarvek
+{
 /** The audio processor of ZARVEK BUS: the bus chain inside a latency-matched
     bypass fader, with its meters published for the editor (the readouts it
     inherits: inputPeak, outputRms, loudnessIntegrated, glueReductionDb ...).
@@ -104,3 +106,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VuzizaDorAudioProcessor)
 };
+} // namespace zarvek

@@ -3,6 +3,8 @@
 #include "plugins/VuzizaDor/engine/parameters/ParameterIds.h"
 #include "StateMigration.h"
 
+namespace zarvek
+{
 namespace
 {
 // The BUS shows one sentence for each kind of failure of an operation.
@@ -33,3 +35,4 @@ VuzizaDorPresetManager::VuzizaDorPresetManager (juce::AudioProcessorValueTreeSta
     : ParameterPresetManager (parameterState, busPresets)
 {
 }
+} // namespace zarvek

@@ -2,6 +2,8 @@
 
 #include "plugins/shared/state/ParameterPresetManager.h"
 
+namespace zarvek
+{
 /** The user presets of ZARVEK BUS: one XML file of the parameter state per
     preset, with "gainmatch" stored off. */
 class VuzizaDorPresetManager : public zarvek::ParameterPresetManager
@@ -13,3 +15,4 @@ public:
     /** Also copies presets over from the folders older versions used. */
     explicit VuzizaDorPresetManager (juce::AudioProcessorValueTreeState& parameterState);
 };
+} // namespace zarvek

@@ -39,8 +39,8 @@ struct PreEditorOnScreen : zarvek::test::DesktopFixture
 
     zarvek::test::TemporaryConfigHome config;
     zarvek::test::ScopedIpcNamespace space;
-    DadereRurAudioProcessor processor;
-    DadereRurAudioProcessorEditor preEditor { processor };
+    zarvek::DadereRurAudioProcessor processor;
+    zarvek::DadereRurAudioProcessorEditor preEditor { processor };
 };
 
 // The editor's own window holds the keyboard when the click comes, as in a host

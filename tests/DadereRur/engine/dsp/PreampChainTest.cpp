@@ -86,7 +86,7 @@ protected:
         return PreampChain (owner.parameters, { meters[0], meters[1], meters[2], meters[3], results, succeeded, gainMatch }, models);
     }
 
-    DadereRurAudioProcessor owner; // only for its parameter state
+    zarvek::DadereRurAudioProcessor owner; // only for its parameter state
     std::atomic<float> meters[4] {};
     std::atomic<int> results { 0 };
     std::atomic<bool> succeeded { false };

@@ -46,7 +46,7 @@ TEST (PreampModelLoading, LoadsOnceAndPublishesReadyOrFailed)
     {
         SCOPED_TRACE (c.what);
         std::atomic<int> state { modelLoad::idle };
-        NeuralModelBank bank;
+        zarvek::NeuralModelBank bank;
 
         const bool loaded = zarvek::pre::loadModelBankOnce (state, bank, c.source, 48000, 256, "Pure One");
         EXPECT_EQ (loaded, c.finalState == modelLoad::ready);
@@ -64,7 +64,7 @@ TEST (PreampModelLoading, LoadsOnceAndPublishesReadyOrFailed)
 TEST (PreampModelLoading, ACharacterBeingLoadedIsLeftToItsLoader)
 {
     std::atomic<int> state { modelLoad::loading };
-    NeuralModelBank bank;
+    zarvek::NeuralModelBank bank;
 
     EXPECT_FALSE (zarvek::pre::loadModelBankOnce (state, bank, files().good(), 48000, 256, "Pure One"));
     EXPECT_EQ (state.load(), modelLoad::loading);
@@ -74,7 +74,7 @@ TEST (PreampModelLoading, ACharacterBeingLoadedIsLeftToItsLoader)
 TEST (PreampModelLoading, AReadyBankIsNotPreparedAgain)
 {
     std::atomic<int> state { modelLoad::idle };
-    NeuralModelBank bank;
+    zarvek::NeuralModelBank bank;
     ASSERT_TRUE (zarvek::pre::loadModelBankOnce (state, bank, files().good(), 48000, 256, "Pure One"));
 
     juce::AudioBuffer<float> buffer (2, 256);
@@ -93,7 +93,7 @@ TEST (PreampModelLoading, AReadyBankIsNotPreparedAgain)
 
 TEST (PreampModelLoading, ProcessorLoadsEachCharacterOnce)
 {
-    DadereRurAudioProcessor processor;
+    zarvek::DadereRurAudioProcessor processor;
 
     EXPECT_FALSE (processor.loadPreampModel (-1));
     EXPECT_FALSE (processor.loadPreampModel (zarvek::pre::numCharacters));

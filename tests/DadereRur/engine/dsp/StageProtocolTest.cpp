@@ -176,19 +176,19 @@ TEST (StageProtocol, ResetGivesWhatAFreshlyPreparedStageGives)
     this runs at quality ECO, where no model plays. */
 TEST (StageProtocol, ProcessorResetGivesWhatAFreshlyPreparedProcessorGives)
 {
-    const auto configure = [] (DadereRurAudioProcessor& processor)
+    const auto configure = [] (zarvek::DadereRurAudioProcessor& processor)
     {
         for (const auto& [id, value] : { std::pair { "eco", 1.0f }, { "model", 6.0f }, { "headroom", 3.0f }, { "alive", 1.0f },
                                          { "lowcutenabled", 1.0f }, { "mix", 70.0f } })
             zarvek::test::setPlain (processor.parameters, id, value);
     };
-    EXPECT_EQ (zarvek::test::firstPassAfterResetThatDiffers<DadereRurAudioProcessor> (configure, 48000.0, passLength, 60), -1);
+    EXPECT_EQ (zarvek::test::firstPassAfterResetThatDiffers<zarvek::DadereRurAudioProcessor> (configure, 48000.0, passLength, 60), -1);
 }
 
 /** Hosts may reset a processor they have not prepared yet. */
 TEST (StageProtocol, ResetBeforeThePreparationIsHarmless)
 {
-    const auto block = zarvek::test::firstPassAfterResetBeforePreparation<DadereRurAudioProcessor> (48000.0, passLength);
+    const auto block = zarvek::test::firstPassAfterResetBeforePreparation<zarvek::DadereRurAudioProcessor> (48000.0, passLength);
     for (int c = 0; c < 2; ++c)
         EXPECT_TRUE (std::isfinite (block.getMagnitude (c, 0, passLength)));
 }

@@ -42,7 +42,7 @@ class PreParameters : public testing::Test
 protected:
     juce::RangedAudioParameter& parameter (const char* id) { return *processor.parameters.getParameter (id); }
 
-    DadereRurAudioProcessor processor;
+    zarvek::DadereRurAudioProcessor processor;
 };
 
 TEST_F (PreParameters, PublishesTheTableInOrder)

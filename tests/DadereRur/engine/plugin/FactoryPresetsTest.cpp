@@ -20,7 +20,7 @@ class FactoryPreset : public testing::TestWithParam<size_t>
 protected:
     float plain (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); }
 
-    DadereRurAudioProcessor processor;
+    zarvek::DadereRurAudioProcessor processor;
 };
 
 TEST_P (FactoryPreset, SetsExactlyItsRows)
@@ -67,7 +67,7 @@ TEST_P (FactoryPreset, SurvivesAHostRoundTrip)
     processor.applyFactoryPreset (static_cast<int> (GetParam()));
     const auto saved = zarvek::test::saveState (processor);
 
-    DadereRurAudioProcessor restored;
+    zarvek::DadereRurAudioProcessor restored;
     zarvek::test::restoreState (restored, saved);
 
     EXPECT_EQ (zarvek::test::saveState (restored), saved);
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P (EveryRow, FactoryPreset, testing::Range<size_t> (0, fa
 
 TEST (FactoryPresets, InitPresetIsTheFreshInstance)
 {
-    DadereRurAudioProcessor fresh, applied;
+    zarvek::DadereRurAudioProcessor fresh, applied;
     applied.applyFactoryPreset (0);
 
     for (auto* parameter : fresh.getParameters())
@@ -98,7 +98,7 @@ TEST (FactoryPresets, IndicesOutsideTheTableDoNothing)
     for (const int index : { -1, 11, 1000 })
     {
         SCOPED_TRACE (index);
-        DadereRurAudioProcessor processor;
+        zarvek::DadereRurAudioProcessor processor;
         processor.setParameterValueWithGesture ("input", 7.0f);
         zarvek::test::expectUnchangedAndUnheard (processor, [&] { processor.applyFactoryPreset (index); });
     }

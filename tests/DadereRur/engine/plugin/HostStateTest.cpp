@@ -18,14 +18,14 @@ using zarvek::test::saveState;
 using zarvek::test::stateXml;
 using zarvek::test::storedValue;
 
-float plain (DadereRurAudioProcessor& processor, const char* id)
+float plain (zarvek::DadereRurAudioProcessor& processor, const char* id)
 {
     return processor.parameters.getRawParameterValue (id)->load();
 }
 
 TEST (HostStateSave, NewInstanceSavesItsSettingsButNoConsole)
 {
-    DadereRurAudioProcessor processor;
+    zarvek::DadereRurAudioProcessor processor;
     processor.setParameterValueWithGesture ("levelmatch", 1.0f);
 
     const auto block = saveState (processor);
@@ -50,7 +50,7 @@ TEST (HostStateSave, NewInstanceSavesItsSettingsButNoConsole)
 
 TEST (HostStateSave, BlockIsTheFrameworksBinaryXml)
 {
-    DadereRurAudioProcessor processor;
+    zarvek::DadereRurAudioProcessor processor;
     const auto block = saveState (processor);
     const auto* bytes = static_cast<const unsigned char*> (block.getData());
 
@@ -64,7 +64,7 @@ TEST (HostStateSave, BlockIsTheFrameworksBinaryXml)
 
 TEST (HostStateSave, ConsoleGroupIsLowerCaseHexadecimal)
 {
-    DadereRurAudioProcessor processor;
+    zarvek::DadereRurAudioProcessor processor;
     processor.setConsoleGroup (0x1f);
     EXPECT_EQ (stateXml (saveState (processor))->getStringAttribute ("consoleGroup"), "1f");
 
@@ -75,7 +75,7 @@ TEST (HostStateSave, ConsoleGroupIsLowerCaseHexadecimal)
 struct RoundTripCase
 {
     const char* what;
-    std::function<void (DadereRurAudioProcessor&)> configure;
+    std::function<void (zarvek::DadereRurAudioProcessor&)> configure;
 };
 
 void PrintTo (const RoundTripCase& c, std::ostream* os) { *os << c.what; }
@@ -84,11 +84,11 @@ class HostStateRoundTrip : public testing::TestWithParam<RoundTripCase> {};
 
 TEST_P (HostStateRoundTrip, RestoreAndResaveGivesTheSameBlock)
 {
-    DadereRurAudioProcessor original;
+    zarvek::DadereRurAudioProcessor original;
     GetParam().configure (original);
     const auto first = saveState (original);
 
-    DadereRurAudioProcessor restored;
+    zarvek::DadereRurAudioProcessor restored;
     restoreState (restored, first);
 
     EXPECT_EQ (saveState (restored), first);
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P (
     Cases, HostStateRoundTrip,
     testing::Values (
         RoundTripCase { "fresh", [] (auto&) {} },
-        RoundTripCase { "parameters", [] (DadereRurAudioProcessor& p)
+        RoundTripCase { "parameters", [] (zarvek::DadereRurAudioProcessor& p)
                         {
                             p.setParameterValueWithGesture ("model", 6.0f);
                             p.setParameterValueWithGesture ("input", -3.5f);
@@ -114,29 +114,29 @@ INSTANTIATE_TEST_SUITE_P (
                             p.setParameterValueWithGesture ("bounceQuality", 0.0f);
                             p.setParameterValueWithGesture ("eco", 1.0f);
                         } },
-        RoundTripCase { "help", [] (DadereRurAudioProcessor& p)
+        RoundTripCase { "help", [] (zarvek::DadereRurAudioProcessor& p)
                         {
                             p.followHelp = true;
                             p.helpLanguage = 2;
                         } },
-        RoundTripCase { "console", [] (DadereRurAudioProcessor& p)
+        RoundTripCase { "console", [] (zarvek::DadereRurAudioProcessor& p)
                         {
                             p.setConsoleGroup (0x1f);
                             p.connection.modelHold = true;
                         } },
-        RoundTripCase { "factory preset", [] (DadereRurAudioProcessor& p) { p.applyFactoryPreset (9); } }),
+        RoundTripCase { "factory preset", [] (zarvek::DadereRurAudioProcessor& p) { p.applyFactoryPreset (9); } }),
     [] (const auto& info) { return juce::String (info.param.what).replaceCharacter (' ', '_').toStdString(); });
 
 TEST (HostStateRestore, ConsoleFollowsTheSavedGroup)
 {
-    DadereRurAudioProcessor inConsole;
+    zarvek::DadereRurAudioProcessor inConsole;
     inConsole.setConsoleGroup (0x1f);
 
-    DadereRurAudioProcessor other;
+    zarvek::DadereRurAudioProcessor other;
     restoreState (other, saveState (inConsole));
     EXPECT_EQ (other.connection.currentGroup(), 0x1fu);
 
-    DadereRurAudioProcessor outside;
+    zarvek::DadereRurAudioProcessor outside;
     restoreState (other, saveState (outside));
     EXPECT_EQ (other.connection.currentGroup(), 0u) << "a state without a console leaves it";
 }
@@ -153,7 +153,7 @@ TEST (HostStateRestore, ConsoleGroupTextThatIsNoIdJoinsNoConsole)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.text);
-        DadereRurAudioProcessor processor;
+        zarvek::DadereRurAudioProcessor processor;
         processor.setConsoleGroup (0x77);
         auto xml = stateXml (saveState (processor));
         xml->setAttribute ("consoleGroup", c.text);
@@ -165,11 +165,11 @@ TEST (HostStateRestore, ConsoleGroupTextThatIsNoIdJoinsNoConsole)
 
 TEST (HostStateRestore, InstanceSettingsDoNotStayInTheLiveTree)
 {
-    DadereRurAudioProcessor saved;
+    zarvek::DadereRurAudioProcessor saved;
     saved.followHelp = true;
     saved.setConsoleGroup (0x2a);
 
-    DadereRurAudioProcessor restored;
+    zarvek::DadereRurAudioProcessor restored;
     restoreState (restored, saveState (saved));
 
     for (const auto* property : { "followHelp", "helpLanguage", "consoleGroup", "modelHold" })
@@ -178,20 +178,20 @@ TEST (HostStateRestore, InstanceSettingsDoNotStayInTheLiveTree)
 
 TEST (HostStateRestore, OneShotGainMatchComesBackOff)
 {
-    DadereRurAudioProcessor saved;
+    zarvek::DadereRurAudioProcessor saved;
     auto xml = stateXml (saveState (saved));
     for (auto* child : xml->getChildIterator())
         if (child->getStringAttribute ("id") == "levelmatch")
             child->setAttribute ("value", 1.0);
 
-    DadereRurAudioProcessor restored;
+    zarvek::DadereRurAudioProcessor restored;
     restoreState (restored, blockOf (*xml));
     EXPECT_EQ (plain (restored, "levelmatch"), 0.0f);
 }
 
 TEST (HostStateRestore, ValuesThatAreNoNumberLoadAsTheDefault)
 {
-    DadereRurAudioProcessor processor;
+    zarvek::DadereRurAudioProcessor processor;
     const auto saved = stateXml (saveState (processor));
     for (const auto& [id, before] : { std::pair { "output", 6.0f }, std::pair { "model", 4.0f }, std::pair { "lowcut", 6.0f } })
     {
@@ -205,7 +205,7 @@ TEST (HostStateRestore, HelpLanguageIsLimited)
 {
     for (const auto& [stored, expected] : { std::pair { 9, 3 }, std::pair { -2, 0 }, std::pair { 1, 1 } })
     {
-        DadereRurAudioProcessor processor;
+        zarvek::DadereRurAudioProcessor processor;
         auto xml = stateXml (saveState (processor));
         xml->setAttribute ("helpLanguage", stored);
         restoreState (processor, blockOf (*xml));
@@ -232,7 +232,7 @@ juce::MemoryBlock withLength (const juce::MemoryBlock& block, std::int32_t lengt
 
 juce::MemoryBlock goodState()
 {
-    DadereRurAudioProcessor other;
+    zarvek::DadereRurAudioProcessor other;
     other.setParameterValueWithGesture ("input", 9.0f);
     return saveState (other);
 }
@@ -261,7 +261,7 @@ class HostStateForeignBlock : public testing::TestWithParam<ForeignBlock> {};
 
 TEST_P (HostStateForeignBlock, IsIgnored)
 {
-    DadereRurAudioProcessor processor;
+    zarvek::DadereRurAudioProcessor processor;
     processor.setParameterValueWithGesture ("input", -6.0f);
     processor.setConsoleGroup (0x77);
     processor.followHelp = true;
@@ -323,7 +323,7 @@ class HostStateMigration : public testing::TestWithParam<MigrationCase> {};
 TEST_P (HostStateMigration, AddsWhatIsMissing)
 {
     const auto& c = GetParam();
-    DadereRurAudioProcessor source;
+    zarvek::DadereRurAudioProcessor source;
     auto xml = stateXml (saveState (source));
     for (const auto* id : c.removedEntries)
         for (auto* child : xml->getChildIterator())
@@ -337,7 +337,7 @@ TEST_P (HostStateMigration, AddsWhatIsMissing)
             if (child->getStringAttribute ("id") == id)
                 child->setAttribute ("value", value);
 
-    DadereRurAudioProcessor processor;
+    zarvek::DadereRurAudioProcessor processor;
     restoreState (processor, blockOf (*xml));
 
     for (const auto& [id, value] : c.expected)
@@ -364,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P (
 
 TEST (HostStateMigration, EcoStateKeepsEcoAsTheRealtimeQuality)
 {
-    DadereRurAudioProcessor source;
+    zarvek::DadereRurAudioProcessor source;
     auto xml = stateXml (saveState (source));
     for (auto* child : xml->getChildIterator())
         if (child->getStringAttribute ("id") == "eco")
@@ -372,7 +372,7 @@ TEST (HostStateMigration, EcoStateKeepsEcoAsTheRealtimeQuality)
     for (const auto* id : newerQualities)
         xml->removeChildElement (xml->getChildByAttribute ("id", id), true);
 
-    DadereRurAudioProcessor processor;
+    zarvek::DadereRurAudioProcessor processor;
     restoreState (processor, blockOf (*xml));
     EXPECT_EQ (processor.getRealtimeQuality(), 0);
     EXPECT_EQ (processor.getBounceQuality(), 0);
@@ -380,10 +380,10 @@ TEST (HostStateMigration, EcoStateKeepsEcoAsTheRealtimeQuality)
 
 TEST (HostStateRestore, ModelHoldFollowsTheState)
 {
-    DadereRurAudioProcessor held;
+    zarvek::DadereRurAudioProcessor held;
     held.connection.modelHold = true;
 
-    DadereRurAudioProcessor processor;
+    zarvek::DadereRurAudioProcessor processor;
     restoreState (processor, saveState (held));
     EXPECT_TRUE (processor.connection.modelHold.load());
 
@@ -395,7 +395,7 @@ TEST (HostStateRestore, ModelHoldFollowsTheState)
 
 TEST (HostStateRestore, AStateAtTheNestingLimitIsRead)
 {
-    DadereRurAudioProcessor processor;
+    zarvek::DadereRurAudioProcessor processor;
     restoreState (processor, textBlock (stateNestedTo (16, "<PARAM id=\"input\" value=\"3\"/>")));
     EXPECT_EQ (plain (processor, "input"), 3.0f);
 }

@@ -16,7 +16,7 @@ using zarvek::pre::instanceRegistry;
 constexpr std::uint64_t consoleA = 0x1f;
 constexpr std::uint64_t consoleB = 0xabcdef;
 
-bool mixLinkParameter (DadereRurAudioProcessor& processor)
+bool mixLinkParameter (zarvek::DadereRurAudioProcessor& processor)
 {
     return processor.parameters.getRawParameterValue ("mixlink")->load() > 0.5f;
 }
@@ -31,7 +31,7 @@ protected:
         second.setConsoleGroup (consoleA);
     }
 
-    DadereRurAudioProcessor first, second;
+    zarvek::DadereRurAudioProcessor first, second;
 };
 
 TEST_F (TwoPresInAConsole, MixLinkReachesEveryPreOfTheConsoleAtOnce)
@@ -71,7 +71,7 @@ TEST_F (TwoPresInAConsole, TheAudioThreadsRepublishTheirOwnParameter)
 
 TEST_F (TwoPresInAConsole, AnotherConsoleIsNotLinked)
 {
-    DadereRurAudioProcessor elsewhere;
+    zarvek::DadereRurAudioProcessor elsewhere;
     elsewhere.setConsoleGroup (consoleB);
 
     first.setMixLink (true);
@@ -94,7 +94,7 @@ TEST_F (TwoPresInAConsole, LeavingBeforeTheTimerDropsThePendingState)
 
 TEST (MixLinkOutsideAConsole, ChangesNothing)
 {
-    DadereRurAudioProcessor processor;
+    zarvek::DadereRurAudioProcessor processor;
     const int linkedBefore = instanceRegistry().linkedSlotCount();
 
     processor.setMixLink (true);
@@ -107,7 +107,7 @@ TEST (MixLinkOutsideAConsole, ChangesNothing)
 
 TEST (MixLinkOutsideAConsole, GroupZeroIsNeverLinkedEvenWithFlagsSet)
 {
-    DadereRurAudioProcessor processor;
+    zarvek::DadereRurAudioProcessor processor;
     processor.setParameterValueWithGesture ("mixlink", 1.0f);
 
     EXPECT_FALSE (processor.publishMixLinkForBlock (0));
@@ -119,7 +119,7 @@ TEST (InstanceRegistrySlots, DestroyingALinkedInstanceUncountsItsFlag)
 {
     const int linkedBefore = instanceRegistry().linkedSlotCount();
     {
-        DadereRurAudioProcessor processor;
+        zarvek::DadereRurAudioProcessor processor;
         processor.setConsoleGroup (consoleA);
         processor.setMixLink (true);
         EXPECT_EQ (instanceRegistry().linkedSlotCount(), linkedBefore + 1);
@@ -131,7 +131,7 @@ TEST (InstanceRegistrySlots, DestroyingALinkedInstanceUncountsItsFlag)
 TEST (InstanceRegistrySlots, AStaleSerialLeavesTheReclaimedSlotAlone)
 {
     InstanceRegistry registry;
-    DadereRurAudioProcessor owner;
+    zarvek::DadereRurAudioProcessor owner;
 
     const auto old = registry.claim (owner.connection);
     registry.release (owner.connection, old.slot, old.serial);
@@ -151,9 +151,9 @@ TEST (InstanceRegistrySlots, InstancesBeyondTheSlotsStillFollowTheirConsole)
 {
     // So many instances would crowd the console directory that other tests share.
     const zarvek::test::ScopedIpcNamespace space;
-    std::vector<std::unique_ptr<DadereRurAudioProcessor>> processors;
+    std::vector<std::unique_ptr<zarvek::DadereRurAudioProcessor>> processors;
     for (int i = 0; i <= InstanceRegistry::numSlots; ++i)
-        processors.push_back (std::make_unique<DadereRurAudioProcessor>());
+        processors.push_back (std::make_unique<zarvek::DadereRurAudioProcessor>());
 
     auto& linker = *processors.front();
     auto& overflow = *processors.back();

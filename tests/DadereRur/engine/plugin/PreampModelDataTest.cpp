@@ -54,7 +54,7 @@ TEST (PreampModelData, EveryCharacterIsReadyAfterPreparation)
 {
     for (const double rate : { 44100.0, 96000.0 })
     {
-        DadereRurAudioProcessor processor;
+        zarvek::DadereRurAudioProcessor processor;
         processor.prepareToPlay (rate, 512);
         for (int index = 0; index < zarvek::pre::numCharacters; ++index)
             EXPECT_TRUE (processor.isPreampModelReady (index)) << "character " << index << " at " << rate << " Hz";

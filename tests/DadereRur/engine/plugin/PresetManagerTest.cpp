@@ -31,7 +31,7 @@ public:
     /** A preset file as this version writes it, with one parameter changed. */
     std::string presetText (const char* id, double value) const
     {
-        DadereRurAudioProcessor source;
+        zarvek::DadereRurAudioProcessor source;
         auto xml = source.parameters.copyState().createXml();
         xml->getChildByAttribute ("id", id)->setAttribute ("value", value);
         return xml->toString().toStdString();
@@ -46,8 +46,8 @@ protected:
     }
 
     zarvek::test::TemporaryConfigHome home;
-    DadereRurAudioProcessor processor;
-    DadereRurPresetManager manager { processor.parameters };
+    zarvek::DadereRurAudioProcessor processor;
+    zarvek::DadereRurPresetManager manager { processor.parameters };
 };
 
 TEST_F (PresetManager, SavedFileHoldsTheStateAsAUserPreset)
@@ -316,7 +316,7 @@ TEST_F (PresetManager, ConstructionImportsLegacyPresets)
     write (legacy / "Current.dadererur", "legacy");
     write (presetFile ("Current"), "current");
 
-    const DadereRurPresetManager another (processor.parameters);
+    const zarvek::DadereRurPresetManager another (processor.parameters);
 
     EXPECT_EQ (another.getUserPresetNames(), juce::StringArray ({ "Current", "Vintage" }));
     EXPECT_EQ (read (presetFile ("Current")), "current");

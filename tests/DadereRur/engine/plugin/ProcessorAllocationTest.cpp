@@ -34,7 +34,7 @@ TEST (ProcessorAudioPath, ProcessesWithoutAllocating)
 
     for (const int channels : { 2, 1 })
     {
-        DadereRurAudioProcessor processor;
+        zarvek::DadereRurAudioProcessor processor;
         juce::AudioProcessor::BusesLayout layout;
         const auto set = juce::AudioChannelSet::canonicalChannelSet (channels);
         layout.inputBuses.add (set);

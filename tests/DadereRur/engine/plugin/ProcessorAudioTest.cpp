@@ -75,7 +75,7 @@ protected:
         return latency;
     }
 
-    DadereRurAudioProcessor processor;
+    zarvek::DadereRurAudioProcessor processor;
     double sampleRate = 48000.0;
 };
 
@@ -171,7 +171,7 @@ TEST_F (PreAudio, BlocksLongerThanPreparedRunInPreparedPasses)
     prepare (48000.0, 256);
     const auto whole = render (input, 1000);
 
-    DadereRurAudioProcessor reference;
+    zarvek::DadereRurAudioProcessor reference;
     reference.prepareToPlay (48000.0, 256);
     juce::AudioBuffer<float> expected (input);
     juce::MidiBuffer midi;
@@ -259,7 +259,7 @@ TEST_F (PreAudio, LowCutSettingsReachTheFilter)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        DadereRurAudioProcessor pre;
+        zarvek::DadereRurAudioProcessor pre;
         const auto set = [&pre] (const char* id, float plain)
         {
             auto* p = pre.parameters.getParameter (id);

@@ -42,7 +42,7 @@ protected:
 
     zarvek::test::ScopedIpcNamespace space;
     Connection bus { Role::bus };
-    DadereRurAudioProcessor pre;
+    zarvek::DadereRurAudioProcessor pre;
     long long played = 0;
 };
 

@@ -21,7 +21,7 @@ protected:
 
     float plain (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); }
 
-    DadereRurAudioProcessor processor;
+    zarvek::DadereRurAudioProcessor processor;
 };
 
 TEST_F (PreProcessor, ReportsItsIdentity)
@@ -135,10 +135,10 @@ TEST_F (PreProcessor, PreampIndexStaysInRange)
 
 TEST (FiniteOrZero, ReplacesNonFiniteValues)
 {
-    EXPECT_EQ (DadereRurAudioProcessor::finiteOrZero (0.25f), 0.25f);
-    EXPECT_EQ (DadereRurAudioProcessor::finiteOrZero (std::numeric_limits<float>::quiet_NaN()), 0.0f);
-    EXPECT_EQ (DadereRurAudioProcessor::finiteOrZero (std::numeric_limits<float>::infinity()), 0.0f);
-    EXPECT_EQ (DadereRurAudioProcessor::finiteOrZero (-std::numeric_limits<float>::infinity()), 0.0f);
+    EXPECT_EQ (zarvek::DadereRurAudioProcessor::finiteOrZero (0.25f), 0.25f);
+    EXPECT_EQ (zarvek::DadereRurAudioProcessor::finiteOrZero (std::numeric_limits<float>::quiet_NaN()), 0.0f);
+    EXPECT_EQ (zarvek::DadereRurAudioProcessor::finiteOrZero (std::numeric_limits<float>::infinity()), 0.0f);
+    EXPECT_EQ (zarvek::DadereRurAudioProcessor::finiteOrZero (-std::numeric_limits<float>::infinity()), 0.0f);
 }
 
 TEST_F (PreProcessor, TrackNameWithoutANameKeepsTheStripName)

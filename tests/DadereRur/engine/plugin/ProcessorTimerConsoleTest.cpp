@@ -29,7 +29,7 @@ protected:
 
     void TearDown() override { pre.removeListener (&host); }
 
-    float plain (DadereRurAudioProcessor& p, const char* id) { return p.parameters.getRawParameterValue (id)->load(); }
+    float plain (zarvek::DadereRurAudioProcessor& p, const char* id) { return p.parameters.getRawParameterValue (id)->load(); }
 
     void ticks (int count)
     {
@@ -39,7 +39,7 @@ protected:
 
     zarvek::test::ScopedIpcNamespace space;
     Connection bus { Role::bus };
-    DadereRurAudioProcessor pre;
+    zarvek::DadereRurAudioProcessor pre;
     HostListener host;
 };
 
@@ -95,7 +95,7 @@ TEST_F (ProcessorConsoleGlue, ADisconnectRequestLeavesTheConsole)
 
 TEST_F (ProcessorConsoleGlue, ModelChoicesFollowTheConsolesModelLink)
 {
-    DadereRurAudioProcessor chooser;
+    zarvek::DadereRurAudioProcessor chooser;
     ASSERT_TRUE (pre.setConsoleGroup (console));
     ASSERT_TRUE (chooser.setConsoleGroup (console));
     bool applied = false;
@@ -122,7 +122,7 @@ TEST_F (ProcessorConsoleGlue, ModelChoicesFollowTheConsolesModelLink)
 
 TEST_F (ProcessorConsoleGlue, ARestoredStateJoinsItsConsoleAndPublishesItsModel)
 {
-    DadereRurAudioProcessor saved;
+    zarvek::DadereRurAudioProcessor saved;
     saved.setParameterValueWithGesture ("model", 6.0f);
     saved.setConsoleGroup (console);
     saved.connection.setModelProtection (true);

@@ -33,7 +33,7 @@ protected:
 
     float plain (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); }
 
-    DadereRurAudioProcessor processor;
+    zarvek::DadereRurAudioProcessor processor;
 };
 
 TEST_F (GainMatchHandOver, AResultSetsOutputAndSwitchesTheOneShotOff)
@@ -71,7 +71,7 @@ TEST (GainMatchThroughTheChain, AMeasuredMatchSetsOutputAndEndsTheOneShot)
 {
     constexpr double rate = 48000.0;
     constexpr int block = 480;
-    DadereRurAudioProcessor processor;
+    zarvek::DadereRurAudioProcessor processor;
     processor.setParameterValueWithGesture ("mix", 0.0f);    // dry: the output is the input times "output"
     processor.setParameterValueWithGesture ("output", 6.0f);
     processor.prepareToPlay (rate, block);
@@ -94,14 +94,14 @@ TEST (GainMatchThroughTheChain, AMeasuredMatchSetsOutputAndEndsTheOneShot)
 struct Load
 {
     const char* what;
-    std::function<void (DadereRurAudioProcessor&)> run;
+    std::function<void (zarvek::DadereRurAudioProcessor&)> run;
 };
 
 void PrintTo (const Load& load, std::ostream* os) { *os << load.what; }
 
 juce::MemoryBlock stateWithOutput (float outputDb)
 {
-    DadereRurAudioProcessor other;
+    zarvek::DadereRurAudioProcessor other;
     other.setParameterValueWithGesture ("output", outputDb);
     return zarvek::test::saveState (other);
 }
@@ -136,15 +136,15 @@ TEST_P (GainMatchPendingAtALoad, NeverOverwritesTheLoadedOutput)
 INSTANTIATE_TEST_SUITE_P (
     Loads, GainMatchPendingAtALoad,
     testing::Values (
-        Load { "host state", [] (DadereRurAudioProcessor& p) { zarvek::test::restoreState (p, stateWithOutput (-3.0f)); } },
-        Load { "user preset", [] (DadereRurAudioProcessor& p)
+        Load { "host state", [] (zarvek::DadereRurAudioProcessor& p) { zarvek::test::restoreState (p, stateWithOutput (-3.0f)); } },
+        Load { "user preset", [] (zarvek::DadereRurAudioProcessor& p)
                {
-                   DadereRurAudioProcessor other;
+                   zarvek::DadereRurAudioProcessor other;
                    other.setParameterValueWithGesture ("output", -3.0f);
                    juce::String finalName;
-                   ASSERT_EQ (DadereRurPresetManager (other.parameters).savePreset ("Loud", finalName), "");
-                   ASSERT_EQ (DadereRurPresetManager (p.parameters).loadPreset ("Loud"), "");
+                   ASSERT_EQ (zarvek::DadereRurPresetManager (other.parameters).savePreset ("Loud", finalName), "");
+                   ASSERT_EQ (zarvek::DadereRurPresetManager (p.parameters).loadPreset ("Loud"), "");
                } },
-        Load { "factory preset", [] (DadereRurAudioProcessor& p) { p.applyFactoryPreset (4); } }),
+        Load { "factory preset", [] (zarvek::DadereRurAudioProcessor& p) { p.applyFactoryPreset (4); } }),
     [] (const auto& info) { return juce::String (info.param.what).replaceCharacter (' ', '_').toStdString(); });
 } // namespace

@@ -48,8 +48,8 @@ struct BusEditorOnScreen : zarvek::test::DesktopFixture
 
     zarvek::test::TemporaryConfigHome config;
     zarvek::test::ScopedIpcNamespace space;
-    VuzizaDorAudioProcessor processor;
-    std::unique_ptr<VuzizaDorAudioProcessorEditor> busEditor = std::make_unique<VuzizaDorAudioProcessorEditor> (processor);
+    zarvek::VuzizaDorAudioProcessor processor;
+    std::unique_ptr<zarvek::VuzizaDorAudioProcessorEditor> busEditor = std::make_unique<zarvek::VuzizaDorAudioProcessorEditor> (processor);
 };
 
 // On Linux a call-out box closes itself once no window of the process holds the

@@ -97,19 +97,19 @@ TEST (BusStageProtocol, ResetGivesWhatAFreshlyPreparedStageGives)
     "iron" is 0 here, where the model is not heard. */
 TEST (BusStageProtocol, ProcessorResetGivesWhatAFreshlyPreparedProcessorGives)
 {
-    const auto configure = [] (VuzizaDorAudioProcessor& processor)
+    const auto configure = [] (zarvek::VuzizaDorAudioProcessor& processor)
     {
         for (const auto& [id, value] : { std::pair { "iron", 0.0f }, { "drive", 85.0f }, { "load", 70.0f }, { "glue", 90.0f },
                                          { "character", 2.0f }, { "breathe", 2.0f }, { "sweetamount", 150.0f }, { "output", -2.0f } })
             zarvek::test::setPlain (processor.parameters, id, value);
     };
-    EXPECT_EQ (zarvek::test::firstPassAfterResetThatDiffers<VuzizaDorAudioProcessor> (configure, 48000.0, passLength, 80), -1);
+    EXPECT_EQ (zarvek::test::firstPassAfterResetThatDiffers<zarvek::VuzizaDorAudioProcessor> (configure, 48000.0, passLength, 80), -1);
 }
 
 /** Hosts may reset a processor they have not prepared yet. */
 TEST (BusStageProtocol, ResetBeforeThePreparationIsHarmless)
 {
-    const auto block = zarvek::test::firstPassAfterResetBeforePreparation<VuzizaDorAudioProcessor> (48000.0, passLength);
+    const auto block = zarvek::test::firstPassAfterResetBeforePreparation<zarvek::VuzizaDorAudioProcessor> (48000.0, passLength);
     EXPECT_EQ (block.getSample (0, 0), 0.0f) << "the chain's latency leads with silence";
 }
 } // namespace

@@ -238,7 +238,7 @@ TEST (IronStage, FullIronIsTheModelMadeUp)
         IronStage iron (files);
         iron.setIronTarget (c.iron);
         iron.prepare (StageSpec { 48000.0, block, 2 });
-        NeuralModelBank reference;
+        zarvek::NeuralModelBank reference;
         ASSERT_TRUE (reference.prepare (48000.0, block, files.data96, files.size96, files.data48, files.size48, "reference", true));
         juce::dsp::IIR::Filter<double> offsetFilter (juce::dsp::IIR::Coefficients<double>::makeHighPass (48000.0, 2.0, std::sqrt (0.5)));
 

@@ -45,7 +45,7 @@ const std::vector<Expected> layout {
 
 TEST (BusParameters, EighteenInHostOrderWithTheirRangesDefaultsAndVersions)
 {
-    VuzizaDorAudioProcessor processor;
+    zarvek::VuzizaDorAudioProcessor processor;
     const auto& parameters = processor.getParameters();
     ASSERT_EQ (parameters.size(), static_cast<int> (layout.size()));
 

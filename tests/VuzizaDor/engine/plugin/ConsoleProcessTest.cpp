@@ -31,7 +31,7 @@ class BusLeadsPresInOtherProcesses : public zarvek::test::ConsoleAgents
 protected:
     void SetUp() override
     {
-        bus = std::make_unique<VuzizaDorAudioProcessor>();
+        bus = std::make_unique<zarvek::VuzizaDorAudioProcessor>();
         bus->prepareToPlay (48000.0, 256);
         audio = std::thread ([this]
         {
@@ -81,7 +81,7 @@ protected:
 
     json stateOf (ConsoleAgentProcess& agent) { return agent.send ("state"); }
 
-    std::unique_ptr<VuzizaDorAudioProcessor> bus;
+    std::unique_ptr<zarvek::VuzizaDorAudioProcessor> bus;
     std::thread audio;
     std::atomic<bool> stopAudio { false };
 };

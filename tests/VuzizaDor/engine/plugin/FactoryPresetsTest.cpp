@@ -64,7 +64,7 @@ protected:
     float plain (const char* id) { return zarvek::test::plain (processor.parameters, id); }
     void set (const char* id, float plainValue) { zarvek::test::setPlain (processor.parameters, id, plainValue); }
 
-    VuzizaDorAudioProcessor processor;
+    zarvek::VuzizaDorAudioProcessor processor;
 };
 
 TEST_P (BusFactoryPreset, SetsItsRowAndNothingElse)
@@ -118,7 +118,7 @@ TEST (BusFactoryPresets, FourteenInTheMenu)
 
 TEST (BusFactoryPresets, InitPresetIsTheFreshInstance)
 {
-    VuzizaDorAudioProcessor fresh, applied;
+    zarvek::VuzizaDorAudioProcessor fresh, applied;
     applied.applyFactoryPreset (3);
     applied.applyFactoryPreset (0);
 
@@ -133,7 +133,7 @@ TEST (BusFactoryPresets, IndicesOutsideTheTableDoNothing)
     for (const int index : { -1, 14, 1000 })
     {
         SCOPED_TRACE (index);
-        VuzizaDorAudioProcessor processor;
+        zarvek::VuzizaDorAudioProcessor processor;
         auto& drive = *processor.parameters.getParameter ("drive");
         drive.setValueNotifyingHost (0.7f);
         zarvek::setPresetIdentity (processor.parameters.state, "user", "Mine");

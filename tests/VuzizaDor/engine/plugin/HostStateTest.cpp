@@ -16,8 +16,8 @@ using zarvek::test::saveState;
 using zarvek::test::stateXml;
 using zarvek::test::storedValue;
 
-float plain (VuzizaDorAudioProcessor& processor, const char* id) { return zarvek::test::plain (processor.parameters, id); }
-void set (VuzizaDorAudioProcessor& processor, const char* id, float value) { zarvek::test::setPlain (processor.parameters, id, value); }
+float plain (zarvek::VuzizaDorAudioProcessor& processor, const char* id) { return zarvek::test::plain (processor.parameters, id); }
+void set (zarvek::VuzizaDorAudioProcessor& processor, const char* id, float value) { zarvek::test::setPlain (processor.parameters, id, value); }
 
 std::string hex (std::uint64_t value)
 {
@@ -26,7 +26,7 @@ std::string hex (std::uint64_t value)
 
 TEST (BusHostStateSave, CarriesTheSettingsOfTheInstance)
 {
-    VuzizaDorAudioProcessor processor;
+    zarvek::VuzizaDorAudioProcessor processor;
     processor.followHelp = true;
     processor.helpLanguage = 2;
     set (processor, "gainmatch", 1.0f);
@@ -48,7 +48,7 @@ TEST (BusHostStateSave, CarriesTheSettingsOfTheInstance)
 
 TEST (BusHostStateSave, ABusInNoConsoleSavesZero)
 {
-    VuzizaDorAudioProcessor processor;
+    zarvek::VuzizaDorAudioProcessor processor;
     processor.connection.switchConsole (0);
     EXPECT_EQ (stateXml (saveState (processor))->getStringAttribute ("consoleGroup"), "0");
 
@@ -61,7 +61,7 @@ TEST (BusHostStateRestore, RoundTripGivesBackTheSameState)
     juce::MemoryBlock saved;
     std::uint64_t group = 0;
     {
-        VuzizaDorAudioProcessor original;
+        zarvek::VuzizaDorAudioProcessor original;
         original.applyFactoryPreset (11);
         set (original, "meterview", 2.0f);
         original.followHelp = true;
@@ -70,7 +70,7 @@ TEST (BusHostStateRestore, RoundTripGivesBackTheSameState)
         group = original.connection.currentGroup();
     }
 
-    VuzizaDorAudioProcessor restored;
+    zarvek::VuzizaDorAudioProcessor restored;
     restoreState (restored, saved);
     EXPECT_EQ (saveState (restored), saved);
     EXPECT_EQ (restored.connection.currentGroup(), group) << "the saved console comes back when no BUS leads it";
@@ -94,7 +94,7 @@ TEST (BusHostStateRestore, HelpStateIsLimitedAndOffWhenMissing)
 
     for (const auto& c : cases)
     {
-        VuzizaDorAudioProcessor processor;
+        zarvek::VuzizaDorAudioProcessor processor;
         processor.followHelp = ! c.follows;
         processor.helpLanguage = 2;
         auto xml = stateXml (saveState (processor));
@@ -115,7 +115,7 @@ TEST (BusHostStateRestore, HelpStateIsLimitedAndOffWhenMissing)
 
 TEST (BusHostStateRestore, ValuesThatAreNoNumberLoadAsTheDefault)
 {
-    VuzizaDorAudioProcessor processor;
+    zarvek::VuzizaDorAudioProcessor processor;
     const auto saved = stateXml (saveState (processor));
     for (const auto& [id, before] : { std::pair { "iron", 40.0f }, std::pair { "character", 2.0f } })
     {
@@ -127,7 +127,7 @@ TEST (BusHostStateRestore, ValuesThatAreNoNumberLoadAsTheDefault)
 
 TEST (BusHostStateRestore, GainMatchComesBackOff)
 {
-    VuzizaDorAudioProcessor processor;
+    zarvek::VuzizaDorAudioProcessor processor;
     auto xml = stateXml (saveState (processor));
     xml->getChildByAttribute ("id", "gainmatch")->setAttribute ("value", 1.0);
 
@@ -140,7 +140,7 @@ TEST (BusHostStateRestore, ModelLinkFollowsTheStateAndIsOnWhenMissing)
     struct Case { const char* saved; bool enabled; };
     for (const auto& c : { Case { "0", false }, Case { "1", true }, Case { nullptr, true } })
     {
-        VuzizaDorAudioProcessor processor;
+        zarvek::VuzizaDorAudioProcessor processor;
         auto xml = stateXml (saveState (processor));
         xml->removeAttribute ("modelLinkEnabled");
         if (c.saved != nullptr)
@@ -153,7 +153,7 @@ TEST (BusHostStateRestore, ModelLinkFollowsTheStateAndIsOnWhenMissing)
 }
 
 /** A state of the first layout: the eleven parameters of version 1 only. */
-std::unique_ptr<juce::XmlElement> firstLayoutState (VuzizaDorAudioProcessor& source)
+std::unique_ptr<juce::XmlElement> firstLayoutState (zarvek::VuzizaDorAudioProcessor& source)
 {
     auto xml = stateXml (saveState (source));
     for (const auto* later : { "realtimeQuality", "bounceQuality", "breathe", "predrive", "aliveamount", "busaliveamount", "sweetamount" })
@@ -165,11 +165,11 @@ std::unique_ptr<juce::XmlElement> firstLayoutState (VuzizaDorAudioProcessor& sou
 
 TEST (BusHostStateMigration, TheFirstLayoutGetsWhatItLacked)
 {
-    VuzizaDorAudioProcessor source;
+    zarvek::VuzizaDorAudioProcessor source;
     auto xml = firstLayoutState (source);
     ASSERT_EQ (xml->getNumChildElements(), 11);
 
-    VuzizaDorAudioProcessor processor;
+    zarvek::VuzizaDorAudioProcessor processor;
     set (processor, "predrive", 9.0f);
     set (processor, "breathe", 2.0f);
     restoreState (processor, blockOf (*xml));
@@ -185,13 +185,13 @@ TEST (BusHostStateMigration, TheFirstLayoutGetsWhatItLacked)
 
 TEST (BusHostStateMigration, BusAliveAmountCopiesThePreAliveAmountOfTheState)
 {
-    VuzizaDorAudioProcessor source;
+    zarvek::VuzizaDorAudioProcessor source;
     auto xml = firstLayoutState (source);
     auto* aliveAmount = xml->createNewChildElement ("PARAM");
     aliveAmount->setAttribute ("id", "aliveamount");
     aliveAmount->setAttribute ("value", 250.0);
 
-    VuzizaDorAudioProcessor processor;
+    zarvek::VuzizaDorAudioProcessor processor;
     restoreState (processor, blockOf (*xml));
     EXPECT_EQ (plain (processor, "aliveamount"), 250.0f);
     EXPECT_EQ (plain (processor, "busaliveamount"), 250.0f);
@@ -199,13 +199,13 @@ TEST (BusHostStateMigration, BusAliveAmountCopiesThePreAliveAmountOfTheState)
 
 TEST (BusHostStateMigration, APreAliveAmountThatIsNoNumberCountsAsMissingItsValue)
 {
-    VuzizaDorAudioProcessor source;
+    zarvek::VuzizaDorAudioProcessor source;
     auto xml = firstLayoutState (source);
     auto* aliveAmount = xml->createNewChildElement ("PARAM");
     aliveAmount->setAttribute ("id", "aliveamount");
     aliveAmount->setAttribute ("value", "nan");
 
-    VuzizaDorAudioProcessor processor;
+    zarvek::VuzizaDorAudioProcessor processor;
     set (processor, "aliveamount", 300.0f);
     set (processor, "busaliveamount", 300.0f);
     restoreState (processor, blockOf (*xml));
@@ -215,11 +215,11 @@ TEST (BusHostStateMigration, APreAliveAmountThatIsNoNumberCountsAsMissingItsValu
 
 TEST (BusHostStateMigration, StatesOfTheCurrentLayoutKeepTheirValues)
 {
-    VuzizaDorAudioProcessor source;
+    zarvek::VuzizaDorAudioProcessor source;
     set (source, "busaliveamount", 30.0f);
     set (source, "realtimeQuality", 0.0f);
 
-    VuzizaDorAudioProcessor processor;
+    zarvek::VuzizaDorAudioProcessor processor;
     restoreState (processor, saveState (source));
     EXPECT_EQ (plain (processor, "busaliveamount"), 30.0f);
     EXPECT_EQ (plain (processor, "realtimeQuality"), 0.0f);
@@ -248,7 +248,7 @@ TEST (BusHostStateRestore, BlocksThatAreNoBusStateChangeNothing)
 
     for (const auto& block : blocks)
     {
-        VuzizaDorAudioProcessor processor;
+        zarvek::VuzizaDorAudioProcessor processor;
         set (processor, "output", -4.0f);
         const auto group = processor.connection.currentGroup();
         const auto before = saveState (processor);

@@ -39,8 +39,8 @@ public:
     zarvek::test::TemporaryConfigHome home;
 
 protected:
-    VuzizaDorAudioProcessor processor;
-    VuzizaDorPresetManager manager { processor.parameters };
+    zarvek::VuzizaDorAudioProcessor processor;
+    zarvek::VuzizaDorPresetManager manager { processor.parameters };
 };
 
 TEST_F (BusPresets, SavedFileIsTheParameterStateWithoutTheInstanceSettings)
@@ -137,7 +137,7 @@ TEST_F (BusPresets, ValuesThatAreNoNumberLoadAsTheDefault)
 struct Failure
 {
     const char* what;
-    std::function<juce::String (BusPresets&, VuzizaDorPresetManager&)> run;
+    std::function<juce::String (BusPresets&, zarvek::VuzizaDorPresetManager&)> run;
     const char* message;
 };
 
@@ -189,7 +189,7 @@ TEST_F (BusPresets, PresetsOfOlderMakerFoldersAreCopiedIn)
     write (legacy / "Vintage.vuzizador", "<VUZIZADOR/>");
     write (legacy / "Other.dadererur", "<DADERERUR/>");
 
-    const VuzizaDorPresetManager another (processor.parameters);
+    const zarvek::VuzizaDorPresetManager another (processor.parameters);
     EXPECT_EQ (another.getUserPresetNames(), juce::StringArray ({ "Vintage" }));
 }
 } // namespace

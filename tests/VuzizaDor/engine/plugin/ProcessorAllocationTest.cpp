@@ -26,7 +26,7 @@ TEST (BusAudioPath, ProcessesWithoutAllocating)
         { "bounce at HIGH", { { "bounceQuality", 2.0f } }, false, true },
     };
 
-    VuzizaDorAudioProcessor processor;
+    zarvek::VuzizaDorAudioProcessor processor;
     constexpr int prepared = 256;
     processor.prepareToPlay (44100.0, prepared);
     zarvek::test::expectBlocksWithoutAllocation (processor, changes, 44100.0, prepared, 12);

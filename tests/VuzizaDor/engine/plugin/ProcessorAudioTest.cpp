@@ -10,10 +10,10 @@
 
 namespace
 {
-void set (VuzizaDorAudioProcessor& processor, const char* id, float plain) { zarvek::test::setPlain (processor.parameters, id, plain); }
+void set (zarvek::VuzizaDorAudioProcessor& processor, const char* id, float plain) { zarvek::test::setPlain (processor.parameters, id, plain); }
 
 /** Every stage at rest: drive, load, iron and glue at 0, sweet off, output 0 dB. */
-void setNull (VuzizaDorAudioProcessor& processor)
+void setNull (zarvek::VuzizaDorAudioProcessor& processor)
 {
     for (const char* id : { "drive", "load", "iron", "glue", "output", "sweet" })
         set (processor, id, 0.0f);
@@ -22,7 +22,7 @@ void setNull (VuzizaDorAudioProcessor& processor)
 juce::AudioBuffer<float> noise (int samples, unsigned seed = 21, float level = 0.5f) { return zarvek::test::stereoNoise (samples, seed, level); }
 
 /** The processor over a whole signal in host blocks; returns the output. */
-juce::AudioBuffer<float> render (VuzizaDorAudioProcessor& processor, const juce::AudioBuffer<float>& input, int hostBlock, bool bypassed = false)
+juce::AudioBuffer<float> render (zarvek::VuzizaDorAudioProcessor& processor, const juce::AudioBuffer<float>& input, int hostBlock, bool bypassed = false)
 {
     juce::AudioBuffer<float> output (input);
     juce::MidiBuffer midi;
@@ -61,7 +61,7 @@ TEST (BusAudio, ReportsTheSumOfItsStagesLatencies)
     const LatencyCase cases[] = { { 44100.0, 206 }, { 48000.0, 178 }, { 96000.0, 166 }, { 768000.0, 1086 }, { 1000000.0, 1086 } };
     for (const auto& c : cases)
     {
-        VuzizaDorAudioProcessor processor;
+        zarvek::VuzizaDorAudioProcessor processor;
         processor.prepareToPlay (c.rate, 512);
         EXPECT_EQ (processor.getLatencySamples(), c.latency) << c.rate;
         EXPECT_TRUE (processor.getPreparation().modelReady) << c.rate;
@@ -78,7 +78,7 @@ TEST (BusAudio, AtRestTheOutputIsTheInputDelayedByTheLatency)
     const Case cases[] = { { 44100.0, 256, 1000 }, { 48000.0, 512, 512 }, { 96000.0, 128, 77 }, { 768000.0, 512, 512 }, { 8000.0, 64, 64 } };
     for (const auto& c : cases)
     {
-        VuzizaDorAudioProcessor processor;
+        zarvek::VuzizaDorAudioProcessor processor;
         setNull (processor);
         processor.prepareToPlay (c.rate, c.preparedBlock);
         const int latency = processor.getLatencySamples();
@@ -94,7 +94,7 @@ TEST (BusAudio, AtRestTheOutputIsTheInputDelayedByTheLatency)
     reduction and no linked PRE. */
 TEST (BusAudio, HostBypassSettlesOnTheDelayedInput)
 {
-    VuzizaDorAudioProcessor processor;
+    zarvek::VuzizaDorAudioProcessor processor;
     set (processor, "drive", 80.0f);
     processor.prepareToPlay (48000.0, 256);
     const auto input = noise (80 * 256);
@@ -123,7 +123,7 @@ TEST (BusAudio, NonFiniteInputIsSilenceAndPoisonsNothing)
         zeroed.setSample (i % 2, at, 0.0f);
     }
 
-    VuzizaDorAudioProcessor a, b;
+    zarvek::VuzizaDorAudioProcessor a, b;
     a.prepareToPlay (48000.0, 512);
     b.prepareToPlay (48000.0, 512);
     const auto fromPoisoned = render (a, poisoned, 512);
@@ -143,7 +143,7 @@ TEST (BusAudio, PlaysAtTheLowestAndTheHighestRate)
 {
     for (const double rate : { 8000.0, 768000.0 })
     {
-        VuzizaDorAudioProcessor processor;
+        zarvek::VuzizaDorAudioProcessor processor;
         set (processor, "drive", 100.0f);
         set (processor, "breathe", 2.0f);
         processor.prepareToPlay (rate, 512);
@@ -171,7 +171,7 @@ TEST (BusAudio, StereoMetersReadThePicture)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        VuzizaDorAudioProcessor processor;
+        zarvek::VuzizaDorAudioProcessor processor;
         setNull (processor);
         processor.prepareToPlay (48000.0, 512);
         juce::AudioBuffer<float> input (2, 3 * 48000);
@@ -196,7 +196,7 @@ TEST (BusAudio, StereoMetersReadThePicture)
     and the next timer tick sets "output" to 0.0 dB and switches the match off. */
 TEST (BusAudio, GainMatchOnASteadyToneCorrectsTheOutput)
 {
-    VuzizaDorAudioProcessor processor;
+    zarvek::VuzizaDorAudioProcessor processor;
     setNull (processor);
     set (processor, "output", 6.0f);
     processor.prepareToPlay (48000.0, 512);
@@ -218,7 +218,7 @@ TEST (BusAudio, GainMatchOnASteadyToneCorrectsTheOutput)
 /** Four seconds of silence after switching the match on: it fails, "output" stays. */
 TEST (BusAudio, GainMatchOnSilenceFailsAndLeavesTheOutput)
 {
-    VuzizaDorAudioProcessor processor;
+    zarvek::VuzizaDorAudioProcessor processor;
     set (processor, "output", -3.0f);
     set (processor, "gainmatch", 1.0f);
     processor.prepareToPlay (48000.0, 512);
@@ -236,7 +236,7 @@ TEST (BusAudio, GainMatchOnSilenceFailsAndLeavesTheOutput)
 /** The default settings colour the bus: louder and still finite, every meter in its range. */
 TEST (BusAudio, DefaultSettingsGlueAndMeter)
 {
-    VuzizaDorAudioProcessor processor;
+    zarvek::VuzizaDorAudioProcessor processor;
     processor.prepareToPlay (44100.0, 512);
     const auto output = render (processor, noise (44100, 4, 0.3f), 441);
     for (int i = 0; i < output.getNumSamples(); ++i)

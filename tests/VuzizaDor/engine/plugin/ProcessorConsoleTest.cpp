@@ -16,10 +16,10 @@ using zarvek::test::restoreState;
 using zarvek::test::saveState;
 using zarvek::test::stateXml;
 
-void set (VuzizaDorAudioProcessor& processor, const char* id, float value) { zarvek::test::setPlain (processor.parameters, id, value); }
+void set (zarvek::VuzizaDorAudioProcessor& processor, const char* id, float value) { zarvek::test::setPlain (processor.parameters, id, value); }
 
 /** What a PRE of the BUS's console hears of its tone. */
-zarvek::console::ToneValues toneHeardBy (Connection& pre, VuzizaDorAudioProcessor& bus)
+zarvek::console::ToneValues toneHeardBy (Connection& pre, zarvek::VuzizaDorAudioProcessor& bus)
 {
     return pre.getToneChannel().readTone (bus.connection.currentGroup());
 }
@@ -27,7 +27,7 @@ zarvek::console::ToneValues toneHeardBy (Connection& pre, VuzizaDorAudioProcesso
 class BusTone : public testing::Test
 {
 protected:
-    VuzizaDorAudioProcessor bus;
+    zarvek::VuzizaDorAudioProcessor bus;
     Connection pre { Role::pre };
 };
 
@@ -65,7 +65,7 @@ TEST_F (BusTone, FollowsTheBusIntoAnotherConsole)
 TEST_F (BusTone, StateAndPresetLoadsCarryTheirValues)
 {
     zarvek::test::TemporaryConfigHome home;
-    VuzizaDorPresetManager presets { bus.parameters };
+    zarvek::VuzizaDorPresetManager presets { bus.parameters };
 
     set (bus, "predrive", 6.0f);
     set (bus, "aliveamount", 250.0f);
@@ -96,16 +96,16 @@ TEST (BusConsoleRestore, TheSavedConsoleUnlessAnotherBusLeadsIt)
     juce::MemoryBlock savedAlone;
     std::uint64_t aloneGroup = 0;
     {
-        VuzizaDorAudioProcessor gone;
+        zarvek::VuzizaDorAudioProcessor gone;
         savedAlone = saveState (gone);
         aloneGroup = gone.connection.currentGroup();
     }
 
-    VuzizaDorAudioProcessor leader;
+    zarvek::VuzizaDorAudioProcessor leader;
     const auto leaderState = saveState (leader);
 
     // A duplicated track: the copy gets the state of a BUS that still leads its console.
-    VuzizaDorAudioProcessor copy;
+    zarvek::VuzizaDorAudioProcessor copy;
     const auto ownGroup = copy.connection.currentGroup();
     restoreState (copy, leaderState);
     EXPECT_EQ (copy.connection.currentGroup(), ownGroup) << "two BUSes would lead one console";
@@ -144,7 +144,7 @@ TEST (BusConsoleRestore, ConsoleGroupTextDecidesTheConsole)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        VuzizaDorAudioProcessor processor;
+        zarvek::VuzizaDorAudioProcessor processor;
         if (! c.startInConsole)
             processor.connection.switchConsole (0);
         const auto before = processor.connection.currentGroup();
@@ -169,7 +169,7 @@ TEST (BusConsoleRestore, ConsoleGroupTextDecidesTheConsole)
 
 TEST (BusConsoleRestore, AReloadedConsoleComesBackProcessed)
 {
-    VuzizaDorAudioProcessor bus;
+    zarvek::VuzizaDorAudioProcessor bus;
     const auto saved = saveState (bus);
     ASSERT_TRUE (bus.connection.requestCompareState (1));
     ASSERT_TRUE (bus.connection.readCompareState().original);
@@ -179,7 +179,7 @@ TEST (BusConsoleRestore, AReloadedConsoleComesBackProcessed)
 }
 TEST (BusConsoleRestore, RestoringModelLinkDropsTheConsolesPendingModelChoices)
 {
-    VuzizaDorAudioProcessor bus;
+    zarvek::VuzizaDorAudioProcessor bus;
     Connection chooser { Role::pre }, follower { Role::pre };
     for (auto* pre : { &chooser, &follower })
         ASSERT_TRUE (pre->switchConsole (bus.connection.currentGroup()));

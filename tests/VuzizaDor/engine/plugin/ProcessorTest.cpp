@@ -26,7 +26,7 @@ juce::AudioBuffer<float> noise (int channels, int samples)
 
 TEST (BusProcessor, IdentityForTheHost)
 {
-    VuzizaDorAudioProcessor processor;
+    zarvek::VuzizaDorAudioProcessor processor;
     EXPECT_EQ (processor.getName(), "BUS - VizediVavaz");
     EXPECT_EQ (processor.getTailLengthSeconds(), 0.2);
     EXPECT_FALSE (processor.acceptsMidi());
@@ -56,14 +56,14 @@ TEST (BusProcessor, OnlyStereoInAndOut)
         { "three channels", threeChannels, threeChannels, false },
     };
 
-    VuzizaDorAudioProcessor processor;
+    zarvek::VuzizaDorAudioProcessor processor;
     for (const auto& c : cases)
         EXPECT_EQ (processor.checkBusesLayoutSupported (makeLayout (c.input, c.output)), c.supported) << c.what;
 }
 
 TEST (BusProcessor, EveryNewBusLeadsAConsoleOfItsOwn)
 {
-    VuzizaDorAudioProcessor first, second;
+    zarvek::VuzizaDorAudioProcessor first, second;
     EXPECT_NE (first.connection.currentGroup(), 0u);
     EXPECT_NE (second.connection.currentGroup(), 0u);
     EXPECT_NE (first.connection.currentGroup(), second.connection.currentGroup());
@@ -72,7 +72,7 @@ TEST (BusProcessor, EveryNewBusLeadsAConsoleOfItsOwn)
 
 TEST (BusProcessor, ATrackNameNamesTheBusAndNoNameLeavesTheDefault)
 {
-    VuzizaDorAudioProcessor processor;
+    zarvek::VuzizaDorAudioProcessor processor;
     const auto group = processor.connection.currentGroup();
     EXPECT_EQ (processor.connection.busNameForGroup (group), "BUS");
 
@@ -98,7 +98,7 @@ TEST (BusQuality, RoundsToTheNearestSlotWithinEcoToHigh)
 
 TEST (BusQuality, GettersReadTheirParameters)
 {
-    VuzizaDorAudioProcessor processor;
+    zarvek::VuzizaDorAudioProcessor processor;
     EXPECT_EQ (processor.getRealtimeQuality(), 1);
     EXPECT_EQ (processor.getBounceQuality(), 2);
 
@@ -110,7 +110,7 @@ TEST (BusQuality, GettersReadTheirParameters)
 
 TEST (BusProcessor, BlocksBeforePreparationPassUntouched)
 {
-    VuzizaDorAudioProcessor processor;
+    zarvek::VuzizaDorAudioProcessor processor;
     auto block = noise (2, 64);
     const auto before = block;
     juce::MidiBuffer midi;

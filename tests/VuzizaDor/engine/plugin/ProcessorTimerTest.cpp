@@ -23,7 +23,7 @@ protected:
     void set (const char* id, float plainValue) { zarvek::test::setPlain (processor.parameters, id, plainValue); }
     float plain (const char* id) { return zarvek::test::plain (processor.parameters, id); }
 
-    VuzizaDorAudioProcessor processor;
+    zarvek::VuzizaDorAudioProcessor processor;
 };
 
 struct ResultCase
