@@ -132,7 +132,12 @@ start_wine() {
     [ -s "$number" ] || { echo "Xvfb did not start" >&2; return 1; }
     export DISPLAY=":$(cat "$number")"
 
-    [ -f "$WINEPREFIX/system.reg" ] || wineboot --init >/dev/null 2>&1 </dev/null
+    # The server that sets up a new prefix lingers a few seconds, and a second
+    # one refuses to start beside it.
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        wineboot --init >/dev/null 2>&1 </dev/null
+        wineserver --wait
+    fi
     wineserver --persistent
     wineboot >/dev/null 2>&1 </dev/null
 }
