@@ -144,5 +144,5 @@ start_wine() {
 
 stop_wine() {
     wineserver --kill || true
-    kill "$XVFB_PID" 2>/dev/null || true
+    [ -z "${XVFB_PID:-}" ] || kill "$XVFB_PID" 2>/dev/null || true
 }
