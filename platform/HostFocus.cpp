@@ -1,6 +1,7 @@
 // The X11 declarations of the framework's window system are needed here only.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "platform/HostFocus.h"
+#include "platform/FrameworkFocus.h"
 
 namespace zarvek
 {
@@ -81,14 +82,6 @@ namespace
 
         x->xSetInputFocus (display, parent, RevertToParent, CurrentTime);
         x->xFlush (display);
-    }
-
-    /** The framework's focus leaves the window of the peer, if it is there. */
-    void giveAwayFrameworkFocus (juce::ComponentPeer& peer)
-    {
-        auto& top = peer.getComponent();
-        if (auto* focused = juce::Component::getCurrentlyFocusedComponent(); focused != nullptr && (focused == &top || top.isParentOf (focused)))
-            focused->giveAwayKeyboardFocus();
     }
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "platform/HostFocus.h"
+#include "platform/FrameworkFocus.h"
 
 #include <windows.h>
 
@@ -22,14 +23,6 @@ namespace
             if (isSameOrInside (window, windowOf (*juce::ComponentPeer::getPeer (i))))
                 return true;
         return false;
-    }
-
-    /** The framework's focus leaves the window of the peer, if it is there. */
-    void giveAwayFrameworkFocus (juce::ComponentPeer& peer)
-    {
-        auto& top = peer.getComponent();
-        if (auto* focused = juce::Component::getCurrentlyFocusedComponent(); focused != nullptr && (focused == &top || top.isParentOf (focused)))
-            focused->giveAwayKeyboardFocus();
     }
 } // namespace
 
