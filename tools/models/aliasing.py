@@ -72,9 +72,11 @@ def cycles_for(frequency, fs, period):
     return k
 
 
-def test_points(fs, period, levels):
-    """(cycles in `period` samples, peak dB) of the measurement grid."""
-    return [(cycles_for(f, fs, period), level) for f in MEASURE_FREQUENCIES[fs] for level in levels]
+def test_points(fs, period, levels, frequencies=None):
+    """(cycles in `period` samples, peak dB) of the measurement grid (by default the
+    rate's own frequencies)."""
+    frequencies = MEASURE_FREQUENCIES[fs] if frequencies is None else frequencies
+    return [(cycles_for(f, fs, period), level) for f in frequencies for level in levels]
 
 
 def sine(cycles, period, peak_db, frames=None):

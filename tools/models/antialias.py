@@ -23,8 +23,11 @@ import aliasing
 # Training periods: primes giving about 48 Hz of resolution, short so that a step
 # can afford many sines (one period per sine is a whole steady response).
 TRAIN_PERIODS = {48000: 1009, 96000: 2053}
-# Sines run up to this share of the rate: their aliases are heard even where they are not.
-TOP_FREQUENCY = 0.44
+# Sines run up to 0.44 of a 48 kHz rate at either model rate: their aliases are heard
+# even where they are not. That is the band a 44.1 or 48 kHz host sends the 96 kHz
+# models (HIGH quality), and the band music has its energy in at any rate, so the
+# 96 kHz models spend no effort on sines above it.
+TOP_FREQUENCY_HZ = 0.44 * 48000.0
 BOTTOM_FREQUENCY_HZ = 100.0
 QUIETEST_DB = -24.0
 # Against the stage, training also covers quiet sines, and validation measures
@@ -123,7 +126,7 @@ class SineLoss:
     def random_points(self, rng, count):
         """(cycles, peak dB) of `count` random sines over the band and the level range."""
         lowest = max(1, int(math.ceil(BOTTOM_FREQUENCY_HZ * self.period / self.fs)))
-        highest = int(TOP_FREQUENCY * self.period)
+        highest = int(TOP_FREQUENCY_HZ * self.period / self.fs)
         loudest = max(self.levels)
         steps = int(math.ceil((loudest - self.quietest_db) / LEVEL_STEP_DB))
         return [(int(rng.integers(lowest, highest + 1)),
@@ -173,9 +176,10 @@ class SineLoss:
         return spurs.max().item()
 
     def validation_points(self):
-        """The measurement grid at the training period, with quiet sines when the
-        targets come from the stage."""
+        """The measurement grid of a 48 kHz model at the training period (the band
+        the sines are drawn from), with quiet sines when the targets come from the
+        stage."""
         levels = list(self.levels)
         if self.against_stage:
             levels = list(STAGE_QUIET_LEVELS) + levels
-        return aliasing.test_points(self.fs, self.period, levels)
+        return aliasing.test_points(self.fs, self.period, levels, aliasing.MEASURE_FREQUENCIES[48000])

@@ -413,13 +413,14 @@ def make_device(job):
 
 
 def finetune_priority(plan, channels, measured):
-    """Sort key of a submodel's fine-tuning, in order of what is heard: the BUS
-    transformer's played submodels, the PRE's 48 kHz (NORMAL) and 96 kHz (HIGH) ones,
-    then those no quality plays; within each, the worst spur first."""
+    """Sort key of a submodel's fine-tuning, in order of what is heard: the PRE's
+    96 kHz ones (HIGH, the quality of a final mix), its 48 kHz ones (NORMAL), the BUS
+    transformer's played submodels, then those no quality plays; within each, the
+    worst spur first."""
     if not is_played(plan, channels):
         group = 3
     else:
-        group = 0 if plan.is_bus else 1 if plan.rate == 48000 else 2
+        group = 2 if plan.is_bus else 0 if plan.rate == 96000 else 1
     spur = measured.get(plan.file_name, {}).get(str(channels), {}).get("worst_spur_db", 0.0)
     return group, -spur
 
