@@ -34,6 +34,12 @@ QUIETEST_DB = -24.0
 # distortion at these levels too.
 STAGE_QUIETEST_DB = -40.0
 STAGE_QUIET_LEVELS = (-36.0, -24.0)
+# The low end (against the stage): a few sines per step from 20 Hz to where the
+# training sines begin, at a period that holds 20 Hz (about 10 Hz of resolution).
+LOW_PERIODS = {48000: 4801, 96000: 9601}
+LOW_BAND_HZ = (20.0, BOTTOM_FREQUENCY_HZ)
+LOW_SINES = 4
+LOW_VALIDATION_HZ = [20.0, 40.0, 70.0]
 # Training levels fall on this grid (dB), so the reference stage's responses can be kept.
 LEVEL_STEP_DB = 2.0
 # Order of the power means over a sine's audible aliases and over the sines: a spur
@@ -99,11 +105,30 @@ def audible_alias_bins(cycles, period, fs):
     return audible & ~aliasing.harmonic_bins(cycles, period)
 
 
+def power_mean(per_sine_sums):
+    """Power mean over the sines of each sine's sum of powers of SPUR_ORDER: close
+    to the largest value, with a gradient on every large one."""
+    return (torch.mean(per_sine_sums) + SPUR_FLOOR) ** (1.0 / SPUR_ORDER)
+
+
 def soft_maximum(spurs):
     """Power mean over the sines of each sine's power sum over its bins: close to
     the loudest spur, with a gradient on every loud one."""
-    per_sine = torch.sum(spurs ** SPUR_ORDER, dim=-1) + SPUR_FLOOR
-    return torch.mean(per_sine) ** (1.0 / SPUR_ORDER)
+    return power_mean(torch.sum(spurs ** SPUR_ORDER, dim=-1))
+
+
+def reduce_terms(terms, against_stage):
+    """(harmonic error, spur term, distortion term) from the per-sine terms of one or
+    more batches (see SineLoss.per_sine). Against the stage the harmonic error also
+    holds a soft maximum of the fundamental's error, so that no band's gain drifts
+    where the mean over the sines would hide it."""
+    per_sine = {key: torch.cat([t[key] for t in terms]) for key in terms[0]}
+    harmonic = torch.mean(per_sine["harmonic"])
+    spur_term = power_mean(per_sine["spurs"])
+    if not against_stage:
+        return harmonic, spur_term, torch.zeros((), dtype=spur_term.dtype)
+    harmonic = harmonic + power_mean(per_sine["fundamental"] ** SPUR_ORDER)
+    return harmonic, spur_term, torch.mean(per_sine["distortion"])
 
 
 class SineLoss:
@@ -112,21 +137,26 @@ class SineLoss:
     of the audible spurs relative to the fundamental and, against the reference
     stage, the error of the distortion products relative to the stage's own."""
 
-    def __init__(self, targets, fs, levels):
+    def __init__(self, targets, fs, levels, period=None, band_hz=None, validation_hz=None):
         """targets: TeacherTargets or StageTargets; levels: the measurement levels
         of the device (peak dBFS). Training sines range from QUIETEST_DB (against
-        the stage STAGE_QUIETEST_DB) up to the loudest of them."""
+        the stage STAGE_QUIETEST_DB) up to the loudest of them, over `band_hz` (by
+        default BOTTOM_FREQUENCY_HZ to TOP_FREQUENCY_HZ) at `period` samples (by
+        default the rate's training period); validation is at `validation_hz` (by
+        default the measurement grid of a 48 kHz model)."""
         self.targets = targets
         self.fs = fs
-        self.period = TRAIN_PERIODS[fs]
+        self.period = period or TRAIN_PERIODS[fs]
+        self.band_hz = band_hz or (BOTTOM_FREQUENCY_HZ, TOP_FREQUENCY_HZ)
+        self.validation_hz = validation_hz or aliasing.MEASURE_FREQUENCIES[48000]
         self.levels = levels
         self.against_stage = isinstance(targets, StageTargets)
         self.quietest_db = STAGE_QUIETEST_DB if self.against_stage else QUIETEST_DB
 
     def random_points(self, rng, count):
         """(cycles, peak dB) of `count` random sines over the band and the level range."""
-        lowest = max(1, int(math.ceil(BOTTOM_FREQUENCY_HZ * self.period / self.fs)))
-        highest = int(TOP_FREQUENCY_HZ * self.period / self.fs)
+        lowest = max(1, int(math.ceil(self.band_hz[0] * self.period / self.fs)))
+        highest = int(self.band_hz[1] * self.period / self.fs)
         loudest = max(self.levels)
         steps = int(math.ceil((loudest - self.quietest_db) / LEVEL_STEP_DB))
         return [(int(rng.integers(lowest, highest + 1)),
@@ -144,28 +174,40 @@ class SineLoss:
         return (torch.from_numpy(x.astype(np.float32)), torch.from_numpy(np.fft.rfft(targets)),
                 torch.from_numpy(harmonic), torch.from_numpy(audible), cycles)
 
-    def __call__(self, student, batch):
-        """(harmonic error, spur term, distortion term): the mean over the sines of the
-        harmonic error relative to the target's energy; the power mean of every
-        audible spur relative to the fundamental (soft_maximum); and, against the stage, the mean of
-        log(1 + distortion error over the stage's distortion), 0 against the teacher."""
+    def per_sine(self, student, batch):
+        """Per sine: the harmonic error relative to the target's energy, the sum over
+        the audible spurs (relative to the fundamental) of their powers of SPUR_ORDER
+        and, against the stage, the fundamental's error relative to its energy and
+        log(1 + distortion error over the stage's distortion)."""
         inputs, target_spectra, harmonic, audible, cycles = batch
         spectra = torch.fft.rfft(steady_responses(student, inputs))
         difference = (spectra - target_spectra).abs() ** 2
         energy = (target_spectra.abs() ** 2).sum(-1)
         zero = torch.zeros_like(difference)
-        harmonic_error = torch.where(harmonic, difference, zero).sum(-1) / energy
         fundamental = (target_spectra.abs() ** 2).gather(-1, cycles.unsqueeze(-1))
         spurs = torch.where(audible, spectra.abs() ** 2, zero) / fundamental
-        spur_term = soft_maximum(spurs)
+        terms = {"harmonic": torch.where(harmonic, difference, zero).sum(-1) / energy,
+                 "spurs": torch.sum(spurs ** SPUR_ORDER, dim=-1)}
         if not self.against_stage:
-            return torch.mean(harmonic_error), spur_term, torch.zeros((), dtype=spur_term.dtype)
+            return terms
+        fundamental = fundamental.squeeze(-1)
         overtones = harmonic.clone()
         overtones.scatter_(-1, cycles.unsqueeze(-1), False)
-        distortion_error = torch.where(overtones, difference, zero).sum(-1) / fundamental.squeeze(-1)
-        stage_distortion = torch.where(overtones, target_spectra.abs() ** 2, zero).sum(-1) / fundamental.squeeze(-1)
+        distortion_error = torch.where(overtones, difference, zero).sum(-1) / fundamental
+        stage_distortion = torch.where(overtones, target_spectra.abs() ** 2, zero).sum(-1) / fundamental
         relative = distortion_error / torch.clamp(stage_distortion, min=DISTORTION_FLOOR)
-        return torch.mean(harmonic_error), spur_term, torch.mean(torch.log1p(relative))
+        terms["fundamental"] = difference.gather(-1, cycles.unsqueeze(-1)).squeeze(-1) / fundamental
+        terms["distortion"] = torch.log1p(relative)
+        return terms
+
+    def __call__(self, student, batch):
+        """(harmonic error, spur term, distortion term): the mean over the sines of the
+        harmonic error relative to the target's energy (against the stage with a soft
+        maximum of the fundamental's error added); the power mean of every audible
+        spur relative to the fundamental (soft_maximum); and, against the stage, the
+        mean of log(1 + distortion error over the stage's distortion), 0 against the
+        teacher."""
+        return reduce_terms([self.per_sine(student, batch)], self.against_stage)
 
     def worst_spur(self, student, batch):
         """The loudest audible spur over the points, relative to its fundamental."""
@@ -176,10 +218,36 @@ class SineLoss:
         return spurs.max().item()
 
     def validation_points(self):
-        """The measurement grid of a 48 kHz model at the training period (the band
-        the sines are drawn from), with quiet sines when the targets come from the
-        stage."""
+        """The validation frequencies at the training period, with quiet sines when
+        the targets come from the stage."""
         levels = list(self.levels)
         if self.against_stage:
             levels = list(STAGE_QUIET_LEVELS) + levels
-        return aliasing.test_points(self.fs, self.period, levels, aliasing.MEASURE_FREQUENCIES[48000])
+        return aliasing.test_points(self.fs, self.period, levels, self.validation_hz)
+
+
+class WithLowEnd:
+    """A sine loss and a few sines of the low end at a longer period, as one loss:
+    the stage's lowest octaves, which the programme's error weighs least and the
+    training period cannot hold, keep their gain."""
+
+    def __init__(self, main, targets):
+        self.main = main
+        self.low = SineLoss(targets, main.fs, main.levels, LOW_PERIODS[main.fs], LOW_BAND_HZ, LOW_VALIDATION_HZ)
+        self.against_stage = main.against_stage
+
+    def random_points(self, rng, count):
+        return self.main.random_points(rng, count), self.low.random_points(rng, LOW_SINES)
+
+    def batch(self, points):
+        return self.main.batch(points[0]), self.low.batch(points[1])
+
+    def __call__(self, student, batches):
+        return reduce_terms([self.main.per_sine(student, batches[0]), self.low.per_sine(student, batches[1])],
+                            self.against_stage)
+
+    def worst_spur(self, student, batches):
+        return max(self.main.worst_spur(student, batches[0]), self.low.worst_spur(student, batches[1]))
+
+    def validation_points(self):
+        return self.main.validation_points(), self.low.validation_points()

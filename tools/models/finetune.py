@@ -39,7 +39,7 @@ LIGHTEST_ALIAS_WEIGHT = 0.05
 
 
 def esr_limit(esr_before, margin):
-    """The held-out error a kept checkpoint may have: `margin` more than at the start."""
+    """The held-out error a kept checkpoint may have: `margin` more than before."""
     return esr_before * (1.0 + margin)
 
 
@@ -56,10 +56,11 @@ def _better(candidate, best, limit):
     return best["esr"] > limit and candidate["esr"] < best["esr"]
 
 
-def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpoint, log, stop_at=None):
+def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpoint, log, limit, stop_at=None):
     """Leaves the kept weights in `net`; returns (final alias weight, CPU seconds spent
-    over all resumes, steps done, whether the run is finished). Once the clock passes
-    `stop_at` (seconds since the epoch) it saves its state and stops early."""
+    over all resumes, steps done, whether the run is finished). `limit` is the
+    held-out error a kept checkpoint may have. Once the clock passes `stop_at`
+    (seconds since the epoch) it saves its state and stops early."""
     batches = training.ProgrammeBatches(data, net, settings)
     validation = sine_loss.batch(sine_loss.validation_points())
 
@@ -95,7 +96,6 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
         log("    resumed at step %d" % first)
     else:
         best = dict(evaluate(), weights=net.flat_weights().clone())
-        limit = esr_limit(best["esr"], settings.esr_margin)
         alias_weight = settings.alias_weight_start(sine_loss.against_stage)
         log("    start  %s  (held-out limit %.5f)" % (describe(best), limit))
         first, seconds = 1, 0.0

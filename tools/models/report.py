@@ -101,10 +101,12 @@ def _aliasing(measured, label, file_name, channels, key):
 
 FINETUNE_INTRODUCTION = """## Fine-tuning against aliasing
 
-Each submodel is fine-tuned once per round, its held-out error kept within 10 % of
-its value at the start of the round. Round two weighs the worst spurs and teaches
-the BUS transformer its stage's sines at every level. What is still to do continues
-with
+Each submodel is fine-tuned at most once per round, its held-out error kept within
+10 % of its value before any fine-tuning. Round two weighs the worst spurs and
+teaches the BUS transformer its stage's sines at every level. Round three goes on
+with the played submodels of the preamps that alias above their aim through the
+PRE, and with the BUS's NORMAL transformer, which also learns its stage's low end
+and keeps the gain of every band. What is still to do continues with
 
     nice -n 19 /usr/bin/python3 tools/models/train_models.py --finetune --jobs 6 --threads 6
 
@@ -112,10 +114,13 @@ which resumes every stopped submodel from its committed state in
 tools/models/finetune-state/ and starts the others from their committed weights.
 """
 
+ROUND_NAMES = {1: "one", 2: "two", 3: "three"}
+
+
 def _finetune_lines(records):
     """Which files are fine-tuned in which round, and which submodels are above
     their error aim."""
-    rounds = {2: [], "part": [], 1: [], 0: []}
+    rounds = {}
     above = []
     for plan in plans():
         record = records.get(plan.file_name)
@@ -125,15 +130,21 @@ def _finetune_lines(records):
             finetune = e.get("finetune", {})
             done = finetune.get("round", 1) if finetune else 0
             if not finetune.get("finished", True):
-                done = "part"
-            rounds[done].append("%s (%d channels)" % (plan.file_name, e["channels"]))
+                done = -done
+            rounds.setdefault(done, []).append("%s (%d channels)" % (plan.file_name, e["channels"]))
             if e["heldout_esr"] > ESR_AIMS[e["channels"]]:
                 above.append("%s (%d channels, %.4f)" % (plan.file_name, e["channels"], e["heldout_esr"]))
+    titled = []
+    for done in sorted(rounds, key=lambda r: (-abs(r), r)):
+        if done > 0:
+            title = "Fine-tuned last in round %s" % ROUND_NAMES[done]
+        elif done < 0:
+            title = "Stopped during round %s, its kept weights written" % ROUND_NAMES[-done]
+        else:
+            title = "Not fine-tuned yet"
+        titled.append((title, rounds[done]))
     lines = []
-    for title, names in (("Fine-tuned in round two", rounds[2]),
-                         ("Stopped during round two, its kept weights written", rounds["part"]),
-                         ("Fine-tuned in round one only", rounds[1]),
-                         ("Not fine-tuned yet", rounds[0]), ("Above the error aim", above)):
+    for title, names in titled + [("Above the error aim", above)]:
         lines.append("- %s: %s." % (title, ", ".join(names) if names else "none"))
     return lines
 

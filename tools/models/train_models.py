@@ -37,7 +37,7 @@ import modelfile  # noqa: E402
 import report  # noqa: E402
 import signals  # noqa: E402
 import training  # noqa: E402
-from plans import ESR_AIMS, plans  # noqa: E402
+from plans import ESR_AIMS, PRE_DEVICES, plans  # noqa: E402
 from stages import STAGES  # noqa: E402
 
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -48,8 +48,15 @@ REFERENCE_DIR = os.path.join(REPO, "tests", "resources", "data")
 TORCH_THREADS = 3
 
 # Fine-tuning rounds: the first weighed the average aliasing, the second the worst
-# spurs (and taught the BUS transformer its stage's quiet sines).
-FINETUNE_ROUND = 2
+# spurs (and taught the BUS transformer its stage's quiet sines); the third goes on
+# with what is heard and still misses its aim: the PRE's played submodels whose
+# preamp aliases above its aim through the PRE, and the BUS's NORMAL transformer,
+# whose low end and top octave drifted from its stage.
+FINETUNE_ROUND = 3
+
+# Worst spur through the PRE (dBc) each quality aims at: the 48 kHz files play at
+# NORMAL, the 96 kHz ones at HIGH.
+PRE_AIMS = {48000: ("NORMAL", -40.0), 96000: ("HIGH", -50.0)}
 
 # Where fine-tuning keeps its state; committed, so that another machine resumes it.
 FINETUNE_STATE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "finetune-state")
@@ -261,9 +268,33 @@ def finetune_round(entry):
     return entry["finetune"].get("round", 1) if "finetune" in entry else 0
 
 
-def needs_finetune(entry):
-    """A submodel is fine-tuned once per round."""
-    return finetune_round(entry) < FINETUNE_ROUND
+def misses_pre_aim(plan, pre_measured):
+    """Whether the file's preamp aliases above its quality's aim through the PRE, as
+    last measured (a preamp not measured yet counts as missing it)."""
+    quality, aim = PRE_AIMS[plan.rate]
+    label = aliasing.PRE_PREAMPS[list(PRE_DEVICES).index(plan.stage)]
+    worst = [spur for setting, spur in pre_measured.get(label, {}).items() if setting.startswith(quality + " ")]
+    return not worst or max(worst) > aim
+
+
+def in_round(number, plan, channels, pre_measured):
+    """Whether a round fine-tunes the submodel: the first two every one, the third
+    only what is heard and still misses its aim."""
+    if number <= 2:
+        return True
+    if channels != 8:
+        return False
+    if plan.is_bus:
+        return plan.rate == 48000
+    return misses_pre_aim(plan, pre_measured)
+
+
+def round_to_run(entry, plan, channels, pre_measured):
+    """The round a submodel is fine-tuned in next (the latest one that takes it), or
+    None when every round that takes it is done."""
+    rounds = [n for n in range(finetune_round(entry) + 1, FINETUNE_ROUND + 1)
+              if in_round(n, plan, channels, pre_measured)]
+    return rounds[-1] if rounds else None
 
 
 def is_played(plan, channels):
@@ -274,8 +305,8 @@ def is_played(plan, channels):
 
 def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, stop_at):
     """Fine-tunes one submodel from its weights at the start of the round, `start`
-    (its weights and record entry); returns the network with the kept weights, its
-    new entry and whether the run is finished."""
+    (its weights, record entry and round); returns the network with the kept weights,
+    its new entry and whether the run is finished."""
     fs = plan.rate
     dilations = a2net.dilations_for_rate(fs)
     net = a2net.A2Net(channels, dilations)
@@ -296,15 +327,22 @@ def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, st
     earlier = previous.get("finetune", {"heldout_esr_before": before, "steps": 0, "seconds": 0.0, "passes": 0})
     passes = earlier.get("passes", 1) + 1
     sine_loss = antialias.SineLoss(targets, fs, aliasing.levels_for(plan.is_bus))
-    log("%d channels: held-out ESR %.5f, fine-tuning pass %d, %d steps" % (channels, before, passes, steps))
+    if plan.is_bus:
+        sine_loss = antialias.WithLowEnd(sine_loss, targets)
+    number = start.get("round", 2)
+    log("%d channels: held-out ESR %.5f, fine-tuning pass %d (round %d), %d steps"
+        % (channels, before, passes, number, steps))
+    # Every round keeps the held-out error within its margin of the error before any
+    # fine-tuning, so rounds do not add up.
+    limit = finetune.esr_limit(earlier["heldout_esr_before"], settings.esr_margin)
     alias_weight, seconds, done, finished = finetune.finetune(
         net, sine_loss, data, settings, steps, learning_rate, plan.seed("finetune%d/%d" % (channels, passes)),
-        checkpoint, log, stop_at)
+        checkpoint, log, limit, stop_at)
     heldout = measure.esr(data.heldout_target, measure.run_network(net, data.heldout_input))
     entry = dict(previous, heldout_esr=heldout, loudness=measure.loudness(net, fs), gain=measure.gain(net, fs))
     entry["finetune"] = {
         "heldout_esr_before": earlier["heldout_esr_before"], "heldout_esr_round_start": before,
-        "round": FINETUNE_ROUND, "passes": passes, "finished": finished,
+        "round": number, "passes": passes, "finished": finished,
         "steps": earlier["steps"] + done, "seconds": round(earlier["seconds"] + seconds, 1),
         "learning_rate": learning_rate, "sine_weight": settings.sine_weight,
         "alias_weight_start": settings.alias_weight_start(plan.is_bus), "alias_weight_end": alias_weight,
@@ -327,7 +365,7 @@ def finetune_job(job):
     file, its engine-check vectors and its record with it (the other submodel as the
     file holds it). Past `stop_at` a job saves its state in `work_dir`, writes the
     weights it has kept so far and ends; the next run resumes it there."""
-    plan, channels, settings, out_dir, reference_dir, work_dir, stop_at = job
+    plan, channels, number, settings, out_dir, reference_dir, work_dir, stop_at = job
 
     def log(text, prefix="%s/%d" % (plan.stem, channels)):
         print("[%s] %s" % (prefix, text.strip()), flush=True)
@@ -348,13 +386,14 @@ def finetune_job(job):
         start = torch.load(start_path)
     else:
         previous = load_records(out_dir)[plan.file_name]["submodels"][index]
-        if not needs_finetune(previous):
-            log("fine-tuned in this round, held-out ESR %.5f: skipped" % previous["heldout_esr"])
+        if number is None:
+            log("fine-tuned in every round that takes it, held-out ESR %.5f: skipped" % previous["heldout_esr"])
             return
         if past_stop:
             log("not started: past the stopping time")
             return
-        start = {"weights": modelfile.submodel_weights(current_file(), index)[0], "entry": previous}
+        start = {"weights": modelfile.submodel_weights(current_file(), index)[0], "entry": previous,
+                 "round": number}
         os.makedirs(work_dir, exist_ok=True)
         torch.save(start, start_path + ".tmp")
         os.replace(start_path + ".tmp", start_path)
@@ -471,13 +510,19 @@ def main():
     chosen = [plan for plan in plans() if not args.only or plan.file_name in args.only]
     if args.finetune:
         # Submodels do not depend on each other here: each is a job, in order of need.
-        measured = report.load_json(os.path.join(out_dir, report.ALIASING_NAME)).get("models", {})
+        aliasing_records = report.load_json(os.path.join(out_dir, report.ALIASING_NAME))
+        measured = aliasing_records.get("models", {})
         latest = dict(measured.get(report.BEFORE, {}), **measured.get(report.AFTER, {}))
+        pre_measured = aliasing_records.get("pre", {}).get(report.AFTER, {})
+        records = load_records(out_dir)
         submodels = sorted(((plan, c) for plan in chosen for c in SUBMODEL_CHANNELS),
                            key=lambda job: finetune_priority(job[0], job[1], latest))
         stop_at = stopping_time(args.stop_at) if args.stop_at else None
-        work, jobs = finetune_job, [(plan, c, settings, out_dir, reference_dir, work_dir, stop_at)
-                                    for plan, c in submodels]
+        work, jobs = finetune_job, [
+            (plan, c, round_to_run(records[plan.file_name]["submodels"][SUBMODEL_CHANNELS.index(c)], plan, c,
+                                   pre_measured),
+             settings, out_dir, reference_dir, work_dir, stop_at)
+            for plan, c in submodels]
     else:
         devices = {}
         for plan in chosen:
