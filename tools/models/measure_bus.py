@@ -5,7 +5,7 @@
 regenerated:
 
 - distortion: THD of a 1 kHz sine at -36, -24, -12 and -6 dBFS;
-- response: the gain of sines at -24 dBFS up to 20 kHz relative to 1 kHz;
+- response: the gain of sines at -24 dBFS from 20 Hz to 20 kHz relative to 1 kHz;
 - DC: the output's mean for a 1 kHz sine at -12 and 0 dBFS.
 
 Every stage but the transformer is set transparent (drive, load and glue at 0,
@@ -41,7 +41,8 @@ TRANSPARENT = ["Bus Drive=0", "Console Load=0", "Glue=0", "Alive=Off", "Sweet=Of
 IRON_SETTINGS = {"Iron 100 %": ["Iron=100"], "Iron 0": ["Iron=0"]}
 THD_LEVELS = [-36.0, -24.0, -12.0, -6.0]
 RESPONSE_LEVEL = -24.0
-RESPONSE_FREQUENCIES = [1000.0, 5000.0, 10000.0, 15000.0, 18000.0, 20000.0]
+RESPONSE_REFERENCE = 1000.0
+RESPONSE_FREQUENCIES = [RESPONSE_REFERENCE, 20.0, 50.0, 100.0, 5000.0, 10000.0, 15000.0, 18000.0, 20000.0]
 DC_LEVELS = [-12.0, 0.0]
 THD_FREQUENCY = 1000.0
 

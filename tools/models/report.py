@@ -58,10 +58,11 @@ The transformer through the built BUS at a 48 kHz host (zarvek-host), every othe
 stage transparent (drive, load and glue at 0, alive and sweet off), Iron 100 %, left
 channel: THD of a 1 kHz sine by level (dB; the reference stage falls by about 24 dB
 for 12 dB less level), the largest deviation of the response from its 1 kHz gain for
-sines at -24 dBFS up to 20 kHz (dB), and the DC of the output for a 1 kHz sine at 0
-dBFS. With Iron at 0 the chain measures below -160 dB THD, flat, without DC. The
-aims: THD at -24 dBFS at least 6 dB below THD at -12 dBFS, the response within 1 dB
-to 20 kHz at every quality.
+sines at -24 dBFS from 20 Hz (up to 20 kHz where no lower tones were measured) to 20
+kHz (dB), the largest difference of that response from HIGH's, and the DC of the
+output for a 1 kHz sine at 0 dBFS. With Iron at 0 the chain measures below -160 dB
+THD, flat, without DC. The aims: THD at -24 dBFS at least 6 dB below THD at -12
+dBFS, NORMAL within 1 dB of HIGH from 20 Hz to 20 kHz.
 """
 
 
@@ -214,17 +215,20 @@ def _pre_rows(pre):
 def _bus_rows(bus):
     levels = [aliasing.level_label(l) for l in (-36.0, -24.0, -12.0, -6.0)]
     rows = ["| quality | measured | " + " | ".join("THD %s" % l for l in levels)
-            + " | largest response deviation to 20 kHz | DC at 0 dBFS |",
-            "|---|---|" + "---|" * (len(levels) + 2)]
+            + " | largest response deviation | largest difference from HIGH | DC at 0 dBFS |",
+            "|---|---|" + "---|" * (len(levels) + 3)]
     for quality in ("ECO", "NORMAL", "HIGH"):
         for label in (BEFORE, AFTER):
             record = bus.get(label, {}).get(quality, {}).get("Iron 100 %")
             if record is None:
                 continue
             deviation = max(record["response_db"].values(), key=abs)
-            rows.append("| %s | %s | %s | %+.2f | %.2g |" % (
+            high = bus[label].get("HIGH", {}).get("Iron 100 %", {}).get("response_db", {})
+            differences = [gain - high[f] for f, gain in record["response_db"].items() if f in high]
+            difference = max(differences, key=abs) if differences else None
+            rows.append("| %s | %s | %s | %+.2f | %s | %.2g |" % (
                 quality, label, " | ".join(_number(record["thd_db"].get(l), "%.1f") for l in levels),
-                deviation, record["dc"][aliasing.level_label(0.0)]))
+                deviation, _number(difference, "%+.2f"), record["dc"][aliasing.level_label(0.0)]))
     return rows
 
 
