@@ -23,7 +23,11 @@ MEASURE_FREQUENCIES = {48000: [1000.0 + 2000.0 * i for i in range(9)],
 # quality, with and without Input +12.
 PRE_FREQUENCIES = [5000.0, 9000.0, 13000.0, 17000.0]
 PRE_PREAMPS = ["12", "TR", "GR", "P1", "73", "25", "RED", "4K"]
-PRE_QUALITIES = {"NORMAL": [], "HIGH": ["Realtime Neural Quality=HIGH"]}
+PRE_QUALITIES = {"ECO": ["Eco Quality=On"], "NORMAL": [], "HIGH": ["Realtime Neural Quality=HIGH"]}
+# ECO plays no model: what the rest of the PRE aliases on its own. The worst spur
+# each model quality aims at through the PRE.
+PRE_MODEL_OFF = "ECO"
+PRE_AIMS = {"NORMAL": -40.0, "HIGH": -50.0}
 PRE_TONE_LEVELS = [-6.0, 0.0]
 PRE_INPUTS = {"": [], ", Input +12": ["Input=12"]}
 
@@ -37,6 +41,21 @@ def pre_settings():
             for suffix, input_params in PRE_INPUTS.items():
                 settings["%s %g dBFS%s" % (quality, level, suffix)] = (quality, level, quality_params + input_params)
     return settings
+
+
+def worst_at_quality(entry, quality, aim=None):
+    """The worst spur (dBc) over a preamp's measured settings at one quality, or None.
+    With `aim`, only over the settings where the PRE without its model stays below
+    it: where the rest of the PRE aliases above the aim, no model can meet it."""
+    values = []
+    for setting, spur in (entry or {}).items():
+        if not setting.startswith(quality + " "):
+            continue
+        model_off = (entry or {}).get(PRE_MODEL_OFF + setting[len(quality):])
+        if aim is not None and model_off is not None and model_off >= aim:
+            continue
+        values.append(spur)
+    return max(values) if values else None
 
 
 # The band in which a spur is heard.

@@ -49,7 +49,10 @@ PRE_INTRODUCTION = """## Through the PRE
 Worst spur between 20 Hz and 20 kHz, relative to the fundamental, over sines at 5, 9,
 13 and 17 kHz at -6 and 0 dBFS, with and without Input +12, into the built PRE at a
 48 kHz host (zarvek-host), default settings otherwise, left channel (dBc). The aims:
--40 dBc at NORMAL, -50 dBc at HIGH.
+-40 dBc at NORMAL, -50 dBc at HIGH. ECO plays no model: it shows what the rest of
+the PRE aliases on its own. Where that is above a quality's aim (for some preamps a
+full-scale tone at Input +12), no model file can meet the aim, so the last column
+of each quality leaves those settings out.
 """
 
 BUS_INTRODUCTION = """## Through the BUS
@@ -193,21 +196,19 @@ def _level_rows(measured):
     return rows
 
 
-def _worst_by_quality(entry, quality):
-    """The worst spur over a preamp's settings at one quality, or None."""
-    values = [v for setting, v in (entry or {}).items() if setting.startswith(quality + " ")]
-    return max(values) if values else None
-
-
 def _pre_rows(pre):
-    qualities = list(aliasing.PRE_QUALITIES)
-    rows = ["| preamp | " + " | ".join("%s round one | after" % q for q in qualities) + " |",
-            "|---|" + "---|---|" * len(qualities)]
+    model_qualities = [q for q in aliasing.PRE_QUALITIES if q != aliasing.PRE_MODEL_OFF]
+    rows = ["| preamp | %s (no model) | " % aliasing.PRE_MODEL_OFF
+            + " | ".join("%s round one | after | after, where the rest is below the aim" % q
+                         for q in model_qualities) + " |",
+            "|---|---|" + "---|---|---|" * len(model_qualities)]
     for preamp in aliasing.PRE_PREAMPS:
-        cells = []
-        for quality in qualities:
-            cells += [_number(_worst_by_quality(pre.get(label, {}).get(preamp), quality), "%.1f")
+        latest = pre.get(AFTER, {}).get(preamp)
+        cells = [_number(aliasing.worst_at_quality(latest, aliasing.PRE_MODEL_OFF), "%.1f")]
+        for quality in model_qualities:
+            cells += [_number(aliasing.worst_at_quality(pre.get(label, {}).get(preamp), quality), "%.1f")
                       for label in (ROUND_ONE, AFTER)]
+            cells.append(_number(aliasing.worst_at_quality(latest, quality, aliasing.PRE_AIMS[quality]), "%.1f"))
         rows.append("| %s | %s |" % (preamp, " | ".join(cells)))
     return rows
 

@@ -54,9 +54,8 @@ TORCH_THREADS = 3
 # whose low end and top octave drifted from its stage.
 FINETUNE_ROUND = 3
 
-# Worst spur through the PRE (dBc) each quality aims at: the 48 kHz files play at
-# NORMAL, the 96 kHz ones at HIGH.
-PRE_AIMS = {48000: ("NORMAL", -40.0), 96000: ("HIGH", -50.0)}
+# The quality that plays a PRE file: the 48 kHz files at NORMAL, the 96 kHz ones at HIGH.
+PRE_QUALITY_OF_RATE = {48000: "NORMAL", 96000: "HIGH"}
 
 # Where fine-tuning keeps its state; committed, so that another machine resumes it.
 FINETUNE_STATE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "finetune-state")
@@ -270,11 +269,13 @@ def finetune_round(entry):
 
 def misses_pre_aim(plan, pre_measured):
     """Whether the file's preamp aliases above its quality's aim through the PRE, as
-    last measured (a preamp not measured yet counts as missing it)."""
-    quality, aim = PRE_AIMS[plan.rate]
+    last measured, where the rest of the PRE does not (a preamp not measured yet
+    counts as missing it)."""
+    quality = PRE_QUALITY_OF_RATE[plan.rate]
+    aim = aliasing.PRE_AIMS[quality]
     label = aliasing.PRE_PREAMPS[list(PRE_DEVICES).index(plan.stage)]
-    worst = [spur for setting, spur in pre_measured.get(label, {}).items() if setting.startswith(quality + " ")]
-    return not worst or max(worst) > aim
+    worst = aliasing.worst_at_quality(pre_measured.get(label), quality, aim)
+    return worst is None or worst > aim
 
 
 def in_round(number, plan, channels, pre_measured):
