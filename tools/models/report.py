@@ -107,10 +107,12 @@ FINETUNE_INTRODUCTION = """## Fine-tuning against aliasing
 
 Each submodel is fine-tuned at most once per round, its held-out error kept within
 10 % of its value before any fine-tuning. Round two weighs the worst spurs and
-teaches the BUS transformer its stage's sines at every level. Round three goes on
-with the played submodels of the preamps that alias above their aim through the
-PRE, and with the BUS's NORMAL transformer, which also learns its stage's low end
-and keeps the gain of every band. What is still to do continues with
+teaches the BUS transformer its stage's sines at every level. Every later round
+goes on with what is heard and still misses its aim, as last measured through the
+plug-ins: the played submodels of the preamps that alias above their aim through
+the PRE, and the BUS's NORMAL and HIGH transformers while NORMAL's response strays
+from HIGH's; the BUS's submodels also learn their stage's low end and keep the gain
+of every band. What is still to do continues with
 
     nice -n 19 /usr/bin/python3 tools/models/train_models.py --finetune --jobs 6 --threads 6
 

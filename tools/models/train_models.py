@@ -48,11 +48,17 @@ REFERENCE_DIR = os.path.join(REPO, "tests", "resources", "data")
 TORCH_THREADS = 3
 
 # Fine-tuning rounds: the first weighed the average aliasing, the second the worst
-# spurs (and taught the BUS transformer its stage's quiet sines); the third goes on
-# with what is heard and still misses its aim: the PRE's played submodels whose
-# preamp aliases above its aim through the PRE, and the BUS's NORMAL transformer,
-# whose low end and top octave drifted from its stage.
+# spurs (and taught the BUS transformer its stage's quiet sines); every later one
+# goes on with what is heard and still misses its aim, as last measured through the
+# plug-ins: the PRE's played submodels whose preamp aliases above its aim, and the
+# BUS's NORMAL and HIGH transformers while NORMAL's response strays from HIGH's.
 FINETUNE_ROUND = 3
+
+# What the BUS's NORMAL transformer aims at through the BUS: its response within this
+# many dB of HIGH's from 20 Hz to 20 kHz, and THD at -24 dBFS at least this many dB
+# below THD at -12 dBFS.
+BUS_RESPONSE_AIM_DB = 1.0
+BUS_THD_STEP_AIM_DB = 6.0
 
 # The quality that plays a PRE file: the 48 kHz files at NORMAL, the 96 kHz ones at HIGH.
 PRE_QUALITY_OF_RATE = {48000: "NORMAL", 96000: "HIGH"}
@@ -278,23 +284,41 @@ def misses_pre_aim(plan, pre_measured):
     return worst is None or worst > aim
 
 
-def in_round(number, plan, channels, pre_measured):
-    """Whether a round fine-tunes the submodel: the first two every one, the third
-    only what is heard and still misses its aim."""
+def misses_bus_aim(bus_measured):
+    """Whether the BUS's NORMAL transformer, as last measured through the BUS, lies
+    more than BUS_RESPONSE_AIM_DB from HIGH's response anywhere or distorts a quiet
+    sine less than BUS_THD_STEP_AIM_DB below a louder one (not measured yet counts as
+    missing it)."""
+    normal, high = (bus_measured.get(q, {}).get("Iron 100 %") for q in ("NORMAL", "HIGH"))
+    if not normal or not high:
+        return True
+    differences = [abs(gain - high["response_db"][f]) for f, gain in normal["response_db"].items()
+                   if f in high["response_db"]]
+    thd = normal["thd_db"]
+    quiet, loud = (thd.get(aliasing.level_label(level)) for level in (-24.0, -12.0))
+    return (not differences or max(differences) > BUS_RESPONSE_AIM_DB or quiet is None or loud is None
+            or quiet > loud - BUS_THD_STEP_AIM_DB)
+
+
+def in_round(number, plan, channels, measured):
+    """Whether a round fine-tunes the submodel: the first two every one, the later
+    ones only what is heard and still misses its aim. `measured`: the latest
+    measures through the PRE and the BUS."""
     if number <= 2:
         return True
     if channels != 8:
         return False
     if plan.is_bus:
-        return plan.rate == 48000
-    return misses_pre_aim(plan, pre_measured)
+        # NORMAL is measured against HIGH: both learn the stage's response.
+        return misses_bus_aim(measured["bus"])
+    return misses_pre_aim(plan, measured["pre"])
 
 
-def round_to_run(entry, plan, channels, pre_measured):
+def round_to_run(entry, plan, channels, measured):
     """The round a submodel is fine-tuned in next (the latest one that takes it), or
     None when every round that takes it is done."""
     rounds = [n for n in range(finetune_round(entry) + 1, FINETUNE_ROUND + 1)
-              if in_round(n, plan, channels, pre_measured)]
+              if in_round(n, plan, channels, measured)]
     return rounds[-1] if rounds else None
 
 
@@ -514,14 +538,15 @@ def main():
         aliasing_records = report.load_json(os.path.join(out_dir, report.ALIASING_NAME))
         measured = aliasing_records.get("models", {})
         latest = dict(measured.get(report.BEFORE, {}), **measured.get(report.AFTER, {}))
-        pre_measured = aliasing_records.get("pre", {}).get(report.AFTER, {})
+        through = {"pre": aliasing_records.get("pre", {}).get(report.AFTER, {}),
+                   "bus": report.load_json(os.path.join(out_dir, report.BUS_NAME)).get(report.AFTER, {})}
         records = load_records(out_dir)
         submodels = sorted(((plan, c) for plan in chosen for c in SUBMODEL_CHANNELS),
                            key=lambda job: finetune_priority(job[0], job[1], latest))
         stop_at = stopping_time(args.stop_at) if args.stop_at else None
         work, jobs = finetune_job, [
             (plan, c, round_to_run(records[plan.file_name]["submodels"][SUBMODEL_CHANNELS.index(c)], plan, c,
-                                   pre_measured),
+                                   through),
              settings, out_dir, reference_dir, work_dir, stop_at)
             for plan, c in submodels]
     else:
