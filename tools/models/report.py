@@ -120,7 +120,7 @@ which resumes every stopped submodel from its committed state in
 tools/models/finetune-state/ and starts the others from their committed weights.
 """
 
-ROUND_NAMES = {1: "one", 2: "two", 3: "three"}
+ROUND_NAMES = {1: "one", 2: "two", 3: "three", 4: "four", 5: "five", 6: "six", 7: "seven", 8: "eight"}
 
 
 def _finetune_lines(records):
