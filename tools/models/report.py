@@ -120,9 +120,6 @@ which resumes every stopped submodel from its committed state in
 tools/models/finetune-state/ and starts the others from their committed weights.
 """
 
-ROUND_NAMES = {1: "one", 2: "two", 3: "three", 4: "four", 5: "five", 6: "six", 7: "seven", 8: "eight"}
-
-
 def _finetune_lines(records):
     """Which files are fine-tuned in which round, and which submodels are above
     their error aim."""
@@ -143,9 +140,9 @@ def _finetune_lines(records):
     titled = []
     for done in sorted(rounds, key=lambda r: (-abs(r), r)):
         if done > 0:
-            title = "Fine-tuned last in round %s" % ROUND_NAMES[done]
+            title = "Fine-tuned last in round %d" % done
         elif done < 0:
-            title = "Stopped during round %s, its kept weights written" % ROUND_NAMES[-done]
+            title = "Stopped during round %d, its kept weights written" % -done
         else:
             title = "Not fine-tuned yet"
         titled.append((title, rounds[done]))
