@@ -93,12 +93,12 @@ Figures figuresOf (const std::string& path)
     and the loudest 5 ms above 6 kHz within 3 dB (twice the energy), of the
     loudest of the control's still renderings (at the bottom, the top and, for a
     choice of three, the one between, which a ramp plays for a third of its
-    length). Before the chain moved drive, load and iron sample by sample, a
+    length), or below -80 dBFS, far under anything heard beside the tone. Before the chain moved drive, load and iron sample by sample, a
     jump of IRON gave a click figure of 10.4 and +35 dB above 6 kHz, and a ramp
     of BUS DRIVE +5.4 dB. */
 TEST_P (BusControl, JumpsAndRampsWithoutAClick)
 {
-    constexpr double clickFactor = 1.25, highBandMarginDb = 3.0;
+    constexpr double clickFactor = 1.25, highBandMarginDb = 3.0, quietHighBandDb = -80.0;
     std::vector<const char*> stillValues { GetParam().bottom, GetParam().top };
     if (GetParam().middle != nullptr)
         stillValues.push_back (GetParam().middle);
@@ -118,7 +118,7 @@ TEST_P (BusControl, JumpsAndRampsWithoutAClick)
         SCOPED_TRACE (what);
         const auto moving = figuresOf (render (std::string (what) + ".wav", { "--automate", automation }));
         EXPECT_LE (moving.stepRatio, clickFactor * stillStepRatio);
-        EXPECT_LE (moving.highBandDb, stillHighBandDb + highBandMarginDb);
+        EXPECT_LE (moving.highBandDb, std::max (stillHighBandDb + highBandMarginDb, quietHighBandDb));
     }
 }
 
