@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PieceRamp.h"
+#include "plugins/shared/dsp/PieceRamp.h"
 
 #include <type_traits>
 #include <utility>

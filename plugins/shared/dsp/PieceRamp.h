@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-namespace zarvek::bus
+namespace zarvek
 {
-/** A control's course over one piece of the chain: from the value it ended the
-    last piece on to the value this piece ends on, in equal steps per sample.
+/** A control's course over one piece of a chain (the BUS's pieces, the PRE's
+    passes): from the value it ended the last piece on to the value this piece
+    ends on, in equal steps per sample.
     The piece's last sample has the value the piece is given, so at every piece
     boundary the control stands where a value held for the whole piece would,
     and between boundaries it never steps. */
@@ -26,4 +27,4 @@ struct PieceRamp
         return start + (end - start) * static_cast<float> (i + 1) / static_cast<float> (n);
     }
 };
-} // namespace zarvek::bus
+} // namespace zarvek

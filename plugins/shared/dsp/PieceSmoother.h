@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Gain.h"
 #include "PieceRamp.h"
-#include "plugins/shared/dsp/Gain.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-namespace zarvek::bus
+namespace zarvek
 {
 /** A parameter smoothed by a linear ramp of fixed length to each new target and
     advanced a piece at a time: each piece gets its course from where the last
@@ -35,4 +35,4 @@ public:
 private:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> smoother;
 };
-} // namespace zarvek::bus
+} // namespace zarvek
