@@ -8,7 +8,7 @@ namespace zarvek::pre
 namespace
 {
 constexpr double minimumSampleRate = 8000.0;
-constexpr double declickSeconds = 0.018;
+constexpr double fadeSeconds = 0.018;
 constexpr double glideSeconds = 0.022;
 constexpr int glideInterval = 16;
 
@@ -22,8 +22,6 @@ constexpr double bumpFrequencyRatio = 1.45;
 constexpr double bumpQ = 0.85;
 constexpr double bumpGainDb = 1.5;
 
-constexpr float idleOffset = 1.0e-7f;
-constexpr float offsetFloor = 1.0e-9f;
 constexpr double glideTolerance = 1.0e-6;
 constexpr double glideSnap = 1.0e-5;
 
@@ -35,7 +33,7 @@ void LowCutFilter::prepare (const StageSpec& spec) noexcept
 {
     sampleRate = std::max (spec.sampleRate, minimumSampleRate);
     numChannels = juce::jlimit (1, maxChannels, spec.numChannels);
-    offsetDecay = static_cast<float> (std::exp (-1.0 / (sampleRate * declickSeconds)));
+    fadeLength = std::max (1, static_cast<int> (std::lround (sampleRate * fadeSeconds)));
     frequencySmoothing = static_cast<float> (1.0 - std::exp (-glideInterval / (sampleRate * glideSeconds)));
     reset();
 }
@@ -45,13 +43,13 @@ void LowCutFilter::reset() noexcept
     for (auto& channel : sections)
         for (auto& section : channel)
             section.s1 = section.s2 = 0.0f;
-    lastOutput.fill (0.0f);
-    declickOffset.fill (0.0f);
+    fadeRemaining = 0;
+    fadingActive = settlePending = false;
 
     currentFrequency = targetFrequency;
     logCurrentFrequency = std::log (static_cast<double> (targetFrequency));
     currentSlope = -1;
-    active = configured = declickPending = false;
+    active = configured = false;
     smoothingCountdown = 0;
 }
 
@@ -127,10 +125,14 @@ void LowCutFilter::design (double f, bool keepStates) noexcept
 
 void LowCutFilter::applyPendingChange() noexcept
 {
-    if (enabled == active && targetSlope == currentSlope)
+    if (fadeRemaining > 0 || (enabled == active && targetSlope == currentSlope))
         return;
 
-    const bool wasConfigured = configured;
+    // Off to off (a slope chosen while off) changes nothing heard. The first
+    // configuration after preparation starts at once, with nothing to fade from.
+    const bool heard = configured && (enabled || active);
+    fadingSections = sections;
+    fadingActive = active;
     if (enabled)
     {
         currentFrequency = targetFrequency;
@@ -141,8 +143,17 @@ void LowCutFilter::applyPendingChange() noexcept
     active = enabled;
     currentSlope = targetSlope;
     configured = true;
-    // The first configuration after preparation starts cleanly, with nothing to smooth.
-    declickPending = wasConfigured;
+    if (heard)
+    {
+        fadeRemaining = fadeLength;
+        settlePending = active;
+    }
+}
+
+float LowCutFilter::nextFadeWeight() noexcept
+{
+    const float t = 1.0f - static_cast<float> (--fadeRemaining) / static_cast<float> (fadeLength);
+    return t * t * (3.0f - 2.0f * t);
 }
 
 void LowCutFilter::glideCutoff (double logTarget) noexcept
@@ -167,15 +178,8 @@ void LowCutFilter::process (juce::AudioBuffer<float>& buffer) noexcept
 
     const int channels = juce::jmin (buffer.getNumChannels(), numChannels);
     const int numSamples = buffer.getNumSamples();
-    if (numSamples <= 0)
+    if (numSamples <= 0 || (! active && fadeRemaining == 0))
         return;
-
-    if (! active && ! declickPending && std::abs (declickOffset[0]) < idleOffset && std::abs (declickOffset[1]) < idleOffset)
-    {
-        for (int c = 0; c < channels; ++c)
-            lastOutput[static_cast<size_t> (c)] = buffer.getSample (c, numSamples - 1);
-        return;
-    }
 
     const double logTarget = std::log (static_cast<double> (targetFrequency));
     float* const* samples = buffer.getArrayOfWritePointers();
@@ -184,36 +188,44 @@ void LowCutFilter::process (juce::AudioBuffer<float>& buffer) noexcept
     {
         if (active)
             glideCutoff (logTarget);
+        const bool fading = fadeRemaining > 0;
+        const float weight = fading ? nextFadeWeight() : 1.0f;
 
         for (int c = 0; c < channels; ++c)
         {
             const auto ch = static_cast<size_t> (c);
-            float y = samples[c][i];
+            const float x = samples[c][i];
+            if (settlePending)
+            {
+                float settled = x;
+                for (auto& section : sections[ch])
+                    settled = section.settleOn (settled);
+            }
+
+            float y = x;
             if (active)
                 for (auto& section : sections[ch])
                     y = section.process (y);
+            if (fading)
+            {
+                float outgoing = x;
+                if (fadingActive)
+                    for (auto& section : fadingSections[ch])
+                        outgoing = section.process (outgoing);
+                y = outgoing + (y - outgoing) * weight;
+            }
 
-            if (declickPending)
-                declickOffset[ch] = lastOutput[ch] - y;
-
-            y += declickOffset[ch];
             if (! std::isfinite (y))
             {
                 // A runaway value must not stay in the recursion and silence every later block.
                 y = 0.0f;
-                for (auto& section : sections[ch])
-                    section.s1 = section.s2 = 0.0f;
-                declickOffset[ch] = 0.0f;
+                for (auto* pair : { &sections[ch], &fadingSections[ch] })
+                    for (auto& section : *pair)
+                        section.s1 = section.s2 = 0.0f;
             }
-
             samples[c][i] = y;
-            lastOutput[ch] = y;
-            declickOffset[ch] *= offsetDecay;
-            if (std::abs (declickOffset[ch]) < offsetFloor)
-                declickOffset[ch] = 0.0f;
         }
-
-        declickPending = false;
+        settlePending = false;
     }
 }
 } // namespace zarvek::pre

@@ -9,8 +9,8 @@
 namespace zarvek::pre
 {
 /** The user's low cut: three slopes, a cutoff that glides in the log domain,
-    and switching (on, off, slope) that starts from the last output sample and
-    lets the difference decay instead of jumping. */
+    and switching (on, off, slope) that crossfades from the old response to the
+    new one over 18 ms, so that no filter state jumps. */
 class LowCutFilter
 {
 public:
@@ -27,10 +27,10 @@ public:
     /** The rate (at least 8 kHz) and one or two channels; then reset. The
         requested state (setParameters) is kept. */
     void prepare (const StageSpec& spec) noexcept;
-    /** Unconfigured and silent: the next pass takes the requested state at once, without smoothing. */
+    /** Unconfigured and silent: the next pass takes the requested state at once, without a fade. */
     void reset() noexcept;
 
-    /** Requested state; applied, smoothed, by the next process call. */
+    /** Requested state; applied, faded, by the next process call (after a fade under way ends). */
     void setParameters (bool enabled, float frequency, int slope) noexcept;
 
     /** The requested state from the parameters: "lowcutenabled" with "lowcutfreq",
@@ -43,6 +43,7 @@ public:
 
     float getCurrentFrequency() const noexcept { return currentFrequency; }
     bool isActive() const noexcept { return active; }
+    bool isFading() const noexcept { return fadeRemaining > 0; }
 
 private:
     /** Transposed direct form II biquad. */
@@ -58,6 +59,16 @@ private:
             s2 = b2 * in - a2 * out;
             return out;
         }
+
+        /** The states the section would hold after a constant input for ever;
+            returns its output then. */
+        float settleOn (float in) noexcept
+        {
+            const float out = (b0 + b1 + b2) / (1.0f + a1 + a2) * in;
+            s2 = b2 * in - a2 * out;
+            s1 = b1 * in - a1 * out + s2;
+            return out;
+        }
     };
 
     static constexpr int maxChannels = 2;
@@ -70,12 +81,18 @@ private:
     void design (double frequency, bool keepStates) noexcept;
     void applyPendingChange() noexcept;
     void glideCutoff (double logTarget) noexcept;
+    /** The outgoing response and the weight of the incoming one for the next sample. */
+    float nextFadeWeight() noexcept;
 
-    std::array<std::array<Section, sectionsPerChannel>, maxChannels> sections {};
-    std::array<float, maxChannels> lastOutput {};
-    std::array<float, maxChannels> declickOffset {};
+    std::array<SectionPair, maxChannels> sections {};
+    /** While a fade runs: the response faded from, and whether it filtered at all. */
+    std::array<SectionPair, maxChannels> fadingSections {};
+    bool fadingActive = false;
+    /** The incoming sections start settled on the first sample they see. */
+    bool settlePending = false;
+    int fadeLength = 1;
+    int fadeRemaining = 0;
     double sampleRate = 48000.0;
-    float offsetDecay = 0.0f;
     float frequencySmoothing = 1.0f;
     float targetFrequency = 30.0f;
     float currentFrequency = 30.0f;
@@ -89,6 +106,5 @@ private:
     bool enabled = false;
     bool active = false;
     bool configured = false;
-    bool declickPending = false;
 };
 } // namespace zarvek::pre

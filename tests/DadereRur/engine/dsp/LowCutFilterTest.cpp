@@ -116,9 +116,11 @@ struct SwitchCase
     int slopeBefore, slopeAfter;
 };
 
-/** Switching on, off or to another slope starts from the last output and lets
-    the difference to the new response decay with an 18 ms time constant. */
-TEST (LowCutFilter, SwitchingStartsFromTheLastOutputAndDecays)
+/** Switching on, off or to another slope crossfades from the old response to
+    the new one over 18 ms (864 samples): the first samples after the switch are
+    the old response's, the output bends no more sharply than a tone does (a
+    step or a kink would), and 40 ms on it is the new response alone. */
+TEST (LowCutFilter, SwitchingCrossfadesFromTheOldResponseToTheNew)
 {
     const SwitchCase cases[] = {
         { false, true, 1, 1 },
@@ -126,13 +128,17 @@ TEST (LowCutFilter, SwitchingStartsFromTheLastOutputAndDecays)
         { true, true, 0, 2 },
         { true, true, 2, 1 },
     };
+    // The largest second difference of the 60 Hz tone of amplitude 0.5 itself.
+    const double toneCurvature = 0.5 * std::pow (juce::MathConstants<double>::twoPi * 60.0 / rate, 2.0);
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << c.enabledBefore << c.enabledAfter << c.slopeBefore << c.slopeAfter);
         auto filter = preparedFilter (c.enabledBefore, 100.0f, c.slopeBefore);
-        SineRun run (filter);
-        const float lastBefore = run.block (1000).getSample (0, 999);
+        auto unswitched = preparedFilter (c.enabledBefore, 100.0f, c.slopeBefore);
+        SineRun run (filter), old (unswitched);
+        const auto before = run.block (1000);
+        old.block (1000);
 
         // The new response alone: a filter configured at this point from rest.
         auto target = preparedFilter (c.enabledAfter, 100.0f, c.slopeAfter);
@@ -141,14 +147,42 @@ TEST (LowCutFilter, SwitchingStartsFromTheLastOutputAndDecays)
 
         filter.setParameters (c.enabledAfter, 100.0f, c.slopeAfter);
         const auto out = run.block (2000);
+        const auto oldOut = old.block (2000);
         const auto expected = reference.block (2000);
 
-        EXPECT_NEAR (out.getSample (0, 0), lastBefore, 1.0e-6f);
-        const double offset0 = lastBefore - expected.getSample (0, 0);
-        const int timeConstant = static_cast<int> (rate * 0.018);
-        const double offsetLater = out.getSample (0, timeConstant) - expected.getSample (0, timeConstant);
-        EXPECT_NEAR (offsetLater, offset0 / std::exp (1.0), std::abs (offset0) * 0.01 + 1.0e-6);
+        EXPECT_TRUE (filter.isActive() == c.enabledAfter);
+        EXPECT_NEAR (out.getSample (0, 0), oldOut.getSample (0, 0), 1.0e-5f);
+        double largestBend = 0.0;
+        float y2 = before.getSample (0, 998), y1 = before.getSample (0, 999);
+        for (int i = 0; i < 2000; ++i)
+        {
+            const float y = out.getSample (0, i);
+            largestBend = std::max (largestBend, static_cast<double> (std::abs (y - 2.0f * y1 + y2)));
+            y2 = y1;
+            y1 = y;
+        }
+        EXPECT_LT (largestBend, 2.0 * toneCurvature);
+        EXPECT_NEAR (out.getSample (0, 1999), expected.getSample (0, 1999), 1.0e-4f);
+        EXPECT_FALSE (filter.isFading());
     }
+}
+
+/** A slope chosen while the low cut is off changes nothing heard: the buffer
+    stays bit for bit as it was. */
+TEST (LowCutFilter, ASlopeChosenWhileOffLeavesTheBufferUntouched)
+{
+    auto filter = preparedFilter (false, 100.0f, 1);
+    SineRun run (filter);
+    run.block (1000);
+    filter.setParameters (false, 100.0f, 0);
+
+    juce::AudioBuffer<float> buffer (1, 512);
+    fillSine (buffer, 60.0, rate, 0.5f, run.position);
+    const juce::AudioBuffer<float> input (buffer);
+    filter.process (buffer);
+    for (int i = 0; i < 512; ++i)
+        ASSERT_EQ (buffer.getSample (0, i), input.getSample (0, i));
+    EXPECT_FALSE (filter.isFading());
 }
 
 TEST (LowCutFilter, CutoffGlidesInStepsAndSnapsAfterAboutAQuarterSecond)
