@@ -4,26 +4,46 @@
 
 namespace zarvek::pre
 {
-void OutputGainStage::reset() noexcept
+namespace
 {
-    outputGainPrevious = gainFromDb (targetDb);
+/** The dry/wet mix's own ramp time. */
+constexpr double rampSeconds = 0.05;
+} // namespace
+
+void OutputGainStage::prepare (const StageSpec& spec) noexcept
+{
+    gain.reset (rampSteps (spec.sampleRate, rampSeconds));
+    reset();
+}
+
+void OutputGainStage::setTargetDb (float dB) noexcept
+{
+    gain.setTargetValue (gainFromDb (dB));
 }
 
 void OutputGainStage::process (juce::AudioBuffer<float>& buffer, int channels) noexcept
 {
-    const float newGain = gainFromDb (targetDb);
     const int passLength = buffer.getNumSamples();
-
-    if (! buffer.hasBeenCleared() && passLength > 0)
+    if (buffer.hasBeenCleared() || passLength <= 0)
     {
-        const float step = (newGain - outputGainPrevious) / static_cast<float> (passLength);
-        for (int c = 0; c < juce::jmin (channels, buffer.getNumChannels()); ++c)
-        {
-            float* samples = buffer.getWritePointer (c);
-            for (int i = 0; i < passLength; ++i)
-                samples[i] *= outputGainPrevious + step * static_cast<float> (i);
-        }
+        gain.skip (passLength);
+        return;
     }
-    outputGainPrevious = newGain;
+
+    channels = juce::jmin (channels, buffer.getNumChannels());
+    float* const* samples = buffer.getArrayOfWritePointers();
+    if (! gain.isSmoothing())
+    {
+        for (int c = 0; c < channels; ++c)
+            juce::FloatVectorOperations::multiply (samples[c], gain.getCurrentValue(), passLength);
+        return;
+    }
+
+    for (int i = 0; i < passLength; ++i)
+    {
+        const float g = gain.getNextValue();
+        for (int c = 0; c < channels; ++c)
+            samples[c][i] *= g;
+    }
 }
 } // namespace zarvek::pre

@@ -6,25 +6,27 @@
 
 namespace zarvek::pre
 {
-/** "output": no smoother; each pass ramps linearly from the gain the previous
-    pass ended on to the new one. */
+/** "output": its gain moves linearly, sample by sample, over 50 ms to the gain
+    of each new value, as the dry/wet mix's gains do, so a change has no step
+    whatever the host's block. */
 class OutputGainStage
 {
 public:
-    void prepare (const StageSpec&) noexcept { reset(); }
-    /** The next pass starts at the target gain. */
-    void reset() noexcept;
+    /** The 50 ms ramp for the rate; then reset. */
+    void prepare (const StageSpec& spec) noexcept;
+    /** The gain jumps to its target. */
+    void reset() noexcept { gain.setCurrentAndTargetValue (gain.getTargetValue()); }
 
-    void setTargetDb (float dB) noexcept { targetDb = dB; }
+    void setTargetDb (float dB) noexcept;
 
-    /** Unless the buffer is marked clear, ramps its first `channels` channels
-        towards the gain of the target. */
+    /** Multiplies the first `channels` channels by the gain, sample by sample
+        while it moves; a buffer marked clear is left so, the ramp moving on. */
     void process (juce::AudioBuffer<float>& buffer, int channels) noexcept;
 
-    float getPreviousGain() const noexcept { return outputGainPrevious; }
+    /** The gain the last pass ended on. */
+    float getCurrentGain() const noexcept { return gain.getCurrentValue(); }
 
 private:
-    float targetDb = 0.0f;
-    float outputGainPrevious = 1.0f;
+    juce::SmoothedValue<float> gain { 1.0f };
 };
 } // namespace zarvek::pre

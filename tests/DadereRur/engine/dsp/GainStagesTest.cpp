@@ -77,44 +77,45 @@ TEST (InputGainStage, AppliesThePreDriveWithTheInputGain)
     EXPECT_NEAR (preDrive.inverseGain (10) * buffer.getSample (0, 10), 0.5f, 1.0e-6f);
 }
 
-/** "output" from 0 to -12 dB: within one pass the gain falls linearly from 1
-    towards 0.251; the next pass is constant. */
-TEST (OutputGainStage, RampsLinearlyAcrossOnePass)
+/** "output" from 0 to -12 dB: the gain moves sample by sample, linearly from 1
+    to 0.251, over 50 ms (2400 samples at 48 kHz) across the passes it takes,
+    whatever their length; then it holds. */
+TEST (OutputGainStage, MovesLinearlyPerSampleOverFiftyMilliseconds)
 {
     OutputGainStage output;
     output.setTargetDb (0.0f);
-    output.prepare ({});
+    output.prepare ({ rate });
 
-    auto first = constant (2, 100, 1.0f);
     output.setTargetDb (-12.0f);
-    output.process (first, 2);
-    const float target = gainFromDb (-12.0f);
-    for (int i = 0; i < 100; ++i)
+    const float target = std::pow (10.0f, -12.0f / 20.0f);
+    for (int pass = 0; pass < 6; ++pass)
     {
-        ASSERT_NEAR (first.getSample (0, i), 1.0f + (target - 1.0f) * i / 100.0f, 1.0e-6f);
-        ASSERT_EQ (first.getSample (1, i), first.getSample (0, i));
+        auto buffer = constant (2, 512, 1.0f);
+        output.process (buffer, 2);
+        for (int i = 0; i < 512; ++i)
+        {
+            const int n = pass * 512 + i;
+            const float expected = n < 2400 ? 1.0f + (target - 1.0f) * static_cast<float> (n + 1) / 2400.0f : target;
+            ASSERT_NEAR (buffer.getSample (0, i), expected, 1.0e-4f) << n; // the ramp adds its step up in single precision
+            ASSERT_EQ (buffer.getSample (1, i), buffer.getSample (0, i));
+        }
     }
-
-    auto second = constant (1, 100, 1.0f);
-    output.setTargetDb (-12.0f);
-    output.process (second, 1);
-    for (int i = 0; i < 100; ++i)
-        ASSERT_FLOAT_EQ (second.getSample (0, i), target);
+    EXPECT_FLOAT_EQ (output.getCurrentGain(), target);
 }
 
 TEST (OutputGainStage, LeavesAClearedBufferButMovesOn)
 {
     OutputGainStage output;
     output.setTargetDb (0.0f);
-    output.prepare ({});
+    output.prepare ({ rate });
 
-    juce::AudioBuffer<float> silent (1, 32);
+    juce::AudioBuffer<float> silent (1, 2400);
     silent.clear();
     output.setTargetDb (-6.0f);
     output.process (silent, 1);
 
     EXPECT_TRUE (silent.hasBeenCleared());
-    EXPECT_FLOAT_EQ (output.getPreviousGain(), gainFromDb (-6.0f));
+    EXPECT_FLOAT_EQ (output.getCurrentGain(), gainFromDb (-6.0f));
 }
 
 TEST (PassSmoothers, MoveByThePassLengthAndHoldForThePass)
