@@ -719,12 +719,15 @@ namespace
     {
         const auto& tuning = kernelTuning::discrete12;
         const auto p = prelude (f, b, tuning, tables);
+        // The tanh pre-shaping fades in over the first twentieth of the heat: switched
+        // on whole, at its threshold it stepped the signal by up to a tenth.
         Vec input = p.x;
-        const Lanes preShaped = p.hot > 0.000001f;
-        if (anyOf (preShaped))
+        if (anyOf (p.hot > 0.0f))
         {
             const Vec shape = 2.8f * p.hot * p.hot + 0.35f;
-            input = preShaped ? tanhOf (p.x * shape) / shape : p.x;
+            const Vec shaped = tanhOf (p.x * shape) / shape;
+            const Vec share = smoothStep01 (p.hot * (1.0f / 0.05f));
+            input = share >= 1.0f ? shaped : p.x + (shaped - p.x) * share;
         }
         const Vec t2 = chebyshev2 (p.t), t3 = chebyshev3 (p.t);
         const Vec m2 = p.midShare * p.midShare;

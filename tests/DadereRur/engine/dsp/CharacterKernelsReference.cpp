@@ -101,11 +101,13 @@ namespace
     {
         const auto& tuning = kernelTuning::discrete12;
         const auto p = prelude (c, x, s, b, tuning);
+        // The tanh pre-shaping fades in over hot 0 to 0.05.
         float input = x;
-        if (p.hot > 0.000001f)
+        if (p.hot > 0.0f)
         {
             const float shape = 2.8f * p.hot * p.hot + 0.35f;
-            input = std::tanh (x * shape) / shape;
+            const float shaped = std::tanh (x * shape) / shape;
+            input = x + (shaped - x) * smoothStep01 (p.hot / 0.05f);
         }
         const float t2 = chebyshev2 (p.t), t3 = chebyshev3 (p.t);
         const float m2 = p.midShare * p.midShare;

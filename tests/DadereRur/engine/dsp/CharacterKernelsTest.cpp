@@ -87,6 +87,32 @@ TEST (KernelBlockValues, OnlyTheTransformerWorksHotter)
     EXPECT_EQ (fullHeadroom.gainDrive, 1.0f);
 }
 
+/** "12" bends a hot signal through tanh (x P) / P, P = 2.8 hot^2 + 0.35, before
+    its saturation. That pre-shaping fades in as the heat rises past the point
+    where it starts, rather than switching on whole there, which stepped the
+    output by x - tanh (0.35 x) / 0.35 (4 % at full scale) wherever the heat
+    hovered at it. With a third of the headroom used the heat reaches that
+    point at an envelope of 0 dBFS: across it, the settled outputs of constant
+    inputs 0.0001 apart differ by no more than the inputs do, about. */
+TEST (CharacterKernels, TwelvesPreShapingFadesInAcrossItsThreshold)
+{
+    const auto c = KernelCoefficients::forRate (oversampledRate);
+    const auto values = makeKernelBlockValues (CharacterId::discrete12, 0.75f - 15.0f / 36.0f, 0.0f, 100.0f);
+    constexpr int settled = 20000; // 52 ms: 35 of the envelope's attack times
+    float previous = 0.0f;
+    double largestChange = 0.0;
+    for (int step = -50; step <= 50; ++step)
+    {
+        std::vector<float> samples (settled, 1.0f + 1.0e-4f * static_cast<float> (step));
+        CharacterKernelState state;
+        productPass (CharacterId::discrete12, c, noDcBlocking, samples, nullptr, state, values);
+        if (step > -50)
+            largestChange = std::max (largestChange, static_cast<double> (std::abs (samples.back() - previous)));
+        previous = samples.back();
+    }
+    EXPECT_LT (largestChange, 2.0e-4);
+}
+
 struct HotCase
 {
     CharacterId character;
