@@ -79,6 +79,7 @@ void ModelPath::reset() noexcept
     dcIn.fill (0.0f);
     dcOut.fill (0.0f);
     modelReleaseSamples = 0;
+    decidedSinceReset = false;
 }
 
 void ModelPath::setModelReady (bool ready) noexcept
@@ -94,11 +95,14 @@ ModelPath::Decision ModelPath::decide (bool modelRunning, bool offline, const ju
         modelReleaseSamples = 0;
     modelWasRunning = modelRunning;
 
+    // A render starts with the model of its quality; a later change fades, also
+    // offline, as a model that starts from rest would otherwise click in.
     const float target = modelRunning ? 1.0f : 0.0f;
-    if (offline)
+    if (offline && ! decidedSinceReset)
         modelWet.setCurrentAndTargetValue (target);
     else
         modelWet.setTargetValue (target);
+    decidedSinceReset = true;
 
     decision = {};
     decision.running = modelRunning;

@@ -47,7 +47,9 @@ public:
     void setModelReady (bool ready) noexcept;
 
     /** Decides the pass and, when the model is needed, fills the model buffer
-        with the signal (or silence while flushing). */
+        with the signal (or silence while flushing). The model weight fades to
+        its target over 120 ms; only the first pass of an offline render after
+        a prepare or reset takes it at once. */
     Decision decide (bool modelRunning, bool offline, const juce::AudioBuffer<float>& signal, int numChannels) noexcept;
     /** What the last decide chose for this pass. */
     const Decision& getDecision() const noexcept { return decision; }
@@ -87,6 +89,7 @@ private:
     int releaseLength = 0;
     int modelReleaseSamples = 0;
     bool modelWasRunning = false;
+    bool decidedSinceReset = false;
     bool modelDelayActive = false;
 };
 } // namespace zarvek::pre

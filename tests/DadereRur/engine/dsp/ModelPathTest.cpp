@@ -136,7 +136,10 @@ TEST (ModelPath, AfterTheModelStopsItFadesThenIsFedSilenceThenRests)
     EXPECT_EQ (resting, 53);
 }
 
-TEST (ModelPath, OfflineRenderJumpsToTheNewWeight)
+/** An offline render starts with the model its quality asks for; a later
+    change fades over 120 ms as in realtime, so a model that starts from rest
+    does not click in. */
+TEST (ModelPath, OfflineRenderStartsAtTheWeightThenFadesLikeRealtime)
 {
     ModelPath path;
     path.setModelReady (false);
@@ -145,8 +148,14 @@ TEST (ModelPath, OfflineRenderJumpsToTheNewWeight)
     signal.clear();
     path.decide (true, true, signal, 2);
     EXPECT_EQ (path.getWeight(), 1.0f);
-    path.decide (true, false, signal, 2);
-    path.decide (false, false, signal, 2);
-    EXPECT_EQ (path.getWeight(), 1.0f); // realtime: ramps from here, not yet moved
+
+    path.decide (false, true, signal, 2);
+    path.modelDidNotRun (64);
+    EXPECT_NEAR (path.getWeight(), 1.0f - 64.0f / 5760.0f, 1.0e-6f); // 120 ms is 5760 samples
+
+    path.reset();
+    EXPECT_EQ (path.getWeight(), 0.0f);
+    path.decide (true, true, signal, 2);
+    EXPECT_EQ (path.getWeight(), 1.0f);
 }
 } // namespace
