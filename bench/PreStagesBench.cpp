@@ -79,7 +79,7 @@ int main()
     {
         const auto character = characterAt (index);
         const bool withSide = characterOf (character).model.usesSide();
-        const auto values = makeKernelBlockValues (character, 1.0f, 0.0f, 100.0f);
+        const auto values = KernelCourse::steady (makeKernelValues (character, 1.0f, 0.0f, 100.0f));
         CharacterKernelState states[channels] {};
         const std::string label = std::string ("character kernel \"") + characterOf (character).label + "\" at 8x";
         report (label.c_str(), [&] (auto& block)

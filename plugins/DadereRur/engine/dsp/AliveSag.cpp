@@ -31,7 +31,7 @@ float detect (float sample, double driveScale) noexcept
 
 double aliveDriveScale (const CharacterPush& push) noexcept
 {
-    return 1.0 + headroomDriveWeight * push.headroomUsed + push.inputHeat;
+    return 1.0 + headroomDriveWeight * push.headroomUsed.end + push.inputHeat.end;
 }
 
 void AliveSag::prepare (const StageSpec& spec)

@@ -12,7 +12,8 @@ namespace zarvek::pre
     raises the signal into kernel and model by 1 / e and keeps 1 - e for the
     post-gain, delayed by the chain latency so both meet the same sample; or,
     with "alive" off and settled, only the level detector. */
-/** How hard the detector hears the pass: 1 + 1.5 x headroom used + input heat. */
+/** How hard the detector hears the pass: 1 + 1.5 x headroom used + input heat,
+    as the pass ends (the detector's envelopes smooth it). */
 double aliveDriveScale (const CharacterPush& push) noexcept;
 
 class AliveSag

@@ -31,6 +31,13 @@ void AliveWidth::configure (float toneAlive, bool aliveOn, CharacterId character
 {
     setTarget (aliveOn ? std::max (toneAlive, 1.0f) : 1.0f);
     sign = characterOf (character).alive.widthSign;
+    shares = nullptr;
+}
+
+void AliveWidth::followChange (CharacterId incoming, const float* incomingShares) noexcept
+{
+    incomingSign = characterOf (incoming).alive.widthSign;
+    shares = incomingShares;
 }
 
 void AliveWidth::clearStates() noexcept
@@ -60,15 +67,16 @@ void AliveWidth::process (float* left, float* right, int numSamples) noexcept
         }
 
         active = true;
+        const double side = shares != nullptr ? sign + (incomingSign - sign) * shares[i] : sign;
         leftFirst += (left[i] - leftFirst) * coefficient;
         const double leftHigh = left[i] - leftFirst;
         leftSecond += (leftHigh - leftSecond) * coefficient;
-        left[i] = static_cast<float> (left[i] + (leftHigh - leftSecond) * e * sign);
+        left[i] = static_cast<float> (left[i] + (leftHigh - leftSecond) * e * side);
 
         rightFirst += (right[i] - rightFirst) * coefficient;
         const double rightHigh = right[i] - rightFirst;
         rightSecond += (rightHigh - rightSecond) * coefficient;
-        right[i] = static_cast<float> (right[i] - (rightHigh - rightSecond) * e * sign);
+        right[i] = static_cast<float> (right[i] - (rightHigh - rightSecond) * e * side);
     }
 }
 } // namespace zarvek::pre

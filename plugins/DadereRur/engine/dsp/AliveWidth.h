@@ -17,6 +17,9 @@ public:
     /** Per pass: amount max(console factor, 1) while "alive" is on, else 1;
         the side that is raised is the character's. */
     void configure (float toneAlive, bool aliveOn, CharacterId character) noexcept;
+    /** After configure, while the preamp changes: the side raised moves to the
+        incoming character's by its share of each sample (null: none yet). */
+    void followChange (CharacterId incoming, const float* incomingShares) noexcept;
 
     void process (float* left, float* right, int numSamples) noexcept;
 
@@ -27,6 +30,8 @@ private:
 
     double coefficient = 0.0;
     double sign = 1.0;
+    double incomingSign = 1.0;
+    const float* shares = nullptr;
     double leftFirst = 0.0, rightFirst = 0.0, leftSecond = 0.0, rightSecond = 0.0;
     bool active = false;
 };

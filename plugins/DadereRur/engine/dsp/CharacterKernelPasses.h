@@ -65,10 +65,17 @@ struct Pass
     int numSamples;
 };
 
+/** The kernel values over a pass: the course's end values throughout while
+    steady, else the course sample by sample. */
+struct PassValues
+{
+    const KernelCourse* course;
+    bool moving;
+};
+
 struct PassSet
 {
-    float (*run) (CharacterId, const KernelCoefficients&, float dcCoefficient, const Pass&, const KernelBlockValues&,
-                  const TableView&) noexcept;
+    float (*run) (CharacterId, const KernelCoefficients&, float dcCoefficient, const Pass&, const PassValues&, const TableView&) noexcept;
     const char* instructionSet;
 };
 

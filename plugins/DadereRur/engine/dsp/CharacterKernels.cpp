@@ -47,12 +47,12 @@ const TableView& tables() noexcept
 
 float processCharacterKernel (CharacterId character, const KernelCoefficients& coefficients, float dcCoefficient, float* const* samples,
                               float* const* sides, int numChannels, int numSamples, CharacterKernelState* states,
-                              const KernelBlockValues& values) noexcept
+                              const KernelCourse& course) noexcept
 {
     if (numChannels < 1 || numChannels > kernels::maxChannels || numSamples <= 0)
         return 0.0f;
     const kernels::Pass pass { samples, sides, states, numChannels, numSamples };
-    return kernels::selectedPasses().run (character, coefficients, dcCoefficient, pass, values, kernels::tables());
+    return kernels::selectedPasses().run (character, coefficients, dcCoefficient, pass, { &course, ! course.isSteady() }, kernels::tables());
 }
 
 const char* characterKernelInstructionSet() noexcept

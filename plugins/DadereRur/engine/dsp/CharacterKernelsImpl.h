@@ -7,7 +7,9 @@
 // A pass works in chunks: the followers (envelopes, peak hold, band filters), whose every
 // sample depends on the one before, run sample by sample for both channels at once, and
 // alongside them the DC blocker over the previous chunk's output; then the shaping, which
-// depends only on the followers' values, runs eight samples at a time. Both builds keep
+// depends only on the followers' values, runs eight samples at a time. While the pass's
+// values (headroom, input heat, texture) move, each chunk first takes their course sample by
+// sample from KernelCourse::at, which is out of line. Both builds keep
 // multiplications and additions apart (no fused multiply-add), so every step rounds as the
 // scalar formulas do and the output is theirs to the bit, but for tanh, which is an
 // approximation of its own within about a unit in the last place.
@@ -571,12 +573,13 @@ namespace
     constexpr bool readsBands = character == CharacterId::vintage25 || character == CharacterId::graphiteRack
                                 || character == CharacterId::console4K;
 
-    /** The followers over a chunk of length samples from start, into the chunk;
-        alongside, the DC blocker over the previous chunk's output (dcLength
-        samples from dcStart, none at the first chunk). */
+    /** The followers over a chunk of length samples from start, into the chunk,
+        with "TR"'s gain (each sample's from gains while it moves); alongside,
+        the DC blocker over the previous chunk's output (dcLength samples from
+        dcStart, none at the first chunk). */
     template <CharacterId character, int numChannels>
-    void followChunk (Followers& f, const FollowerCoefficients& c, float gain, float dcCoefficient, const Pass& pass, int start,
-                      int length, int dcStart, int dcLength, Chunk* chunks) noexcept
+    void followChunk (Followers& f, const FollowerCoefficients& c, float gain, const float* gains, float dcCoefficient, const Pass& pass,
+                      int start, int length, int dcStart, int dcLength, Chunk* chunks) noexcept
     {
         constexpr bool transformer = character == CharacterId::transformer;
         const int both = length < dcLength ? length : dcLength;
@@ -586,7 +589,7 @@ namespace
             const float in1 = pass.samples[numChannels - 1][start + i];
             const Quad input = quad (in0, in1, in0, in1);
             const Quad x = ((QuadLanes) input & 0x7f800000) != 0x7f800000 ? input : Quad {};
-            followSample<transformer> (f, x, gain, c);
+            followSample<transformer> (f, x, gains != nullptr ? gains[i] : gain, c);
 
             storeChannels<numChannels> (chunks, &Chunk::x, i, x);
             storeChannels<numChannels> (chunks, &Chunk::envelope, i, f.envelopeLow1);
@@ -670,13 +673,57 @@ namespace
         return lanes;
     }
 
+    /** A chunk's kernel values, sample by sample, while the pass's values move. */
+    struct ValueChunk
+    {
+        alignas (32) float headroomUsed[chunkLength];
+        alignas (32) float inputHeat[chunkLength];
+        alignas (32) float texture[chunkLength];
+        alignas (32) float gain[chunkLength];
+        alignas (32) float gainInverse[chunkLength];
+        alignas (32) float gainDrive[chunkLength];
+    };
+
+    /** The course's values for length samples from start of a pass of n, and
+        beyond them the last one's up to the next whole group of lanes. */
+    void fillValues (ValueChunk& values, CharacterId character, const KernelCourse& course, int start, int length, int n) noexcept
+    {
+        for (int i = 0; i < length || i % width != 0; ++i)
+        {
+            const KernelValues v = course.at (character, start + (i < length ? i : length - 1), n);
+            values.headroomUsed[i] = v.headroomUsed;
+            values.inputHeat[i] = v.inputHeat;
+            values.texture[i] = v.texture;
+            values.gain[i] = v.gain;
+            values.gainInverse[i] = v.gainInverse;
+            values.gainDrive[i] = v.gainDrive;
+        }
+    }
+
+    /** Eight samples' kernel values. */
+    struct ValueLanes
+    {
+        Vec headroomUsed, inputHeat, texture, gain, gainInverse, gainDrive;
+    };
+
+    ZARVEK_LANES_INLINE ValueLanes steadyLanes (const KernelValues& v) noexcept
+    {
+        return { splat (v.headroomUsed), splat (v.inputHeat), splat (v.texture), splat (v.gain), splat (v.gainInverse), splat (v.gainDrive) };
+    }
+
+    ZARVEK_LANES_INLINE ValueLanes readValues (const ValueChunk& values, int i) noexcept
+    {
+        return { load (values.headroomUsed + i), load (values.inputHeat + i), load (values.texture + i),
+                 load (values.gain + i),         load (values.gainInverse + i), load (values.gainDrive + i) };
+    }
+
     /** Steps 8 to 13 of the common prelude for eight samples. */
     struct Prelude
     {
         Vec x, pk, t, envDb, lowShare, midShare, heat, hot, compression, lowPass, saturationRamp;
     };
 
-    ZARVEK_LANES_INLINE Prelude prelude (const FollowerLanes& f, const KernelBlockValues& b, const KernelTuning& tuning,
+    ZARVEK_LANES_INLINE Prelude prelude (const FollowerLanes& f, const ValueLanes& b, const KernelTuning& tuning,
                                          const TableView& tables) noexcept
     {
         Prelude p;
@@ -700,7 +747,7 @@ namespace
     }
 
     /** Steps 14 to 16: saturation, output and side part. */
-    ZARVEK_LANES_INLINE Shaped finish (const Prelude& p, const KernelTuning& tuning, const SaturationDrive& drive, const KernelBlockValues& b,
+    ZARVEK_LANES_INLINE Shaped finish (const Prelude& p, const KernelTuning& tuning, const SaturationDrive& drive, const ValueLanes& b,
                                        Vec input, Vec harmonics, Vec extra, Vec gain) noexcept
     {
         Vec saturated = input;
@@ -709,13 +756,13 @@ namespace
             const Vec amount = ((squareRoot (p.lowShare) * 0.68f + 0.32f - 1.0f) * tuning.saturationLowShare + 1.0f) * p.saturationRamp;
             saturated = saturate (input, amount, drive);
         }
-        const float textureScale = b.texture * 0.01f;
+        const Vec textureScale = b.texture * 0.01f;
         const Vec y = saturated + textureScale * (harmonics + p.lowPass + extra);
         return { y * p.compression * gain, cleaned (textureScale * harmonics * p.compression * gain) };
     }
 
     /** "12": a third harmonic that follows the mid and low shares, tanh pre-shaping when hot. */
-    ZARVEK_LANES_INLINE Shaped discrete12 (const FollowerLanes& f, const KernelBlockValues& b, const TableView& tables, const SaturationDrive& drive) noexcept
+    ZARVEK_LANES_INLINE Shaped discrete12 (const FollowerLanes& f, const ValueLanes& b, const TableView& tables, const SaturationDrive& drive) noexcept
     {
         const auto& tuning = kernelTuning::discrete12;
         const auto p = prelude (f, b, tuning, tables);
@@ -771,7 +818,7 @@ namespace
         bool valid = false;
     };
 
-    ZARVEK_LANES_INLINE Shaped classA73 (const FollowerLanes& f, const KernelBlockValues& b, const TableView& tables, const SaturationDrive& drive,
+    ZARVEK_LANES_INLINE Shaped classA73 (const FollowerLanes& f, const ValueLanes& b, const TableView& tables, const SaturationDrive& drive,
                                          HeatMemo& memo) noexcept
     {
         const auto& tuning = kernelTuning::classA73;
@@ -787,7 +834,7 @@ namespace
         return finish (p, tuning, drive, b, p.x, harmonics, Vec {}, heatOnly.gain);
     }
 
-    ZARVEK_LANES_INLINE Shaped pureOne (const FollowerLanes& f, const KernelBlockValues& b, const TableView& tables, const SaturationDrive& drive,
+    ZARVEK_LANES_INLINE Shaped pureOne (const FollowerLanes& f, const ValueLanes& b, const TableView& tables, const SaturationDrive& drive,
                                         HeatMemo& memo) noexcept
     {
         const auto& tuning = kernelTuning::pureOne;
@@ -803,7 +850,7 @@ namespace
         return finish (p, tuning, drive, b, p.x, harmonics, Vec {}, splat (1.0f));
     }
 
-    ZARVEK_LANES_INLINE Shaped vintage25 (const FollowerLanes& f, const KernelBlockValues& b, const TableView& tables, const SaturationDrive& drive,
+    ZARVEK_LANES_INLINE Shaped vintage25 (const FollowerLanes& f, const ValueLanes& b, const TableView& tables, const SaturationDrive& drive,
                                           HeatMemo& memo) noexcept
     {
         const auto& tuning = kernelTuning::vintage25;
@@ -820,7 +867,7 @@ namespace
         return finish (p, tuning, drive, b, p.x, harmonics, extra, heatOnly.gain);
     }
 
-    ZARVEK_LANES_INLINE Shaped graphiteRack (const FollowerLanes& f, const KernelBlockValues& b, const TableView& tables,
+    ZARVEK_LANES_INLINE Shaped graphiteRack (const FollowerLanes& f, const ValueLanes& b, const TableView& tables,
                                              const SaturationDrive& drive, HeatMemo& memo) noexcept
     {
         const auto& tuning = kernelTuning::graphiteRack;
@@ -838,7 +885,7 @@ namespace
         return finish (p, tuning, drive, b, p.x, harmonics, extra, heatOnly.gain);
     }
 
-    ZARVEK_LANES_INLINE Shaped redChannel (const FollowerLanes& f, const KernelBlockValues& b, const TableView& tables, const SaturationDrive& drive) noexcept
+    ZARVEK_LANES_INLINE Shaped redChannel (const FollowerLanes& f, const ValueLanes& b, const TableView& tables, const SaturationDrive& drive) noexcept
     {
         const auto& tuning = kernelTuning::redChannel;
         const auto p = prelude (f, b, tuning, tables);
@@ -846,7 +893,7 @@ namespace
         return finish (p, tuning, drive, b, p.x, harmonics, Vec {}, splat (1.0f));
     }
 
-    ZARVEK_LANES_INLINE Shaped console4K (const FollowerLanes& f, const KernelBlockValues& b, const TableView& tables, const SaturationDrive& drive,
+    ZARVEK_LANES_INLINE Shaped console4K (const FollowerLanes& f, const ValueLanes& b, const TableView& tables, const SaturationDrive& drive,
                                           HeatMemo& memo) noexcept
     {
         const auto& tuning = kernelTuning::console4K;
@@ -862,11 +909,11 @@ namespace
     }
 
     /** "TR": works on the signal raised by up to 24 dB (its gain) and brings it back down. */
-    ZARVEK_LANES_INLINE Shaped transformer (const FollowerLanes& f, int channel, const KernelBlockValues& b, const TableView& tables, const SaturationDrive& drive) noexcept
+    ZARVEK_LANES_INLINE Shaped transformer (const FollowerLanes& f, int channel, const ValueLanes& b, const TableView& tables, const SaturationDrive& drive) noexcept
     {
         constexpr float rightChannelTrim = 0.99083194f; // 10^-0.004: the right side sits 0.08 dB lower
         constexpr float outputLimit = 8.0f;
-        const float driveLimited = b.gainDrive < 0.35f ? 0.35f : (4.0f < b.gainDrive ? 4.0f : b.gainDrive);
+        const Vec driveLimited = clampBetween (b.gainDrive, 0.35f, 4.0f);
 
         const Vec xg = f.x * b.gain;
         const Vec a = absOf (xg);
@@ -896,7 +943,7 @@ namespace
                                 || character == CharacterId::transformer || character == CharacterId::console4K;
 
     template <CharacterId character>
-    ZARVEK_LANES_INLINE Shaped shape (const FollowerLanes& f, int channel, const KernelBlockValues& b, const TableView& tables,
+    ZARVEK_LANES_INLINE Shaped shape (const FollowerLanes& f, int channel, const ValueLanes& b, const TableView& tables,
                                       const SaturationDrive& drive, HeatMemo& memo) noexcept
     {
         if constexpr (character == CharacterId::discrete12)
@@ -921,18 +968,19 @@ namespace
         kernel's output into the chunk, the side part into the pass; returns the
         largest change. */
     template <CharacterId character>
-    Vec shapeChunk (Chunk& chunk, int channel, const Pass& pass, int start, int length, const KernelBlockValues& b,
-                    const TableView& tables, const SaturationDrive& drive) noexcept
+    Vec shapeChunk (Chunk& chunk, int channel, const Pass& pass, int start, int length, const KernelValues& steady,
+                    const ValueChunk* moving, const TableView& tables, const SaturationDrive& drive) noexcept
     {
         const Vec laneOffsets { 0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f };
         padChunk (chunk, length);
         float* sides = pass.sides != nullptr ? pass.sides[channel] + start : nullptr;
         HeatMemo memo;
         Vec activity {};
+        const ValueLanes steadyValues = steadyLanes (steady);
         for (int i = 0; i < length; i += width)
         {
             const auto lanes = readLanes<character> (chunk, i);
-            const auto shaped = shape<character> (lanes, channel, b, tables, drive, memo);
+            const auto shaped = shape<character> (lanes, channel, moving != nullptr ? readValues (*moving, i) : steadyValues, tables, drive, memo);
             store (chunk.y + i, shaped.y);
             const Lanes inChunk = (laneOffsets + static_cast<float> (i)) < static_cast<float> (length);
             activity = maxOf (activity, inChunk ? absOf (shaped.y - lanes.x) : Vec {});
@@ -950,23 +998,28 @@ namespace
     }
 
     template <CharacterId character, int numChannels>
-    float runPass (const KernelCoefficients& c, float dcCoefficient, const Pass& pass, const KernelBlockValues& b,
+    float runPass (const KernelCoefficients& c, float dcCoefficient, const Pass& pass, const PassValues& values,
                    const TableView& tables) noexcept
     {
         const SaturationDrive drive (tables.drives[static_cast<int> (character)]);
         const FollowerCoefficients coefficients (c);
         auto followers = loadFollowers (pass.states, numChannels);
         Chunk chunks[numChannels];
+        ValueChunk movingValues;
+        const ValueChunk* moving = values.moving ? &movingValues : nullptr;
+        const KernelValues& steady = values.course->end;
         Vec activity {};
 
         int previousStart = 0, previousLength = 0;
         for (int start = 0; start < pass.numSamples; start += chunkLength)
         {
             const int length = pass.numSamples - start < chunkLength ? pass.numSamples - start : chunkLength;
-            followChunk<character, numChannels> (followers, coefficients, b.gain, dcCoefficient, pass, start, length, previousStart,
-                                                 previousLength, chunks);
+            if (moving != nullptr)
+                fillValues (movingValues, character, *values.course, start, length, pass.numSamples);
+            followChunk<character, numChannels> (followers, coefficients, steady.gain, moving != nullptr ? movingValues.gain : nullptr,
+                                                 dcCoefficient, pass, start, length, previousStart, previousLength, chunks);
             for (int ch = 0; ch < numChannels; ++ch)
-                activity = maxOf (activity, shapeChunk<character> (chunks[ch], ch, pass, start, length, b, tables, drive));
+                activity = maxOf (activity, shapeChunk<character> (chunks[ch], ch, pass, start, length, steady, moving, tables, drive));
             previousStart = start;
             previousLength = length;
         }
@@ -981,28 +1034,28 @@ namespace
     }
 
     template <CharacterId character>
-    float runCharacter (const KernelCoefficients& c, float dcCoefficient, const Pass& pass, const KernelBlockValues& b,
+    float runCharacter (const KernelCoefficients& c, float dcCoefficient, const Pass& pass, const PassValues& values,
                         const TableView& tables) noexcept
     {
-        return pass.numChannels == 2 ? runPass<character, 2> (c, dcCoefficient, pass, b, tables)
-                                     : runPass<character, 1> (c, dcCoefficient, pass, b, tables);
+        return pass.numChannels == 2 ? runPass<character, 2> (c, dcCoefficient, pass, values, tables)
+                                     : runPass<character, 1> (c, dcCoefficient, pass, values, tables);
     }
 
-    float run (CharacterId character, const KernelCoefficients& c, float dcCoefficient, const Pass& pass, const KernelBlockValues& b,
+    float run (CharacterId character, const KernelCoefficients& c, float dcCoefficient, const Pass& pass, const PassValues& values,
                const TableView& tables) noexcept
     {
         switch (character)
         {
-            case CharacterId::discrete12: return runCharacter<CharacterId::discrete12> (c, dcCoefficient, pass, b, tables);
-            case CharacterId::transformer: return runCharacter<CharacterId::transformer> (c, dcCoefficient, pass, b, tables);
-            case CharacterId::graphiteRack: return runCharacter<CharacterId::graphiteRack> (c, dcCoefficient, pass, b, tables);
-            case CharacterId::pureOne: return runCharacter<CharacterId::pureOne> (c, dcCoefficient, pass, b, tables);
-            case CharacterId::classA73: return runCharacter<CharacterId::classA73> (c, dcCoefficient, pass, b, tables);
-            case CharacterId::vintage25: return runCharacter<CharacterId::vintage25> (c, dcCoefficient, pass, b, tables);
-            case CharacterId::redChannel: return runCharacter<CharacterId::redChannel> (c, dcCoefficient, pass, b, tables);
+            case CharacterId::discrete12: return runCharacter<CharacterId::discrete12> (c, dcCoefficient, pass, values, tables);
+            case CharacterId::transformer: return runCharacter<CharacterId::transformer> (c, dcCoefficient, pass, values, tables);
+            case CharacterId::graphiteRack: return runCharacter<CharacterId::graphiteRack> (c, dcCoefficient, pass, values, tables);
+            case CharacterId::pureOne: return runCharacter<CharacterId::pureOne> (c, dcCoefficient, pass, values, tables);
+            case CharacterId::classA73: return runCharacter<CharacterId::classA73> (c, dcCoefficient, pass, values, tables);
+            case CharacterId::vintage25: return runCharacter<CharacterId::vintage25> (c, dcCoefficient, pass, values, tables);
+            case CharacterId::redChannel: return runCharacter<CharacterId::redChannel> (c, dcCoefficient, pass, values, tables);
             case CharacterId::console4K: break;
         }
-        return runCharacter<CharacterId::console4K> (c, dcCoefficient, pass, b, tables);
+        return runCharacter<CharacterId::console4K> (c, dcCoefficient, pass, values, tables);
     }
 } // namespace
 } // namespace zarvek::pre::kernels

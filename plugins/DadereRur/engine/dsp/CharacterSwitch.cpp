@@ -1,5 +1,7 @@
 #include "CharacterSwitch.h"
 
+#include "plugins/shared/dsp/Shaping.h"
+
 #include <cmath>
 
 namespace zarvek::pre
@@ -7,95 +9,121 @@ namespace zarvek::pre
 namespace
 {
     constexpr double fadeSeconds = 0.006;
-    constexpr float silentGain = 0.000001f;
+    /** As long as a model bank warms a new quality slot: the models' memory reaches back about 0.13 s. */
+    constexpr double warmUpSeconds = 0.2;
 
-    float smoothStep (float x) noexcept
+    int samplesFor (double sampleRate, double seconds) noexcept
     {
-        const float t = juce::jlimit (0.0f, 1.0f, x);
-        return t * t * (3.0f - 2.0f * t);
+        return static_cast<int> (std::max (1.0, std::nearbyint (sampleRate * seconds)));
     }
 } // namespace
 
 void CharacterSwitch::prepare (const StageSpec& spec) noexcept
 {
-    step = 1.0f / static_cast<float> (std::max (1.0, std::nearbyint (spec.sampleRate * fadeSeconds)));
+    fadeLength = samplesFor (spec.sampleRate, fadeSeconds);
+    warmUpLength = samplesFor (spec.sampleRate, warmUpSeconds);
+    shares.assign ((size_t) std::max (1, spec.maximumBlockSize), 0.0f);
     reset();
 }
 
 void CharacterSwitch::reset() noexcept
 {
-    currentIndex = pendingIndex;
-    holdSamples = 0;
-    gain = 1.0f;
-    direction = 0;
-    started = false;
+    currentIndex = selectedIndex;
+    incomingIndex = -1;
+    heardVoice = 0;
+    warmUpRemaining = fadeCount = direction = 0;
+    incomingStartPending = sharesValid = started = false;
 }
 
-void CharacterSwitch::request (int requestedIndex, int reportedLatency) noexcept
+void CharacterSwitch::startIncoming (int index) noexcept
 {
-    if (currentIndex < 0 || ! started)
-    {
-        pendingIndex = currentIndex = requestedIndex;
-        gain = 1.0f;
-        direction = 0;
-        return;
-    }
+    incomingIndex = index;
+    warmUpRemaining = warmUpLength;
+    fadeCount = 0;
+    direction = 1;
+    incomingStartPending = true;
+}
 
-    pendingIndex = requestedIndex;
-    const bool changed = requestedIndex != currentIndex;
-
-    if (gain <= silentGain && changed)
+void CharacterSwitch::request (int requestedIndex) noexcept
+{
+    if (! started)
     {
-        gain = 0.0f;
-        holdSamples = 2 * reportedLatency;
-        direction = 1;
         currentIndex = requestedIndex;
+        incomingIndex = -1;
+        started = true;
+        return;
     }
-    else if (changed)
+
+    if (! hasIncoming())
     {
+        if (requestedIndex != currentIndex)
+            startIncoming (requestedIndex);
+        return;
+    }
+
+    if (warmUpRemaining > 0)
+    {
+        // Not heard yet: cancel, or warm the newest choice up from the start.
+        if (requestedIndex == currentIndex)
+            incomingIndex = -1;
+        else if (requestedIndex != incomingIndex)
+            startIncoming (requestedIndex);
+        return;
+    }
+
+    if (requestedIndex == currentIndex)
         direction = -1;
-    }
-    else if (gain < 1.0f)
-    {
+    else if (requestedIndex == incomingIndex)
         direction = 1;
-    }
 }
 
-void CharacterSwitch::crossfade (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& transparent, int numChannels) noexcept
+bool CharacterSwitch::takeIncomingStart() noexcept
 {
-    if (! isFading())
+    const bool pending = incomingStartPending && hasIncoming();
+    incomingStartPending = false;
+    return pending;
+}
+
+void CharacterSwitch::crossfade (juce::AudioBuffer<float>& heard, const juce::AudioBuffer<float>& incoming, int numChannels) noexcept
+{
+    sharesValid = false;
+    if (! hasIncoming())
         return;
 
-    float* const* out = buffer.getArrayOfWritePointers();
-    const float* const* fill = transparent.getArrayOfReadPointers();
+    const int n = heard.getNumSamples();
+    sharesValid = n <= static_cast<int> (shares.size());
+    float* const* out = heard.getArrayOfWritePointers();
+    const float* const* in = incoming.getArrayOfReadPointers();
 
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    for (int i = 0; i < n; ++i)
     {
-        const float f = smoothStep (gain);
+        float share = 0.0f;
+        if (warmUpRemaining > 0)
+            --warmUpRemaining;
+        else
+        {
+            fadeCount = juce::jlimit (0, fadeLength, fadeCount + direction);
+            share = smoothStep01 (static_cast<float> (fadeCount) / static_cast<float> (fadeLength));
+        }
+        if (sharesValid)
+            shares[(size_t) i] = share;
+
         for (int c = 0; c < numChannels; ++c)
         {
-            const float t = fill[c][i];
-            const float y = t + (out[c][i] - t) * f;
+            const float y = out[c][i] + (in[c][i] - out[c][i]) * share;
             out[c][i] = std::isfinite (y) ? y : 0.0f;
         }
-
-        if (direction < 0)
-        {
-            gain = std::max (gain - step, 0.0f);
-            if (gain <= 0.0f)
-                direction = 0;
-        }
-        else if (direction > 0)
-        {
-            if (holdSamples > 0)
-                --holdSamples;
-            else
-            {
-                gain = std::min (gain + step, 1.0f);
-                if (gain >= 1.0f)
-                    direction = 0;
-            }
-        }
     }
+
+    if (warmUpRemaining > 0)
+        return;
+    if (fadeCount >= fadeLength)
+    {
+        currentIndex = incomingIndex;
+        heardVoice = 1 - heardVoice;
+        incomingIndex = -1;
+    }
+    else if (fadeCount <= 0 && direction < 0)
+        incomingIndex = -1;
 }
 } // namespace zarvek::pre

@@ -75,7 +75,7 @@ float KernelPath::getOversamplerLatency() const noexcept
     return mainOversampler != nullptr ? mainOversampler->getLatencyInSamples() : 0.0f;
 }
 
-float KernelPath::process (juce::AudioBuffer<float>& buffer, int numChannels, CharacterId character, const KernelBlockValues& values) noexcept
+float KernelPath::process (juce::AudioBuffer<float>& buffer, int numChannels, CharacterId character, const KernelCourse& course) noexcept
 {
     const int passLength = buffer.getNumSamples();
     juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) numChannels, (size_t) passLength);
@@ -91,7 +91,7 @@ float KernelPath::process (juce::AudioBuffer<float>& buffer, int numChannels, Ch
         sides[c] = sideUpsampled.getChannelPointer ((size_t) c);
     }
     const float activity = processCharacterKernel (character, coefficients, kernelDcCoefficient, upsampled, sidePathActive ? sides : nullptr,
-                                                   numChannels, (int) up.getNumSamples(), states.data(), values);
+                                                   numChannels, (int) up.getNumSamples(), states.data(), course);
 
     if (sidePathActive)
     {

@@ -28,13 +28,17 @@ public:
     /** Oversamplers, delays, kernel states and DC blockers at rest; the side path unused. */
     void reset() noexcept;
 
+    /** Takes over another path's kernel states (envelopes, filters, DC
+        blocker), as one character's kernel leaves them to the next. */
+    void takeStates (const KernelPath& other) noexcept { states = other.states; }
+
     /** Starts the side path from rest when it comes back into use. */
     void useSide (bool shouldUse) noexcept;
 
-    /** Equalised input in, delayed kernel path out, in place. The side part,
-        when in use, lands in getSideBuffer(). Returns the largest change the
-        kernel made to a sample. */
-    float process (juce::AudioBuffer<float>& buffer, int numChannels, CharacterId character, const KernelBlockValues& values) noexcept;
+    /** Equalised input in, delayed kernel path out, in place, the kernel taking
+        the course's values sample by sample. The side part, when in use, lands
+        in getSideBuffer(). Returns the largest change the kernel made to a sample. */
+    float process (juce::AudioBuffer<float>& buffer, int numChannels, CharacterId character, const KernelCourse& course) noexcept;
 
     const juce::AudioBuffer<float>& getSideBuffer() const noexcept { return sideBuffer; }
     bool isSideActive() const noexcept { return sidePathActive; }

@@ -29,13 +29,13 @@ KernelCoefficients KernelCoefficients::forRate (double oversampledRate) noexcept
     return c;
 }
 
-KernelBlockValues makeKernelBlockValues (CharacterId character, float headroomUsed, float inputHeat, float texture) noexcept
+KernelValues makeKernelValues (CharacterId character, float headroomUsed, float inputHeat, float texture) noexcept
 {
     constexpr float headroomDecades = 1.2f; // 24 dB of headroom as a power of ten
     constexpr float smallestGain = 0.001f;
     constexpr float driveExponent = 0.55f;
 
-    KernelBlockValues values { headroomUsed, inputHeat, texture };
+    KernelValues values { headroomUsed, inputHeat, texture };
     if (character == CharacterId::transformer)
     {
         const float gain = std::pow (10.0f, headroomDecades * headroomUsed);
@@ -44,5 +44,16 @@ KernelBlockValues makeKernelBlockValues (CharacterId character, float headroomUs
         values.gainDrive = std::pow (gain, driveExponent);
     }
     return values;
+}
+
+KernelValues KernelCourse::at (CharacterId character, int i, int n) const noexcept
+{
+    if (isSteady() || i + 1 >= n)
+        return end;
+    // Counted back from the end, so the pass ends on end's values exactly.
+    const float toGo = static_cast<float> (n - 1 - i) / static_cast<float> (n);
+    const auto along = [toGo] (float from, float to) { return to - (to - from) * toGo; };
+    return makeKernelValues (character, along (start.headroomUsed, end.headroomUsed), along (start.inputHeat, end.inputHeat),
+                             along (start.texture, end.texture));
 }
 } // namespace zarvek::pre

@@ -3,7 +3,7 @@
 #include "PreampCharacters.h"
 
 /** What a character kernel reads and keeps: its coefficients for the
-    oversampled rate, its state per channel and the values of a pass. */
+    oversampled rate, its state per channel and the values of each sample. */
 namespace zarvek::pre
 {
 /** One-pole coefficients of the kernels for one oversampled rate. */
@@ -26,16 +26,40 @@ struct CharacterKernelState
     float dcIn = 0, dcOut = 0;
 };
 
-/** Values the chain fixes for a whole pass. Only "TR" uses the gains (it
-    works up to 24 dB hotter and comes back down); the others get 1. */
-struct KernelBlockValues
+/** What a kernel reads at one sample besides the sample and its state. Only
+    "TR" uses the gains (it works up to 24 dB hotter and comes back down); the
+    others get 1. */
+struct KernelValues
 {
     float headroomUsed = 1.0f;
     float inputHeat = 0.0f;
     float texture = 100.0f;
     float gain = 1.0f, gainInverse = 1.0f, gainDrive = 1.0f;
+
+    bool operator== (const KernelValues& other) const noexcept
+    {
+        return headroomUsed == other.headroomUsed && inputHeat == other.inputHeat && texture == other.texture && gain == other.gain
+               && gainInverse == other.gainInverse && gainDrive == other.gainDrive;
+    }
 };
 
-/** The pass values of a character's kernel; for "TR" the gains of 24 x headroomUsed dB. */
-KernelBlockValues makeKernelBlockValues (CharacterId character, float headroomUsed, float inputHeat, float texture) noexcept;
+/** A character's kernel values; for "TR" the gains of 24 x headroomUsed dB. */
+KernelValues makeKernelValues (CharacterId character, float headroomUsed, float inputHeat, float texture) noexcept;
+
+/** The kernel values over a pass: each control's course from where the last
+    pass ended (start) to where this one ends (end), in equal steps per
+    oversampled sample, so that no pass starts with a step and the last sample
+    has the values the pass is given. */
+struct KernelCourse
+{
+    KernelValues start, end;
+
+    static KernelCourse steady (const KernelValues& values) noexcept { return { values, values }; }
+
+    bool isSteady() const noexcept { return start == end; }
+
+    /** The character's kernel values at sample i of a pass of n samples; the
+        last one's are end's. */
+    KernelValues at (CharacterId character, int i, int n) const noexcept;
+};
 } // namespace zarvek::pre

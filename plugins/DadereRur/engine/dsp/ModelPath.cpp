@@ -58,6 +58,7 @@ void ModelPath::prepare (const StageSpec& spec)
     const int channels = juce::jlimit (1, maxChannels, spec.numChannels);
     modelWet.reset (rampSteps (spec.sampleRate, weightRampSeconds));
     modelBuffer.setSize (channels, std::max (1, spec.maximumBlockSize));
+    driveGains.assign ((size_t) std::max (1, spec.maximumBlockSize), 1.0f);
 
     // The model's own latency and this delay together make the chain's.
     const float alignment = kernelOversamplerLatency (spec.sampleRate);
@@ -133,19 +134,26 @@ bool ModelPath::usesSide (CharacterId character) const noexcept
     return characterOf (character).model.usesSide() && (decision.running || isWeightAudible());
 }
 
-float ModelPath::driveInput (CharacterId character, float headroomUsed, float texturePercent) noexcept
+float ModelPath::driveInput (CharacterId character, const PieceRamp& headroomUsed, const PieceRamp& texture) noexcept
 {
-    const float gain = gainFromDb (driveDb (characterOf (character).model, headroomUsed, texturePercent));
+    const auto& blendConstants = characterOf (character).model;
+    const int n = modelBuffer.getNumSamples();
+    driveGain = gainFromDb (driveDb (blendConstants, headroomUsed.end, texture.end));
+    driveMoving = (! headroomUsed.isSteady() || ! texture.isSteady()) && n <= static_cast<int> (driveGains.size());
+    if (driveMoving)
+        for (int i = 0; i < n; ++i)
+            driveGains[(size_t) i] = i + 1 < n ? gainFromDb (driveDb (blendConstants, headroomUsed.at (i, n), texture.at (i, n))) : driveGain;
+
     if (! modelBuffer.hasBeenCleared())
     {
         for (int c = 0; c < numChannelsInPass; ++c)
         {
             float* samples = modelBuffer.getWritePointer (c);
-            for (int i = 0; i < modelBuffer.getNumSamples(); ++i)
-                samples[i] = softLimit (samples[i] * gain);
+            for (int i = 0; i < n; ++i)
+                samples[i] = softLimit (samples[i] * driveGainAt (i));
         }
     }
-    return gain;
+    return driveGain;
 }
 
 void ModelPath::modelDidNotRun (int passLength) noexcept
@@ -154,9 +162,9 @@ void ModelPath::modelDidNotRun (int passLength) noexcept
     modelWet.skip (passLength);
 }
 
-void ModelPath::returnGain (const ModelBlend& blend, float driveGain) noexcept
+void ModelPath::returnGain (const ModelBlend& blend) noexcept
 {
-    const float down = blend.makeup / std::max (driveGain, smallestDriveGain);
+    const float steadyDown = blend.makeup / std::max (driveGain, smallestDriveGain);
     // The model's two sides sit apart by twice the character's offset.
     const float leftGain = std::pow (10.0f, blend.channelOffsetDb * 0.05f);
     const float rightGain = std::pow (10.0f, -blend.channelOffsetDb * 0.05f);
@@ -169,6 +177,7 @@ void ModelPath::returnGain (const ModelBlend& blend, float driveGain) noexcept
         auto& previousOut = dcOut[(size_t) c];
         for (int i = 0; i < modelBuffer.getNumSamples(); ++i)
         {
+            const float down = driveMoving ? blend.makeup / std::max (driveGains[(size_t) i], smallestDriveGain) : steadyDown;
             const float y = cleaned (samples[i]) * down * channelGain;
             const float z = y - previousIn + modelDcCoefficient * previousOut;
             previousIn = y;
@@ -199,21 +208,24 @@ void ModelPath::align (const ModelBlend& blend, Fir256& fir) noexcept
 }
 
 float ModelPath::blend (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& side, bool useSide, CharacterId character,
-                        float headroomUsed, float inputHeat, float driveGain, Fir256& fir) noexcept
+                        const CharacterPush& push, Fir256& fir) noexcept
 {
     const auto& blendConstants = characterOf (character).model;
-    returnGain (blendConstants, driveGain);
+    returnGain (blendConstants);
     align (blendConstants, fir);
 
-    const auto weights = modelBlendWeights (blendConstants, headroomUsed, inputHeat);
+    const int n = buffer.getNumSamples();
+    const bool weightsMove = ! push.isSteady();
+    const auto steadyWeights = modelBlendWeights (blendConstants, push.headroomUsed.end, push.inputHeat.end);
     const int channels = std::min (numChannelsInPass, buffer.getNumChannels());
     float* const* out = buffer.getArrayOfWritePointers();
     const float* const* model = modelBuffer.getArrayOfReadPointers();
     const float* const* sides = side.getArrayOfReadPointers();
     float activity = 0.0f;
 
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    for (int i = 0; i < n; ++i)
     {
+        const auto weights = weightsMove ? modelBlendWeights (blendConstants, push.headroomUsed.at (i, n), push.inputHeat.at (i, n)) : steadyWeights;
         const float w = juce::jlimit (0.0f, 1.0f, modelWet.getNextValue());
         const float modelWeight = weights.model * w;
         const float sideWeight = useSide ? weights.side * w * w : 0.0f;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CharacterPush.h"
 #include "PreampCharacters.h"
 #include "plugins/shared/dsp/RingDelay.h"
 #include "plugins/shared/dsp/StageSpec.h"
@@ -7,6 +8,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <vector>
 
 namespace zarvek::pre
 {
@@ -57,31 +59,38 @@ public:
     /** The character's kernel side part joins the blend in this pass. */
     bool usesSide (CharacterId character) const noexcept;
 
-    /** Drives and soft-limits the model buffer; returns the drive gain. */
-    float driveInput (CharacterId character, float headroomUsed, float texturePercent) noexcept;
+    /** Drives and soft-limits the model buffer by the drive of the headroom
+        used and the texture (percent), sample by sample along their courses;
+        returns the drive gain the pass ends on. */
+    float driveInput (CharacterId character, const PieceRamp& headroomUsed, const PieceRamp& texture) noexcept;
 
     juce::AudioBuffer<float>& getModelBuffer() noexcept { return modelBuffer; }
 
     /** The model could not run this pass: the kernel path plays alone. */
     void modelDidNotRun (int passLength) noexcept;
 
-    /** After the model ran: brings its output back down, aligns it with the
-        kernel path (the FIR, or a plain delay for kernel 2) and blends it into
-        the buffer by the character's weights. Returns the largest change the
-        blend made to a sample. */
+    /** After the model ran: brings its output back down by the drive of each
+        sample, aligns it with the kernel path (the FIR, or a plain delay for
+        kernel 2) and blends it into the buffer by the character's weights at
+        each sample's push. Returns the largest change the blend made to a sample. */
     float blend (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& side, bool useSide, CharacterId character,
-                 float headroomUsed, float inputHeat, float driveGain, Fir256& fir) noexcept;
+                 const CharacterPush& push, Fir256& fir) noexcept;
 
     float getWeight() const noexcept { return modelWet.getCurrentValue(); }
     bool isWeightAudible() const noexcept;
 
 private:
-    void returnGain (const ModelBlend& blend, float driveGain) noexcept;
+    void returnGain (const ModelBlend& blend) noexcept;
+    float driveGainAt (int i) const noexcept { return driveMoving ? driveGains[(size_t) i] : driveGain; }
     void align (const ModelBlend& blend, Fir256& fir) noexcept;
 
     Decision decision;
     juce::SmoothedValue<float> modelWet;
     juce::AudioBuffer<float> modelBuffer;
+    /** The drive gain of each sample of the pass while the drive moves, else driveGain throughout. */
+    std::vector<float> driveGains;
+    float driveGain = 1.0f;
+    bool driveMoving = false;
     RingDelay modelPathDelay;
     std::array<float, maxChannels> dcIn {}, dcOut {};
     float modelDcCoefficient = 0.0f;

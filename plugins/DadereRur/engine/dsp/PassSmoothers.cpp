@@ -11,10 +11,11 @@ constexpr double textureSeconds = 0.04;
 constexpr double mixSeconds = 0.03;
 constexpr float maximumHeadroomDb = 24.0f;
 
-void moveOn (juce::SmoothedValue<float>& smoother, float target, int passLength) noexcept
+PieceRamp moveOn (juce::SmoothedValue<float>& smoother, float target, int passLength) noexcept
 {
+    const float start = smoother.getCurrentValue();
     smoother.setTargetValue (target);
-    smoother.skip (passLength);
+    return { start, smoother.skip (passLength) };
 }
 } // namespace
 
@@ -38,15 +39,16 @@ void PassSmoothers::setTargets (float headroomDb, float texturePercent, float mi
     mix.setTargetValue (mixFraction);
 }
 
-void PassSmoothers::advance (float headroomDb, float texturePercent, float mixFraction, int passLength) noexcept
+PassSmoothers::Courses PassSmoothers::advance (float headroomDb, float texturePercent, float mixFraction, int passLength) noexcept
 {
-    moveOn (headroom, headroomDb, passLength);
-    moveOn (texture, texturePercent, passLength);
-    moveOn (mix, mixFraction, passLength);
+    const auto headroomCourse = moveOn (headroom, headroomDb, passLength);
+    return { { headroomUsedAt (headroomCourse.start), headroomUsedAt (headroomCourse.end) },
+             moveOn (texture, texturePercent, passLength),
+             moveOn (mix, mixFraction, passLength) };
 }
 
-float PassSmoothers::headroomUsed() const noexcept
+float PassSmoothers::headroomUsedAt (float headroomDb) noexcept
 {
-    return 1.0f - juce::jlimit (0.0f, maximumHeadroomDb, headroom.getCurrentValue()) / maximumHeadroomDb;
+    return 1.0f - juce::jlimit (0.0f, maximumHeadroomDb, headroomDb) / maximumHeadroomDb;
 }
 } // namespace zarvek::pre

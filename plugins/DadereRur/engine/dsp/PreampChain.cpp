@@ -39,6 +39,7 @@ void PreampChain::prepare (const StageSpec& spec, int quality)
     chainLatency = chainLatencyFor (sampleRate, models.getLatency());
     reportedLatency = roundHalfAwayFromZero (chainLatency);
     dryCopy.setSize (std::max (1, spec.numChannels), std::max (1, spec.maximumBlockSize));
+    incomingPass.setSize (dryCopy.getNumChannels(), dryCopy.getNumSamples());
 
     followParameters (quality);
     const auto chainSpec = spec.withLatency (chainLatency);
@@ -63,8 +64,43 @@ void PreampChain::followParameters (int quality) noexcept
     smoothers.setTargets (parameters.headroomDb(), parameters.texturePercent(), parameters.mixFraction());
     dryWet.setMix (parameters.mixFraction());
     characterSwitch.select (preamp);
-    modelPath.setModelReady (quality != 0 && models.isReady (characterAt (preamp)));
+    for (auto& voice : voices)
+    {
+        voice.select (characterAt (preamp));
+        voice.setModelReady (quality != 0 && models.isReady (characterAt (preamp)));
+    }
     outputGain.setTargetDb (parameters.outputDb());
+}
+
+void PreampChain::followCharacter (int quality) noexcept
+{
+    characterSwitch.request (parameters.preampIndex());
+    heardVoice().select (characterAt (characterSwitch.getCurrentIndex()));
+    if (characterSwitch.takeIncomingStart())
+    {
+        const auto incoming = characterAt (characterSwitch.getIncomingIndex());
+        auto& voice = incomingVoice();
+        voice.setModelReady (quality != 0 && models.isReady (incoming));
+        voice.start (incoming, heardVoice());
+    }
+}
+
+float PreampChain::runVoices (juce::AudioBuffer<float>& buffer, int numChannels, const CharacterVoice::PassContext& voiceContext) noexcept
+{
+    const bool changing = characterSwitch.hasIncoming();
+    if (changing)
+    {
+        incomingPass.setSize (numChannels, buffer.getNumSamples(), false, false, true);
+        for (int c = 0; c < numChannels; ++c)
+            incomingPass.copyFrom (c, 0, buffer, c, 0, buffer.getNumSamples());
+    }
+    const float activity = heardVoice().process (buffer, numChannels, models, voiceContext);
+    if (changing)
+    {
+        incomingVoice().process (incomingPass, numChannels, models, voiceContext);
+        characterSwitch.crossfade (buffer, incomingPass, numChannels);
+    }
+    return activity;
 }
 
 void PreampChain::updateMeters (CharacterId character, int numChannels, float inputPeak, float outputPeak, float activity,
@@ -74,7 +110,7 @@ void PreampChain::updateMeters (CharacterId character, int numChannels, float in
     decayMeter (outputs.outputPeakMeter, peakMeterDecay, outputPeak);
     decayMeter (outputs.characterActivityMeter, activityMeterDecay, activity);
     decayMeter (outputs.driveMeter, driveMeterDecay,
-                driveMeterValue (character, &kernelPath.getState (0), numChannels, push.headroomUsed, push.inputHeat));
+                driveMeterValue (character, &heardVoice().getKernelPath().getState (0), numChannels, push.headroomUsed.end, push.inputHeat.end));
 }
 
 void PreampChain::process (juce::AudioBuffer<float>& buffer, const PassContext& context) noexcept
@@ -88,12 +124,11 @@ void PreampChain::process (juce::AudioBuffer<float>& buffer, const PassContext& 
         return;
 
     inputGain.setTargetDb (parameters.inputDb());
-    characterSwitch.request (parameters.preampIndex(), reportedLatency);
-    const CharacterId character = characterAt (characterSwitch.currentIndex);
+    followCharacter (context.quality);
+    const CharacterId character = characterAt (characterSwitch.getCurrentIndex());
+    const int incomingIndex = characterSwitch.getIncomingIndex();
 
-    smoothers.advance (parameters.headroomDb(), parameters.texturePercent(), parameters.mixFraction(), passLength);
-    const float texture = smoothers.texture.getCurrentValue();
-    const float mix = smoothers.mix.getCurrentValue();
+    const auto courses = smoothers.advance (parameters.headroomDb(), parameters.texturePercent(), parameters.mixFraction(), passLength);
     const float outputDb = parameters.outputDb();
     const bool aliveOn = parameters.aliveOn();
     outputs.gainMatch.setSwitch (parameters.gainMatchOn());
@@ -105,45 +140,22 @@ void PreampChain::process (juce::AudioBuffer<float>& buffer, const PassContext& 
 
     // Input gain and console pre-drive.
     const bool preDriveActive = preDrive.setTargetDb (context.tonePreDriveDb, passLength);
+    const float heatBefore = inputGain.getInputHeat();
     const float inputPeak = inputGain.process (buffer, n, preDrive, preDriveActive);
     bound (buffer, n);
-    const CharacterPush push { smoothers.headroomUsed(), inputGain.getInputHeat() };
+    const CharacterPush push { courses.headroomUsed, { heatBefore, inputGain.getInputHeat() } };
 
     // Console load of the other linked PREs, then the alive sag.
     const bool readLoad = context.mixLinked && context.consoleActive && context.telemetry != nullptr;
     aliveEngine.setCharacter (character);
     aliveEngine.setConsoleLoad (readLoad ? context.telemetry->readConsoleLoad (false).sum : 0.0f);
-
-    transparent.process (buffer, dryCopy, n, mix, preDriveActive ? &preDrive : nullptr);
     const bool sagRan = aliveSag.process (aliveEngine, buffer, n, aliveOn, aliveDriveScale (push));
 
     if (context.publishTelemetry && context.telemetry != nullptr)
         context.telemetry->publishLevel (context.mixLinked, static_cast<float> (aliveEngine.getTelemetryLevel()));
 
-    // Model decision, then the kernel path.
-    const bool modelRunning = context.quality != 0 && models.isReady (character);
-    const auto decision = modelPath.decide (modelRunning, context.offline, buffer, n);
-    const bool useSide = modelPath.usesSide (character);
-    kernelPath.useSide (useSide);
-
     dryWet.pushDry (dryCopy, n);
-    characterEq.apply (buffer, n, character);
-    float activity = kernelPath.process (buffer, n, character, makeKernelBlockValues (character, push.headroomUsed, push.inputHeat, texture));
-
-    // Model path, blended into the kernel path.
-    bool modelPlayed = false;
-    if (decision.needed)
-    {
-        const float driveGain = modelPath.driveInput (character, push.headroomUsed, texture);
-        if (models.process (character, modelPath.getModelBuffer(), n, context.quality, context.offline))
-        {
-            activity = std::max (activity, modelPath.blend (buffer, kernelPath.getSideBuffer(), useSide, character, push.headroomUsed,
-                                                            push.inputHeat, driveGain, fir));
-            modelPlayed = true;
-        }
-    }
-    if (! modelPlayed)
-        modelPath.modelDidNotRun (passLength);
+    const float activity = runVoices (buffer, n, { push, courses.texture, context.quality, context.offline });
 
     if (sagRan)
         aliveSag.applyPostGain (buffer, n);
@@ -152,22 +164,22 @@ void PreampChain::process (juce::AudioBuffer<float>& buffer, const PassContext& 
     if (n == 2)
     {
         aliveWidth.configure (context.toneAlive, aliveOn, character);
+        if (incomingIndex >= 0)
+            aliveWidth.followChange (characterAt (incomingIndex), characterSwitch.fadeShares());
         aliveWidth.process (buffer.getWritePointer (0), buffer.getWritePointer (1), passLength);
     }
 
-    dryWet.setMix (mix);
+    dryWet.setMix (courses.mix.end);
     dryWet.mixWet (buffer, n);
 
-    characterSwitch.crossfade (buffer, transparent.getBuffer(), n);
     lowCut.followParameters (parameters.lowCutEnabled(), parameters.lowCutFrequency(), parameters.legacyLowCutIndex(), parameters.lowCutSlope());
     lowCut.process (buffer);
     outputGain.setTargetDb (outputDb);
     outputGain.process (buffer, n);
     bound (buffer, n);
-    characterSwitch.started = true;
 
     const float outputPeak = scanPassOutput (buffer, dryCopy, n, outputs.gainMatch);
     outputs.gainMatch.evaluate (sampleRate, outputDb, outputs.matchResultCount, outputs.matchSucceeded);
-    updateMeters (character, n, inputPeak, outputPeak, activity, push);
+    updateMeters (characterAt (characterSwitch.getCurrentIndex()), n, inputPeak, outputPeak, activity, push);
 }
 } // namespace zarvek::pre

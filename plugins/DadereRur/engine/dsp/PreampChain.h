@@ -4,24 +4,21 @@
 #include "AliveSag.h"
 #include "AliveWidth.h"
 #include "plugins/DadereRur/engine/parameters/ChainParameters.h"
-#include "CharacterEqualiser.h"
 #include "CharacterSwitch.h"
+#include "CharacterVoice.h"
 #include "DryWetStage.h"
-#include "Fir256.h"
 #include "InputGainStage.h"
-#include "KernelPath.h"
 #include "GainMatchState.h"
 #include "LowCutFilter.h"
-#include "ModelPath.h"
 #include "ModelStage.h"
 #include "OutputGainStage.h"
 #include "PassSmoothers.h"
 #include "PreDriveStage.h"
-#include "TransparentPath.h"
 #include "plugins/shared/dsp/StageSpec.h"
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <tuple>
@@ -38,9 +35,10 @@ namespace zarvek::pre
 float chainLatencyFor (double sampleRate, int modelLatency);
 
 /** The PRE's processed sound for one pass of at most the prepared block size:
-    the kernel path and the model path side by side, blended by character,
-    then alive, pre-drive compensation, width, dry/wet mix, the preamp-change
-    crossfade, low cut and output gain, with gain match and meters. */
+    the character's voice (its kernel path and model path side by side,
+    blended), crossfaded to the incoming character's voice while the preamp
+    changes, then alive, pre-drive compensation, width, dry/wet mix, low cut
+    and output gain, with gain match and meters. */
 class PreampChain
 {
 public:
@@ -98,7 +96,8 @@ public:
     ModelStage& getModels() noexcept { return models; }
     const ModelStage& getModels() const noexcept { return models; }
     const CharacterSwitch& getCharacterSwitch() const noexcept { return characterSwitch; }
-    const ModelPath& getModelPath() const noexcept { return modelPath; }
+    /** The model path of the voice heard. */
+    const ModelPath& getModelPath() const noexcept { return heardVoice().getModelPath(); }
     const LowCutFilter& getLowCut() const noexcept { return lowCut; }
 
 private:
@@ -107,12 +106,20 @@ private:
         chain's. */
     auto stagesAfterModels() noexcept
     {
-        return std::tie (inputGain, preDrive, smoothers, aliveEngine, aliveSag, transparent, characterEq, kernelPath, fir, modelPath,
-                         aliveWidth, dryWet, characterSwitch, lowCut, outputGain);
+        return std::tie (inputGain, preDrive, smoothers, aliveEngine, aliveSag, voices[0], voices[1], aliveWidth, dryWet, characterSwitch,
+                         lowCut, outputGain);
     }
+
+    CharacterVoice& heardVoice() noexcept { return voices[(size_t) characterSwitch.getHeardVoice()]; }
+    const CharacterVoice& heardVoice() const noexcept { return voices[(size_t) characterSwitch.getHeardVoice()]; }
+    CharacterVoice& incomingVoice() noexcept { return voices[(size_t) (1 - characterSwitch.getHeardVoice())]; }
 
     /** The targets of the parameter-driven stages, from the parameters. */
     void followParameters (int quality) noexcept;
+    /** The change of preamp asked for by "model": starts the incoming voice when one begins. */
+    void followCharacter (int quality) noexcept;
+    /** The heard voice, and the incoming one crossfaded into it while the preamp changes. */
+    float runVoices (juce::AudioBuffer<float>& buffer, int numChannels, const CharacterVoice::PassContext& voiceContext) noexcept;
     void updateMeters (CharacterId character, int numChannels, float inputPeak, float outputPeak, float activity,
                        const CharacterPush& push) noexcept;
 
@@ -125,17 +132,15 @@ private:
     PassSmoothers smoothers;
     AliveEngine aliveEngine;
     AliveSag aliveSag;
-    TransparentPath transparent;
-    CharacterEqualiser characterEq;
-    KernelPath kernelPath;
-    Fir256 fir;
-    ModelPath modelPath;
+    std::array<CharacterVoice, 2> voices;
     AliveWidth aliveWidth;
     DryWetStage dryWet;
     CharacterSwitch characterSwitch;
     LowCutFilter lowCut;
     OutputGainStage outputGain;
     juce::AudioBuffer<float> dryCopy;
+    /** The incoming voice's pass while the preamp changes. */
+    juce::AudioBuffer<float> incomingPass;
 
     double sampleRate = 96000.0;
     float chainLatency = 0.0f;

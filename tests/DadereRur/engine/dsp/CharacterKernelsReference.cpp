@@ -55,7 +55,7 @@ namespace
         float pk, t, envDb, lowShare, midShare, heat, hot, compression, lowPass, saturationRamp;
     };
 
-    Prelude prelude (const KernelCoefficients& c, float x, CharacterKernelState& s, const KernelBlockValues& b,
+    Prelude prelude (const KernelCoefficients& c, float x, CharacterKernelState& s, const KernelValues& b,
                      const KernelTuning& tuning) noexcept
     {
         updateFollowers (c, x, s);
@@ -80,7 +80,7 @@ namespace
     }
 
     /** Steps 14 to 16: saturation, output and side sample. */
-    float finish (CharacterId character, const Prelude& p, const KernelTuning& tuning, const KernelBlockValues& b, float input,
+    float finish (CharacterId character, const Prelude& p, const KernelTuning& tuning, const KernelValues& b, float input,
                   float harmonics, float extra, float gain, bool writesSide, float* side) noexcept
     {
         const float amount = ((std::sqrt (p.lowShare) * 0.68f + 0.32f - 1.0f) * tuning.saturationLowShare + 1.0f) * p.saturationRamp;
@@ -97,7 +97,7 @@ namespace
         return (lookupChebyshevShaper (b, t) - valueA) * weight + valueA;
     }
 
-    float discrete12 (const KernelCoefficients& c, float x, CharacterKernelState& s, const KernelBlockValues& b, float* side) noexcept
+    float discrete12 (const KernelCoefficients& c, float x, CharacterKernelState& s, const KernelValues& b, float* side) noexcept
     {
         const auto& tuning = kernelTuning::discrete12;
         const auto p = prelude (c, x, s, b, tuning);
@@ -119,7 +119,7 @@ namespace
         return finish (CharacterId::discrete12, p, tuning, b, input, harmonics, 0.0f, 1.0f, true, side);
     }
 
-    float classA73 (const KernelCoefficients& c, float x, CharacterKernelState& s, const KernelBlockValues& b, float*) noexcept
+    float classA73 (const KernelCoefficients& c, float x, CharacterKernelState& s, const KernelValues& b, float*) noexcept
     {
         const auto& tuning = kernelTuning::classA73;
         const auto p = prelude (c, x, s, b, tuning);
@@ -130,7 +130,7 @@ namespace
         return finish (CharacterId::classA73, p, tuning, b, x, harmonics, 0.0f, fastDbToGain (blend * -0.118f), false, nullptr);
     }
 
-    float pureOne (const KernelCoefficients& c, float x, CharacterKernelState& s, const KernelBlockValues& b, float*) noexcept
+    float pureOne (const KernelCoefficients& c, float x, CharacterKernelState& s, const KernelValues& b, float*) noexcept
     {
         const auto& tuning = kernelTuning::pureOne;
         const auto p = prelude (c, x, s, b, tuning);
@@ -141,7 +141,7 @@ namespace
         return finish (CharacterId::pureOne, p, tuning, b, x, harmonics, 0.0f, 1.0f, false, nullptr);
     }
 
-    float vintage25 (const KernelCoefficients& c, float x, CharacterKernelState& s, const KernelBlockValues& b, float*) noexcept
+    float vintage25 (const KernelCoefficients& c, float x, CharacterKernelState& s, const KernelValues& b, float*) noexcept
     {
         const auto& tuning = kernelTuning::vintage25;
         const auto p = prelude (c, x, s, b, tuning);
@@ -155,7 +155,7 @@ namespace
         return finish (CharacterId::vintage25, p, tuning, b, x, harmonics, extra, gain, false, nullptr);
     }
 
-    float graphiteRack (const KernelCoefficients& c, float x, CharacterKernelState& s, const KernelBlockValues& b, float* side) noexcept
+    float graphiteRack (const KernelCoefficients& c, float x, CharacterKernelState& s, const KernelValues& b, float* side) noexcept
     {
         const auto& tuning = kernelTuning::graphiteRack;
         const auto p = prelude (c, x, s, b, tuning);
@@ -168,7 +168,7 @@ namespace
         return finish (CharacterId::graphiteRack, p, tuning, b, x, harmonics, extra, gain, true, side);
     }
 
-    float redChannel (const KernelCoefficients& c, float x, CharacterKernelState& s, const KernelBlockValues& b, float*) noexcept
+    float redChannel (const KernelCoefficients& c, float x, CharacterKernelState& s, const KernelValues& b, float*) noexcept
     {
         const auto& tuning = kernelTuning::redChannel;
         const auto p = prelude (c, x, s, b, tuning);
@@ -176,7 +176,7 @@ namespace
         return finish (CharacterId::redChannel, p, tuning, b, x, harmonics, 0.0f, 1.0f, false, nullptr);
     }
 
-    float console4K (const KernelCoefficients& c, float x, CharacterKernelState& s, const KernelBlockValues& b, float* side) noexcept
+    float console4K (const KernelCoefficients& c, float x, CharacterKernelState& s, const KernelValues& b, float* side) noexcept
     {
         const auto& tuning = kernelTuning::console4K;
         const auto p = prelude (c, x, s, b, tuning);
@@ -187,7 +187,7 @@ namespace
         return finish (CharacterId::console4K, p, tuning, b, x, harmonics, extra, fastDbToGain (base * -0.93f), true, side);
     }
 
-    float transformer (const KernelCoefficients& c, float x, CharacterKernelState& s, int channel, const KernelBlockValues& b,
+    float transformer (const KernelCoefficients& c, float x, CharacterKernelState& s, int channel, const KernelValues& b,
                        float* side) noexcept
     {
         updateFollowers (c, x, s);
@@ -223,7 +223,7 @@ namespace
 } // namespace
 
 float referenceKernel (CharacterId character, const KernelCoefficients& c, float x, CharacterKernelState& s, int channel,
-                       const KernelBlockValues& b, float* side) noexcept
+                       const KernelValues& b, float* side) noexcept
 {
     if (side != nullptr)
         *side = 0.0f;
@@ -242,13 +242,13 @@ float referenceKernel (CharacterId character, const KernelCoefficients& c, float
 }
 
 float referenceKernelPass (CharacterId character, const KernelCoefficients& c, float dcCoefficient, float* samples, float* sides,
-                           int count, CharacterKernelState& s, int channel, const KernelBlockValues& b) noexcept
+                           int count, CharacterKernelState& s, int channel, const KernelCourse& course) noexcept
 {
     float activity = 0.0f;
     for (int i = 0; i < count; ++i)
     {
         const float x = cleaned (samples[i]);
-        const float y = referenceKernel (character, c, x, s, channel, b, sides != nullptr ? sides + i : nullptr);
+        const float y = referenceKernel (character, c, x, s, channel, course.at (character, i, count), sides != nullptr ? sides + i : nullptr);
         activity = std::max (activity, std::abs (y - x));
 
         const float z = y - s.dcIn + dcCoefficient * s.dcOut;

@@ -10,12 +10,13 @@ namespace zarvek::test
 /** One sample through a character's kernel; given a place for it, the side
     sample is written there (0 for the characters without a side part). */
 float referenceKernel (pre::CharacterId character, const pre::KernelCoefficients& c, float x, pre::CharacterKernelState& state, int channel,
-                       const pre::KernelBlockValues& values, float* side) noexcept;
+                       const pre::KernelValues& values, float* side) noexcept;
 
 /** referenceKernel over one channel of an oversampled block, as the chain runs
-    it: each sample cleaned, shaped, DC-blocked and cleaned again; the side
-    samples written where given. Returns the largest change the kernel made. */
+    it: each sample cleaned, shaped with the course's values at that sample,
+    DC-blocked and cleaned again; the side samples written where given.
+    Returns the largest change the kernel made. */
 float referenceKernelPass (pre::CharacterId character, const pre::KernelCoefficients& c, float dcCoefficient, float* samples,
                            float* sides, int count, pre::CharacterKernelState& state, int channel,
-                           const pre::KernelBlockValues& values) noexcept;
+                           const pre::KernelCourse& course) noexcept;
 } // namespace zarvek::test

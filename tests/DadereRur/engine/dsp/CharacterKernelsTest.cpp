@@ -28,24 +28,24 @@ const char* labelOf (CharacterId character) { return characterOf (character).lab
 
 /** The product's pass over one channel's samples, in place. */
 float productPass (CharacterId character, const KernelCoefficients& c, float dcCoefficient, std::vector<float>& samples,
-                   std::vector<float>* sides, CharacterKernelState& state, const KernelBlockValues& b)
+                   std::vector<float>* sides, CharacterKernelState& state, const KernelValues& b)
 {
     float* channels[] = { samples.data() };
     float* sideChannels[] = { sides != nullptr ? sides->data() : nullptr };
     return processCharacterKernel (character, c, dcCoefficient, channels, sides != nullptr ? sideChannels : nullptr, 1,
-                                   static_cast<int> (samples.size()), &state, b);
+                                   static_cast<int> (samples.size()), &state, KernelCourse::steady (b));
 }
 
 /** One kernel, sample by sample; the product's form or the reference. */
 struct KernelForm
 {
     const char* name;
-    float (*run) (CharacterId, const KernelCoefficients&, float x, CharacterKernelState&, const KernelBlockValues&, float* side);
+    float (*run) (CharacterId, const KernelCoefficients&, float x, CharacterKernelState&, const KernelValues&, float* side);
 };
 
 const KernelForm forms[] = {
     { "product",
-      [] (CharacterId character, const KernelCoefficients& c, float x, CharacterKernelState& s, const KernelBlockValues& b, float* side)
+      [] (CharacterId character, const KernelCoefficients& c, float x, CharacterKernelState& s, const KernelValues& b, float* side)
       {
           std::vector<float> samples { x }, sides { 0.0f };
           productPass (character, c, noDcBlocking, samples, &sides, s, b);
@@ -53,7 +53,7 @@ const KernelForm forms[] = {
           return samples[0];
       } },
     { "reference",
-      [] (CharacterId character, const KernelCoefficients& c, float x, CharacterKernelState& s, const KernelBlockValues& b, float* side)
+      [] (CharacterId character, const KernelCoefficients& c, float x, CharacterKernelState& s, const KernelValues& b, float* side)
       { return referenceKernel (character, c, x, s, 0, b, side); } },
 };
 
@@ -68,23 +68,49 @@ TEST (KernelCoefficients, AreOnePolesOfTheOversampledRate)
     EXPECT_NEAR (c.trAttack, std::exp (-1.0 / (oversampledRate * 0.01)), 1.0e-6);
 }
 
-TEST (KernelBlockValues, OnlyTheTransformerWorksHotter)
+TEST (KernelValues, OnlyTheTransformerWorksHotter)
 {
-    const auto flat = makeKernelBlockValues (CharacterId::graphiteRack, 1.0f, 0.1f, 80.0f);
+    const auto flat = makeKernelValues (CharacterId::graphiteRack, 1.0f, 0.1f, 80.0f);
     EXPECT_EQ (flat.gain, 1.0f);
     EXPECT_EQ (flat.gainInverse, 1.0f);
     EXPECT_EQ (flat.gainDrive, 1.0f);
     EXPECT_EQ (flat.texture, 80.0f);
 
-    const auto noHeadroom = makeKernelBlockValues (CharacterId::transformer, 1.0f, 0.0f, 100.0f);
+    const auto noHeadroom = makeKernelValues (CharacterId::transformer, 1.0f, 0.0f, 100.0f);
     EXPECT_NEAR (noHeadroom.gain, 15.848932f, 1.0e-4f);
     EXPECT_NEAR (noHeadroom.gainInverse, 1.0f / 15.848932f, 1.0e-7f);
     EXPECT_NEAR (noHeadroom.gainDrive, 4.5708819f, 1.0e-4f);
 
-    const auto fullHeadroom = makeKernelBlockValues (CharacterId::transformer, 0.0f, 0.0f, 100.0f);
+    const auto fullHeadroom = makeKernelValues (CharacterId::transformer, 0.0f, 0.0f, 100.0f);
     EXPECT_EQ (fullHeadroom.gain, 1.0f);
     EXPECT_EQ (fullHeadroom.gainInverse, 1.0f);
     EXPECT_EQ (fullHeadroom.gainDrive, 1.0f);
+}
+
+/** A pass's course takes equal steps from where the last pass ended and ends
+    on the values it is given; "TR"'s gains follow its headroom sample by
+    sample. Over four samples from no headroom used to all of it: 0.25, 0.5,
+    0.75, 1, and at 0.5 "TR" works 12 dB hotter (gain 3.981, drive 3.981^0.55). */
+TEST (KernelCourse, StepsEvenlyToItsEndAndFollowsTheTransformersGains)
+{
+    const KernelCourse course { makeKernelValues (CharacterId::transformer, 0.0f, 0.0f, 0.0f),
+                                makeKernelValues (CharacterId::transformer, 1.0f, 0.2f, 100.0f) };
+    const float expectedUsed[] = { 0.25f, 0.5f, 0.75f, 1.0f };
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto values = course.at (CharacterId::transformer, i, 4);
+        EXPECT_NEAR (values.headroomUsed, expectedUsed[i], 1.0e-6f) << i;
+        EXPECT_NEAR (values.inputHeat, 0.2f * expectedUsed[i], 1.0e-6f) << i;
+        EXPECT_NEAR (values.texture, 100.0f * expectedUsed[i], 1.0e-4f) << i;
+    }
+    const auto middle = course.at (CharacterId::transformer, 1, 4);
+    EXPECT_NEAR (middle.gain, 3.9810717f, 1.0e-4f);
+    EXPECT_NEAR (middle.gainInverse, 1.0f / 3.9810717f, 1.0e-6f);
+    EXPECT_NEAR (middle.gainDrive, 2.1379620f, 1.0e-4f);
+    EXPECT_TRUE (course.at (CharacterId::transformer, 3, 4) == course.end);
+
+    EXPECT_TRUE (KernelCourse::steady (course.end).isSteady());
+    EXPECT_FALSE (course.isSteady());
 }
 
 /** "12" bends a hot signal through tanh (x P) / P, P = 2.8 hot^2 + 0.35, before
@@ -97,7 +123,7 @@ TEST (KernelBlockValues, OnlyTheTransformerWorksHotter)
 TEST (CharacterKernels, TwelvesPreShapingFadesInAcrossItsThreshold)
 {
     const auto c = KernelCoefficients::forRate (oversampledRate);
-    const auto values = makeKernelBlockValues (CharacterId::discrete12, 0.75f - 15.0f / 36.0f, 0.0f, 100.0f);
+    const auto values = makeKernelValues (CharacterId::discrete12, 0.75f - 15.0f / 36.0f, 0.0f, 100.0f);
     constexpr int settled = 20000; // 52 ms: 35 of the envelope's attack times
     float previous = 0.0f;
     double largestChange = 0.0;
@@ -153,7 +179,7 @@ TEST (CharacterKernels, HotEnvelopeDrivesEveryKernel)
             state.trLevel = state.trPeak = state.trLow1 = state.trLow2 = x * transformerGain;
 
             float side = -1.0f;
-            const auto b = makeKernelBlockValues (expected.character, headroomUsed, inputHeat, 100.0f);
+            const auto b = makeKernelValues (expected.character, headroomUsed, inputHeat, 100.0f);
             const float y = form.run (expected.character, c, x, state, b, &side);
             EXPECT_NEAR (y, expected.output, 1.0e-5f) << form.name << " " << labelOf (expected.character);
             EXPECT_NEAR (side, expected.side, 1.0e-5f * std::max (1.0e-3f, expected.side)) << form.name << " " << labelOf (expected.character);
@@ -184,7 +210,7 @@ TEST (CharacterKernels, ZeroHeadroomShapesAToneAudibly)
             input[(size_t) i] = static_cast<float> (0.5 * std::sin (2.0 * M_PI * toneHertz * i / oversampledRate));
         output = input;
         CharacterKernelState state;
-        productPass (expected.character, c, noDcBlocking, output, nullptr, state, makeKernelBlockValues (expected.character, 1.0f, 0.0f, 100.0f));
+        productPass (expected.character, c, noDcBlocking, output, nullptr, state, makeKernelValues (expected.character, 1.0f, 0.0f, 100.0f));
 
         double changeSquares = 0.0, inputSquares = 0.0;
         for (int i = length / 2; i < length; ++i)
@@ -208,7 +234,7 @@ TEST (CharacterKernels, SilenceLeavesOnlyTheShapersRestingValue)
         const auto character = characterAt (index);
         std::vector<float> samples (1000, 0.0f), sides (1000, 1.0f);
         CharacterKernelState state;
-        productPass (character, c, noDcBlocking, samples, &sides, state, makeKernelBlockValues (character, 1.0f, 0.2f, 150.0f));
+        productPass (character, c, noDcBlocking, samples, &sides, state, makeKernelValues (character, 1.0f, 0.2f, 150.0f));
         for (size_t i = 0; i < samples.size(); ++i)
         {
             ASSERT_LT (std::abs (samples[i]), inaudible) << labelOf (character);
@@ -225,7 +251,7 @@ TEST (CharacterKernels, FirstSampleOfRedWorkedByHand)
     std::vector<float> samples { 0.5f };
     CharacterKernelState state;
     productPass (CharacterId::redChannel, c, noDcBlocking, samples, nullptr, state,
-                 makeKernelBlockValues (CharacterId::redChannel, defaultHeadroomUsed, 0.0f, 100.0f));
+                 makeKernelValues (CharacterId::redChannel, defaultHeadroomUsed, 0.0f, 100.0f));
     EXPECT_NEAR (samples[0], 0.49941574f, 2.0e-7f);
     EXPECT_NEAR (state.envelope, 0.00086730247f, 1.0e-8f);
     EXPECT_EQ (state.peak, 0.5f);
@@ -249,7 +275,7 @@ TEST (CharacterKernels, ConstantInputSettlesOnTheEndOfTheShaperCurve)
     const auto c = KernelCoefficients::forRate (48000.0);
     for (const auto& expected : cases)
     {
-        const auto b = makeKernelBlockValues (expected.character, defaultHeadroomUsed, 0.0f, 100.0f);
+        const auto b = makeKernelValues (expected.character, defaultHeadroomUsed, 0.0f, 100.0f);
         CharacterKernelState state;
         float y = 0.0f, side = 0.0f;
         for (int i = 0; i < 48000 * 5; ++i)
@@ -269,7 +295,7 @@ TEST (CharacterKernels, OnlyTheCharactersWithASidePartWriteOne)
         for (size_t i = 0; i < samples.size(); ++i)
             samples[i] = 0.9f * std::sin (static_cast<float> (i) * 0.01f);
         CharacterKernelState state;
-        productPass (character, c, noDcBlocking, samples, &sides, state, makeKernelBlockValues (character, 1.0f, 0.2f, 150.0f));
+        productPass (character, c, noDcBlocking, samples, &sides, state, makeKernelValues (character, 1.0f, 0.2f, 150.0f));
 
         float largestSide = 0.0f;
         for (const float side : sides)
@@ -295,7 +321,7 @@ TEST (CharacterKernels, TransformerRightChannelSitsEightHundredthsOfADecibelLowe
     float* channels[] = { left.data(), right.data() };
     CharacterKernelState states[2];
     processCharacterKernel (CharacterId::transformer, c, noDcBlocking, channels, nullptr, 2, static_cast<int> (left.size()), states,
-                            makeKernelBlockValues (CharacterId::transformer, 0.5f, 0.0f, 100.0f));
+                            KernelCourse::steady (makeKernelValues (CharacterId::transformer, 0.5f, 0.0f, 100.0f)));
     for (size_t i = 0; i < left.size(); ++i)
         if (std::abs (left[i]) > 1.0e-3f)
         {
@@ -314,7 +340,7 @@ TEST (CharacterKernels, HugeOrHotInputStaysFiniteAndBounded)
             samples.insert (samples.end(), 100, x);
         sides.resize (samples.size());
         CharacterKernelState state;
-        productPass (character, c, noDcBlocking, samples, &sides, state, makeKernelBlockValues (character, 1.0f, 0.2f, 150.0f));
+        productPass (character, c, noDcBlocking, samples, &sides, state, makeKernelValues (character, 1.0f, 0.2f, 150.0f));
         for (size_t i = 0; i < samples.size(); ++i)
         {
             ASSERT_TRUE (std::isfinite (sides[i])) << labelOf (character);
@@ -330,7 +356,7 @@ TEST (KernelPass, CleansShapesAndBlocksDc)
 {
     const auto c = KernelCoefficients::forRate (oversampledRate);
     const float dc = std::exp (-6.2831853f * 7.0f / static_cast<float> (oversampledRate));
-    const auto b = makeKernelBlockValues (CharacterId::redChannel, defaultHeadroomUsed, 0.0f, 100.0f);
+    const auto b = makeKernelValues (CharacterId::redChannel, defaultHeadroomUsed, 0.0f, 100.0f);
 
     std::vector<float> block (4096, 0.25f);
     block[0] = std::numeric_limits<float>::quiet_NaN();
@@ -364,7 +390,8 @@ std::vector<const kernels::PassSet*> passSets()
 /** The product's pass, on the vectorised shaping of either build, against the
     reference worked sample by sample: stereo noise whose level swells from
     quiet into every kernel's hot range and back, passes of lengths that end
-    inside a group of lanes and inside a chunk. The followers are the
+    inside a group of lanes and inside a chunk, some with steady values and
+    some whose headroom, input heat and texture move sample by sample. The followers are the
     reference's to the bit; the output and the side part differ only where
     tanh enters: its approximation is within 1e-7 of the library's, which the
     saturation stage's slope (up to 4) and the DC blocker (up to 2) can raise
@@ -381,7 +408,13 @@ TEST (KernelPass, VectorisedShapingMatchesTheReference)
             for (const float headroomUsed : { 0.0f, defaultHeadroomUsed, 0.6f, 1.0f })
             {
                 const auto character = characterAt (index);
-                const auto b = makeKernelBlockValues (character, headroomUsed, 0.1f, 120.0f);
+                // Two steady passes, then a pass that moves to the other end of the
+                // headroom and texture, one steady there, one moving back, and so on.
+                const auto valuesOfPass = [&] (int pass)
+                {
+                    return pass % 4 < 2 ? makeKernelValues (character, headroomUsed, 0.1f, 120.0f)
+                                        : makeKernelValues (character, 1.0f - headroomUsed, 0.2f, 40.0f);
+                };
                 std::mt19937 random (static_cast<unsigned> (index * 10 + static_cast<int> (headroomUsed * 4.0f)));
                 std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
                 CharacterKernelState states[2], referenceStates[2];
@@ -409,12 +442,13 @@ TEST (KernelPass, VectorisedShapingMatchesTheReference)
                     float* channels[] = { samples[0].data(), samples[1].data() };
                     float* sideChannels[] = { sides[0].data(), sides[1].data() };
                     const kernels::Pass io { channels, sideChannels, states, 2, length };
-                    const float activity = set->run (character, c, dc, io, b, kernels::tables());
+                    const KernelCourse course { valuesOfPass (pass == 0 ? 0 : pass - 1), valuesOfPass (pass) };
+                    const float activity = set->run (character, c, dc, io, { &course, ! course.isSteady() }, kernels::tables());
 
                     float expectedActivity = 0.0f;
                     for (int ch = 0; ch < 2; ++ch)
                         expectedActivity = std::max (expectedActivity, referenceKernelPass (character, c, dc, expected[ch].data(), expectedSides[ch].data(),
-                                                                                            length, referenceStates[ch], ch, b));
+                                                                                            length, referenceStates[ch], ch, course));
 
                     const auto where = [&] { return std::string (set->instructionSet) + " " + labelOf (character) + " headroom "
                                                     + std::to_string (headroomUsed) + " pass " + std::to_string (pass); };
@@ -450,7 +484,7 @@ TEST (KernelPass, MonoRunsTheFirstChannelAlone)
     for (int index = 0; index < numCharacters; ++index)
     {
         const auto character = characterAt (index);
-        const auto b = makeKernelBlockValues (character, 1.0f, 0.0f, 100.0f);
+        const auto b = makeKernelValues (character, 1.0f, 0.0f, 100.0f);
         std::vector<float> left (999), right (999);
         for (size_t i = 0; i < left.size(); ++i)
         {
@@ -464,7 +498,7 @@ TEST (KernelPass, MonoRunsTheFirstChannelAlone)
         productPass (character, c, dc, mono, &monoSides, monoState, b);
         float* channels[] = { left.data(), right.data() };
         float* sides[] = { stereoSides[0].data(), stereoSides[1].data() };
-        processCharacterKernel (character, c, dc, channels, sides, 2, static_cast<int> (left.size()), stereoStates, b);
+        processCharacterKernel (character, c, dc, channels, sides, 2, static_cast<int> (left.size()), stereoStates, KernelCourse::steady (b));
 
         EXPECT_EQ (mono, left) << labelOf (character);
         EXPECT_EQ (monoSides, stereoSides[0]) << labelOf (character);

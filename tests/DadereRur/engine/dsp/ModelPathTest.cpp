@@ -7,7 +7,9 @@
 
 namespace
 {
+using zarvek::PieceRamp;
 using zarvek::pre::CharacterId;
+using zarvek::pre::CharacterPush;
 using zarvek::pre::ModelPath;
 using zarvek::pre::characterOf;
 
@@ -43,8 +45,30 @@ TEST (ModelPath, DrivesTheModelByHeadroomTextureAndCharacter)
         signal.clear();
         signal.setSample (0, 0, 0.1f);
         path.decide (true, false, signal, 2);
-        EXPECT_NEAR (toDb (path.driveInput (c.character, c.headroomUsed, c.texture)), c.expectedDb, 1.0e-4) << characterOf (c.character).label;
+        EXPECT_NEAR (toDb (path.driveInput (c.character, PieceRamp::steady (c.headroomUsed), PieceRamp::steady (c.texture))), c.expectedDb, 1.0e-4)
+            << characterOf (c.character).label;
     }
+}
+
+/** While headroom and texture move, each sample is driven by its own point of
+    their courses and brought back down by the same gain: "GR" from 24 dB of
+    headroom to the default (-14.1 to -12 dB) over four samples of 1.0 drives
+    them by -13.575, -13.05, -12.525 and -12 dB; unity gain, a plain model,
+    gives the signal back. */
+TEST (ModelPath, DrivesEachSampleAlongTheCoursesAndBringsItBackDown)
+{
+    ModelPath path;
+    path.setModelReady (true);
+    path.prepare ({ rate, 4, 1 });
+    juce::AudioBuffer<float> signal (1, 4);
+    for (int i = 0; i < 4; ++i)
+        signal.setSample (0, i, 1.0f);
+    path.decide (true, false, signal, 1);
+    const CharacterPush push { { 0.0f, 0.15f }, PieceRamp::steady (0.0f) };
+    EXPECT_NEAR (toDb (path.driveInput (CharacterId::graphiteRack, push.headroomUsed, PieceRamp::steady (100.0f))), -12.0, 1.0e-4);
+    const double expectedDb[] = { -13.575, -13.05, -12.525, -12.0 };
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR (toDb (path.getModelBuffer().getSample (0, i)), expectedDb[i], 1.0e-4) << i;
 }
 
 struct BlendCase
@@ -88,7 +112,7 @@ TEST (ModelPath, SoftLimitsAboveFullScale)
     for (int i = 0; i < 4; ++i)
         signal.setSample (0, i, loud[i]);
     path.decide (true, false, signal, 1);
-    const float gain = path.driveInput (CharacterId::discrete12, 0.15f, 100.0f); // -12 dB: 0.251
+    const float gain = path.driveInput (CharacterId::discrete12, PieceRamp::steady (0.15f), PieceRamp::steady (100.0f)); // -12 dB: 0.251
     const auto& driven = path.getModelBuffer();
     EXPECT_FLOAT_EQ (driven.getSample (0, 0), 0.5f * gain);
     EXPECT_NEAR (driven.getSample (0, 1), 1.0f + 0.35f * std::tanh ((40.0f * gain - 1.0f) / 0.35f), 1.0e-6f);
@@ -128,8 +152,9 @@ TEST (ModelPath, AfterTheModelStopsItFadesThenIsFedSilenceThenRests)
         {
             ++fading;
         }
-        const float drive = path.driveInput (CharacterId::discrete12, 0.15f, 100.0f);
-        path.blend (signal, side, false, CharacterId::discrete12, 0.15f, 0.0f, drive, fir); // as if the model ran
+        const CharacterPush push { PieceRamp::steady (0.15f), PieceRamp::steady (0.0f) };
+        path.driveInput (CharacterId::discrete12, push.headroomUsed, PieceRamp::steady (100.0f));
+        path.blend (signal, side, false, CharacterId::discrete12, push, fir); // as if the model ran
     }
     EXPECT_EQ (fading, 12);   // 120 ms of fading weight
     EXPECT_EQ (flushing, 35); // then 350 ms of silence

@@ -16,16 +16,19 @@ namespace
 using zarvek::pre::ModelStage;
 using zarvek::pre::PreampChain;
 
-/** Pass-through neural models for one character (the others have none): what the chain
+/** Pass-through neural models for some characters (the others have none): what the chain
     does around the model shows. */
-ModelStage::Files passThroughModelFor (int preamp)
+ModelStage::Files passThroughModelsFor (std::initializer_list<int> preamps)
 {
     static const std::string rate96 = zarvek::test::passThroughContainerFile (96000.0);
     static const std::string rate48 = zarvek::test::passThroughContainerFile (48000.0);
     ModelStage::Files files {};
-    files[static_cast<std::size_t> (preamp)] = { { rate96.data(), rate96.size() }, { rate48.data(), rate48.size() } };
+    for (const int preamp : preamps)
+        files[static_cast<std::size_t> (preamp)] = { { rate96.data(), rate96.size() }, { rate48.data(), rate48.size() } };
     return files;
 }
+
+ModelStage::Files passThroughModelFor (int preamp) { return passThroughModelsFor ({ preamp }); }
 
 /** Passes in which the chain ran its model, and those in which it fed it silence. */
 struct ModelRuns
@@ -207,6 +210,44 @@ TEST_F (Chain, AtEcoTheModelFadesOutIsFlushedWithSilenceThenRests)
     }
     EXPECT_EQ (model.calls - model.silentCalls, 12); // 120 ms of fading weight
     EXPECT_EQ (model.silentCalls, 35);               // then 350 ms of silence, then none
+}
+
+/** A change of preamp keeps the old character heard while the new one warms up
+    for 0.2 s (9600 samples), then crossfades to it within 6 ms (288 samples),
+    never through a gap. With pass-through models at full model weight a quiet
+    1 kHz tone comes out at the character's make-up gain: 4.29 for "P1", 2.145
+    for "GR". */
+TEST_F (Chain, AChangeOfPreampWarmsTheNewCharacterUpThenCrossfadesToIt)
+{
+    constexpr int block = 256, rate = 48000, changeAt = 48 * block, period = 48;
+    constexpr double oldGain = 4.29027, newGain = 2.1451;
+    setPlain ("model", 3.0f);
+    auto chain = makeChain (passThroughModelsFor ({ 3, 2 }));
+    prepare (chain, rate, block);
+    PreampChain::PassContext context;
+
+    juce::AudioBuffer<float> output (2, rate);
+    zarvek::test::fillSine (output, 1000.0, rate, 0.01f);
+    const double inputRms = output.getRMSLevel (0, 0, period);
+    for (int start = 0; start < rate; start += block)
+    {
+        if (start == changeAt)
+            setPlain ("model", 2.0f);
+        juce::AudioBuffer<float> pass (output.getArrayOfWritePointers(), 2, start, std::min (block, rate - start));
+        chain.process (pass, context);
+    }
+
+    const auto gainOfPeriod = [&] (int start) { return output.getRMSLevel (0, start, period) / inputRms; };
+    for (int start = changeAt; start + period <= rate; start += period)
+    {
+        const double gain = gainOfPeriod (start);
+        if (start + period <= changeAt + 9600)
+            ASSERT_NEAR (gain, oldGain, oldGain * 0.01) << start;
+        else if (start >= changeAt + 9600 + 288)
+            ASSERT_NEAR (gain, newGain, newGain * 0.01) << start;
+        else
+            ASSERT_TRUE (gain > newGain * 0.99 && gain < oldGain * 1.01) << start;
+    }
 }
 
 TEST_F (Chain, ModelThatIsNotReadyLeavesTheKernelPathAlone)
