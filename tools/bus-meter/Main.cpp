@@ -3,10 +3,9 @@
 #include "MeterReport.h"
 #include "modelhost/RationalResampler.h"
 #include "tools/host/HostError.h"
+#include "tools/host/LinkedTool.h"
 #include "tools/host/Parameters.h"
 #include "tools/wav/WavFile.h"
-
-#include <juce_events/juce_events.h>
 
 #include <iostream>
 #include <optional>
@@ -130,15 +129,5 @@ void run (const Options& options)
 
 int main (int argc, char** argv)
 {
-    const juce::ScopedJuceInitialiser_GUI juce;
-    try
-    {
-        run (parseArguments (argc, argv));
-        return 0;
-    }
-    catch (const std::exception& error)
-    {
-        std::cerr << "bus-meter: " << error.what() << "\n" << usage;
-        return 1;
-    }
+    return zarvek::host::runLinkedTool ("bus-meter", usage, [&] { run (parseArguments (argc, argv)); });
 }
