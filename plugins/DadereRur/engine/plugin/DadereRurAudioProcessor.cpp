@@ -129,11 +129,6 @@ zarvek::pre::ModelStage::LoadStates& DadereRurAudioProcessor::getModelLoadStates
     return chain.getModels().getLoadStates();
 }
 
-float DadereRurAudioProcessor::finiteOrZero (float value) noexcept
-{
-    return std::isfinite (value) ? value : 0.0f;
-}
-
 void DadereRurAudioProcessor::nonParameterStateChanged()
 {
     updateHostDisplay (ChangeDetails {}.withNonParameterStateChanged (true));

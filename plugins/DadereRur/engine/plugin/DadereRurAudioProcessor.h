@@ -90,7 +90,6 @@ public:
     /** Sets the parameters of factory preset 0..10 as host gestures; other indices do nothing. */
     void applyFactoryPreset (int index);
 
-    static float finiteOrZero (float value) noexcept;
     static void setPresetIdentity (juce::ValueTree state, const juce::String& kind, const juce::String& name);
 
     std::atomic<int> matchResultCount { 0 };

@@ -91,7 +91,11 @@ TEST (PreampModelLoading, AReadyBankIsNotPreparedAgain)
     EXPECT_EQ (bank.getActiveSlot(), -1);
 }
 
-TEST (PreampModelLoading, ProcessorLoadsEachCharacterOnce)
+/** Every character the PRE ships loads its embedded files: the bank is
+    prepared and the character ready. A second load finds it ready and leaves
+    the bank as it is (the slot it plays stays chosen); indices outside the
+    eight load nothing. */
+TEST (PreampModelLoading, ProcessorLoadsEachShippedCharacterOnce)
 {
     zarvek::DadereRurAudioProcessor processor;
 
@@ -100,17 +104,23 @@ TEST (PreampModelLoading, ProcessorLoadsEachCharacterOnce)
     EXPECT_EQ (processor.getModelBank (-1), nullptr);
     EXPECT_EQ (processor.getModelBank (zarvek::pre::numCharacters), nullptr);
 
+    juce::AudioBuffer<float> silence (2, 256);
     for (int index = 0; index < zarvek::pre::numCharacters; ++index)
     {
+        SCOPED_TRACE (zarvek::pre::preampCharacters[static_cast<std::size_t> (index)].displayName);
         auto& state = processor.getModelLoadStates()[static_cast<std::size_t> (index)];
         ASSERT_EQ (state.load(), modelLoad::idle);
 
-        const bool loaded = processor.loadPreampModel (index);
-        EXPECT_EQ (state.load(), loaded ? modelLoad::ready : modelLoad::failed) << index;
-        EXPECT_EQ (processor.isPreampModelReady (index), loaded);
-        ASSERT_NE (processor.getModelBank (index), nullptr);
-        EXPECT_EQ (processor.getModelBank (index)->isPrepared(), loaded);
-        EXPECT_EQ (processor.loadPreampModel (index), loaded);
+        ASSERT_TRUE (processor.loadPreampModel (index)) << processor.getModelBank (index)->getSlot (2).getLastError();
+        EXPECT_EQ (state.load(), modelLoad::ready);
+        EXPECT_TRUE (processor.isPreampModelReady (index));
+        auto& bank = *processor.getModelBank (index);
+        ASSERT_TRUE (bank.isPrepared());
+
+        silence.clear();
+        ASSERT_TRUE (bank.process (silence, 2, 2, false));
+        EXPECT_TRUE (processor.loadPreampModel (index));
+        EXPECT_EQ (bank.getActiveSlot(), 2); // not prepared again, which would forget it
     }
 }
 } // namespace
