@@ -40,6 +40,16 @@ void AliveWidth::followChange (CharacterId incoming, const float* incomingShares
     shares = incomingShares;
 }
 
+void AliveWidth::process (juce::AudioBuffer<float>& pass, PassContext& context) noexcept
+{
+    if (context.numChannels != 2)
+        return;
+    configure (context.block.toneAlive, aliveOn, context.character);
+    if (context.incoming)
+        followChange (*context.incoming, context.incomingShares);
+    process (pass.getWritePointer (0), pass.getWritePointer (1), pass.getNumSamples());
+}
+
 void AliveWidth::clearStates() noexcept
 {
     leftFirst = rightFirst = leftSecond = rightSecond = 0.0;

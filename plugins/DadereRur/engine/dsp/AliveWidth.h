@@ -1,6 +1,8 @@
 #pragma once
 
 #include "AliveEngine.h"
+#include "PassContext.h"
+#include "plugins/DadereRur/engine/parameters/ChainParameters.h"
 
 namespace zarvek::pre
 {
@@ -23,6 +25,11 @@ public:
 
     void process (float* left, float* right, int numSamples) noexcept;
 
+    void follow (const ChainParameters& parameters) noexcept { aliveOn = parameters.aliveOn(); }
+    /** A stereo pass at the console's factor and the heard character, and while
+        the preamp changes the incoming one's; a mono pass is left as it is. */
+    void process (juce::AudioBuffer<float>& pass, PassContext& context) noexcept;
+
     bool isActive() const noexcept { return active; }
 
 private:
@@ -34,5 +41,6 @@ private:
     const float* shares = nullptr;
     double leftFirst = 0.0, rightFirst = 0.0, leftSecond = 0.0, rightSecond = 0.0;
     bool active = false;
+    bool aliveOn = false;
 };
 } // namespace zarvek::pre

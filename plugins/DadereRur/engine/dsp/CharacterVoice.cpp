@@ -4,12 +4,12 @@ namespace zarvek::pre
 {
 void CharacterVoice::prepare (const StageSpec& spec)
 {
-    prepareStages (spec, equaliser, kernelPath, fir, modelPath);
+    prepareStages (spec, equaliser, kernelPath, model);
 }
 
 void CharacterVoice::reset() noexcept
 {
-    resetStages (equaliser, kernelPath, fir, modelPath);
+    resetStages (equaliser, kernelPath, model);
 }
 
 void CharacterVoice::start (CharacterId newCharacter, const CharacterVoice& heard) noexcept
@@ -21,24 +21,12 @@ void CharacterVoice::start (CharacterId newCharacter, const CharacterVoice& hear
 
 float CharacterVoice::process (juce::AudioBuffer<float>& buffer, int numChannels, ModelStage& models, const PassContext& context) noexcept
 {
-    const int passLength = buffer.getNumSamples();
-    const bool modelRunning = context.quality != 0 && models.isReady (character);
-    const auto decision = modelPath.decide (modelRunning, context.offline, buffer, numChannels);
-    const bool useSide = modelPath.usesSide (character);
-    kernelPath.useSide (useSide);
-
+    kernelPath.useSide (model.take (buffer, numChannels, models, character, context));
     equaliser.apply (buffer, numChannels, character);
-    const KernelCourse course { makeKernelValues (character, context.push.headroomUsed.start, context.push.inputHeat.start, context.texture.start),
-                                makeKernelValues (character, context.push.headroomUsed.end, context.push.inputHeat.end, context.texture.end) };
-    float activity = kernelPath.process (buffer, numChannels, character, course);
-
-    if (decision.needed)
-    {
-        modelPath.driveInput (character, context.push.headroomUsed, context.texture);
-        if (models.process (character, modelPath.getModelBuffer(), numChannels, context.quality, context.offline))
-            return std::max (activity, modelPath.blend (buffer, kernelPath.getSideBuffer(), useSide, character, context.push, fir));
-    }
-    modelPath.modelDidNotRun (passLength);
-    return activity;
+    const auto& push = context.push;
+    const KernelCourse course { makeKernelValues (character, push.headroomUsed.start, push.inputHeat.start, context.texture.start),
+                                makeKernelValues (character, push.headroomUsed.end, push.inputHeat.end, context.texture.end) };
+    const float activity = kernelPath.process (buffer, numChannels, character, course);
+    return std::max (activity, model.blendInto (buffer, kernelPath.getSideBuffer(), numChannels, models, character, context));
 }
 } // namespace zarvek::pre

@@ -46,6 +46,13 @@ void DryWetStage::pushDry (const juce::AudioBuffer<float>& dry, int numChannels)
         dryDelay.process (c, dry.getReadPointer (c), delayedDry.getWritePointer (c), passLength);
 }
 
+void DryWetStage::process (juce::AudioBuffer<float>& pass, PassContext& context) noexcept
+{
+    pushDry (*context.dry, context.numChannels);
+    setMix (context.mix);
+    mixWet (pass, context.numChannels);
+}
+
 void DryWetStage::mixWet (juce::AudioBuffer<float>& wet, int numChannels) noexcept
 {
     const int passLength = wet.getNumSamples();

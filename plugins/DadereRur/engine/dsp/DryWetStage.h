@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PassContext.h"
 #include "plugins/shared/dsp/RingDelay.h"
 #include "plugins/shared/dsp/StageSpec.h"
 
@@ -10,7 +11,9 @@ namespace zarvek::pre
 /** "mix": the processed pass against the dry input delayed by the chain
     latency, by the linear rule (dry 1 - mix, wet mix), each gain ramped over
     50 ms. juce::dsp::DryWetMixer's arithmetic, on a ring delay that runs a
-    pass at a time. */
+    pass at a time. "mix" is thus smoothed twice, as the PRE has always done
+    it: the chain's controls move it once per pass over 30 ms, and these gains
+    ramp to each pass's value over their own 50 ms, sample by sample. */
 class DryWetStage
 {
 public:
@@ -27,6 +30,9 @@ public:
 
     /** Mixes the delayed dry input of the last push into the processed pass. */
     void mixWet (juce::AudioBuffer<float>& wet, int numChannels) noexcept;
+
+    /** The context's dry pass, mixed in at its mix. */
+    void process (juce::AudioBuffer<float>& pass, PassContext& context) noexcept;
 
 private:
     RingDelay dryDelay;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PassContext.h"
+#include "plugins/DadereRur/engine/parameters/ChainParameters.h"
 #include "plugins/shared/dsp/StageSpec.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -40,6 +42,12 @@ public:
 
     /** Filters the first min(buffer channels, prepared channels) channels in place. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
+
+    void follow (const ChainParameters& parameters) noexcept
+    {
+        followParameters (parameters.lowCutEnabled(), parameters.lowCutFrequency(), parameters.legacyLowCutIndex(), parameters.lowCutSlope());
+    }
+    void process (juce::AudioBuffer<float>& pass, PassContext&) noexcept { process (pass); }
 
     float getCurrentFrequency() const noexcept { return currentFrequency; }
     bool isActive() const noexcept { return active; }

@@ -1,6 +1,7 @@
 #include "OutputGainStage.h"
 
 #include "plugins/shared/dsp/Gain.h"
+#include "plugins/shared/dsp/SampleBound.h"
 
 namespace zarvek::pre
 {
@@ -45,5 +46,12 @@ void OutputGainStage::process (juce::AudioBuffer<float>& buffer, int channels) n
         for (int c = 0; c < channels; ++c)
             samples[c][i] *= g;
     }
+}
+
+void OutputGainStage::process (juce::AudioBuffer<float>& pass, PassContext& context) noexcept
+{
+    process (pass, context.numChannels);
+    for (int c = 0; c < context.numChannels; ++c)
+        boundSamples (pass.getWritePointer (c), pass.getNumSamples());
 }
 } // namespace zarvek::pre

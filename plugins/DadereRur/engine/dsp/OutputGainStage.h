@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PassContext.h"
+#include "plugins/DadereRur/engine/parameters/ChainParameters.h"
 #include "plugins/shared/dsp/StageSpec.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -22,6 +24,11 @@ public:
     /** Multiplies the first `channels` channels by the gain, sample by sample
         while it moves; a buffer marked clear is left so, the ramp moving on. */
     void process (juce::AudioBuffer<float>& buffer, int channels) noexcept;
+
+    void follow (const ChainParameters& parameters) noexcept { setTargetDb (parameters.outputDb()); }
+    /** The pass's channels at the gain, then bounded: one absurd finite sample
+        must not leave the chain. */
+    void process (juce::AudioBuffer<float>& pass, PassContext& context) noexcept;
 
     /** The gain the last pass ended on. */
     float getCurrentGain() const noexcept { return gain.getCurrentValue(); }

@@ -60,7 +60,7 @@ protected:
     }
 
     juce::AudioBuffer<float> run (PreampChain& chain, const juce::AudioBuffer<float>& input, int blockSize,
-                                  const PreampChain::PassContext& context = {}, ModelRuns* runs = nullptr)
+                                  const zarvek::pre::BlockContext& context = {}, ModelRuns* runs = nullptr)
     {
         juce::AudioBuffer<float> output (input);
         for (int start = 0; start < input.getNumSamples(); start += blockSize)
@@ -86,13 +86,11 @@ protected:
     /** Without files no character's model loads. */
     PreampChain makeChain (const ModelStage::Files& models = {})
     {
-        return PreampChain (owner.parameters, { meters[0], meters[1], meters[2], meters[3], results, succeeded, gainMatch }, models);
+        return PreampChain (owner.parameters, readouts, gainMatch, models);
     }
 
     zarvek::DadereRurAudioProcessor owner; // only for its parameter state
-    std::atomic<float> meters[4] {};
-    std::atomic<int> results { 0 };
-    std::atomic<bool> succeeded { false };
+    zarvek::pre::MeterReadouts readouts;
     zarvek::pre::GainMatchState gainMatch;
 };
 
@@ -101,7 +99,7 @@ TEST_F (Chain, DelaysHoldTheLongestLatencyOfAnySupportedRate)
     // The longest model latency: models resampled to a 768 kHz host rate.
     // Nothing may be cut short. The models load for their latency; at quality
     // 0 they stay silent.
-    PreampChain::PassContext silentModels;
+    zarvek::pre::BlockContext silentModels;
     silentModels.quality = 0;
     setPlain ("mix", 0.0f);
     auto chain = makeChain (passThroughModelFor (0));
@@ -135,7 +133,7 @@ TEST_F (Chain, NonFiniteConsoleValuesPlayAsNeutral)
 
     auto neutral = makeChain();
     prepare (neutral, 48000.0, 256);
-    PreampChain::PassContext plain;
+    zarvek::pre::BlockContext plain;
     const auto expected = run (neutral, input, 256, plain);
 
     for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
@@ -145,7 +143,7 @@ TEST_F (Chain, NonFiniteConsoleValuesPlayAsNeutral)
         auto chain = makeChain();
         prepare (chain, 48000.0, 256);
         chain.setAliveTarget (bad);
-        PreampChain::PassContext context;
+        zarvek::pre::BlockContext context;
         context.tonePreDriveDb = bad;
         context.toneAlive = bad;
         const auto output = run (chain, input, 256, context);
@@ -172,7 +170,7 @@ TEST_F (Chain, ModelPathBlendsIntoTheKernelPathByCharacter)
         ModelRuns model;
         auto chain = makeChain (passThroughModelFor (c.preamp));
         prepare (chain, 48000.0, 256);
-        PreampChain::PassContext context;
+        zarvek::pre::BlockContext context;
 
         juce::AudioBuffer<float> tone (2, 48000 / 2);
         zarvek::test::fillSine (tone, 1000.0, 48000.0, 0.01f);
@@ -189,7 +187,7 @@ TEST_F (Chain, AtEcoTheModelFadesOutIsFlushedWithSilenceThenRests)
     ModelRuns model;
     auto chain = makeChain (passThroughModelFor (0));
     prepare (chain, 48000.0, block);
-    PreampChain::PassContext context;
+    zarvek::pre::BlockContext context;
     juce::AudioBuffer<float> signal (2, block);
 
     for (int pass = 0; pass < 10; ++pass)
@@ -224,7 +222,7 @@ TEST_F (Chain, AChangeOfPreampWarmsTheNewCharacterUpThenCrossfadesToIt)
     setPlain ("model", 3.0f);
     auto chain = makeChain (passThroughModelsFor ({ 3, 2 }));
     prepare (chain, rate, block);
-    PreampChain::PassContext context;
+    zarvek::pre::BlockContext context;
 
     juce::AudioBuffer<float> output (2, rate);
     zarvek::test::fillSine (output, 1000.0, rate, 0.01f);
@@ -255,7 +253,7 @@ TEST_F (Chain, ModelThatIsNotReadyLeavesTheKernelPathAlone)
     ModelRuns model;
     auto chain = makeChain();
     prepare (chain, 48000.0, 256);
-    PreampChain::PassContext context;
+    zarvek::pre::BlockContext context;
     juce::AudioBuffer<float> tone (2, 4800);
     zarvek::test::fillSine (tone, 1000.0, 48000.0, 0.01f);
     const auto output = run (chain, tone, 256, context, &model);
@@ -270,7 +268,7 @@ TEST_F (Chain, RunsItsModelPathWithoutAllocating)
         setPlain ("model", static_cast<float> (preamp));
         auto chain = makeChain (passThroughModelFor (preamp));
         prepare (chain, 44100.0, 256);
-        PreampChain::PassContext context;
+        zarvek::pre::BlockContext context;
         juce::AudioBuffer<float> storage (2, 256);
         for (int pass = 0; pass < 40; ++pass)
         {

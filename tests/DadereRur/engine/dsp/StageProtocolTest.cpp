@@ -1,6 +1,7 @@
 #include "plugins/DadereRur/engine/dsp/AliveSag.h"
 #include "plugins/DadereRur/engine/dsp/AliveWidth.h"
 #include "plugins/shared/dsp/BypassFader.h"
+#include "plugins/DadereRur/engine/dsp/ChainInput.h"
 #include "plugins/DadereRur/engine/dsp/CharacterEqualiser.h"
 #include "plugins/DadereRur/engine/dsp/CharacterSwitch.h"
 #include "plugins/DadereRur/engine/dsp/CharacterVoice.h"
@@ -12,7 +13,7 @@
 #include "plugins/DadereRur/engine/dsp/LowCutFilter.h"
 #include "plugins/DadereRur/engine/dsp/ModelPath.h"
 #include "plugins/DadereRur/engine/dsp/OutputGainStage.h"
-#include "plugins/DadereRur/engine/dsp/PassSmoothers.h"
+#include "plugins/DadereRur/engine/dsp/ChainControls.h"
 #include "plugins/DadereRur/engine/dsp/PreDriveStage.h"
 #include "support/JuceEnvironment.h"
 #include "support/ParameterValues.h"
@@ -77,10 +78,19 @@ std::vector<StageCase> stageCases()
                                                      s.applyCompensation (pass, 2);
                                                  }
                                              }) },
-        { "pass smoothers", drive<PassSmoothers> ([] (PassSmoothers& s) { s.setTargets (10.0f, 50.0f, 0.5f); },
-                                                  [] (PassSmoothers& s, auto& pass)
+        { "chain input", drive<ChainInput> (nothingToSetUp<ChainInput>,
+                                            [] (ChainInput& s, auto& pass)
+                                            {
+                                                PassContext context;
+                                                context.block.tonePreDriveDb = 9.0f;
+                                                s.process (pass, context);
+                                                pass.addFrom (0, 0, *context.dry, 1, 0, pass.getNumSamples(), 0.25f);
+                                            }) },
+        { "chain controls", drive<ChainControls> ([] (ChainControls& s) { s.setTargets (10.0f, 50.0f, 0.5f); },
+                                                  [] (ChainControls& s, auto& pass)
                                                   {
-                                                      s.advance (0.0f, 150.0f, 1.0f, 64);
+                                                      s.setTargets (0.0f, 150.0f, 1.0f);
+                                                      s.advance (64);
                                                       showValue (pass, s.headroom.getCurrentValue() + s.texture.getCurrentValue() + s.mix.getCurrentValue());
                                                   }) },
         { "alive engine and sag", drive<AliveStages> (nothingToSetUp<AliveStages>,
@@ -144,7 +154,9 @@ std::vector<StageCase> stageCases()
                                                     [] (CharacterVoice& s, auto& pass)
                                                     {
                                                         ModelStage withoutModels;
-                                                        const CharacterVoice::PassContext context { { { 0.2f, 0.5f }, { 0.0f, 0.1f } }, { 90.0f, 100.0f } };
+                                                        PassContext context;
+                                                        context.push = { { 0.2f, 0.5f }, { 0.0f, 0.1f } };
+                                                        context.texture = { 90.0f, 100.0f };
                                                         s.process (pass, 2, withoutModels, context);
                                                     }) },
         { "low cut", drive<LowCutFilter> ([] (LowCutFilter& s) { s.setParameters (true, 80.0f, 0); },
