@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugins/DadereRur/engine/dsp/GainMatchState.h"
+#include "plugins/DadereRur/engine/dsp/levels/GainMatchState.h"
 #include "plugins/DadereRur/engine/dsp/PreampChain.h"
 #include "console/Connection.h"
 #include "console/ConsoleSession.h"

@@ -1,7 +1,7 @@
 #include "DadereRurAudioProcessor.h"
 
 #include "InstanceRegistry.h"
-#include "plugins/DadereRur/engine/dsp/Meters.h"
+#include "plugins/DadereRur/engine/dsp/levels/Meters.h"
 #include "plugins/DadereRur/engine/parameters/ParameterIds.h"
 
 namespace zarvek

@@ -1,5 +1,5 @@
 #include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
-#include "plugins/DadereRur/engine/dsp/KernelOversampling.h"
+#include "plugins/DadereRur/engine/dsp/oversampling/KernelOversampling.h"
 #include "support/JuceEnvironment.h"
 #include "support/Signals.h"
 
