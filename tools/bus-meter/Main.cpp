@@ -31,15 +31,8 @@ struct Options
 Options parseArguments (int argc, char** argv)
 {
     Options options;
-    for (int i = 1; i < argc; ++i)
+    zarvek::host::forEachArgument (argc, argv, [&options] (const std::string& argument, const auto& value)
     {
-        const std::string argument = argv[i];
-        const auto value = [&]
-        {
-            if (i + 1 >= argc)
-                throw HostError (argument + " needs a value");
-            return std::string (argv[++i]);
-        };
         if (argument == "--rate")
         {
             const auto text = juce::String (value());
@@ -55,7 +48,7 @@ Options parseArguments (int argc, char** argv)
             throw HostError ("unexpected argument \"" + argument + "\"");
         else
             options.input = argument;
-    }
+    });
     if (options.input.empty())
         throw HostError ("no input file");
     return options;

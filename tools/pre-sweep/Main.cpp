@@ -59,15 +59,8 @@ double numberFrom (const std::string& option, const std::string& text)
 Options parseArguments (int argc, char** argv)
 {
     Options options;
-    for (int i = 1; i < argc; ++i)
+    zarvek::host::forEachArgument (argc, argv, [&options] (const std::string& argument, const auto& value)
     {
-        const std::string argument = argv[i];
-        const auto value = [&]
-        {
-            if (i + 1 >= argc)
-                throw HostError (argument + " needs a value");
-            return std::string (argv[++i]);
-        };
         if (argument == "--preamp")
             options.preamps.push_back (value());
         else if (argument == "--alive")
@@ -89,7 +82,7 @@ Options parseArguments (int argc, char** argv)
             options.curve = true;
         else
             throw HostError ("unexpected argument \"" + argument + "\"");
-    }
+    });
     if (options.preamps.empty())
         options.preamps.assign (std::begin (allPreamps), std::end (allPreamps));
     if (! (options.step > 0.0 && options.step <= finestStepDb))
