@@ -11,9 +11,11 @@ namespace zarvek::pre
 /** "mix": the processed pass against the dry input delayed by the chain
     latency, by the linear rule (dry 1 - mix, wet mix), each gain ramped over
     50 ms. juce::dsp::DryWetMixer's arithmetic, on a ring delay that runs a
-    pass at a time. "mix" is thus smoothed twice, as the PRE has always done
-    it: the chain's controls move it once per pass over 30 ms, and these gains
-    ramp to each pass's value over their own 50 ms, sample by sample. */
+    pass at a time. "mix" is thus smoothed twice: the chain's controls move it
+    once per pass over 30 ms, as they move every control, and these gains ramp
+    to each pass's value over their own 50 ms, sample by sample, which is what
+    keeps a pass from starting with a step. Both stay because together they are
+    the sound of a Mix move that hosts have recorded; either alone would change it. */
 class DryWetStage
 {
 public:
