@@ -90,9 +90,9 @@ Figures measure (int quality)
     saturation.prepare (spec);
     // The default "drive" and a middling effective load for the saturation; all of it for the convolution.
     zarvek::bus::PieceContext saturationPiece, drivePiece;
-    saturationPiece.drive = zarvek::bus::PieceRamp::steady (0.1f);
-    saturationPiece.effectiveLoad = zarvek::bus::PieceRamp::steady (0.3f);
-    drivePiece.drive = zarvek::bus::PieceRamp::steady (1.0f);
+    saturationPiece.drive = zarvek::PieceRamp::steady (0.1f);
+    saturationPiece.effectiveLoad = zarvek::PieceRamp::steady (0.3f);
+    drivePiece.drive = zarvek::PieceRamp::steady (1.0f);
 
     juce::MidiBuffer midi;
     juce::Random random (1);

@@ -2,14 +2,14 @@
 // 48 kHz, stereo, blocks of 512: audio seconds processed per CPU second on one
 // thread. Everything around the neural model must stay cheap beside it.
 
-#include "plugins/DadereRur/engine/dsp/AliveSag.h"
-#include "plugins/DadereRur/engine/dsp/AliveWidth.h"
-#include "plugins/DadereRur/engine/dsp/CharacterKernels.h"
-#include "plugins/DadereRur/engine/dsp/Fir256.h"
-#include "plugins/DadereRur/engine/dsp/InputGainStage.h"
-#include "plugins/DadereRur/engine/dsp/KernelOversampling.h"
-#include "plugins/DadereRur/engine/dsp/GainMatchState.h"
-#include "plugins/DadereRur/engine/dsp/LowCutFilter.h"
+#include "plugins/DadereRur/engine/dsp/alive/AliveSag.h"
+#include "plugins/DadereRur/engine/dsp/alive/AliveWidth.h"
+#include "plugins/DadereRur/engine/dsp/kernels/CharacterKernels.h"
+#include "plugins/DadereRur/engine/dsp/oversampling/Fir256.h"
+#include "plugins/DadereRur/engine/dsp/levels/InputGainStage.h"
+#include "plugins/DadereRur/engine/dsp/oversampling/KernelOversampling.h"
+#include "plugins/DadereRur/engine/dsp/levels/GainMatchState.h"
+#include "plugins/DadereRur/engine/dsp/filters/LowCutFilter.h"
 
 #include <chrono>
 #include <cstdio>
@@ -79,7 +79,7 @@ int main()
     {
         const auto character = characterAt (index);
         const bool withSide = characterOf (character).model.usesSide();
-        const auto values = makeKernelBlockValues (character, 1.0f, 0.0f, 100.0f);
+        const auto values = KernelCourse::steady (makeKernelValues (character, 1.0f, 0.0f, 100.0f));
         CharacterKernelState states[channels] {};
         const std::string label = std::string ("character kernel \"") + characterOf (character).label + "\" at 8x";
         report (label.c_str(), [&] (auto& block)

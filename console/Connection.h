@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/CompareChannel.h"
+#include "console/ConsoleChoices.h"
 #include "console/ConsoleMembership.h"
 #include "console/OwnSlot.h"
 #include "console/PsuTelemetryChannel.h"
@@ -52,7 +53,7 @@ juce::String consoleIdText (std::uint64_t group);
     thread may still touch until the audio thread has reported a later one.
     Lock order: this object's mutex before the directory lock. Destroy it only
     after audio processing and timers have stopped. */
-class Connection
+class Connection final : public ConsoleChoices
 {
 public:
     /** Opens the directory, disconnect, retirement, model-link and tone segments
@@ -74,19 +75,19 @@ public:
         segments were damaged. */
     void maintain();
 
-    std::uint64_t currentGroup() const noexcept { return currentGroupId.load(); }
+    std::uint64_t currentGroup() const noexcept override { return currentGroupId.load(); }
 
     /** The host's track name; republishes the directory entry. */
     void setStripName (const juce::String& name);
 
     /** The consoles that live BUS instances announce. */
-    std::vector<ConsoleListEntry> listConsoles();
+    std::vector<ConsoleListEntry> listConsoles() override;
 
     /** The name of the group's live BUS; empty when there is none or the directory cannot be had. */
     juce::String busNameForGroup (std::uint64_t group);
 
     /** BUS name, " / " and the console id text; the id text alone without a name. */
-    juce::String consoleLabel (std::uint64_t group);
+    juce::String consoleLabel (std::uint64_t group) override;
 
     //==============================================================================
     // Audio thread, once per block

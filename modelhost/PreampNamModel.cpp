@@ -135,7 +135,7 @@ void PreampNamModel::prepareChannel (ChannelSlot& slot, double hostRate, const v
     }
 }
 
-bool PreampNamModel::centreIdleOutput (int)
+bool PreampNamModel::centreIdleOutput()
 {
     if (! prepared)
         return false;

@@ -41,8 +41,8 @@ public:
                       const juce::String& name, double nativeRate, double slimmableSize);
 
     /** Measures each model's output for silence and subtracts it from every later output
-        sample. Call once after each successful preparation. The argument is not read. */
-    bool centreIdleOutput (int = 0);
+        sample. Call once after each successful preparation. */
+    bool centreIdleOutput();
 
     /** Processes one to blockSize samples of up to two channels in place. Lock- and
         allocation-free. */

@@ -16,8 +16,8 @@ namespace
     }
 } // namespace
 
-Selector::Selector (Connection& link, bool allowNew, std::function<void (std::uint64_t)> onChosen)
-    : connection (link), allowNewConsole (allowNew), onConsoleChosen (std::move (onChosen))
+Selector::Selector (ConsoleChoices& consoleChoices, bool allowNew, std::function<void (std::uint64_t)> onChosen)
+    : choices (consoleChoices), allowNewConsole (allowNew), onConsoleChosen (std::move (onChosen))
 {
     setName ("Console group");
     setTitle ("Console group");
@@ -39,8 +39,8 @@ void Selector::refresh()
     if (getSelectedId() != lastSelectedId)
         return;
 
-    auto consoles = connection.listConsoles();
-    const auto current = connection.currentGroup();
+    auto consoles = choices.listConsoles();
+    const auto current = choices.currentGroup();
     const auto listed = [&consoles] (std::uint64_t group)
     {
         return std::any_of (consoles.begin(), consoles.end(), [group] (const ConsoleListEntry& e) { return e.group == group; });
@@ -55,7 +55,7 @@ void Selector::refresh()
     juce::String signature = lowerHex (current);
     for (const auto& entry : consoles)
     {
-        labels.add (connection.consoleLabel (entry.group));
+        labels.add (choices.consoleLabel (entry.group));
         signature << ":" << lowerHex (entry.group) << ":" << labels.strings.getLast() << (entry.duplicate ? "!" : "");
     }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/Connection.h"
+#include "console/ConsoleChoices.h"
 #include "ui/KitComboBoxLook.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,8 +14,9 @@ namespace zarvek::console
 /** The options page's drop-down list that puts this instance into a console or
     takes it out: the consoles with a live BUS in the session, "Not connected"
     and, in the BUS, "New separate console". It only reports the chosen group
-    id; the editor asks its processor to switch. It reads the directory only
-    through the connection and never writes shared memory. Message thread only. */
+    id; the editor asks its processor to switch. It reads the consoles only
+    through the choices it is given and never writes shared memory. Message
+    thread only. */
 class Selector : public juce::ComboBox
 {
 public:
@@ -24,7 +25,7 @@ public:
     static constexpr int firstConsoleId = 10;
 
     /** onConsoleChosen receives the group to join, 0 for none. */
-    Selector (Connection& connection, bool allowNewConsole, std::function<void (std::uint64_t)> onConsoleChosen);
+    Selector (ConsoleChoices& choices, bool allowNewConsole, std::function<void (std::uint64_t)> onConsoleChosen);
     ~Selector() override;
 
     /** Brings items and selection up to date with the directory and the current
@@ -45,7 +46,7 @@ public:
 
 private:
     Look look;
-    Connection& connection;
+    ConsoleChoices& choices;
     const bool allowNewConsole;
     std::function<void (std::uint64_t)> onConsoleChosen;
     std::vector<std::uint64_t> listedGroups; // never shrinks: a console keeps its item id

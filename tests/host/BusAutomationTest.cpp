@@ -1,5 +1,5 @@
-#include "HighBand.h"
 #include "HostTool.h"
+#include "tools/wav/HighBand.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,8 +83,8 @@ struct Figures
 Figures figuresOf (const std::string& path)
 {
     // The first 0.1 s hold the chain's own start (the glue's attack and the like) in every rendering.
-    constexpr double settled = 0.1;
-    return { hostJson ({ "analyse", path })["stepRatio"].get<double>(), zarvek::test::loudestHighBandDb (zarvek::test::readWav (path), settled) };
+    constexpr double settled = 0.1, window = 0.005;
+    return { hostJson ({ "analyse", path })["stepRatio"].get<double>(), zarvek::tools::loudestHighBandDb (zarvek::test::readWav (path), settled, window) };
 }
 
 /** Jumped from the bottom to the top half a second in, and ramped over one

@@ -2,6 +2,7 @@
 
 #include "support/ConsoleAgents.h"
 #include "support/JuceEnvironment.h"
+#include "console/Connection.h"
 #include "ui/ConsoleSelector.h"
 
 #include <thread>

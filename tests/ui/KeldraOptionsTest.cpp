@@ -1,5 +1,6 @@
 #include "KitProfiles.h"
 #include "StubProcessor.h"
+#include "console/Connection.h"
 #include "support/IpcNamespace.h"
 #include "support/JuceEnvironment.h"
 #include "support/MessagePump.h"

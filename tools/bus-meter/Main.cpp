@@ -3,10 +3,9 @@
 #include "MeterReport.h"
 #include "modelhost/RationalResampler.h"
 #include "tools/host/HostError.h"
+#include "tools/host/LinkedTool.h"
 #include "tools/host/Parameters.h"
 #include "tools/wav/WavFile.h"
-
-#include <juce_events/juce_events.h>
 
 #include <iostream>
 #include <optional>
@@ -32,15 +31,8 @@ struct Options
 Options parseArguments (int argc, char** argv)
 {
     Options options;
-    for (int i = 1; i < argc; ++i)
+    zarvek::host::forEachArgument (argc, argv, [&options] (const std::string& argument, const auto& value)
     {
-        const std::string argument = argv[i];
-        const auto value = [&]
-        {
-            if (i + 1 >= argc)
-                throw HostError (argument + " needs a value");
-            return std::string (argv[++i]);
-        };
         if (argument == "--rate")
         {
             const auto text = juce::String (value());
@@ -56,7 +48,7 @@ Options parseArguments (int argc, char** argv)
             throw HostError ("unexpected argument \"" + argument + "\"");
         else
             options.input = argument;
-    }
+    });
     if (options.input.empty())
         throw HostError ("no input file");
     return options;
@@ -130,15 +122,5 @@ void run (const Options& options)
 
 int main (int argc, char** argv)
 {
-    const juce::ScopedJuceInitialiser_GUI juce;
-    try
-    {
-        run (parseArguments (argc, argv));
-        return 0;
-    }
-    catch (const std::exception& error)
-    {
-        std::cerr << "bus-meter: " << error.what() << "\n" << usage;
-        return 1;
-    }
+    return zarvek::host::runLinkedTool ("bus-meter", usage, [&] { run (parseArguments (argc, argv)); });
 }

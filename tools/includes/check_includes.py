@@ -11,8 +11,9 @@ editor. The check fails when
     processor and the folder of its editor;
   - a folder other than a plug-in's editor includes that plug-in's processor
     header from outside the processor's own module (from below);
-  - a file in a dsp/ folder (what runs on the audio thread) includes one from a
-    folder of the processor's side: plugin/, state/ or editor/.
+  - a file in a dsp/ folder or below it (what runs on the audio thread)
+    includes one from a folder of the processor's side: plugin/, state/ or
+    editor/.
 
     tools/includes/check_includes.py [ROOT]
 """
@@ -131,7 +132,7 @@ def main():
             plugin = processor_headers.get(target)
             if plugin and source != target.with_suffix("") and path.parent.name != "editor":
                 problems.append(f"from below into the processor: {path.relative_to(root)} includes {name}")
-            if path.parent.name == AUDIO_THREAD_FOLDER and target.parent.name in ABOVE_AUDIO_THREAD:
+            if AUDIO_THREAD_FOLDER in path.parent.relative_to(root).parts and target.parent.name in ABOVE_AUDIO_THREAD:
                 problems.append(f"from the audio thread's code up: {path.relative_to(root)} includes {name}")
 
     def allowed(component):

@@ -58,7 +58,7 @@ DadereRurAudioProcessorEditor::DadereRurAudioProcessorEditor (DadereRurAudioProc
     addAndMakeVisible (consoleStatusLabel);
 
     optionsPage->setSelector (std::make_unique<zarvek::console::Selector> (
-        processor.connection, false, [this] (std::uint64_t group) { consoleChosen (group); }));
+        processor, false, [this] (std::uint64_t group) { consoleChosen (group); }));
 
     setColourSet (settings.getInt (zarvek::EditorSettings::colourSetKey, 0), false);
 
@@ -77,8 +77,8 @@ DadereRurAudioProcessorEditor::DadereRurAudioProcessorEditor (DadereRurAudioProc
     followLowCut();
     loadPictures();
 
-    inputPeakShown = processor.inputPeakMeter.load();
-    outputPeakShown = processor.outputPeakMeter.load();
+    inputPeakShown = processor.readouts.inputPeak.load();
+    outputPeakShown = processor.readouts.outputPeak.load();
 
     applyOptionsPageVisibility();
     // Zero bounds make the next layout place the sliders and their value boxes anew.

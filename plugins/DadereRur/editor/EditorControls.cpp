@@ -52,7 +52,7 @@ void DadereRurAudioProcessorEditor::lowCutButtonClicked()
 
 void DadereRurAudioProcessorEditor::mixLinkClicked()
 {
-    if (processor.getConsoleGroup() != 0)
+    if (processor.currentGroup() != 0)
     {
         processor.setMixLink (mixLinkButton.getToggleState());
         return;

@@ -59,4 +59,28 @@ void resetStages (Stages&... stages) noexcept
     static_assert ((IsStage<Stages>::value && ...), "every stage follows the stage protocol");
     (stages.reset(), ...);
 }
+
+/** True for a stage that takes its own parameters' targets: follow (const Parameters&). */
+template <typename Stage, typename Parameters, typename = void>
+struct FollowsParameters : std::false_type
+{
+};
+
+template <typename Stage, typename Parameters>
+struct FollowsParameters<Stage, Parameters, std::void_t<decltype (std::declval<Stage&>().follow (std::declval<const Parameters&>()))>>
+    : std::true_type
+{
+};
+
+/** Every stage that has parameters takes their present values as targets; the others are passed over. */
+template <typename Parameters, typename... Stages>
+void followParameters (const Parameters& parameters, Stages&... stages) noexcept
+{
+    const auto follow = [&parameters] (auto& stage)
+    {
+        if constexpr (FollowsParameters<std::decay_t<decltype (stage)>, Parameters>::value)
+            stage.follow (parameters);
+    };
+    (follow (stages), ...);
+}
 } // namespace zarvek

@@ -1,35 +1,22 @@
 #pragma once
 
-#include "AliveEngine.h"
-#include "AliveSag.h"
-#include "AliveWidth.h"
+#include "plugins/DadereRur/engine/dsp/alive/AliveStage.h"
+#include "plugins/DadereRur/engine/dsp/alive/AliveWidth.h"
+#include "plugins/DadereRur/engine/dsp/pass/ChainControls.h"
+#include "plugins/DadereRur/engine/dsp/levels/ChainInput.h"
+#include "plugins/DadereRur/engine/dsp/voices/CharacterStage.h"
+#include "plugins/DadereRur/engine/dsp/levels/DryWetStage.h"
+#include "plugins/DadereRur/engine/dsp/filters/LowCutFilter.h"
+#include "plugins/DadereRur/engine/dsp/model/ModelStage.h"
+#include "plugins/DadereRur/engine/dsp/levels/OutputGainStage.h"
+#include "plugins/DadereRur/engine/dsp/pass/PassContext.h"
+#include "plugins/DadereRur/engine/dsp/levels/PassMeters.h"
 #include "plugins/DadereRur/engine/parameters/ChainParameters.h"
-#include "CharacterEqualiser.h"
-#include "CharacterSwitch.h"
-#include "DryWetStage.h"
-#include "Fir256.h"
-#include "InputGainStage.h"
-#include "KernelPath.h"
-#include "GainMatchState.h"
-#include "LowCutFilter.h"
-#include "ModelPath.h"
-#include "ModelStage.h"
-#include "OutputGainStage.h"
-#include "PassSmoothers.h"
-#include "PreDriveStage.h"
-#include "TransparentPath.h"
 #include "plugins/shared/dsp/StageSpec.h"
 
-#include <juce_dsp/juce_dsp.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
-#include <atomic>
-#include <cstdint>
 #include <tuple>
-
-namespace zarvek::console
-{
-struct PsuTelemetryChannel;
-}
 
 namespace zarvek::pre
 {
@@ -37,42 +24,20 @@ namespace zarvek::pre
     at the host rate. Allocates a probe: preparation only. */
 float chainLatencyFor (double sampleRate, int modelLatency);
 
-/** The PRE's processed sound for one pass of at most the prepared block size:
-    the kernel path and the model path side by side, blended by character,
-    then alive, pre-drive compensation, width, dry/wet mix, the preamp-change
-    crossfade, low cut and output gain, with gain match and meters. */
+/** The PRE's processed sound for one pass of at most the prepared block size.
+    Only wiring: each stage takes and smooths its own parameters; per pass the
+    chain lets every stage follow the parameters and runs the stages in order
+    (the controls, the input, alive, the characters, alive's and the
+    pre-drive's return, width, dry/wet mix, low cut, output, the meters), each
+    reading from the pass context what the stages before it found. */
 class PreampChain
 {
 public:
-    /** Where the chain reports to the processor's atomics. */
-    struct Outputs
-    {
-        std::atomic<float>& inputPeakMeter;
-        std::atomic<float>& outputPeakMeter;
-        std::atomic<float>& characterActivityMeter;
-        std::atomic<float>& driveMeter;
-        std::atomic<int>& matchResultCount;
-        std::atomic<bool>& matchSucceeded;
-        GainMatchState& gainMatch;
-    };
-
-    /** Per pass, from the block routine. */
-    struct PassContext
-    {
-        int quality = 1; ///< 0 ECO (no model), 1 NORMAL, 2 HIGH
-        bool offline = false;
-        bool mixLinked = false;
-        bool consoleActive = false;
-        bool publishTelemetry = false;
-        float tonePreDriveDb = 0.0f;
-        float toneAlive = 1.0f;
-        console::PsuTelemetryChannel* telemetry = nullptr; ///< published to, and read for the console load
-    };
-
     static constexpr int maxChannels = 2;
 
-    /** The characters' models come from the files. */
-    PreampChain (juce::AudioProcessorValueTreeState& state, Outputs outputs, const ModelStage::Files& modelFiles);
+    /** The characters' models come from the files; the meters and the gain
+        match are the processor's. */
+    PreampChain (juce::AudioProcessorValueTreeState& state, MeterReadouts& readouts, GainMatchState& gainMatch, const ModelStage::Files& modelFiles);
 
     /** Allocates: loads the characters' models for the spec's rate and block
         size, then prepares every other stage for the chain's latency
@@ -91,53 +56,46 @@ public:
     int getReportedLatency() const noexcept { return reportedLatency; }
 
     /** The console's alive factor for the coming block. */
-    void setAliveTarget (float factor) noexcept { aliveEngine.setTarget (factor); }
+    void setAliveTarget (float factor) noexcept { alive.setTarget (factor); }
 
-    void process (juce::AudioBuffer<float>& buffer, const PassContext& context) noexcept;
+    void process (juce::AudioBuffer<float>& buffer, const BlockContext& block) noexcept;
 
     ModelStage& getModels() noexcept { return models; }
     const ModelStage& getModels() const noexcept { return models; }
-    const CharacterSwitch& getCharacterSwitch() const noexcept { return characterSwitch; }
-    const ModelPath& getModelPath() const noexcept { return modelPath; }
+    const CharacterSwitch& getCharacterSwitch() const noexcept { return characters.getSwitch(); }
+    /** The model path of the voice heard. */
+    const ModelPath& getModelPath() const noexcept { return characters.getModelPath(); }
     const LowCutFilter& getLowCut() const noexcept { return lowCut; }
 
 private:
-    /** The stages after the models, listed once: preparation and reset walk
-        this list. The models are prepared first, since their latency is the
-        chain's. */
-    auto stagesAfterModels() noexcept
+    /** The stages that shape the pass, in the order it passes them. */
+    auto audioStages() noexcept
     {
-        return std::tie (inputGain, preDrive, smoothers, aliveEngine, aliveSag, transparent, characterEq, kernelPath, fir, modelPath,
-                         aliveWidth, dryWet, characterSwitch, lowCut, outputGain);
+        return std::tie (controls, input, alive, characters, alivePostGain, preDriveCompensation, width, dryWet, lowCut, output, meters);
     }
+    /** Every stage after the models, each listed once: what prepare and reset walk. */
+    auto stagesAfterModels() noexcept { return std::tie (controls, input, alive, characters, width, dryWet, lowCut, output, meters); }
 
-    /** The targets of the parameter-driven stages, from the parameters. */
-    void followParameters (int quality) noexcept;
-    void updateMeters (CharacterId character, int numChannels, float inputPeak, float outputPeak, float activity,
-                       const CharacterPush& push) noexcept;
+    /** Every stage that has parameters takes their present values as targets;
+        a prepare or reset also starts from the present character and mix. */
+    void followParameters() noexcept;
+    void startFromParameters (int quality) noexcept;
 
     ChainParameters parameters;
-    Outputs outputs;
 
     ModelStage models;
-    InputGainStage inputGain;
-    PreDriveStage preDrive;
-    PassSmoothers smoothers;
-    AliveEngine aliveEngine;
-    AliveSag aliveSag;
-    TransparentPath transparent;
-    CharacterEqualiser characterEq;
-    KernelPath kernelPath;
-    Fir256 fir;
-    ModelPath modelPath;
-    AliveWidth aliveWidth;
+    ChainControls controls;
+    ChainInput input;
+    AliveStage alive;
+    CharacterStage characters { models };
+    AlivePostGain alivePostGain { alive };
+    PreDriveCompensation preDriveCompensation { input };
+    AliveWidth width;
     DryWetStage dryWet;
-    CharacterSwitch characterSwitch;
     LowCutFilter lowCut;
-    OutputGainStage outputGain;
-    juce::AudioBuffer<float> dryCopy;
+    OutputGainStage output;
+    PassMeters meters;
 
-    double sampleRate = 96000.0;
     float chainLatency = 0.0f;
     int reportedLatency = 0;
 };

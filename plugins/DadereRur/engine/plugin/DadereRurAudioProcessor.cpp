@@ -32,7 +32,7 @@ DadereRurAudioProcessor::DadereRurAudioProcessor()
                             .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                             .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, zarvek::pre::state::type, createParameterLayout()),
-      chain (parameters, { inputPeakMeter, outputPeakMeter, characterActivityMeter, driveMeter, matchResultCount, matchSucceeded, gainMatch },
+      chain (parameters, readouts, gainMatch,
              zarvek::pre::embeddedPreampModelFiles())
 {
     setPresetIdentity (parameters.state, zarvek::state::factoryKind, zarvek::pre::factoryPresets[0].name);
@@ -127,11 +127,6 @@ bool DadereRurAudioProcessor::loadPreampModel (int index)
 zarvek::pre::ModelStage::LoadStates& DadereRurAudioProcessor::getModelLoadStates() noexcept
 {
     return chain.getModels().getLoadStates();
-}
-
-float DadereRurAudioProcessor::finiteOrZero (float value) noexcept
-{
-    return std::isfinite (value) ? value : 0.0f;
 }
 
 void DadereRurAudioProcessor::nonParameterStateChanged()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugins/DadereRur/engine/dsp/GainMatchState.h"
+#include "plugins/DadereRur/engine/dsp/levels/GainMatchState.h"
 #include "plugins/DadereRur/engine/dsp/PreampChain.h"
 #include "console/Connection.h"
 #include "console/ConsoleSession.h"
@@ -16,6 +16,7 @@ namespace zarvek
 {
 /** The audio processor of ZARVEK PRE. */
 class DadereRurAudioProcessor : public zarvek::EffectProcessor,
+                                public zarvek::console::ConsoleChoices,
                                 private juce::Timer,
                                 private zarvek::console::PreConsoleOwner
 {
@@ -73,7 +74,10 @@ public:
     /** Joins a console (0 leaves it); true when the new membership is ready. */
     bool setConsoleGroup (std::uint64_t group);
     /** The console this instance is in; 0 for none. */
-    std::uint64_t getConsoleGroup() const noexcept { return connection.currentGroup(); }
+    std::uint64_t currentGroup() const noexcept override { return connection.currentGroup(); }
+    /** The consoles live BUS instances announce, for the editor's choice. */
+    std::vector<zarvek::console::ConsoleListEntry> listConsoles() override { return connection.listConsoles(); }
+    juce::String consoleLabel (std::uint64_t group) override { return connection.consoleLabel (group); }
     /** The console as the editor shows it. Message thread. */
     zarvek::console::ConsoleView viewConsole() { return consoleSession.view(); }
     /** The console link's housekeeping, which an open editor runs every tick. */
@@ -90,21 +94,16 @@ public:
     /** Sets the parameters of factory preset 0..10 as host gestures; other indices do nothing. */
     void applyFactoryPreset (int index);
 
-    static float finiteOrZero (float value) noexcept;
     static void setPresetIdentity (juce::ValueTree state, const juce::String& kind, const juce::String& name);
 
-    std::atomic<int> matchResultCount { 0 };
-    std::atomic<bool> matchSucceeded { false };
     std::atomic<bool> followHelp { false };
     std::atomic<int> helpLanguage { 0 };
 
     zarvek::console::Connection connection { zarvek::console::Role::pre };
     juce::AudioProcessorValueTreeState parameters;
 
-    std::atomic<float> inputPeakMeter { 0.0f };
-    std::atomic<float> outputPeakMeter { 0.0f };
-    std::atomic<float> characterActivityMeter { 0.0f };
-    std::atomic<float> driveMeter { 0.0f };
+    /** What the audio thread publishes for the editor: meters and gain-match results. */
+    zarvek::pre::MeterReadouts readouts;
 
     /** The gain match: measured by the chain, applied by the processor timer. */
     zarvek::pre::GainMatchState gainMatch;

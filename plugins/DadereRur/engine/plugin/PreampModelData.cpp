@@ -1,6 +1,6 @@
 #include "PreampModelData.h"
 
-#include "plugins/DadereRur/engine/dsp/PreampCharacters.h"
+#include "plugins/DadereRur/engine/dsp/characters/PreampCharacters.h"
 
 #include "DadereRurModels.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugins/DadereRur/engine/dsp/PreampCharacters.h"
-#include "plugins/DadereRur/engine/dsp/PreampModelLoading.h"
+#include "plugins/DadereRur/engine/dsp/characters/PreampCharacters.h"
+#include "plugins/DadereRur/engine/dsp/model/PreampModelLoading.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #include "DadereRurAudioProcessor.h"
 
 #include "InstanceRegistry.h"
-#include "plugins/DadereRur/engine/dsp/Meters.h"
+#include "plugins/DadereRur/engine/dsp/levels/Meters.h"
 #include "plugins/DadereRur/engine/parameters/ParameterIds.h"
 
 namespace zarvek
@@ -40,7 +40,7 @@ void DadereRurAudioProcessor::processAudioBlock (juce::AudioBuffer<float>& buffe
 
 void DadereRurAudioProcessor::runChainPass (juce::AudioBuffer<float>& pass) noexcept
 {
-    zarvek::pre::PreampChain::PassContext context;
+    zarvek::pre::BlockContext context;
     context.offline = isNonRealtime();
     context.quality = currentQuality();
     context.mixLinked = publishMixLinkForBlock (consoleBlock.membership->group);
@@ -70,9 +70,9 @@ void DadereRurAudioProcessor::meterDryPass (const juce::AudioBuffer<float>& inpu
         outputPeak = std::max (outputPeak, delayedDry.getMagnitude (c, 0, numSamples));
     }
 
-    zarvek::pre::decayMeter (inputPeakMeter, zarvek::pre::peakMeterDecay, inputPeak);
-    zarvek::pre::decayMeter (outputPeakMeter, zarvek::pre::peakMeterDecay, outputPeak);
-    characterActivityMeter.exchange (0.0f);
-    driveMeter.exchange (0.0f);
+    zarvek::pre::decayMeter (readouts.inputPeak, zarvek::pre::peakMeterDecay, inputPeak);
+    zarvek::pre::decayMeter (readouts.outputPeak, zarvek::pre::peakMeterDecay, outputPeak);
+    readouts.characterActivity.exchange (0.0f);
+    readouts.drive.exchange (0.0f);
 }
 } // namespace zarvek

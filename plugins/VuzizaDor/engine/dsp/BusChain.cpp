@@ -65,12 +65,7 @@ void BusChain::reset() noexcept
 
 void BusChain::followParameters() noexcept
 {
-    const auto follow = [this] (auto& stage)
-    {
-        if constexpr (FollowsParameters<std::decay_t<decltype (stage)>>::value)
-            stage.follow (parameters);
-    };
-    std::apply ([&follow] (auto&... stage) { (follow (stage), ...); }, stages());
+    std::apply ([this] (auto&... stage) { zarvek::followParameters (parameters, stage...); }, stages());
 }
 
 std::optional<GainMatchMeter::Result> BusChain::process (juce::AudioBuffer<float>& pass, const juce::AudioBuffer<float>& delayedDry,

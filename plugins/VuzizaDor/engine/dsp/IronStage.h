@@ -2,7 +2,7 @@
 
 #include "DcBlocker.h"
 #include "PieceContext.h"
-#include "PieceSmoother.h"
+#include "plugins/shared/dsp/PieceSmoother.h"
 #include "plugins/shared/dsp/NeuralModelBank.h"
 #include "plugins/shared/dsp/RingDelay.h"
 #include "plugins/shared/dsp/StageSpec.h"

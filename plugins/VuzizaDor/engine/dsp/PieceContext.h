@@ -1,12 +1,10 @@
 #pragma once
 
-#include "PieceRamp.h"
-
-#include <type_traits>
-#include <utility>
+#include "plugins/shared/dsp/PieceRamp.h"
 
 namespace zarvek::bus
 {
+/** What every stage that follows its parameters reads them from. */
 class BusParameters;
 
 /** What the chain hands every audio stage with a piece besides its samples:
@@ -19,17 +17,5 @@ struct PieceContext
     float consoleLoad = 0.0f; ///< N, the linked PREs' load, 0..1: breathe
     int quality = 1;          ///< 0 ECO, 1 NORMAL, 2 HIGH
     bool offline = false;     ///< the host renders: a quality change takes effect at once
-};
-
-/** True for a stage that takes its own parameters' targets: follow (const BusParameters&). */
-template <typename Stage, typename = void>
-struct FollowsParameters : std::false_type
-{
-};
-
-template <typename Stage>
-struct FollowsParameters<Stage, std::void_t<decltype (std::declval<Stage&>().follow (std::declval<const BusParameters&>()))>>
-    : std::true_type
-{
 };
 } // namespace zarvek::bus

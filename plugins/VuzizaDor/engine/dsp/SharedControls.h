@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PieceContext.h"
-#include "PieceSmoother.h"
+#include "plugins/shared/dsp/PieceSmoother.h"
 #include "plugins/shared/dsp/StageSpec.h"
 
 namespace zarvek::bus

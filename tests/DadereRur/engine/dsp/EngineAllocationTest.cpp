@@ -1,12 +1,12 @@
-#include "plugins/DadereRur/engine/dsp/AliveSag.h"
-#include "plugins/DadereRur/engine/dsp/AliveWidth.h"
-#include "plugins/DadereRur/engine/dsp/Fir256.h"
-#include "plugins/DadereRur/engine/dsp/InputGainStage.h"
-#include "plugins/DadereRur/engine/dsp/KernelOversampling.h"
-#include "plugins/DadereRur/engine/dsp/GainMatchState.h"
-#include "plugins/DadereRur/engine/dsp/LowCutFilter.h"
-#include "plugins/DadereRur/engine/dsp/OutputGainStage.h"
-#include "plugins/DadereRur/engine/dsp/PassSmoothers.h"
+#include "plugins/DadereRur/engine/dsp/alive/AliveSag.h"
+#include "plugins/DadereRur/engine/dsp/alive/AliveWidth.h"
+#include "plugins/DadereRur/engine/dsp/oversampling/Fir256.h"
+#include "plugins/DadereRur/engine/dsp/levels/InputGainStage.h"
+#include "plugins/DadereRur/engine/dsp/oversampling/KernelOversampling.h"
+#include "plugins/DadereRur/engine/dsp/levels/GainMatchState.h"
+#include "plugins/DadereRur/engine/dsp/filters/LowCutFilter.h"
+#include "plugins/DadereRur/engine/dsp/levels/OutputGainStage.h"
+#include "plugins/DadereRur/engine/dsp/pass/ChainControls.h"
 #include "tools/allocation/AllocationCounter.h"
 #include "support/Signals.h"
 
@@ -46,9 +46,9 @@ TEST (EngineStages, ProcessWithoutAllocating)
     OutputGainStage output;
     output.setTargetDb (0.0f);
     output.prepare ({});
-    PassSmoothers smoothers;
-    smoothers.setTargets (20.4f, 100.0f, 1.0f);
-    smoothers.prepare ({ rate });
+    ChainControls controls;
+    controls.setTargets (20.4f, 100.0f, 1.0f);
+    controls.prepare ({ rate });
     GainMatchState gainMatch;
     std::atomic<int> results { 0 };
     std::atomic<bool> succeeded { false };
@@ -67,7 +67,8 @@ TEST (EngineStages, ProcessWithoutAllocating)
         dry.makeCopyOf (pass, true);
 
         input.setTargetDb (block < 20 ? 6.0f : 0.0f);
-        smoothers.advance (10.0f, 120.0f, 0.5f, length);
+        controls.setTargets (10.0f, 120.0f, 0.5f);
+        controls.advance (length);
         const bool driving = preDrive.setTargetDb (block < 20 ? 12.0f : 0.0f, length);
         input.process (pass, 2, preDrive, driving);
         alive.setCharacter (characterAt (block % numCharacters));

@@ -16,16 +16,19 @@ namespace
 using zarvek::pre::ModelStage;
 using zarvek::pre::PreampChain;
 
-/** Pass-through neural models for one character (the others have none): what the chain
+/** Pass-through neural models for some characters (the others have none): what the chain
     does around the model shows. */
-ModelStage::Files passThroughModelFor (int preamp)
+ModelStage::Files passThroughModelsFor (std::initializer_list<int> preamps)
 {
     static const std::string rate96 = zarvek::test::passThroughContainerFile (96000.0);
     static const std::string rate48 = zarvek::test::passThroughContainerFile (48000.0);
     ModelStage::Files files {};
-    files[static_cast<std::size_t> (preamp)] = { { rate96.data(), rate96.size() }, { rate48.data(), rate48.size() } };
+    for (const int preamp : preamps)
+        files[static_cast<std::size_t> (preamp)] = { { rate96.data(), rate96.size() }, { rate48.data(), rate48.size() } };
     return files;
 }
+
+ModelStage::Files passThroughModelFor (int preamp) { return passThroughModelsFor ({ preamp }); }
 
 /** Passes in which the chain ran its model, and those in which it fed it silence. */
 struct ModelRuns
@@ -57,7 +60,7 @@ protected:
     }
 
     juce::AudioBuffer<float> run (PreampChain& chain, const juce::AudioBuffer<float>& input, int blockSize,
-                                  const PreampChain::PassContext& context = {}, ModelRuns* runs = nullptr)
+                                  const zarvek::pre::BlockContext& context = {}, ModelRuns* runs = nullptr)
     {
         juce::AudioBuffer<float> output (input);
         for (int start = 0; start < input.getNumSamples(); start += blockSize)
@@ -83,13 +86,11 @@ protected:
     /** Without files no character's model loads. */
     PreampChain makeChain (const ModelStage::Files& models = {})
     {
-        return PreampChain (owner.parameters, { meters[0], meters[1], meters[2], meters[3], results, succeeded, gainMatch }, models);
+        return PreampChain (owner.parameters, readouts, gainMatch, models);
     }
 
     zarvek::DadereRurAudioProcessor owner; // only for its parameter state
-    std::atomic<float> meters[4] {};
-    std::atomic<int> results { 0 };
-    std::atomic<bool> succeeded { false };
+    zarvek::pre::MeterReadouts readouts;
     zarvek::pre::GainMatchState gainMatch;
 };
 
@@ -98,7 +99,7 @@ TEST_F (Chain, DelaysHoldTheLongestLatencyOfAnySupportedRate)
     // The longest model latency: models resampled to a 768 kHz host rate.
     // Nothing may be cut short. The models load for their latency; at quality
     // 0 they stay silent.
-    PreampChain::PassContext silentModels;
+    zarvek::pre::BlockContext silentModels;
     silentModels.quality = 0;
     setPlain ("mix", 0.0f);
     auto chain = makeChain (passThroughModelFor (0));
@@ -132,7 +133,7 @@ TEST_F (Chain, NonFiniteConsoleValuesPlayAsNeutral)
 
     auto neutral = makeChain();
     prepare (neutral, 48000.0, 256);
-    PreampChain::PassContext plain;
+    zarvek::pre::BlockContext plain;
     const auto expected = run (neutral, input, 256, plain);
 
     for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
@@ -142,7 +143,7 @@ TEST_F (Chain, NonFiniteConsoleValuesPlayAsNeutral)
         auto chain = makeChain();
         prepare (chain, 48000.0, 256);
         chain.setAliveTarget (bad);
-        PreampChain::PassContext context;
+        zarvek::pre::BlockContext context;
         context.tonePreDriveDb = bad;
         context.toneAlive = bad;
         const auto output = run (chain, input, 256, context);
@@ -169,7 +170,7 @@ TEST_F (Chain, ModelPathBlendsIntoTheKernelPathByCharacter)
         ModelRuns model;
         auto chain = makeChain (passThroughModelFor (c.preamp));
         prepare (chain, 48000.0, 256);
-        PreampChain::PassContext context;
+        zarvek::pre::BlockContext context;
 
         juce::AudioBuffer<float> tone (2, 48000 / 2);
         zarvek::test::fillSine (tone, 1000.0, 48000.0, 0.01f);
@@ -186,7 +187,7 @@ TEST_F (Chain, AtEcoTheModelFadesOutIsFlushedWithSilenceThenRests)
     ModelRuns model;
     auto chain = makeChain (passThroughModelFor (0));
     prepare (chain, 48000.0, block);
-    PreampChain::PassContext context;
+    zarvek::pre::BlockContext context;
     juce::AudioBuffer<float> signal (2, block);
 
     for (int pass = 0; pass < 10; ++pass)
@@ -209,12 +210,50 @@ TEST_F (Chain, AtEcoTheModelFadesOutIsFlushedWithSilenceThenRests)
     EXPECT_EQ (model.silentCalls, 35);               // then 350 ms of silence, then none
 }
 
+/** A change of preamp keeps the old character heard while the new one warms up
+    for 0.2 s (9600 samples), then crossfades to it within 6 ms (288 samples),
+    never through a gap. With pass-through models at full model weight a quiet
+    1 kHz tone comes out at the character's make-up gain: 4.29 for "P1", 2.145
+    for "GR". */
+TEST_F (Chain, AChangeOfPreampWarmsTheNewCharacterUpThenCrossfadesToIt)
+{
+    constexpr int block = 256, rate = 48000, changeAt = 48 * block, period = 48;
+    constexpr double oldGain = 4.29027, newGain = 2.1451;
+    setPlain ("model", 3.0f);
+    auto chain = makeChain (passThroughModelsFor ({ 3, 2 }));
+    prepare (chain, rate, block);
+    zarvek::pre::BlockContext context;
+
+    juce::AudioBuffer<float> output (2, rate);
+    zarvek::test::fillSine (output, 1000.0, rate, 0.01f);
+    const double inputRms = output.getRMSLevel (0, 0, period);
+    for (int start = 0; start < rate; start += block)
+    {
+        if (start == changeAt)
+            setPlain ("model", 2.0f);
+        juce::AudioBuffer<float> pass (output.getArrayOfWritePointers(), 2, start, std::min (block, rate - start));
+        chain.process (pass, context);
+    }
+
+    const auto gainOfPeriod = [&] (int start) { return output.getRMSLevel (0, start, period) / inputRms; };
+    for (int start = changeAt; start + period <= rate; start += period)
+    {
+        const double gain = gainOfPeriod (start);
+        if (start + period <= changeAt + 9600)
+            ASSERT_NEAR (gain, oldGain, oldGain * 0.01) << start;
+        else if (start >= changeAt + 9600 + 288)
+            ASSERT_NEAR (gain, newGain, newGain * 0.01) << start;
+        else
+            ASSERT_TRUE (gain > newGain * 0.99 && gain < oldGain * 1.01) << start;
+    }
+}
+
 TEST_F (Chain, ModelThatIsNotReadyLeavesTheKernelPathAlone)
 {
     ModelRuns model;
     auto chain = makeChain();
     prepare (chain, 48000.0, 256);
-    PreampChain::PassContext context;
+    zarvek::pre::BlockContext context;
     juce::AudioBuffer<float> tone (2, 4800);
     zarvek::test::fillSine (tone, 1000.0, 48000.0, 0.01f);
     const auto output = run (chain, tone, 256, context, &model);
@@ -229,7 +268,7 @@ TEST_F (Chain, RunsItsModelPathWithoutAllocating)
         setPlain ("model", static_cast<float> (preamp));
         auto chain = makeChain (passThroughModelFor (preamp));
         prepare (chain, 44100.0, 256);
-        PreampChain::PassContext context;
+        zarvek::pre::BlockContext context;
         juce::AudioBuffer<float> storage (2, 256);
         for (int pass = 0; pass < 40; ++pass)
         {

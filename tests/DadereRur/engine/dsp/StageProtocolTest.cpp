@@ -1,19 +1,20 @@
-#include "plugins/DadereRur/engine/dsp/AliveSag.h"
-#include "plugins/DadereRur/engine/dsp/AliveWidth.h"
+#include "plugins/DadereRur/engine/dsp/alive/AliveSag.h"
+#include "plugins/DadereRur/engine/dsp/alive/AliveWidth.h"
 #include "plugins/shared/dsp/BypassFader.h"
-#include "plugins/DadereRur/engine/dsp/CharacterEqualiser.h"
-#include "plugins/DadereRur/engine/dsp/CharacterSwitch.h"
+#include "plugins/DadereRur/engine/dsp/levels/ChainInput.h"
+#include "plugins/DadereRur/engine/dsp/filters/CharacterEqualiser.h"
+#include "plugins/DadereRur/engine/dsp/voices/CharacterSwitch.h"
+#include "plugins/DadereRur/engine/dsp/voices/CharacterVoice.h"
 #include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
-#include "plugins/DadereRur/engine/dsp/DryWetStage.h"
-#include "plugins/DadereRur/engine/dsp/Fir256.h"
-#include "plugins/DadereRur/engine/dsp/InputGainStage.h"
-#include "plugins/DadereRur/engine/dsp/KernelPath.h"
-#include "plugins/DadereRur/engine/dsp/LowCutFilter.h"
-#include "plugins/DadereRur/engine/dsp/ModelPath.h"
-#include "plugins/DadereRur/engine/dsp/OutputGainStage.h"
-#include "plugins/DadereRur/engine/dsp/PassSmoothers.h"
-#include "plugins/DadereRur/engine/dsp/PreDriveStage.h"
-#include "plugins/DadereRur/engine/dsp/TransparentPath.h"
+#include "plugins/DadereRur/engine/dsp/levels/DryWetStage.h"
+#include "plugins/DadereRur/engine/dsp/oversampling/Fir256.h"
+#include "plugins/DadereRur/engine/dsp/levels/InputGainStage.h"
+#include "plugins/DadereRur/engine/dsp/kernels/KernelPath.h"
+#include "plugins/DadereRur/engine/dsp/filters/LowCutFilter.h"
+#include "plugins/DadereRur/engine/dsp/model/ModelPath.h"
+#include "plugins/DadereRur/engine/dsp/levels/OutputGainStage.h"
+#include "plugins/DadereRur/engine/dsp/pass/ChainControls.h"
+#include "plugins/DadereRur/engine/dsp/levels/PreDriveStage.h"
 #include "support/JuceEnvironment.h"
 #include "support/ParameterValues.h"
 #include "support/StageDriver.h"
@@ -77,10 +78,19 @@ std::vector<StageCase> stageCases()
                                                      s.applyCompensation (pass, 2);
                                                  }
                                              }) },
-        { "pass smoothers", drive<PassSmoothers> ([] (PassSmoothers& s) { s.setTargets (10.0f, 50.0f, 0.5f); },
-                                                  [] (PassSmoothers& s, auto& pass)
+        { "chain input", drive<ChainInput> (nothingToSetUp<ChainInput>,
+                                            [] (ChainInput& s, auto& pass)
+                                            {
+                                                PassContext context;
+                                                context.block.tonePreDriveDb = 9.0f;
+                                                s.process (pass, context);
+                                                pass.addFrom (0, 0, *context.dry, 1, 0, pass.getNumSamples(), 0.25f);
+                                            }) },
+        { "chain controls", drive<ChainControls> ([] (ChainControls& s) { s.setTargets (10.0f, 50.0f, 0.5f); },
+                                                  [] (ChainControls& s, auto& pass)
                                                   {
-                                                      s.advance (0.0f, 150.0f, 1.0f, 64);
+                                                      s.setTargets (0.0f, 150.0f, 1.0f);
+                                                      s.advance (64);
                                                       showValue (pass, s.headroom.getCurrentValue() + s.texture.getCurrentValue() + s.mix.getCurrentValue());
                                                   }) },
         { "alive engine and sag", drive<AliveStages> (nothingToSetUp<AliveStages>,
@@ -97,20 +107,15 @@ std::vector<StageCase> stageCases()
                                                 s.configure (4.0f, true, CharacterId::transformer);
                                                 s.process (pass.getWritePointer (0), pass.getWritePointer (1), pass.getNumSamples());
                                             }) },
-        { "transparent path", drive<TransparentPath> (nothingToSetUp<TransparentPath>,
-                                                      [] (TransparentPath& s, auto& pass)
-                                                      {
-                                                          const auto dry = pass;
-                                                          s.process (pass, dry, 2, 0.7f, nullptr);
-                                                          pass.makeCopyOf (s.getBuffer());
-                                                      }) },
         { "character equaliser", drive<CharacterEqualiser> (nothingToSetUp<CharacterEqualiser>, [] (CharacterEqualiser& s, auto& pass)
                                                             { s.apply (pass, 2, CharacterId::console4K); }) },
         { "kernel path", drive<KernelPath> (nothingToSetUp<KernelPath>,
                                             [] (KernelPath& s, auto& pass)
                                             {
                                                 s.useSide (true);
-                                                s.process (pass, 2, CharacterId::graphiteRack, makeKernelBlockValues (CharacterId::graphiteRack, 1.0f, 0.0f, 100.0f));
+                                                s.process (pass, 2, CharacterId::graphiteRack,
+                                                           { makeKernelValues (CharacterId::graphiteRack, 0.5f, 0.0f, 60.0f),
+                                                             makeKernelValues (CharacterId::graphiteRack, 1.0f, 0.1f, 100.0f) });
                                                 for (int c = 0; c < 2; ++c)
                                                     pass.addFrom (c, 0, s.getSideBuffer(), c, 0, pass.getNumSamples());
                                             }) },
@@ -120,10 +125,11 @@ std::vector<StageCase> stageCases()
                                           {
                                               Fir256 unusedByPureOne; // "P1" lines its model up by a plain delay
                                               s.decide (true, false, pass, 2);
-                                              const float drive = s.driveInput (CharacterId::pureOne, 0.5f, 100.0f);
+                                              const CharacterPush push { { 0.2f, 0.5f }, zarvek::PieceRamp::steady (0.0f) };
+                                              s.driveInput (CharacterId::pureOne, push.headroomUsed, { 80.0f, 100.0f });
                                               juce::AudioBuffer<float> side (2, pass.getNumSamples());
                                               side.clear();
-                                              s.blend (pass, side, false, CharacterId::pureOne, 0.5f, 0.0f, drive, unusedByPureOne);
+                                              s.blend (pass, side, false, CharacterId::pureOne, push, unusedByPureOne);
                                           }) },
         { "dry/wet mix", drive<DryWetStage> ([] (DryWetStage& s) { s.setMix (0.3f); },
                                              [] (DryWetStage& s, auto& pass)
@@ -136,13 +142,23 @@ std::vector<StageCase> stageCases()
         { "character switch", drive<CharacterSwitch> ([] (CharacterSwitch& s) { s.select (2); },
                                                       [] (CharacterSwitch& s, auto& pass)
                                                       {
-                                                          juce::AudioBuffer<float> transparent (2, pass.getNumSamples());
-                                                          transparent.clear();
-                                                          s.request (s.started ? 5 : 2, 61);
-                                                          s.crossfade (pass, transparent, 2);
-                                                          s.started = true;
-                                                          showValue (pass, static_cast<float> (s.currentIndex));
+                                                          // "GR" heard from the first pass, then a change to "25"
+                                                          // warming up and fading in.
+                                                          s.request (s.hasStarted() ? 5 : 2);
+                                                          juce::AudioBuffer<float> incoming (2, pass.getNumSamples());
+                                                          incoming.clear();
+                                                          s.crossfade (pass, incoming, 2);
+                                                          showValue (pass, static_cast<float> (s.getCurrentIndex() * 10 + s.getIncomingIndex()));
                                                       }) },
+        { "character voice", drive<CharacterVoice> ([] (CharacterVoice& s) { s.select (CharacterId::console4K); },
+                                                    [] (CharacterVoice& s, auto& pass)
+                                                    {
+                                                        ModelStage withoutModels;
+                                                        PassContext context;
+                                                        context.push = { { 0.2f, 0.5f }, { 0.0f, 0.1f } };
+                                                        context.texture = { 90.0f, 100.0f };
+                                                        s.process (pass, 2, withoutModels, context);
+                                                    }) },
         { "low cut", drive<LowCutFilter> ([] (LowCutFilter& s) { s.setParameters (true, 80.0f, 0); },
                                           [] (LowCutFilter& s, auto& pass)
                                           {

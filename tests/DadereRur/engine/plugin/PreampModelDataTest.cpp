@@ -1,5 +1,5 @@
 #include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
-#include "plugins/DadereRur/engine/dsp/PreampCharacters.h"
+#include "plugins/DadereRur/engine/dsp/characters/PreampCharacters.h"
 #include "plugins/DadereRur/engine/plugin/PreampModelData.h"
 #include "support/JuceEnvironment.h"
 

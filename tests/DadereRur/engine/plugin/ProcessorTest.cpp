@@ -133,14 +133,6 @@ TEST_F (PreProcessor, PreampIndexStaysInRange)
     }
 }
 
-TEST (FiniteOrZero, ReplacesNonFiniteValues)
-{
-    EXPECT_EQ (zarvek::DadereRurAudioProcessor::finiteOrZero (0.25f), 0.25f);
-    EXPECT_EQ (zarvek::DadereRurAudioProcessor::finiteOrZero (std::numeric_limits<float>::quiet_NaN()), 0.0f);
-    EXPECT_EQ (zarvek::DadereRurAudioProcessor::finiteOrZero (std::numeric_limits<float>::infinity()), 0.0f);
-    EXPECT_EQ (zarvek::DadereRurAudioProcessor::finiteOrZero (-std::numeric_limits<float>::infinity()), 0.0f);
-}
-
 TEST_F (PreProcessor, TrackNameWithoutANameKeepsTheStripName)
 {
     juce::AudioProcessor::TrackProperties named;

@@ -83,7 +83,7 @@ TEST (DriveStage, DriveBlendsFromTheLinedUpInputToTheConvolution)
 TEST (DriveStage, AMovingDriveBlendsSampleBySampleToThePiecesEnd)
 {
     const auto input = noise (block, 4);
-    const auto run = [&] (zarvek::bus::PieceRamp drive)
+    const auto run = [&] (zarvek::PieceRamp drive)
     {
         DriveStage stage (zarvek::bus::embeddedImpulseResponse());
         stage.prepare (StageSpec { 48000.0, block, 2 });
@@ -93,8 +93,8 @@ TEST (DriveStage, AMovingDriveBlendsSampleBySampleToThePiecesEnd)
         stage.process (piece, context);
         return piece;
     };
-    const auto dry = run (zarvek::bus::PieceRamp::steady (0.0f));
-    const auto wet = run (zarvek::bus::PieceRamp::steady (1.0f));
+    const auto dry = run (zarvek::PieceRamp::steady (0.0f));
+    const auto wet = run (zarvek::PieceRamp::steady (1.0f));
     const auto moving = run ({ 0.0f, 1.0f });
 
     for (int i = 0; i < block; ++i)

@@ -1,0 +1,145 @@
+#include "AliveSag.h"
+
+#include "plugins/shared/dsp/DelaySizing.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zarvek::pre
+{
+namespace
+{
+constexpr int defaultMaximumDelay = 2048;
+/** e never falls below 0.25: at most +12 dB into the model. */
+constexpr double maximumSag = 0.75;
+constexpr float detectorInputLimit = 8.0f;
+constexpr float detectorKnee = 0.25f;
+constexpr double headroomDriveWeight = 1.5;
+
+float cleaned (float value) noexcept
+{
+    return std::isfinite (value) ? value : 0.0f;
+}
+
+/** A soft detector curve: v / (|v| / 4 + 1). */
+float detect (float sample, double driveScale) noexcept
+{
+    const float v = std::clamp (static_cast<float> (sample * driveScale), -detectorInputLimit, detectorInputLimit);
+    return v / (std::abs (v) * detectorKnee + 1.0f);
+}
+} // namespace
+
+double aliveDriveScale (const CharacterPush& push) noexcept
+{
+    return 1.0 + headroomDriveWeight * push.headroomUsed.end + push.inputHeat.end;
+}
+
+void AliveSag::prepare (const StageSpec& spec)
+{
+    prepareDelay (aliveGainDelay, numChannels, spec.latency, defaultMaximumDelay);
+    aliveGainBuffer.setSize (numChannels, std::max (1, spec.maximumBlockSize));
+    reset();
+}
+
+void AliveSag::reset() noexcept
+{
+    aliveGainDelay.reset();
+    aliveGainBuffer.clear();
+    aliveTailSamples = 0;
+}
+
+bool AliveSag::process (AliveEngine& engine, juce::AudioBuffer<float>& buffer, int channels, bool aliveOn, double driveScale) noexcept
+{
+    const int passLength = buffer.getNumSamples();
+
+    if (aliveOn || engine.getSwitchAmount() != 0.0)
+    {
+        aliveTailSamples = static_cast<int> (std::ceil (aliveGainDelay.getDelay())) + 1;
+    }
+    else if (aliveTailSamples > 0)
+    {
+        aliveTailSamples = std::max (0, aliveTailSamples - passLength);
+    }
+    else
+    {
+        aliveDetectorPass (engine, buffer, channels, aliveOn, driveScale);
+        return false;
+    }
+
+    aliveSagPass (engine, buffer, channels, aliveOn, driveScale);
+    return true;
+}
+
+void AliveSag::aliveSagPass (AliveEngine& engine, juce::AudioBuffer<float>& buffer, int channels, bool aliveOn, double driveScale) noexcept
+{
+    const int passLength = buffer.getNumSamples();
+    channels = std::clamp (channels, 0, std::min (numChannels, buffer.getNumChannels()));
+    // Within the prepared block size this does not reallocate.
+    aliveGainBuffer.setSize (numChannels, passLength, false, false, true);
+
+    float* const* samples = buffer.getArrayOfWritePointers();
+    const float switchValue = aliveOn ? 1.0f : 0.0f;
+
+    for (int i = 0; i < passLength; ++i)
+    {
+        engine.tick (switchValue);
+
+        for (int c = 0; c < AliveEngine::maxChannels; ++c)
+        {
+            if (c >= channels)
+            {
+                engine.setDetectorOutput (c, 0.0f);
+                continue;
+            }
+
+            const float x = cleaned (samples[c][i]);
+            const float e = static_cast<float> (1.0 - std::min (engine.sagDepth (c), maximumSag));
+            aliveGainBuffer.setSample (c, i, aliveGainDelay.processSample (c, 1.0f - e));
+
+            const float raised = x / e;
+            samples[c][i] = raised;
+            engine.setDetectorOutput (c, detect (raised, driveScale) * e);
+        }
+    }
+}
+
+void AliveSag::aliveDetectorPass (AliveEngine& engine, juce::AudioBuffer<float>& buffer, int channels, bool aliveOn, double driveScale) noexcept
+{
+    const int passLength = buffer.getNumSamples();
+    channels = std::clamp (channels, 0, std::min (numChannels, buffer.getNumChannels()));
+
+    float* const* samples = buffer.getArrayOfWritePointers();
+    const float switchValue = aliveOn ? 1.0f : 0.0f;
+
+    for (int i = 0; i < passLength; ++i)
+    {
+        engine.tick (switchValue);
+
+        for (int c = 0; c < AliveEngine::maxChannels; ++c)
+        {
+            if (c >= channels)
+            {
+                engine.setDetectorOutput (c, 0.0f);
+                continue;
+            }
+
+            samples[c][i] = cleaned (samples[c][i]);
+            engine.setDetectorOutput (c, detect (samples[c][i], driveScale));
+        }
+    }
+}
+
+void AliveSag::applyPostGain (juce::AudioBuffer<float>& buffer, int channels) const noexcept
+{
+    channels = std::clamp (channels, 0, std::min (numChannels, buffer.getNumChannels()));
+    const int passLength = std::min (buffer.getNumSamples(), aliveGainBuffer.getNumSamples());
+
+    for (int c = 0; c < channels; ++c)
+    {
+        float* samples = buffer.getWritePointer (c);
+        const float* sag = aliveGainBuffer.getReadPointer (c);
+        for (int i = 0; i < passLength; ++i)
+            samples[i] = cleaned (samples[i] * (1.0f - sag[i]));
+    }
+}
+} // namespace zarvek::pre

@@ -1,0 +1,30 @@
+#include "AliveStage.h"
+
+#include "console/PsuTelemetryChannel.h"
+
+namespace zarvek::pre
+{
+void AliveStage::prepare (const StageSpec& spec)
+{
+    prepareStages (spec, engine, sag);
+    reset();
+}
+
+void AliveStage::reset() noexcept
+{
+    resetStages (engine, sag);
+    sagged = false;
+}
+
+void AliveStage::process (juce::AudioBuffer<float>& pass, PassContext& context) noexcept
+{
+    const auto& block = context.block;
+    const bool readLoad = block.mixLinked && block.consoleActive && block.telemetry != nullptr;
+    engine.setCharacter (context.character);
+    engine.setConsoleLoad (readLoad ? block.telemetry->readConsoleLoad (false).sum : 0.0f);
+    sagged = sag.process (engine, pass, context.numChannels, aliveOn, aliveDriveScale (context.push));
+
+    if (block.publishTelemetry && block.telemetry != nullptr)
+        block.telemetry->publishLevel (block.mixLinked, static_cast<float> (engine.getTelemetryLevel()));
+}
+} // namespace zarvek::pre

@@ -1,0 +1,57 @@
+#include "OutputGainStage.h"
+
+#include "plugins/shared/dsp/Gain.h"
+#include "plugins/shared/dsp/SampleBound.h"
+
+namespace zarvek::pre
+{
+namespace
+{
+/** The dry/wet mix's own ramp time. */
+constexpr double rampSeconds = 0.05;
+} // namespace
+
+void OutputGainStage::prepare (const StageSpec& spec) noexcept
+{
+    gain.reset (rampSteps (spec.sampleRate, rampSeconds));
+    reset();
+}
+
+void OutputGainStage::setTargetDb (float dB) noexcept
+{
+    gain.setTargetValue (gainFromDb (dB));
+}
+
+void OutputGainStage::process (juce::AudioBuffer<float>& buffer, int channels) noexcept
+{
+    const int passLength = buffer.getNumSamples();
+    if (buffer.hasBeenCleared() || passLength <= 0)
+    {
+        gain.skip (passLength);
+        return;
+    }
+
+    channels = juce::jmin (channels, buffer.getNumChannels());
+    float* const* samples = buffer.getArrayOfWritePointers();
+    if (! gain.isSmoothing())
+    {
+        for (int c = 0; c < channels; ++c)
+            juce::FloatVectorOperations::multiply (samples[c], gain.getCurrentValue(), passLength);
+        return;
+    }
+
+    for (int i = 0; i < passLength; ++i)
+    {
+        const float g = gain.getNextValue();
+        for (int c = 0; c < channels; ++c)
+            samples[c][i] *= g;
+    }
+}
+
+void OutputGainStage::process (juce::AudioBuffer<float>& pass, PassContext& context) noexcept
+{
+    process (pass, context.numChannels);
+    for (int c = 0; c < context.numChannels; ++c)
+        boundSamples (pass.getWritePointer (c), pass.getNumSamples());
+}
+} // namespace zarvek::pre

@@ -1,0 +1,28 @@
+#include "PassMeters.h"
+
+#include "Meters.h"
+
+namespace zarvek::pre
+{
+void PassMeters::prepare (const StageSpec& spec) noexcept
+{
+    sampleRate = spec.sampleRate;
+    reset();
+}
+
+void PassMeters::follow (const ChainParameters& parameters) noexcept
+{
+    gainMatch.setSwitch (parameters.gainMatchOn());
+    outputDb = parameters.outputDb();
+}
+
+void PassMeters::process (juce::AudioBuffer<float>& pass, PassContext& context) noexcept
+{
+    const float outputPeak = scanPassOutput (pass, *context.dry, context.numChannels, gainMatch);
+    gainMatch.evaluate (sampleRate, outputDb, readouts.matchResultCount, readouts.matchSucceeded);
+    decayMeter (readouts.inputPeak, peakMeterDecay, context.inputPeak);
+    decayMeter (readouts.outputPeak, peakMeterDecay, outputPeak);
+    decayMeter (readouts.characterActivity, activityMeterDecay, context.activity);
+    decayMeter (readouts.drive, driveMeterDecay, context.drive);
+}
+} // namespace zarvek::pre

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "CharacterSwitch.h"
+#include "CharacterVoice.h"
+#include "plugins/DadereRur/engine/dsp/model/ModelStage.h"
+#include "plugins/DadereRur/engine/dsp/pass/PassContext.h"
+#include "plugins/DadereRur/engine/parameters/ChainParameters.h"
+#include "plugins/shared/dsp/StageSpec.h"
+
+#include <array>
+
+namespace zarvek::pre
+{
+/** The characters: the one heard, in its voice over the characters' models,
+    and while "model" changes the incoming one in a second voice, warmed up
+    and crossfaded in by the switch. */
+class CharacterStage
+{
+public:
+    /** The characters' models, prepared by their owner before this stage. */
+    explicit CharacterStage (ModelStage& characterModels) : models (characterModels) {}
+
+    /** Allocates: both voices for the spec's rate, block and latency, the switch and the incoming pass. Then reset. */
+    void prepare (const StageSpec& spec);
+    /** The selected character heard at once by the first voice, nothing changing. */
+    void reset() noexcept;
+
+    /** The character the next prepare or reset starts with, its model playing
+        from the first pass when it is ready and the quality is not 0. */
+    void select (int preampIndex, int quality) noexcept;
+
+    /** Asks for the character "model" names; the first pass after a prepare or reset takes it at once. */
+    void follow (const ChainParameters& parameters) noexcept;
+    CharacterId getHeardCharacter() const noexcept { return characterAt (change.getCurrentIndex()); }
+
+    /** The heard voice's sound of the pass, and the incoming one's crossfaded in
+        while the preamp changes; into the context: the incoming character and
+        its shares, the character's activity and how hard it is driven. */
+    void process (juce::AudioBuffer<float>& pass, PassContext& context) noexcept;
+
+    const CharacterSwitch& getSwitch() const noexcept { return change; }
+    /** The model path of the voice heard. */
+    const ModelPath& getModelPath() const noexcept { return heardVoice().getModelPath(); }
+
+private:
+    CharacterVoice& heardVoice() noexcept { return voices[(size_t) change.getHeardVoice()]; }
+    const CharacterVoice& heardVoice() const noexcept { return voices[(size_t) change.getHeardVoice()]; }
+    CharacterVoice& incomingVoice() noexcept { return voices[(size_t) (1 - change.getHeardVoice())]; }
+    /** Starts the incoming voice from rest when a change begins. */
+    void startIncoming (int quality) noexcept;
+
+    ModelStage& models;
+    std::array<CharacterVoice, 2> voices;
+    CharacterSwitch change;
+    /** The incoming voice's pass while the preamp changes. */
+    juce::AudioBuffer<float> incomingPass;
+};
+} // namespace zarvek::pre

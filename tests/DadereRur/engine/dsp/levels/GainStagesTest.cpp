@@ -1,0 +1,153 @@
+#include "plugins/shared/dsp/Gain.h"
+#include "plugins/DadereRur/engine/dsp/levels/InputGainStage.h"
+#include "plugins/DadereRur/engine/dsp/levels/OutputGainStage.h"
+#include "plugins/DadereRur/engine/dsp/pass/ChainControls.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace zarvek::pre;
+using zarvek::gainFromDb;
+
+constexpr double rate = 48000.0;
+
+juce::AudioBuffer<float> constant (int channels, int length, float value)
+{
+    juce::AudioBuffer<float> buffer (channels, length);
+    for (int c = 0; c < channels; ++c)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (c), value, length);
+    return buffer;
+}
+
+TEST (InputGainStage, SteadyGainForTheWholePassAndTheInputPeak)
+{
+    InputGainStage input;
+    PreDriveStage preDrive;
+    preDrive.prepare ({ rate, 64, 1, 0.0f });
+    input.setTargetDb (6.0f);
+    input.prepare ({ rate });
+
+    auto buffer = constant (2, 64, 0.25f);
+    buffer.setSample (1, 3, -0.5f);
+    const float peak = input.process (buffer, 2, preDrive, false);
+
+    EXPECT_NEAR (buffer.getSample (0, 63), 0.25f * 1.9953f, 1.0e-4f);
+    EXPECT_NEAR (peak, 0.5f * 1.9953f, 1.0e-4f);
+}
+
+/** A change of "input" moves per sample over 30 ms, in dB. */
+TEST (InputGainStage, RampsEverySampleWhileMoving)
+{
+    InputGainStage input;
+    PreDriveStage preDrive;
+    preDrive.prepare ({ rate, 1440, 1, 0.0f });
+    input.setTargetDb (0.0f);
+    input.prepare ({ rate });
+    input.setTargetDb (-12.0f);
+
+    auto buffer = constant (1, 1440, 1.0f);
+    input.process (buffer, 1, preDrive, false);
+
+    EXPECT_NEAR (buffer.getSample (0, 0), gainFromDb (-12.0f / 1440.0f), 1.0e-6f);
+    EXPECT_NEAR (buffer.getSample (0, 719), gainFromDb (-6.0f), 1.0e-4f);
+    EXPECT_NEAR (buffer.getSample (0, 1439), gainFromDb (-12.0f), 1.0e-5f);
+    EXPECT_FLOAT_EQ (input.getCurrentDb(), -12.0f);
+}
+
+TEST (InputGainStage, AppliesThePreDriveWithTheInputGain)
+{
+    InputGainStage input;
+    PreDriveStage preDrive;
+    preDrive.prepare ({ rate, 64, 1, 0.0f });
+    input.setTargetDb (0.0f);
+    input.prepare ({ rate });
+
+    // Let the pre-drive settle at 6 dB.
+    for (int pass = 0; pass < 30; ++pass)
+    {
+        auto buffer = constant (1, 64, 0.5f);
+        input.process (buffer, 1, preDrive, preDrive.setTargetDb (6.0f, 64));
+    }
+    auto buffer = constant (1, 64, 0.5f);
+    const float peak = input.process (buffer, 1, preDrive, preDrive.setTargetDb (6.0f, 64));
+
+    EXPECT_NEAR (buffer.getSample (0, 10), 0.5f * 1.9953f, 1.0e-4f);
+    EXPECT_NEAR (peak, 0.5f * 1.9953f, 1.0e-4f);
+    EXPECT_NEAR (preDrive.inverseGain (10) * buffer.getSample (0, 10), 0.5f, 1.0e-6f);
+}
+
+/** "output" from 0 to -12 dB: the gain moves sample by sample, linearly from 1
+    to 0.251, over 50 ms (2400 samples at 48 kHz) across the passes it takes,
+    whatever their length; then it holds. */
+TEST (OutputGainStage, MovesLinearlyPerSampleOverFiftyMilliseconds)
+{
+    OutputGainStage output;
+    output.setTargetDb (0.0f);
+    output.prepare ({ rate });
+
+    output.setTargetDb (-12.0f);
+    const float target = std::pow (10.0f, -12.0f / 20.0f);
+    for (int pass = 0; pass < 6; ++pass)
+    {
+        auto buffer = constant (2, 512, 1.0f);
+        output.process (buffer, 2);
+        for (int i = 0; i < 512; ++i)
+        {
+            const int n = pass * 512 + i;
+            const float expected = n < 2400 ? 1.0f + (target - 1.0f) * static_cast<float> (n + 1) / 2400.0f : target;
+            ASSERT_NEAR (buffer.getSample (0, i), expected, 1.0e-4f) << n; // the ramp adds its step up in single precision
+            ASSERT_EQ (buffer.getSample (1, i), buffer.getSample (0, i));
+        }
+    }
+    EXPECT_FLOAT_EQ (output.getCurrentGain(), target);
+}
+
+TEST (OutputGainStage, LeavesAClearedBufferButMovesOn)
+{
+    OutputGainStage output;
+    output.setTargetDb (0.0f);
+    output.prepare ({ rate });
+
+    juce::AudioBuffer<float> silent (1, 2400);
+    silent.clear();
+    output.setTargetDb (-6.0f);
+    output.process (silent, 1);
+
+    EXPECT_TRUE (silent.hasBeenCleared());
+    EXPECT_FLOAT_EQ (output.getCurrentGain(), gainFromDb (-6.0f));
+}
+
+TEST (ChainControls, MoveByThePassLengthAlongCoursesThatJoin)
+{
+    ChainControls controls;
+    controls.setTargets (20.4f, 100.0f, 1.0f);
+    controls.prepare ({ rate });
+    EXPECT_FALSE (controls.headroom.isSmoothing());
+
+    // Headroom and texture ramp over 40 ms (1920 samples), mix over 30 ms (1440).
+    // Each pass's course starts where the last one ended; the headroom used is
+    // 1 - headroom / 24 (0.15 at 20.4 dB, 0.3625 at 15.3 dB).
+    controls.setTargets (0.0f, 150.0f, 0.0f);
+    const auto first = controls.advance (480);
+    EXPECT_NEAR (controls.headroom.getCurrentValue(), 20.4f * 0.75f, 1.0e-3f);
+    EXPECT_NEAR (controls.texture.getCurrentValue(), 112.5f, 1.0e-3f);
+    EXPECT_NEAR (controls.mix.getCurrentValue(), 2.0f / 3.0f, 1.0e-4f);
+    EXPECT_NEAR (first.headroomUsed.start, 0.15f, 1.0e-6f);
+    EXPECT_NEAR (first.headroomUsed.end, 0.3625f, 1.0e-5f);
+    EXPECT_EQ (first.texture.start, 100.0f);
+    EXPECT_NEAR (first.texture.end, 112.5f, 1.0e-3f);
+    EXPECT_EQ (first.mix.start, 1.0f);
+
+    const auto second = controls.advance (960);
+    EXPECT_EQ (controls.mix.getCurrentValue(), 0.0f);
+    EXPECT_NEAR (controls.headroom.getCurrentValue(), 20.4f * 0.25f, 1.0e-3f);
+    EXPECT_EQ (second.headroomUsed.start, first.headroomUsed.end);
+    EXPECT_EQ (second.texture.start, first.texture.end);
+    EXPECT_EQ (second.mix.end, 0.0f);
+
+    controls.advance (4096);
+    EXPECT_EQ (controls.headroom.getCurrentValue(), 0.0f);
+    EXPECT_EQ (controls.texture.getCurrentValue(), 150.0f);
+}
+} // namespace
