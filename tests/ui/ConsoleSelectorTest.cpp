@@ -2,7 +2,7 @@
 
 #include "support/ConsoleAgents.h"
 #include "support/JuceEnvironment.h"
-#include "ui/ConsoleSelector.h"
+#include "ui/options/ConsoleSelector.h"
 
 #include <thread>
 
