@@ -1,7 +1,7 @@
 #include "FmaPeak.h"
 #include "FmaPeakLoop.h"
 
-#include "nam/a2_fast_kernels.h"
+#include "nam/a2/a2_fast_kernels.h"
 
 double zarvek::bench::measurePeakMultiplyAdds (double seconds)
 {

@@ -7,8 +7,8 @@
 #include "Median.h"
 #include "Ratios.h"
 
-#include "nam/a2_fast.h"
-#include "nam/a2_fast_kernels.h"
+#include "nam/a2/a2_fast.h"
+#include "nam/a2/a2_fast_kernels.h"
 #include "nam/get_dsp.h"
 
 #include "support/nam/ModelFiles.h"

@@ -3,7 +3,7 @@
 #include "SharedModelFiles.h"
 
 #include "nam/dsp.h"
-#include "nam/slimmable.h"
+#include "nam/slimmable/slimmable.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "SnapshotFixture.h"
 #include "support/ScopedEnvironment.h"
 #include "support/Snapshots.h"
-#include "ui/EditorSettings.h"
+#include "ui/options/EditorSettings.h"
 
 namespace
 {

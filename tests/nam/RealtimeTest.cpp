@@ -3,7 +3,7 @@
 // no allocator: not for blocks longer than the model was sized for, not when a
 // slimmable model takes up a new width.
 #include "nam/get_dsp.h"
-#include "nam/slimmable.h"
+#include "nam/slimmable/slimmable.h"
 
 #include "support/nam/ModelFiles.h"
 #include "support/nam/Render.h"

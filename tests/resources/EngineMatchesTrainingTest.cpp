@@ -1,6 +1,6 @@
 #include "resources/EmbeddedModels.h"
 
-#include "nam/container.h"
+#include "nam/loading/container.h"
 #include "nam/get_dsp.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 
 #include "VuzizaDorResources.h"
 
-#include "nam/a2_fast.h"
-#include "nam/a2_fast_shape.h"
-#include "nam/container.h"
+#include "nam/a2/a2_fast.h"
+#include "nam/a2/a2_fast_shape.h"
+#include "nam/loading/container.h"
 #include "nam/get_dsp.h"
 
 #include <gtest/gtest.h>

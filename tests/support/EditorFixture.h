@@ -7,7 +7,7 @@
 #include "support/MessagePump.h"
 #include "support/ParameterValues.h"
 #include "support/TemporaryConfigHome.h"
-#include "ui/EditorSettings.h"
+#include "ui/options/EditorSettings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

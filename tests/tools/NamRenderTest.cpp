@@ -1,5 +1,5 @@
 #include "nam/get_dsp.h"
-#include "nam/slimmable.h"
+#include "nam/slimmable/slimmable.h"
 
 #include "support/Command.h"
 #include "support/Wav.h"

@@ -3,7 +3,7 @@
 #include "support/ConsoleAgents.h"
 #include "support/JuceEnvironment.h"
 #include "console/Connection.h"
-#include "ui/ConsoleSelector.h"
+#include "ui/options/ConsoleSelector.h"
 
 #include <thread>
 

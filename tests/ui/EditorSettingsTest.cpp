@@ -2,7 +2,7 @@
 
 #include "support/JuceEnvironment.h"
 #include "support/TemporaryConfigHome.h"
-#include "ui/EditorSettings.h"
+#include "ui/options/EditorSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "support/FakeClock.h"
 #include "support/JuceEnvironment.h"
 #include "support/MessagePump.h"
-#include "ui/FlyingHelp.h"
+#include "ui/help/FlyingHelp.h"
 
 #include <gtest/gtest.h>
 

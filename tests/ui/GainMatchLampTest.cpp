@@ -1,6 +1,6 @@
 #include "support/FakeClock.h"
 #include "support/JuceEnvironment.h"
-#include "ui/GainMatchLamp.h"
+#include "ui/painting/GainMatchLamp.h"
 
 #include <gtest/gtest.h>
 

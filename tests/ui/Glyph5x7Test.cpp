@@ -1,4 +1,4 @@
-#include "ui/Glyph5x7.h"
+#include "ui/painting/Glyph5x7.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "support/JuceEnvironment.h"
 #include "ui/HeaderLayout.h"
-#include "ui/PanelCaptions.h"
-#include "ui/WindowSize.h"
+#include "ui/painting/PanelCaptions.h"
+#include "ui/options/WindowSize.h"
 
 #include <gtest/gtest.h>
 

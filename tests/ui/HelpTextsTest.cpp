@@ -1,6 +1,6 @@
 #include "KitProfiles.h"
 #include "support/JuceEnvironment.h"
-#include "ui/FlyingHelp.h"
+#include "ui/help/FlyingHelp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "support/JuceEnvironment.h"
-#include "ui/KeldraServiceButton.h"
+#include "ui/options/KeldraServiceButton.h"
 
 #include <gtest/gtest.h>
 

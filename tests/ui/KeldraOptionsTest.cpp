@@ -4,7 +4,7 @@
 #include "support/IpcNamespace.h"
 #include "support/JuceEnvironment.h"
 #include "support/MessagePump.h"
-#include "ui/KeldraOptions.h"
+#include "ui/options/KeldraOptions.h"
 
 #include <gtest/gtest.h>
 

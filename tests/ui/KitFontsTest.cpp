@@ -1,4 +1,4 @@
-#include "ui/KitFonts.h"
+#include "ui/painting/KitFonts.h"
 
 #include "support/JuceEnvironment.h"
 

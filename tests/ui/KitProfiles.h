@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/HelpTexts.h"
-#include "ui/OptionsLayout.h"
+#include "ui/help/HelpTexts.h"
+#include "ui/options/OptionsLayout.h"
 
 /** Editors' data as the kit's tests hand it in: a help profile that says one
     thing its own way and adds a note, and two options layouts, one with every

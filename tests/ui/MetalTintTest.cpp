@@ -1,5 +1,5 @@
 #include "support/JuceEnvironment.h"
-#include "ui/MetalTint.h"
+#include "ui/painting/MetalTint.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "support/Snapshots.h"
 #include "support/JuceEnvironment.h"
-#include "ui/ConsoleSelector.h"
-#include "ui/KeldraOptions.h"
-#include "ui/KeldraServiceButton.h"
-#include "ui/PanelCaptions.h"
-#include "ui/Painters.h"
+#include "ui/options/ConsoleSelector.h"
+#include "ui/options/KeldraOptions.h"
+#include "ui/options/KeldraServiceButton.h"
+#include "ui/painting/PanelCaptions.h"
+#include "ui/painting/Painters.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "plugins/DadereRur/engine/plugin/FactoryPresets.h"
 #include "support/JuceEnvironment.h"
 #include "support/TemporaryConfigHome.h"
-#include "ui/KeldraPresetMenu.h"
+#include "ui/menus/KeldraPresetMenu.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "support/JuceEnvironment.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryConfigHome.h"
-#include "ui/KeldraProductMenu.h"
+#include "ui/menus/KeldraProductMenu.h"
 
 #include <ZarvekKitData.h>
 

@@ -1,7 +1,7 @@
 #include "support/FakeClock.h"
 #include "support/JuceEnvironment.h"
 #include "support/ScopedEnvironment.h"
-#include "ui/SignatureBreath.h"
+#include "ui/painting/SignatureBreath.h"
 
 #include <gtest/gtest.h>
 

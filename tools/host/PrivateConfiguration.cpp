@@ -1,7 +1,7 @@
 #include "PrivateConfiguration.h"
 
 #include "HostError.h"
-#include "ui/EditorSettings.h"
+#include "ui/options/EditorSettings.h"
 
 namespace zarvek::host
 {

@@ -1,6 +1,6 @@
 #include "PrivateConfiguration.h"
 
-#include "ui/EditorSettings.h"
+#include "ui/options/EditorSettings.h"
 
 #include <optional>
 

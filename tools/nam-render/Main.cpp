@@ -3,7 +3,7 @@
 #include "tools/wav/WavFile.h"
 
 #include "nam/get_dsp.h"
-#include "nam/slimmable.h"
+#include "nam/slimmable/slimmable.h"
 
 #include <algorithm>
 #include <fstream>

@@ -1,9 +1,9 @@
 #include "ModelInfo.h"
 
-#include "nam/a2_fast.h"
-#include "nam/container.h"
-#include "nam/slimmable_wavenet.h"
-#include "nam/wavenet.h"
+#include "nam/a2/a2_fast.h"
+#include "nam/loading/container.h"
+#include "nam/slimmable/slimmable_wavenet.h"
+#include "nam/wavenet/wavenet.h"
 
 #include <string>
 

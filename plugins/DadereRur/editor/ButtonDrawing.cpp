@@ -2,8 +2,8 @@
 
 #include "Palette.h"
 #include "PictureProcessing.h"
-#include "ui/GainMatchLamp.h"
-#include "ui/Painters.h"
+#include "ui/painting/GainMatchLamp.h"
+#include "ui/painting/Painters.h"
 
 #include <ZarvekKitImages.h>
 

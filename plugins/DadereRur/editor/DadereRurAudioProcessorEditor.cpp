@@ -6,9 +6,9 @@
 #include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
 #include "plugins/DadereRur/engine/parameters/ParameterIds.h"
 #include "plugins/DadereRur/engine/parameters/ParameterLayout.h"
-#include "ui/ConsoleSelector.h"
-#include "ui/KeldraOptions.h"
-#include "ui/WindowSize.h"
+#include "ui/options/ConsoleSelector.h"
+#include "ui/options/KeldraOptions.h"
+#include "ui/options/WindowSize.h"
 
 #include <DadereRurImages.h>
 #include <ZarvekKitImages.h>

@@ -2,8 +2,8 @@
 
 #include "NameCrossFade.h"
 #include "plugins/DadereRur/engine/plugin/DadereRurPresetManager.h"
-#include "ui/KeldraServiceButton.h"
-#include "ui/KitEditor.h"
+#include "ui/options/KeldraServiceButton.h"
+#include "ui/editor/KitEditor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

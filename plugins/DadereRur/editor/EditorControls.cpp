@@ -2,8 +2,8 @@
 
 #include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
 #include "plugins/DadereRur/engine/parameters/ParameterIds.h"
-#include "ui/ConsoleSelector.h"
-#include "ui/KeldraOptions.h"
+#include "ui/options/ConsoleSelector.h"
+#include "ui/options/KeldraOptions.h"
 
 namespace zarvek
 {

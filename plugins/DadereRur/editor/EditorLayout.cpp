@@ -2,9 +2,9 @@
 
 #include "DesignGeometry.h"
 #include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
-#include "ui/KeldraOptions.h"
-#include "ui/Painters.h"
-#include "ui/WindowSize.h"
+#include "ui/options/KeldraOptions.h"
+#include "ui/painting/Painters.h"
+#include "ui/options/WindowSize.h"
 
 #include <cmath>
 

@@ -6,10 +6,10 @@
 #include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
 #include "plugins/DadereRur/engine/parameters/ParameterIds.h"
 #include "ui/HeaderLayout.h"
-#include "ui/Painters.h"
+#include "ui/painting/Painters.h"
 #include "KitData.h"
-#include "ui/PanelCaptions.h"
-#include "ui/WindowSize.h"
+#include "ui/painting/PanelCaptions.h"
+#include "ui/options/WindowSize.h"
 
 namespace zarvek
 {

@@ -3,8 +3,8 @@
 #include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
 #include "plugins/DadereRur/engine/plugin/FactoryPresets.h"
 #include "plugins/DadereRur/engine/parameters/ParameterIds.h"
-#include "ui/FlyingHelp.h"
-#include "ui/KeldraOptions.h"
+#include "ui/help/FlyingHelp.h"
+#include "ui/options/KeldraOptions.h"
 
 namespace zarvek
 {

@@ -2,7 +2,7 @@
 
 #include "EditorTexts.h"
 #include "Palette.h"
-#include "ui/Glyph5x7.h"
+#include "ui/painting/Glyph5x7.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "ZarvekLookAndFeel.h"
 
 #include "Palette.h"
-#include "ui/Painters.h"
+#include "ui/painting/Painters.h"
 
 #include <array>
 

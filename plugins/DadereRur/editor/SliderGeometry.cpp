@@ -1,7 +1,7 @@
 #include "SliderGeometry.h"
 
 #include "DesignGeometry.h"
-#include "ui/WindowSize.h"
+#include "ui/options/WindowSize.h"
 
 #include <cmath>
 

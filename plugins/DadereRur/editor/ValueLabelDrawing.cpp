@@ -1,8 +1,8 @@
 #include "ZarvekLookAndFeel.h"
 
 #include "Palette.h"
-#include "ui/Painters.h"
-#include "ui/WindowSize.h"
+#include "ui/painting/Painters.h"
+#include "ui/options/WindowSize.h"
 
 namespace zarvek
 {

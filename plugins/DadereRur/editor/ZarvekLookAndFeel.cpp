@@ -2,7 +2,7 @@
 
 #include "Palette.h"
 #include "PictureProcessing.h"
-#include "ui/KitFonts.h"
+#include "ui/painting/KitFonts.h"
 
 #include <DadereRurImages.h>
 #include <ZarvekKitImages.h>

@@ -1,10 +1,10 @@
 #include "BusLookAndFeel.h"
 
-#include "ui/KitColours.h"
-#include "ui/KitFonts.h"
-#include "ui/GainMatchLamp.h"
-#include "ui/Painters.h"
-#include "ui/WindowSize.h"
+#include "ui/painting/KitColours.h"
+#include "ui/painting/KitFonts.h"
+#include "ui/painting/GainMatchLamp.h"
+#include "ui/painting/Painters.h"
+#include "ui/options/WindowSize.h"
 
 #include <ZarvekKitImages.h>
 

@@ -2,11 +2,11 @@
 
 #include "ConnectPanel.h"
 #include "KitData.h"
-#include "ui/FlyingHelp.h"
+#include "ui/help/FlyingHelp.h"
 #include "ui/KeyboardFocusGuard.h"
-#include "ui/KitColours.h"
-#include "ui/Painters.h"
-#include "ui/WindowSize.h"
+#include "ui/painting/KitColours.h"
+#include "ui/painting/Painters.h"
+#include "ui/options/WindowSize.h"
 
 namespace zarvek::console
 {

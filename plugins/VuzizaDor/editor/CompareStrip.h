@@ -3,7 +3,7 @@
 #include "CompareStatus.h"
 #include "ConsoleMatrixLabel.h"
 #include "console/Connection.h"
-#include "ui/KeldraServiceButton.h"
+#include "ui/options/KeldraServiceButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,8 +1,8 @@
 #include "ConnectPanel.h"
 
-#include "ui/FlyingHelp.h"
-#include "ui/KitColours.h"
-#include "ui/Painters.h"
+#include "ui/help/FlyingHelp.h"
+#include "ui/painting/KitColours.h"
+#include "ui/painting/Painters.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "console/Connection.h"
-#include "ui/KeldraServiceButton.h"
+#include "ui/options/KeldraServiceButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

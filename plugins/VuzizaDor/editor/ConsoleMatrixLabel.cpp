@@ -1,6 +1,6 @@
 #include "ConsoleMatrixLabel.h"
 
-#include "ui/Glyph5x7.h"
+#include "ui/painting/Glyph5x7.h"
 
 namespace zarvek::console
 {

@@ -4,7 +4,7 @@
 #include "plugins/VuzizaDor/engine/parameters/ParameterIds.h"
 #include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
 #include "plugins/shared/parameters/ParameterGesture.h"
-#include "ui/KitColours.h"
+#include "ui/painting/KitColours.h"
 
 namespace zarvek
 {

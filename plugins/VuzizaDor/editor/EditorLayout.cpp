@@ -1,9 +1,9 @@
 #include "VuzizaDorAudioProcessorEditor.h"
 
 #include "CompareStrip.h"
-#include "ui/KeldraOptions.h"
-#include "ui/HeaderButtons.h"
-#include "ui/WindowSize.h"
+#include "ui/options/KeldraOptions.h"
+#include "ui/editor/HeaderButtons.h"
+#include "ui/options/WindowSize.h"
 
 namespace zarvek
 {

@@ -2,11 +2,11 @@
 
 #include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
 #include "ui/HeaderLayout.h"
-#include "ui/KitColours.h"
-#include "ui/Painters.h"
+#include "ui/painting/KitColours.h"
+#include "ui/painting/Painters.h"
 #include "KitData.h"
-#include "ui/PanelCaptions.h"
-#include "ui/WindowSize.h"
+#include "ui/painting/PanelCaptions.h"
+#include "ui/options/WindowSize.h"
 
 namespace zarvek
 {

@@ -3,8 +3,8 @@
 #include "plugins/VuzizaDor/engine/plugin/FactoryPresets.h"
 #include "plugins/VuzizaDor/engine/parameters/ParameterIds.h"
 #include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
-#include "ui/FlyingHelp.h"
-#include "ui/KeldraOptions.h"
+#include "ui/help/FlyingHelp.h"
+#include "ui/options/KeldraOptions.h"
 
 namespace zarvek
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/HelpTexts.h"
-#include "ui/OptionsLayout.h"
-#include "ui/PanelCaptions.h"
+#include "ui/help/HelpTexts.h"
+#include "ui/options/OptionsLayout.h"
+#include "ui/painting/PanelCaptions.h"
 
 #include <vector>
 

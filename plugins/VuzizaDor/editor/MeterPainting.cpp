@@ -2,9 +2,9 @@
 
 #include "plugins/VuzizaDor/engine/parameters/ParameterIds.h"
 #include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
-#include "ui/KitColours.h"
-#include "ui/Painters.h"
-#include "ui/WindowSize.h"
+#include "ui/painting/KitColours.h"
+#include "ui/painting/Painters.h"
+#include "ui/options/WindowSize.h"
 
 namespace zarvek
 {

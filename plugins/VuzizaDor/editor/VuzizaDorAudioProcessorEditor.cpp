@@ -6,8 +6,8 @@
 #include "KitData.h"
 #include "plugins/VuzizaDor/engine/parameters/ParameterIds.h"
 #include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
-#include "ui/ConsoleSelector.h"
-#include "ui/KeldraOptions.h"
+#include "ui/options/ConsoleSelector.h"
+#include "ui/options/KeldraOptions.h"
 
 #include <VuzizaDorImages.h>
 #include <ZarvekKitImages.h>

@@ -4,7 +4,7 @@
 #include "MeterScale.h"
 #include "ScoreboardText.h"
 #include "plugins/VuzizaDor/engine/plugin/VuzizaDorPresetManager.h"
-#include "ui/KitEditor.h"
+#include "ui/editor/KitEditor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

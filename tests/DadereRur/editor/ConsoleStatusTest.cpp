@@ -4,8 +4,8 @@
 #include "plugins/DadereRur/editor/ConsoleStatus.h"
 #include "plugins/DadereRur/engine/plugin/InstanceRegistry.h"
 #include "support/ConsoleAgentProcess.h"
-#include "ui/ConsoleSelector.h"
-#include "ui/KeldraOptions.h"
+#include "ui/options/ConsoleSelector.h"
+#include "ui/options/KeldraOptions.h"
 
 #include <chrono>
 #include <thread>

@@ -4,8 +4,8 @@
 #include "support/HostListener.h"
 #include "plugins/DadereRur/editor/ZarvekLookAndFeel.h"
 #include "plugins/DadereRur/engine/parameters/ParameterIds.h"
-#include "ui/KeldraOptions.h"
-#include "ui/KeldraServiceButton.h"
+#include "ui/options/KeldraOptions.h"
+#include "ui/options/KeldraServiceButton.h"
 
 namespace
 {

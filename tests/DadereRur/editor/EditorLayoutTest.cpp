@@ -4,7 +4,7 @@
 
 #include "EditorFixture.h"
 #include "plugins/DadereRur/engine/parameters/ParameterIds.h"
-#include "ui/KeldraOptions.h"
+#include "ui/options/KeldraOptions.h"
 
 namespace
 {

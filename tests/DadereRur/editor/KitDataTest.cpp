@@ -2,24 +2,65 @@
 // page, as the product defines them.
 
 #include "EditorFixture.h"
+#include "plugins/DadereRur/editor/DesignGeometry.h"
 #include "plugins/DadereRur/editor/KitData.h"
-#include "ui/FlyingHelp.h"
-#include "ui/KeldraOptions.h"
+#include "ui/help/FlyingHelp.h"
+#include "ui/options/KeldraOptions.h"
+#include "ui/painting/Painters.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace
 {
 using zarvek::pre::kitData::panelCaptions;
+namespace design = zarvek::pre::design;
 
-TEST (PreKitData, PanelCaptionsAreThePresTable)
+/** What each caption names, in design space: the controls or meters it heads. */
+struct CaptionedControls
 {
+    const char* text;
+    std::vector<design::Rect> controls;
+};
+
+/** Every caption heads what it names: centred over their span, ending at most a
+    few units into the top of the highest, and its text whole at its height in the
+    kit's caption font (drawn too wide, it would end in an ellipsis). */
+TEST (PreKitData, EveryCaptionHeadsWhatItNamesAndFitsItsArea)
+{
+    constexpr float overlapAllowed = 6.0f;
+    const design::Rect palette { design::preampColumns.front(), design::preampRows.front(),
+                                 design::preampColumns.back() + design::preampWidth - design::preampColumns.front(),
+                                 design::preampRows.back() + design::preampHeight - design::preampRows.front() };
+    const std::vector<CaptionedControls> named {
+        { "INPUT", { design::knobBounds[0] } },
+        { "OUTPUT", { design::knobBounds[1] } },
+        { "PREAMP PALETTE", { palette } },
+        { "IN PEAK", { design::ledMeters[0] } },
+        { "OUT PEAK", { design::ledMeters[1] } },
+        { "LOW CUT", { design::lowCutButton } },
+        { "SLOPE", { design::slopeButtons.begin(), design::slopeButtons.end() } },
+        { "MIX", { design::mixSlider } },
+    };
+
     const auto& captions = panelCaptions();
-    ASSERT_EQ (captions.size(), 8u);
-    EXPECT_STREQ (captions[0].text, "INPUT");
-    EXPECT_STREQ (captions[2].text, "PREAMP PALETTE");
-    EXPECT_EQ (captions[2].area, juce::Rectangle<float> (400, 173, 256, 23));
-    EXPECT_STREQ (captions[7].text, "MIX");
-    EXPECT_FLOAT_EQ (captions[0].fontHeight, 18.0f);
-    EXPECT_FLOAT_EQ (captions[7].fontHeight, 16.0f);
+    ASSERT_EQ (captions.size(), named.size());
+    for (const auto& caption : captions)
+    {
+        SCOPED_TRACE (caption.text);
+        const auto entry = std::find_if (named.begin(), named.end(), [&caption] (const auto& n) { return juce::String (n.text) == caption.text; });
+        ASSERT_NE (entry, named.end());
+        auto span = entry->controls.front().toRectangle();
+        for (const auto& control : entry->controls)
+            span = span.getUnion (control.toRectangle());
+
+        EXPECT_GE (caption.area.getCentreX(), span.getX());
+        EXPECT_LE (caption.area.getCentreX(), span.getRight());
+        EXPECT_LT (caption.area.getY(), span.getY());
+        EXPECT_LE (caption.area.getBottom(), span.getY() + overlapAllowed);
+        EXPECT_LE (zarvek::makeUiFont (zarvek::uiFontSans, caption.fontHeight, juce::Font::bold).getStringWidthFloat (caption.text),
+                   caption.area.getWidth());
+    }
 }
 
 using PreEditorKit = zarvek::test::PreEditorTest;

@@ -4,7 +4,7 @@
 #include "plugins/DadereRur/editor/SliderGeometry.h"
 #include "plugins/DadereRur/editor/ZarvekLookAndFeel.h"
 #include "support/JuceEnvironment.h"
-#include "ui/KitFonts.h"
+#include "ui/painting/KitFonts.h"
 
 #include <gtest/gtest.h>
 

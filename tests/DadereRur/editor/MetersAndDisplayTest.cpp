@@ -4,7 +4,7 @@
 #include "plugins/DadereRur/editor/LedMeter.h"
 #include "plugins/DadereRur/editor/NameDisplay.h"
 #include "plugins/DadereRur/engine/parameters/ParameterIds.h"
-#include "ui/EditorSettings.h"
+#include "ui/options/EditorSettings.h"
 
 #include <cmath>
 

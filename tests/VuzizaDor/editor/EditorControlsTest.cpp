@@ -3,8 +3,8 @@
 #include "EditorFixture.h"
 #include "plugins/VuzizaDor/engine/parameters/ParameterIds.h"
 #include "support/HostListener.h"
-#include "ui/ConsoleSelector.h"
-#include "ui/KeldraOptions.h"
+#include "ui/options/ConsoleSelector.h"
+#include "ui/options/KeldraOptions.h"
 
 namespace
 {

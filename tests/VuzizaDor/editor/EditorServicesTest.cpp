@@ -3,9 +3,9 @@
 
 #include "EditorFixture.h"
 #include "plugins/VuzizaDor/editor/CompareStrip.h"
-#include "ui/EditorSettings.h"
-#include "ui/FlyingHelp.h"
-#include "ui/KeldraOptions.h"
+#include "ui/options/EditorSettings.h"
+#include "ui/help/FlyingHelp.h"
+#include "ui/options/KeldraOptions.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 
 #include "EditorFixture.h"
 #include "plugins/VuzizaDor/editor/KitData.h"
-#include "ui/FlyingHelp.h"
-#include "ui/KeldraOptions.h"
+#include "ui/help/FlyingHelp.h"
+#include "ui/options/KeldraOptions.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // on a few blocks. A load may fail only with the engine's own exceptions or the JSON
 // library's; anything else, and any crash or out-of-bounds access, is a finding.
 #include "nam/get_dsp.h"
-#include "nam/slimmable.h"
+#include "nam/slimmable/slimmable.h"
 
 #include <nlohmann/json.hpp>
 

@@ -3,7 +3,7 @@
 #include "support/nam/ModelFiles.h"
 
 #include "nam/get_dsp.h"
-#include "nam/wavenet_config_reader.h"
+#include "nam/wavenet/wavenet_config_reader.h"
 
 #include <algorithm>
 #include <cmath>

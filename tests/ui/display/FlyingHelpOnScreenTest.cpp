@@ -1,7 +1,7 @@
 #include "DesktopFixture.h"
 #include "ui/KitProfiles.h"
 #include "support/FakeClock.h"
-#include "ui/FlyingHelp.h"
+#include "ui/help/FlyingHelp.h"
 
 namespace
 {

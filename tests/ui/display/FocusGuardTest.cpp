@@ -1,7 +1,7 @@
 #include "DesktopFixture.h"
 #include "platform/HostFocus.h"
 #include "ui/KeyboardFocusGuard.h"
-#include "ui/WindowSize.h"
+#include "ui/options/WindowSize.h"
 
 namespace
 {

@@ -3,10 +3,10 @@
 #include "DesktopFixture.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryConfigHome.h"
-#include "ui/KeldraPresetMenu.h"
-#include "ui/KeldraProductMenu.h"
+#include "ui/menus/KeldraPresetMenu.h"
+#include "ui/menus/KeldraProductMenu.h"
 #include "ui/KeyboardFocusGuard.h"
-#include "ui/KeldraOptions.h"
+#include "ui/options/KeldraOptions.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 #include "DesktopFixture.h"
-#include "ui/KeldraSavePresetDialog.h"
+#include "ui/menus/KeldraSavePresetDialog.h"
 
 namespace
 {

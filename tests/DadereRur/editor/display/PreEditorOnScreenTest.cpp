@@ -2,7 +2,7 @@
 
 #include "plugins/DadereRur/editor/DadereRurAudioProcessorEditor.h"
 #include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
-#include "ui/KeldraOptions.h"
+#include "ui/options/KeldraOptions.h"
 #include "support/IpcNamespace.h"
 #include "support/TemporaryConfigHome.h"
 #include "ui/display/DesktopFixture.h"

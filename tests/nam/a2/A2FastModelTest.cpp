@@ -1,0 +1,262 @@
+#include "nam/a2/a2_fast.h"
+#include "nam/a2/a2_fast_kernels.h"
+#include "nam/get_dsp.h"
+
+#include "support/nam/ModelFiles.h"
+#include "support/nam/Render.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+using namespace zarvek::test;
+using nam::wavenet::a2_fast::fast_model_channels;
+
+std::unique_ptr<nam::DSP> loadPrepared (const json& file, int maxBlock)
+{
+    auto model = nam::load_dsp (file, false);
+    model->reset (model->get_expected_sample_rate(), maxBlock);
+    return model;
+}
+
+TEST (A2FastModel, WeightCountsAndStreamErrors)
+{
+    EXPECT_EQ (a2WeightCount (3), 1871u);
+    EXPECT_EQ (a2WeightCount (8), 12146u);
+
+    struct Case
+    {
+        int channels;
+        long extraWeights;
+        std::string error;
+    };
+    const std::vector<Case> cases {
+        { 3, 0, "" },
+        { 8, 0, "" },
+        { 3, -1, "A2FastModel: weight stream exhausted" },
+        { 3, 1, "A2FastModel: weight stream has 1 trailing bytes" },
+        { 8, 5, "A2FastModel: weight stream has 5 trailing bytes" },
+    };
+    for (const auto& c : cases)
+    {
+        auto file = a2ModelFile (c.channels, 48000.0, 7);
+        auto weights = file["weights"].get<std::vector<float>>();
+        weights.resize (static_cast<size_t> (static_cast<long> (weights.size()) + c.extraWeights), 0.5f);
+        file["weights"] = weights;
+        try
+        {
+            const auto model = nam::load_dsp (file);
+            EXPECT_EQ (c.error, "");
+            EXPECT_EQ (fast_model_channels (*model), c.channels);
+        }
+        catch (const std::runtime_error& error)
+        {
+            EXPECT_EQ (error.what(), c.error);
+        }
+    }
+}
+
+TEST (A2FastModel, PrewarmCoversTheReceptiveField)
+{
+    EXPECT_EQ (nam::load_dsp (a2ModelFile (8, 48000.0, 1))->prewarm_samples(), 6346);
+    EXPECT_EQ (nam::load_dsp (a2ModelFile (3, 96000.0, 1, true))->prewarm_samples(), 12648);
+    // The general WaveNet counts one frame more for the same file.
+    EXPECT_EQ (loadAsGeneralWaveNet (a2ModelFile (8, 48000.0, 1))->prewarm_samples(), 6347);
+}
+
+struct EquivalenceCase
+{
+    int channels;
+    bool doubled;
+    int block;
+};
+
+TEST (A2FastModel, MatchesTheGeneralWaveNetOnTheSameFile)
+{
+    const std::vector<EquivalenceCase> cases { { 3, false, 512 }, { 8, false, 512 }, { 8, true, 256 }, { 8, true, 1000 }, { 8, false, 37 }, { 3, true, 5 } };
+    const auto input = noise (16000, 3, 0.5f);
+    for (const auto& c : cases)
+    {
+        const auto file = a2ModelFile (c.channels, c.doubled ? 96000.0 : 48000.0, 11, c.doubled);
+        const auto fast = loadPrepared (file, c.block);
+        ASSERT_EQ (fast_model_channels (*fast), c.channels);
+        auto general = loadAsGeneralWaveNet (file);
+        general->set_prewarm_on_reset (false);
+        general->reset (48000.0, c.block);
+
+        const auto expected = render (*general, input, c.block);
+        EXPECT_LT (relativeDifference (render (*fast, input, c.block), expected), 1e-5) << c.channels << " channels, block " << c.block;
+        EXPECT_GT (relativeDifference (expected, std::vector<float> (expected.size(), 0.0f)), 1e-3) << "the model should not be silent";
+    }
+}
+
+TEST (A2FastModel, SteadyInputGivesTheNetworksOutput)
+{
+    // Constant runs long enough to reach the short cut, a change of constant, a
+    // non-finite block and a sign change of zero: the fast model must keep answering
+    // what the full network computes.
+    constexpr int block = 2048;
+    std::vector<float> input;
+    auto append = [&] (float value, int blocks) { input.insert (input.end(), static_cast<size_t> (blocks * block), value); };
+    append (0.25f, 5);
+    append (-0.5f, 5);
+    append (std::numeric_limits<float>::infinity(), 1);
+    append (0.0f, 8);
+    append (-0.0f, 1);
+    auto tail = noise (block, 5, 0.3f);
+    input.insert (input.end(), tail.begin(), tail.end());
+
+    const auto file = a2ModelFile (8, 48000.0, 21);
+    const auto fast = loadPrepared (file, block);
+    auto general = loadAsGeneralWaveNet (file);
+    general->set_prewarm_on_reset (false);
+    general->reset (48000.0, block);
+    const auto expected = render (*general, input, block);
+    const auto actual = render (*fast, input, block);
+
+    const auto firstNonFinite = static_cast<size_t> (10 * block);
+    const auto finiteAgain = firstNonFinite + static_cast<size_t> (block + 6346);
+    for (size_t i = 0; i < input.size(); ++i)
+    {
+        if (i >= firstNonFinite && i < finiteAgain)
+            EXPECT_FALSE (std::isfinite (actual[i])) << i;
+        else
+            ASSERT_NEAR (actual[i], expected[i], 1e-5f * std::max (1.0f, std::fabs (expected[i]))) << i;
+    }
+    EXPECT_NE (actual[static_cast<size_t> (5 * block)], actual[static_cast<size_t> (5 * block - 1)]) << "a new constant must restart the count";
+}
+
+TEST (A2FastModel, ZeroFramesWriteNothingAndLongBlocksContinueTheHistory)
+{
+    const auto file = a2ModelFile (3, 48000.0, 4);
+    const auto model = loadPrepared (file, 64);
+    float in = 1.0f, out = 42.0f;
+    float* inPointer = &in;
+    float* outPointer = &out;
+    model->process (&inPointer, &outPointer, 0);
+    EXPECT_EQ (out, 42.0f);
+
+    // A block longer than the model was sized for runs on from the same history, as the
+    // same samples in blocks of the prepared size would.
+    const auto input = noise (1024 + 320, 1, 0.5f);
+    const auto inBlocks = render (*loadPrepared (file, 64), input, 64);
+    const std::vector<float> history (input.begin(), input.begin() + 1024);
+    const std::vector<float> longBlock (input.begin() + 1024, input.end());
+    const auto continued = render (*model, history, 64);
+    const auto afterHistory = render (*model, longBlock, static_cast<int> (longBlock.size()));
+    EXPECT_EQ (afterHistory, std::vector<float> (inBlocks.begin() + 1024, inBlocks.end()));
+}
+
+TEST (A2FastModel, ClonesShareWeightsButNotState)
+{
+    const auto file = a2ModelFile (8, 96000.0, 12, true);
+    const auto original = nam::load_dsp (file, false);
+    original->set_loudness (-18.5);
+    auto clone = original->clone_sharing_weights();
+    ASSERT_NE (clone, nullptr);
+    EXPECT_EQ (fast_model_channels (*clone), 8);
+    EXPECT_EQ (clone->get_expected_sample_rate(), 96000.0);
+    EXPECT_TRUE (clone->has_loudness);
+    EXPECT_EQ (clone->loudness, -18.5);
+
+    original->reset (96000.0, 128);
+    clone->reset (96000.0, 128);
+    const auto input = noise (3000, 8, 0.5f);
+    const auto first = render (*original, input, 128);
+    // The original has run on; the clone's history must still be silence.
+    EXPECT_EQ (render (*clone, input, 128), first);
+}
+
+/** A signal laid out as a model of `channels` keeps it (planar or frame by frame),
+    with room for `frames` frames and the spare vector a planar kernel may touch. */
+struct KernelSignal
+{
+    int channels, width, stride;
+    std::vector<float> samples;
+
+    KernelSignal (int channels_, int frames, unsigned seed)
+        : channels (channels_),
+          width (channels_ == 3 ? nam::wavenet::a2_fast::SignalLayout<3>::width : nam::wavenet::a2_fast::SignalLayout<8>::width),
+          stride ((frames + nam::wavenet::a2_fast::vector_lanes) * width),
+          samples (noise (static_cast<size_t> (stride * channels / width), seed, 1.0f))
+    {
+    }
+
+    float* frame (int j) { return samples.data() + j * width; }
+    float at (int j, int c) const { return samples[static_cast<size_t> ((c / width) * stride + j * width + c % width)]; }
+
+    /** The first `frames` frames, channel by channel. */
+    std::vector<float> written (int frames) const
+    {
+        std::vector<float> values;
+        for (int c = 0; c < channels; ++c)
+            for (int j = 0; j < frames; ++j)
+                values.push_back (at (j, c));
+        return values;
+    }
+};
+
+TEST (A2FastModel, VectorAndPortableKernelsAgree)
+{
+    namespace a2 = nam::wavenet::a2_fast;
+    std::vector<const a2::Kernels*> vectorSets;
+    if (a2::cpu_has_avx2_fma())
+        vectorSets.push_back (&a2::avx2_kernels());
+    if (a2::cpu_has_avx512vl_fma())
+        vectorSets.push_back (&a2::avx512_kernels());
+    if (vectorSets.empty())
+        GTEST_SKIP() << "this CPU runs only the portable kernels";
+
+    // A block that ends inside a vector, for the planar kernels, and inside a run of frames for the interleaved ones.
+    constexpr int frames = 37;
+    for (const int channels : { 3, 8 })
+        for (const int kernelSize : { 6, 15 })
+        {
+            const auto c = static_cast<size_t> (channels);
+            const auto conv = noise (static_cast<size_t> (kernelSize) * c * c, 1, 0.4f);
+            const auto vectors = noise (3 * c, 2, 0.4f);
+            const auto layer1x1 = noise (c * c, 3, 0.4f);
+            const a2::LayerWeights weights { conv.data(), vectors.data(), vectors.data() + c, layer1x1.data(), vectors.data() + 2 * c };
+            KernelSignal history (channels, frames + kernelSize, 4);
+            std::vector<const float*> taps;
+            for (int k = 0; k < kernelSize; ++k)
+                taps.push_back (history.frame (k));
+            const auto condition = noise (frames + a2::vector_lanes, 5, 1.0f);
+
+            auto run = [&] (const a2::Kernels& kernels)
+            {
+                KernelSignal residual (channels, frames, 6), skip (channels, frames, 7);
+                const auto kernel = channels == 3 ? (kernelSize == 6 ? kernels.layer3_k6 : kernels.layer3_k15)
+                                                  : (kernelSize == 6 ? kernels.layer8_k6 : kernels.layer8_k15);
+                kernel (weights, { taps.data(), history.stride, condition.data(), residual.frame (0), residual.stride, skip.frame (0), skip.stride, false, frames });
+                auto values = residual.written (frames);
+                const auto skipValues = skip.written (frames);
+                values.insert (values.end(), skipValues.begin(), skipValues.end());
+                return values;
+            };
+            for (const auto* set : vectorSets)
+                EXPECT_LT (relativeDifference (run (*set), run (a2::portable_kernels())), 1e-5) << set->name << " " << channels << " x " << kernelSize;
+        }
+
+    for (const int channels : { 3, 8 })
+    {
+        const auto headWeights = noise (16 * static_cast<size_t> (channels), 8, 0.4f);
+        KernelSignal history (channels, frames + 16, 9);
+        std::vector<const float*> taps;
+        for (int t = 0; t < 16; ++t)
+            taps.push_back (history.frame (t));
+        auto run = [&] (const a2::Kernels& kernels)
+        {
+            std::vector<float> output (frames + a2::vector_lanes);
+            (channels == 3 ? kernels.head3 : kernels.head8) ({ taps.data(), history.stride, headWeights.data(), 0.1f, 0.7f, output.data(), frames });
+            output.resize (frames);
+            return output;
+        };
+        for (const auto* set : vectorSets)
+            EXPECT_LT (relativeDifference (run (*set), run (a2::portable_kernels())), 1e-5) << set->name << " head " << channels;
+    }
+}
+} // namespace
