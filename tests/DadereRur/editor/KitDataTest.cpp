@@ -23,12 +23,14 @@ struct CaptionedControls
     std::vector<design::Rect> controls;
 };
 
-/** Every caption heads what it names: centred over their span, ending at most a
-    few units into the top of the highest, and its text whole at its height in the
-    kit's caption font (drawn too wide, it would end in an ellipsis). */
+/** Every caption heads what it names: its centre over their span, its top at
+    most a short reach above theirs (the lower row's captions sit inside their
+    controls' areas, beside the track), its bottom not below theirs; no caption
+    covers another, and each text is whole at its height in the kit's caption
+    font (drawn too wide, it would end in an ellipsis). */
 TEST (PreKitData, EveryCaptionHeadsWhatItNamesAndFitsItsArea)
 {
-    constexpr float overlapAllowed = 6.0f;
+    constexpr float reachAbove = 30.0f;
     const design::Rect palette { design::preampColumns.front(), design::preampRows.front(),
                                  design::preampColumns.back() + design::preampWidth - design::preampColumns.front(),
                                  design::preampRows.back() + design::preampHeight - design::preampRows.front() };
@@ -56,8 +58,10 @@ TEST (PreKitData, EveryCaptionHeadsWhatItNamesAndFitsItsArea)
 
         EXPECT_GE (caption.area.getCentreX(), span.getX());
         EXPECT_LE (caption.area.getCentreX(), span.getRight());
-        EXPECT_LT (caption.area.getY(), span.getY());
-        EXPECT_LE (caption.area.getBottom(), span.getY() + overlapAllowed);
+        EXPECT_GE (caption.area.getY(), span.getY() - reachAbove);
+        EXPECT_LE (caption.area.getBottom(), span.getBottom());
+        for (const auto& other : captions)
+            EXPECT_TRUE (&other == &caption || ! other.area.intersects (caption.area)) << other.text;
         EXPECT_LE (zarvek::makeUiFont (zarvek::uiFontSans, caption.fontHeight, juce::Font::bold).getStringWidthFloat (caption.text),
                    caption.area.getWidth());
     }
