@@ -5,6 +5,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace zarvek::host
@@ -17,6 +19,9 @@ struct Options
     bool bypass = false;
     bool offline = false;
     bool countAllocations = false;
+    bool separateBuffers = false; ///< render: input and output apart, the output NaN before each call
+    bool renderTwice = false;     ///< render: again in the same instance after the host's reset
+    std::optional<std::uint32_t> randomParameterSeed; ///< every parameter a random value, in a random order
     juce::String stateIn, stateOut;
     std::vector<ParameterSetting> settings;
     std::vector<AutomationRequest> automations;
