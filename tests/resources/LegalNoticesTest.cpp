@@ -54,9 +54,11 @@ TEST_P (LegalNotices, NameWhatThePlugInsCarryWithTheirLicencesInCrlfLines)
         EXPECT_NE (text.find ("\r\n" + letter + ". "), std::string::npos) << "no section " << letter;
 }
 
-const std::vector<const char*> bothSystems { "JUCE 7.0.5", "GNU General Public License, version 3", "VST 3 SDK", "Eigen 3.4",
-                                             "Mozilla Public License, version 2.0", "JSON for Modern C++", "MIT licence",
-                                             "Open Sans", "Apache License, version 2.0", "JetBrains Mono", "SIL Open Font License" };
+const std::vector<const char*> bothSystems { "JUCE 7.0.5", "under the GPLv3; no commercial JUCE licence applies to it",
+                                             "GNU GENERAL PUBLIC LICENSE", "Version 3, 29 June 2007", "VST 3 SDK", "Eigen 3.4",
+                                             "Mozilla Public License, version 2.0", "JSON for Modern C++ (nlohmann/json)", "MIT licence",
+                                             "Open Sans", "Apache License, version 2.0", "JetBrains Mono",
+                                             "SIL OPEN FONT LICENSE Version 1.1" };
 
 std::vector<const char*> with (std::vector<const char*> more)
 {
