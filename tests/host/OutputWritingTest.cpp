@@ -4,6 +4,7 @@
 // the same to the bit as the first.
 
 #include "HostTool.h"
+#include "support/TextFiles.h"
 
 namespace
 {
@@ -84,6 +85,29 @@ INSTANTIATE_TEST_SUITE_P (EveryPath, SeparateBuffers, testing::ValuesIn (outputC
                               return std::string (c.bundle == preBundle ? "Pre" : "Bus") + "Block" + std::to_string (c.block)
                                    + (c.offline ? "Offline" : "Realtime") + (c.bypass ? "Bypassed" : "");
                           });
+
+class LongerThanDeclared : public zarvek::test::BundleTest, public testing::WithParamInterface<std::string>
+{
+};
+
+// Some hosts send more samples a call than they told the plug-in a call would carry: the
+// block is processed in parts of the declared size, as if the host had sent those. (The
+// sizes divide each other: the BUS's output also depends on where the host's blocks end.)
+TEST_P (LongerThanDeclared, ABlockIsProcessedInPartsOfTheDeclaredSize)
+{
+    for (const auto& [declared, sent] : { std::pair { "512", "2048" }, std::pair { "1024", "8192" } })
+    {
+        SCOPED_TRACE (std::string (declared) + " declared, " + sent + " sent");
+        const auto longer = hostJson ({ "render", GetParam(), "music:-6:1", file ("longer.wav"), "--offline", "--separate-buffers",
+                                        "--block", sent, "--declared-block", declared });
+        hostJson ({ "render", GetParam(), "music:-6:1", file ("declared.wav"), "--offline", "--separate-buffers", "--block", declared });
+        EXPECT_EQ (longer["nonFiniteSamples"], 0);
+        EXPECT_EQ (zarvek::test::readFile (file ("longer.wav")), zarvek::test::readFile (file ("declared.wav")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (BothBundles, LongerThanDeclared, testing::Values (preBundle, busBundle),
+                          [] (const auto& info) { return std::string (info.param == preBundle ? "Pre" : "Bus"); });
 
 struct RepeatCase
 {

@@ -210,9 +210,11 @@ int runRender (const juce::String& bundle, const juce::String& input, const juce
 
     if (options.separateBuffers && options.countAllocations)
         throw HostError ("--count-allocations counts inside the framework's process calls, which --separate-buffers leaves out");
+    if (options.declaredBlockSize > 0 && ! options.separateBuffers)
+        throw HostError ("--declared-block needs --separate-buffers: the framework's hosting keeps to what it declared");
 
     plugin->setNonRealtime (options.offline);
-    prepare (*plugin, signal.sampleRate, options.blockSize);
+    prepare (*plugin, signal.sampleRate, options.declaredBlockSize > 0 ? options.declaredBlockSize : options.blockSize);
     const auto rendered = process (*plugin, signal.audio, signal.sampleRate, options, automation);
     const int latency = plugin->getLatencySamples();
 

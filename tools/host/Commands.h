@@ -16,6 +16,7 @@ struct Options
     double sampleRate = 48000.0;
     bool rateWasGiven = false;
     int blockSize = 512;
+    int declaredBlockSize = 0; ///< render: the most a call carries as the host tells the plug-in; 0 for blockSize
     bool bypass = false;
     bool offline = false;
     bool countAllocations = false;
