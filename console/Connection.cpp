@@ -91,9 +91,8 @@ void Connection::repairHeldSegments()
     // the lock is taken: the lock word lives in the directory's header.
     reattachSegment (directory);
 
-    const bool directoryDamaged = isDamaged (directory, layout::Directory::spec);
-    if (directoryDamaged || isDamaged (disconnect, layout::Disconnect::spec) || isDamaged (retirement, layout::Retirement::spec)
-        || isDamaged (modelLink, layout::ModelLink::spec))
+    if (isDamaged (directory, layout::Directory::spec) || isDamaged (disconnect, layout::Disconnect::spec)
+        || isDamaged (retirement, layout::Retirement::spec) || isDamaged (modelLink, layout::ModelLink::spec))
     {
         // Their writers hold the directory lock: none writes while they are mended.
         DirectoryLock lock (directory.view, retirement.view, directoryLockTimeoutMs);
@@ -103,8 +102,12 @@ void Connection::repairHeldSegments()
             repairSegment (retirement, initMutexNameOf<layout::Retirement>(), layout::Retirement::spec);
             repairSegment (modelLink, initMutexNameOf<layout::ModelLink>(), layout::ModelLink::spec);
 
-            // Last: set up afresh, the directory's header takes the lock word with it.
-            if (repairSegment (directory, initMutexNameOf<layout::Directory>(), layout::Directory::spec) && directoryDamaged)
+            // Last: set up afresh, the directory's header takes the lock word with it, and
+            // this lock is gone. Judged under the lock: another instance may have mended the
+            // directory since it was seen damaged, and then the lock word is this one's,
+            // to be given back (forgotten, it stayed taken for good).
+            if (isDamaged (directory, layout::Directory::spec)
+                && repairSegment (directory, initMutexNameOf<layout::Directory>(), layout::Directory::spec))
                 lock.forgetAfterReset();
         }
     }

@@ -116,6 +116,19 @@ TEST_F (DirectoryLockTest, OfThreadsFindingTheSameDeadHolderExactlyOneSucceeds)
     EXPECT_EQ (acquired.load(), 1);
 }
 
+TEST_F (DirectoryLockTest, GivesBackOnlyAWordThatStillHoldsIt)
+{
+    // The directory was set up afresh under the lock (a new opener's repair) and another
+    // process took the lock since: releasing must leave that holder's word.
+    const auto otherHolder = (static_cast<std::uint64_t> (zarvek::test::livingProcessId()) << 32) + 1;
+    {
+        const DirectoryLock lock (directory.data(), retirement.data(), timeoutMs);
+        ASSERT_TRUE (lock.acquired());
+        setLockWord (otherHolder);
+    }
+    EXPECT_EQ (lockWord(), otherHolder);
+}
+
 TEST_F (DirectoryLockTest, AHolderInThisProcessIsAliveAndATimeOutMakesTheNextSecondSingleTries)
 {
     using std::chrono::steady_clock;
