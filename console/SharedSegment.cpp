@@ -14,8 +14,9 @@ namespace
 {
     // Bounds how long a stuck opener in another process can hold up a constructor.
     constexpr auto openingWait = std::chrono::milliseconds (50);
-    // A console operation that cannot have its segment within this does nothing.
-    constexpr auto housekeepingWait = std::chrono::milliseconds (5);
+    // Housekeeping runs on an editor's message thread and tries again at its next round; a
+    // join opens two segments, so two such waits stay within a few milliseconds.
+    constexpr auto housekeepingWait = std::chrono::milliseconds (2);
 
     std::chrono::milliseconds initialisationWait (SegmentWait wait)
     {
