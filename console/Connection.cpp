@@ -91,8 +91,7 @@ void Connection::repairHeldSegments()
     // the lock is taken: the lock word lives in the directory's header.
     reattachSegment (directory);
 
-    if (isDamaged (directory, layout::Directory::spec) || isDamaged (disconnect, layout::Disconnect::spec)
-        || isDamaged (retirement, layout::Retirement::spec) || isDamaged (modelLink, layout::ModelLink::spec))
+    if (connectSegmentsDamaged())
     {
         // Their writers hold the directory lock: none writes while they are mended.
         DirectoryLock lock (directory.view, retirement.view, directoryLockTimeoutMs);
@@ -161,12 +160,16 @@ void Connection::setStripName (const juce::String& name)
     publishEntry (currentGroup(), stripName);
 }
 
+bool Connection::connectSegmentsDamaged() const noexcept
+{
+    return isDamaged (directory, layout::Directory::spec) || isDamaged (disconnect, layout::Disconnect::spec)
+        || isDamaged (retirement, layout::Retirement::spec) || isDamaged (modelLink, layout::ModelLink::spec);
+}
+
 bool Connection::holdsDamagedSegment()
 {
     const std::lock_guard<std::mutex> lock (mutex);
-    return isDamaged (directory, layout::Directory::spec) || isDamaged (disconnect, layout::Disconnect::spec)
-        || isDamaged (retirement, layout::Retirement::spec) || isDamaged (modelLink, layout::ModelLink::spec) || tone.isDamaged()
-        || currentMembership.load()->isDamaged();
+    return connectSegmentsDamaged() || tone.isDamaged() || currentMembership.load()->isDamaged();
 }
 
 std::size_t Connection::heldMembershipCount()

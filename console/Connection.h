@@ -205,6 +205,9 @@ private:
     void closeConnectSegments();
     void pruneMemberships();
 
+    /** The directory, disconnect, retirement or model-link segment was damaged since it opened. */
+    bool connectSegmentsDamaged() const noexcept;
+
     /** The segments held for the instance's life, when damaged, are attached again or
         set up afresh (see repairSegment); the entry is published again after. */
     void repairHeldSegments();
