@@ -104,6 +104,33 @@ function(zarvek_add_plugin_library target)
     zarvek_use_lto(${target})
 endfunction()
 
+# A copy of one of Debian's JUCE modules in the build folder, with cmake/PATCH.patch
+# applied; the copy's folder goes into out_var. ALONGSIDE names a file of another module
+# (relative to the modules' folder) to copy into the copy's folder INTO before patching.
+#   zarvek_patched_module_copy(MODULE PATCH OUT_VAR [ALONGSIDE FILE INTO FOLDER])
+function(zarvek_patched_module_copy module patch_name out_var)
+    cmake_parse_arguments(ARG "" "ALONGSIDE;INTO" "" ${ARGN})
+    get_target_property(modules juce::${module} INTERFACE_JUCE_MODULE_PATH)
+    set(original "${modules}/${module}")
+    set(copy_parent "${CMAKE_BINARY_DIR}/${patch_name}")
+    set(copy "${copy_parent}/${module}")
+    set(patch_file "${PROJECT_SOURCE_DIR}/cmake/${patch_name}.patch")
+
+    file(REMOVE_RECURSE "${copy_parent}")
+    file(COPY "${original}" DESTINATION "${copy_parent}")
+    if(ARG_ALONGSIDE)
+        file(COPY "${modules}/${ARG_ALONGSIDE}" DESTINATION "${copy}/${ARG_INTO}")
+    endif()
+    find_program(ZARVEK_PATCH patch REQUIRED)
+    execute_process(COMMAND "${ZARVEK_PATCH}" --forward --silent -p1 -d "${copy}" -i "${patch_file}"
+                    RESULT_VARIABLE patched)
+    if(NOT patched EQUAL 0)
+        message(FATAL_ERROR "${patch_file} does not apply to ${original}: check it against this JUCE version")
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${patch_file}")
+    set(${out_var} "${copy}" PARENT_SCOPE)
+endfunction()
+
 # JUCE 7.0.5's VST3 wrapper copies a bus's channel mapping (it holds a std::vector) by
 # value on every process call: an allocation and a free per block on the audio thread.
 # It also trusts the size in front of the private-data trailer of a restored state, so a
@@ -112,24 +139,15 @@ endfunction()
 # juce_VST3Common.h beside the wrapper, the mapping taken by reference and the trailer's
 # size checked against the bytes there (cmake/juce-vst3-client.patch). The same patch hands
 # the keys a host forwards (and those the window system delivers) to the editor, which the
-# wrapper leaves unhandled. Every plug-in target calls this.
+# wrapper leaves unhandled. And its controller kept any value a host set, where the
+# parameter took the nearest it can hold (a switch on or off), so that a host read back one
+# value and a reopened project restored another; it now keeps the value taken, asks the
+# host to read it again, and refuses a value that is no number. Every plug-in target calls this.
 function(zarvek_use_patched_vst3_client shared_code_target)
     if(NOT TARGET zarvek_juce_vst3_client)
         get_target_property(modules juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
-        set(original "${modules}/juce_audio_plugin_client")
-        set(copy "${CMAKE_BINARY_DIR}/juce-vst3-client/juce_audio_plugin_client")
-        set(patch_file "${PROJECT_SOURCE_DIR}/cmake/juce-vst3-client.patch")
-
-        file(REMOVE_RECURSE "${copy}")
-        file(COPY "${original}" DESTINATION "${CMAKE_BINARY_DIR}/juce-vst3-client")
-        file(COPY "${modules}/juce_audio_processors/format_types/juce_VST3Common.h" DESTINATION "${copy}/VST3")
-        find_program(ZARVEK_PATCH patch REQUIRED)
-        execute_process(COMMAND "${ZARVEK_PATCH}" --forward --silent -p1 -d "${copy}" -i "${patch_file}"
-                        RESULT_VARIABLE patched)
-        if(NOT patched EQUAL 0)
-            message(FATAL_ERROR "${patch_file} does not apply to ${original}: check it against this JUCE version")
-        endif()
-        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${patch_file}")
+        zarvek_patched_module_copy(juce_audio_plugin_client juce-vst3-client copy
+            ALONGSIDE juce_audio_processors/format_types/juce_VST3Common.h INTO VST3)
 
         # The same interface as JUCE's wrapper library, with the copy's sources.
         add_library(zarvek_juce_vst3_client INTERFACE)
@@ -138,7 +156,7 @@ function(zarvek_use_patched_vst3_client shared_code_target)
             set_property(TARGET zarvek_juce_vst3_client PROPERTY ${property} "${value}")
         endforeach()
         get_target_property(sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
-        list(TRANSFORM sources REPLACE "^${original}/" "${copy}/")
+        list(TRANSFORM sources REPLACE "^${modules}/juce_audio_plugin_client/" "${copy}/")
         set_property(TARGET zarvek_juce_vst3_client PROPERTY INTERFACE_SOURCES "${sources}")
     endif()
 
@@ -146,4 +164,18 @@ function(zarvek_use_patched_vst3_client shared_code_target)
     get_target_property(libraries ${shared_code_target}_VST3 LINK_LIBRARIES)
     list(TRANSFORM libraries REPLACE "^juce::juce_audio_plugin_client_VST3$" zarvek_juce_vst3_client)
     set_property(TARGET ${shared_code_target}_VST3 PROPERTY LINK_LIBRARIES "${libraries}")
+endfunction()
+
+# JUCE 7.0.5 on Windows hands a window's repaints to it only after its display's vblank,
+# and where the wait for one fails at once (Wine does not implement it; some remote
+# desktops have no vblank) an editor stays as it was first painted. Windows builds compile
+# juce_gui_basics from a copy in the build folder with cmake/juce-win32-repaint.patch,
+# which repaints at a display's usual rate there instead. Other systems' windowing code
+# is not in the patched file.
+function(zarvek_use_patched_win32_windowing)
+    get_target_property(modules juce::juce_gui_basics INTERFACE_JUCE_MODULE_PATH)
+    zarvek_patched_module_copy(juce_gui_basics juce-win32-repaint copy)
+    get_target_property(sources juce_gui_basics INTERFACE_SOURCES)
+    list(TRANSFORM sources REPLACE "^${modules}/juce_gui_basics/" "${copy}/")
+    set_property(TARGET juce_gui_basics PROPERTY INTERFACE_SOURCES "${sources}")
 endfunction()

@@ -3,6 +3,9 @@
 # configuration of ZARVEK_JUCE_DEFINITIONS. Only the plug-in client, which reads each
 # plug-in's identity (JucePluginDefines.h, the JucePlugin_ definitions), is compiled per
 # plug-in, in its plug-in's targets.
+if(WIN32)
+    zarvek_use_patched_win32_windowing()
+endif()
 add_library(zarvek_juce STATIC)
 target_link_libraries(zarvek_juce PRIVATE juce::juce_audio_utils juce::juce_dsp)
 # Debian's JUCE takes PNG and JPEG from the system rather than from its own copies.

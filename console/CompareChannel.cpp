@@ -28,8 +28,8 @@ namespace
     }
 } // namespace
 
-CompareChannel::CompareChannel (Role r, std::uint64_t g)
-    : segment (openCompareSegment (baseNameOf<L>(), initMutexNameOf<L>())),
+CompareChannel::CompareChannel (Role r, std::uint64_t g, SegmentWait wait)
+    : segment (openCompareSegment (baseNameOf<L>(), initMutexNameOf<L>(), wait)),
       slotBase (segment.view),
       role (r),
       group (g),
@@ -79,9 +79,14 @@ bool CompareChannel::holdsSlot() const noexcept
     return claimedSlot != nullptr && shared::load64 (claimedSlot, L::owner) == compareId;
 }
 
-bool CompareChannel::isIntact() const noexcept
+void CompareChannel::reattach()
 {
-    return console::isIntact (segment, L::spec) && (claimedSlot == nullptr || holdsSlot());
+    reattachSegment (segment);
+}
+
+bool CompareChannel::isDamaged() const noexcept
+{
+    return console::isDamaged (segment, L::spec) || (claimedSlot != nullptr && ! holdsSlot());
 }
 
 bool CompareChannel::isActive() const noexcept

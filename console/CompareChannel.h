@@ -37,7 +37,9 @@ struct CompareStatusCounts
 class CompareChannel
 {
 public:
-    CompareChannel (Role role, std::uint64_t group);
+    /** Opens the segment and, for a non-zero group, claims a slot; housekeeping's
+        joins wait less for another opener (see SegmentWait). */
+    CompareChannel (Role role, std::uint64_t group, SegmentWait wait = SegmentWait::opening);
     ~CompareChannel();
 
     CompareChannel (const CompareChannel&) = delete;
@@ -78,9 +80,15 @@ public:
     /** The own slot is claimed, still owned and active. */
     bool isActive() const noexcept;
 
-    /** Open, undamaged since (see isIntact of a segment), and still owning the slot it
-        claimed, if any: damage can take a claim away but never gives it back. */
-    bool isIntact() const noexcept;
+    /** A mapping of the segment that another process cut short is attached again, at
+        the same addresses (see reattachSegment); the slot claimed in it counts again
+        when the segment kept it. Message thread; the audio thread may use the channel. */
+    void reattach();
+
+    /** What it had was damaged since: the segment it opened (see isDamaged of a
+        segment), or the slot it claimed, which damage can take away but never gives
+        back. A segment it never opened is not damaged. */
+    bool isDamaged() const noexcept;
 
     bool isOpen() const noexcept { return slotBase != nullptr; }
     bool holdsSlot() const noexcept;

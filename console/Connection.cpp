@@ -43,13 +43,14 @@ bool Connection::switchConsole (std::uint64_t group)
     if (current != nullptr && current->group == group && current->ready)
         return true;
 
-    return join (group);
+    rejoinWanted = false;
+    return join (group, SegmentWait::opening);
 }
 
-bool Connection::join (std::uint64_t group)
+bool Connection::join (std::uint64_t group, SegmentWait wait)
 {
     auto* current = currentMembership.load();
-    auto membership = std::make_unique<ConsoleMembership> (role, group, ++serialCounter);
+    auto membership = std::make_unique<ConsoleMembership> (role, group, ++serialCounter, wait);
     auto* created = membership.get();
 
     // Readers stop counting the old console at once, not when it is discarded.
@@ -81,39 +82,62 @@ void Connection::maintain()
     publishEntry (currentGroup(), stripName);
     tone.reapDeadSlots();
     pruneMemberships();
-
-    // A console whose segments were damaged (or refused as damaged) is joined afresh:
-    // the new membership opens them again, which sets up anew a damaged segment that no
-    // living instance holds a slot in any more, and claims new slots.
-    if (current != nullptr && ! current->isIntact())
-        join (current->group);
+    rejoinDamagedConsole();
 }
 
 void Connection::repairHeldSegments()
 {
-    const auto damaged = [] (const SharedSegment& segment, const layout::SegmentSpec& spec)
-    {
-        return segment.view != nullptr && ! isIntact (segment, spec);
-    };
+    // A mapping of the directory that another process cut short is attached again before
+    // the lock is taken: the lock word lives in the directory's header.
+    reattachSegment (directory);
 
-    const bool directoryDamaged = damaged (directory, layout::Directory::spec);
-    if (directoryDamaged || damaged (disconnect, layout::Disconnect::spec) || damaged (retirement, layout::Retirement::spec)
-        || damaged (modelLink, layout::ModelLink::spec))
+    if (connectSegmentsDamaged())
     {
-        // Their writers hold the directory lock: none writes while they are set up afresh.
+        // Their writers hold the directory lock: none writes while they are mended.
         DirectoryLock lock (directory.view, retirement.view, directoryLockTimeoutMs);
         if (lock.acquired())
         {
-            repairInPlace (disconnect, initMutexNameOf<layout::Disconnect>(), layout::Disconnect::spec);
-            repairInPlace (retirement, initMutexNameOf<layout::Retirement>(), layout::Retirement::spec);
-            repairInPlace (modelLink, initMutexNameOf<layout::ModelLink>(), layout::ModelLink::spec);
+            repairSegment (disconnect, initMutexNameOf<layout::Disconnect>(), layout::Disconnect::spec);
+            repairSegment (retirement, initMutexNameOf<layout::Retirement>(), layout::Retirement::spec);
+            repairSegment (modelLink, initMutexNameOf<layout::ModelLink>(), layout::ModelLink::spec);
 
-            // Last: the lock word lives in the directory's header.
-            if (repairInPlace (directory, initMutexNameOf<layout::Directory>(), layout::Directory::spec) && directoryDamaged)
+            // Last: set up afresh, the directory's header takes the lock word with it, and
+            // this lock is gone. Judged under the lock: another instance may have mended the
+            // directory since it was seen damaged, and then the lock word is this one's,
+            // to be given back (forgotten, it stayed taken for good).
+            if (isDamaged (directory, layout::Directory::spec)
+                && repairSegment (directory, initMutexNameOf<layout::Directory>(), layout::Directory::spec))
                 lock.forgetAfterReset();
         }
     }
+
+    // Tone slots are claimed by compare-and-swap, not under the directory lock.
     tone.repair (currentGroup());
+}
+
+void Connection::rejoinDamagedConsole()
+{
+    // A membership whose mapping was cut short under it meets the others again in the
+    // segment, grown back: its slots count again where the segment kept them, and a
+    // membership that let go of it could not release them any more.
+    for (auto& membership : memberships)
+        membership->reattach();
+
+    auto* current = currentMembership.load();
+    if (current->isDamaged())
+        rejoinWanted = true;
+
+    // Joined afresh, the console's segments are opened again: one cut short is grown back,
+    // one damaged in place is set up anew once no living instance holds a slot in it, and
+    // new slots are claimed. Until a join has everything again, about once a second (an
+    // editor calls this on every tick); a membership that never had a segment is left so.
+    const auto now = std::chrono::steady_clock::now();
+    if (! rejoinWanted || now < lastRejoin + rejoinInterval)
+        return;
+
+    lastRejoin = now;
+    join (current->group, SegmentWait::housekeeping);
+    rejoinWanted = ! currentMembership.load()->ready;
 }
 
 void Connection::pruneMemberships()
@@ -134,6 +158,18 @@ void Connection::setStripName (const juce::String& name)
     const std::lock_guard<std::mutex> lock (mutex);
     stripName = name;
     publishEntry (currentGroup(), stripName);
+}
+
+bool Connection::connectSegmentsDamaged() const noexcept
+{
+    return isDamaged (directory, layout::Directory::spec) || isDamaged (disconnect, layout::Disconnect::spec)
+        || isDamaged (retirement, layout::Retirement::spec) || isDamaged (modelLink, layout::ModelLink::spec);
+}
+
+bool Connection::holdsDamagedSegment()
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    return connectSegmentsDamaged() || tone.isDamaged() || currentMembership.load()->isDamaged();
 }
 
 std::size_t Connection::heldMembershipCount()

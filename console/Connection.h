@@ -12,6 +12,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -71,8 +72,9 @@ public:
 
     /** Housekeeping, about once a second (and every editor tick): heartbeat,
         dead telemetry and tone slots, repair of damaged segments, directory
-        refresh, membership pruning, and joining the console afresh when its
-        segments were damaged. */
+        refresh, membership pruning, and joining the console afresh, about once
+        a second, after something its membership had was damaged. Waits only a
+        few milliseconds for another process's opener of a segment. */
     void maintain();
 
     std::uint64_t currentGroup() const noexcept override { return currentGroupId.load(); }
@@ -160,10 +162,18 @@ public:
 
     ToneChannel& getToneChannel() noexcept { return tone; }
 
+    /** Something the instance holds (a segment it opened, a slot it claimed) was damaged
+        and housekeeping has not mended it yet. */
+    bool holdsDamagedSegment();
+
     /** Memberships not yet discarded, the current one included. */
     std::size_t heldMembershipCount();
 
     static constexpr int directoryLockTimeoutMs = 5;
+
+    /** How often housekeeping may join a damaged console afresh: the processors' own
+        housekeeping period. */
+    static constexpr std::chrono::seconds rejoinInterval { 1 };
 
     //==============================================================================
     // Shared with the processors
@@ -196,12 +206,19 @@ private:
     void closeConnectSegments();
     void pruneMemberships();
 
-    /** The segments held for the instance's life, damaged in place, are set up afresh
-        once nothing living is left in them; the entry is published again after. */
+    /** The directory, disconnect, retirement or model-link segment was damaged since it opened. */
+    bool connectSegmentsDamaged() const noexcept;
+
+    /** The segments held for the instance's life, when damaged, are attached again or
+        set up afresh (see repairSegment); the entry is published again after. */
     void repairHeldSegments();
 
     /** Publishes a new membership of the group; under the mutex. */
-    bool join (std::uint64_t group);
+    bool join (std::uint64_t group, SegmentWait wait);
+
+    /** Joins the console afresh after something its membership had was damaged, at
+        most once per rejoinInterval, until a join is ready again; under the mutex. */
+    void rejoinDamagedConsole();
 
     std::atomic<bool> registered { false };
     const Role role;
@@ -211,6 +228,8 @@ private:
     std::vector<std::unique_ptr<ConsoleMembership>> memberships; // oldest first
     std::atomic<std::uint64_t> currentGroupId { 0 };
     std::uint64_t serialCounter = 0;
+    bool rejoinWanted = false;
+    std::chrono::steady_clock::time_point lastRejoin;
 
     JUCE_DECLARE_NON_COPYABLE (Connection)
 };

@@ -83,8 +83,12 @@ void Connection::closeConnectSegments()
 
 void Connection::publishEntry (std::uint64_t group, const juce::String& name)
 {
+    // A damaged segment is not written: an entry there would name a living owner, and
+    // housekeeping sets a segment up afresh only once none is left in it. Housekeeping
+    // takes the lock for its repair and again for this, so another holder between the
+    // two would otherwise keep the segment damaged for good.
     DirectoryLock lock (directory.view, retirement.view, directoryLockTimeoutMs);
-    if (! lock.acquired() || directory.view == nullptr || retirement.view == nullptr)
+    if (! lock.acquired() || ! isIntact (directory, D::spec) || retirement.view == nullptr)
         return;
 
     int index = findOwnSlot (directory.view, instanceId);
@@ -102,7 +106,7 @@ void Connection::publishEntry (std::uint64_t group, const juce::String& name)
     const auto oldGroup = slot.group();
     const bool groupChanged = oldGroup != group;
 
-    if (disconnect.view != nullptr)
+    if (isIntact (disconnect, layout::Disconnect::spec))
     {
         DisconnectEntry entry (disconnect.view, index);
         if (entry.owner() != instanceId || groupChanged)
@@ -112,7 +116,7 @@ void Connection::publishEntry (std::uint64_t group, const juce::String& name)
         }
     }
 
-    if (modelLink.view != nullptr)
+    if (isIntact (modelLink, layout::ModelLink::spec))
     {
         ModelLinkEntry entry (modelLink.view, index);
         if (entry.owner() != instanceId || groupChanged)

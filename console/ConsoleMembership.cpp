@@ -4,11 +4,11 @@
 
 namespace zarvek::console
 {
-ConsoleMembership::ConsoleMembership (Role role, std::uint64_t groupId, std::uint64_t serialNumber)
+ConsoleMembership::ConsoleMembership (Role role, std::uint64_t groupId, std::uint64_t serialNumber, SegmentWait wait)
     : group (groupId),
       serial (serialNumber),
-      telemetry (role == Role::pre, groupId),
-      compare (role, groupId)
+      telemetry (role == Role::pre, groupId, wait),
+      compare (role, groupId, wait)
 {
     if (group == 0)
     {
@@ -24,9 +24,15 @@ ConsoleMembership::ConsoleMembership (Role role, std::uint64_t groupId, std::uin
         maintenance = DirectoryMaintenance::acquireShared();
 }
 
-bool ConsoleMembership::isIntact() const noexcept
+void ConsoleMembership::reattach()
 {
-    return group == 0 || (telemetry.isIntact() && compare.isIntact());
+    telemetry.reattach();
+    compare.reattach();
+}
+
+bool ConsoleMembership::isDamaged() const noexcept
+{
+    return telemetry.isDamaged() || compare.isDamaged();
 }
 
 // Members go in reverse order: the maintenance share, then the compare slot,

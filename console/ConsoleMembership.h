@@ -17,7 +17,9 @@ class DirectoryMaintenance;
 class ConsoleMembership
 {
 public:
-    ConsoleMembership (Role role, std::uint64_t group, std::uint64_t serial);
+    /** Opens the group's channels; housekeeping's joins wait less for another opener
+        of their segments (see SegmentWait). */
+    ConsoleMembership (Role role, std::uint64_t group, std::uint64_t serial, SegmentWait wait = SegmentWait::opening);
     ~ConsoleMembership();
 
     ConsoleMembership (const ConsoleMembership&) = delete;
@@ -32,9 +34,12 @@ public:
         telemetry segment, a PRE's telemetry slot and an active compare slot. */
     bool ready = false;
 
-    /** Group 0, or both channels intact: nothing they opened or claimed was damaged
-        or refused as damaged since. */
-    bool isIntact() const noexcept;
+    /** Both channels' mappings that another process cut short are attached again. */
+    void reattach();
+
+    /** Something a channel had (a segment it opened, a slot it claimed) was damaged
+        since. Segments that never opened are not: the membership does without them. */
+    bool isDamaged() const noexcept;
 
 private:
     std::shared_ptr<DirectoryMaintenance> maintenance;

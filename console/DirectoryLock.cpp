@@ -85,8 +85,10 @@ DirectoryLock::~DirectoryLock()
 
 void DirectoryLock::release() noexcept
 {
+    // Only a word that still holds this lock is cleared: a directory set up afresh meanwhile
+    // (by a new opener of a damaged one) may already belong to another holder.
     if (isAcquired)
-        shared::exchange<std::uint64_t> (directory, D::lockWord, 0);
+        shared::compareExchange<std::uint64_t> (directory, D::lockWord, lockValue, 0);
     isAcquired = false;
 }
 

@@ -37,7 +37,7 @@ void DirectoryMaintenance::run()
 {
     while (! threadShouldExit())
     {
-        if (! compare->isIntact())
+        if (compare->isDamaged())
         {
             // The damaged mapping goes first: the last one to let go of a segment cut
             // short lets the next opener make it anew.

@@ -19,9 +19,9 @@ namespace
     }
 } // namespace
 
-PsuTelemetryChannel::PsuTelemetryChannel (bool isWriter, std::uint64_t group)
+PsuTelemetryChannel::PsuTelemetryChannel (bool isWriter, std::uint64_t group, SegmentWait wait)
     : writer (isWriter),
-      segment (openPsuTelemetrySegment (baseNameOf<L> (group), initMutexNameOf<L> (group), group != 0)),
+      segment (openPsuTelemetrySegment (baseNameOf<L> (group), initMutexNameOf<L> (group), group != 0, wait)),
       slotBase (segment.view),
       reaper (L::slotCount, L::slotSize, L::mixLinkFlag, SlotReaper::StateWidth::bits32)
 {
@@ -67,9 +67,14 @@ std::uint8_t* PsuTelemetryChannel::ownSlot() const noexcept
     return shared::load64 (slot, L::owner) == telemetryId ? slot : nullptr;
 }
 
-bool PsuTelemetryChannel::isIntact() const noexcept
+void PsuTelemetryChannel::reattach()
 {
-    return console::isIntact (segment, L::spec) && (claimedIndex < 0 || holdsSlot());
+    reattachSegment (segment);
+}
+
+bool PsuTelemetryChannel::isDamaged() const noexcept
+{
+    return console::isDamaged (segment, L::spec) || (claimedIndex >= 0 && ! holdsSlot());
 }
 
 bool PsuTelemetryChannel::holdsSlot() const noexcept

@@ -20,7 +20,9 @@ struct ConsoleLoad
 class PsuTelemetryChannel
 {
 public:
-    PsuTelemetryChannel (bool writer, std::uint64_t group);
+    /** Opens the group's segment (none for group 0) and, as a writer, claims a slot;
+        housekeeping's joins wait less for another opener (see SegmentWait). */
+    PsuTelemetryChannel (bool writer, std::uint64_t group, SegmentWait wait = SegmentWait::opening);
     ~PsuTelemetryChannel();
 
     PsuTelemetryChannel (const PsuTelemetryChannel&) = delete;
@@ -41,9 +43,14 @@ public:
     /** Frees slots of processes that have ended. Makes system calls. */
     void reapDeadSlots();
 
-    /** Open, undamaged since (see isIntact of a segment), and still owning the slot it
-        claimed, if any. */
-    bool isIntact() const noexcept;
+    /** A mapping of the segment that another process cut short is attached again, at
+        the same addresses (see reattachSegment); the slot claimed in it counts again
+        when the segment kept it. Message thread; the audio thread may use the channel. */
+    void reattach();
+
+    /** What it had was damaged since: the segment it opened (see isDamaged of a
+        segment) or the slot it claimed. A segment it never opened is not damaged. */
+    bool isDamaged() const noexcept;
 
     bool isOpen() const noexcept { return slotBase != nullptr; }
     bool holdsSlot() const noexcept;

@@ -13,7 +13,15 @@ namespace zarvek::console
 namespace
 {
     // Bounds how long a stuck opener in another process can hold up a constructor.
-    constexpr auto initialisationWait = std::chrono::milliseconds (50);
+    constexpr auto openingWait = std::chrono::milliseconds (50);
+    // Housekeeping runs on an editor's message thread and tries again at its next round; a
+    // join opens two segments, so two such waits stay within a few milliseconds.
+    constexpr auto housekeepingWait = std::chrono::milliseconds (2);
+
+    std::chrono::milliseconds initialisationWait (SegmentWait wait)
+    {
+        return wait == SegmentWait::opening ? openingWait : housekeepingWait;
+    }
 
     using SlotInitialiser = void (*) (std::uint8_t* view);
 
@@ -84,7 +92,7 @@ namespace
     }
 
     SharedSegment openSegment (const std::string& baseName, const std::string& initMutexName,
-                               const layout::SegmentSpec& spec, SlotInitialiser initialiseSlots)
+                               const layout::SegmentSpec& spec, SlotInitialiser initialiseSlots, SegmentWait wait)
     {
         SharedSegment segment;
         if (! segment.mapping.open (mappingName (baseName, spec), spec.size))
@@ -93,7 +101,7 @@ namespace
         auto* view = static_cast<std::uint8_t*> (segment.mapping.data());
 
         platform::InterProcessMutex initialisation (initMutexName);
-        if (! initialisation.lockFor (initialisationWait))
+        if (! initialisation.lockFor (initialisationWait (wait)))
         {
             segment.close();
             return segment;
@@ -163,15 +171,25 @@ std::string mappingName (const std::string& baseName, const layout::SegmentSpec&
     return baseName + "-" + std::to_string (spec.magic) + "-" + std::to_string (spec.version) + "-" + std::to_string (spec.size);
 }
 
-bool repairInPlace (SharedSegment& segment, const std::string& initMutexName, const layout::SegmentSpec& spec)
+bool isDamaged (const SharedSegment& segment, const layout::SegmentSpec& spec) noexcept
 {
-    if (segment.view == nullptr || segment.mapping.isDetached())
+    return segment.view != nullptr && ! isIntact (segment, spec);
+}
+
+bool reattachSegment (SharedSegment& segment)
+{
+    return segment.view != nullptr && segment.mapping.reattach (housekeepingWait);
+}
+
+bool repairSegment (SharedSegment& segment, const std::string& initMutexName, const layout::SegmentSpec& spec)
+{
+    if (! reattachSegment (segment))
         return false;
     if (carriesLayout (segment.view, spec))
         return true;
 
     platform::InterProcessMutex initialisation (initMutexName);
-    if (! initialisation.lockFor (initialisationWait))
+    if (! initialisation.lockFor (housekeepingWait))
         return false;
 
     if (! carriesLayout (segment.view, spec) && ! hasLiveOwner (segment.view, spec.owners))
@@ -182,40 +200,40 @@ bool repairInPlace (SharedSegment& segment, const std::string& initMutexName, co
     return repaired;
 }
 
-SharedSegment openDirectorySegment (const std::string& baseName, const std::string& initMutexName)
+SharedSegment openDirectorySegment (const std::string& baseName, const std::string& initMutexName, SegmentWait wait)
 {
-    return openSegment (baseName, initMutexName, layout::Directory::spec, leaveZeroed);
+    return openSegment (baseName, initMutexName, layout::Directory::spec, leaveZeroed, wait);
 }
 
-SharedSegment openDisconnectSegment (const std::string& baseName, const std::string& initMutexName)
+SharedSegment openDisconnectSegment (const std::string& baseName, const std::string& initMutexName, SegmentWait wait)
 {
-    return openSegment (baseName, initMutexName, layout::Disconnect::spec, leaveZeroed);
+    return openSegment (baseName, initMutexName, layout::Disconnect::spec, leaveZeroed, wait);
 }
 
-SharedSegment openRetirementSegment (const std::string& baseName, const std::string& initMutexName)
+SharedSegment openRetirementSegment (const std::string& baseName, const std::string& initMutexName, SegmentWait wait)
 {
-    return openSegment (baseName, initMutexName, layout::Retirement::spec, leaveZeroed);
+    return openSegment (baseName, initMutexName, layout::Retirement::spec, leaveZeroed, wait);
 }
 
-SharedSegment openModelLinkSegment (const std::string& baseName, const std::string& initMutexName)
+SharedSegment openModelLinkSegment (const std::string& baseName, const std::string& initMutexName, SegmentWait wait)
 {
-    return openSegment (baseName, initMutexName, layout::ModelLink::spec, initialiseModelLink);
+    return openSegment (baseName, initMutexName, layout::ModelLink::spec, initialiseModelLink, wait);
 }
 
-SharedSegment openToneSegmentView (const std::string& baseName, const std::string& initMutexName)
+SharedSegment openToneSegmentView (const std::string& baseName, const std::string& initMutexName, SegmentWait wait)
 {
-    return openSegment (baseName, initMutexName, layout::Tone::spec, initialiseTone);
+    return openSegment (baseName, initMutexName, layout::Tone::spec, initialiseTone, wait);
 }
 
-SharedSegment openCompareSegment (const std::string& baseName, const std::string& initMutexName)
+SharedSegment openCompareSegment (const std::string& baseName, const std::string& initMutexName, SegmentWait wait)
 {
-    return openSegment (baseName, initMutexName, layout::Compare::spec, leaveZeroed);
+    return openSegment (baseName, initMutexName, layout::Compare::spec, leaveZeroed, wait);
 }
 
-SharedSegment openPsuTelemetrySegment (const std::string& baseName, const std::string& initMutexName, bool open)
+SharedSegment openPsuTelemetrySegment (const std::string& baseName, const std::string& initMutexName, bool open, SegmentWait wait)
 {
     if (! open)
         return {};
-    return openSegment (baseName, initMutexName, layout::PsuTelemetry::spec, leaveZeroed);
+    return openSegment (baseName, initMutexName, layout::PsuTelemetry::spec, leaveZeroed, wait);
 }
 } // namespace zarvek::console

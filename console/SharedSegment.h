@@ -30,16 +30,35 @@ struct SharedSegment
     bool initialisedHere = false;
 };
 
+/** How long opening waits for another process that opens or sets up the same segment
+    (its initialisation mutex). A constructor's opening waits 50 ms, which bounds a stuck
+    opener elsewhere; housekeeping, which an editor runs on every tick of its message
+    thread, a few milliseconds, and tries again at its next round. */
+enum class SegmentWait
+{
+    opening,
+    housekeeping
+};
+
 /** Open, still shared (no other process cut it short under the mapping) and still
     headed by this build's magic and version: a segment that fails this was damaged
     after it was opened. Reads the header, which a cut mapping turns into zeros. */
 bool isIntact (const SharedSegment& segment, const layout::SegmentSpec& spec) noexcept;
 
-/** A segment held open since before it was damaged (see isIntact) is set up afresh in
-    place, as at first creation, once no slot in it names a living owner; true when it
-    carries this build's layout afterwards. One cut short under the mapping cannot be
-    mended in place. */
-bool repairInPlace (SharedSegment& segment, const std::string& initMutexName, const layout::SegmentSpec& spec);
+/** It was opened, and is no longer intact. A segment that never opened was not damaged:
+    its feature stays off, and nothing tries it again. */
+bool isDamaged (const SharedSegment& segment, const layout::SegmentSpec& spec) noexcept;
+
+/** A mapping of the segment that another process cut short is attached to it again, at
+    the same addresses, the segment grown back to its size or made anew; true when the
+    segment is open and attached afterwards. Waits as housekeeping does. */
+bool reattachSegment (SharedSegment& segment);
+
+/** Housekeeping's mending of a segment held open since before it was damaged: attached
+    again (see reattachSegment), then, when damaged in place, set up afresh as at first
+    creation once no slot in it names a living owner. True when it carries this build's
+    layout afterwards. A segment that never opened stays closed. */
+bool repairSegment (SharedSegment& segment, const std::string& initMutexName, const layout::SegmentSpec& spec);
 
 /** "-g" and the group in lower-case hexadecimal without leading zeros; empty for group 0. */
 std::string groupNameSuffix (std::uint64_t group);
@@ -48,15 +67,22 @@ std::string groupNameSuffix (std::uint64_t group);
     that another layout never maps the same memory. */
 std::string mappingName (const std::string& baseName, const layout::SegmentSpec& spec);
 
-SharedSegment openDirectorySegment (const std::string& baseName, const std::string& initMutexName);
-SharedSegment openDisconnectSegment (const std::string& baseName, const std::string& initMutexName);
-SharedSegment openRetirementSegment (const std::string& baseName, const std::string& initMutexName);
-SharedSegment openModelLinkSegment (const std::string& baseName, const std::string& initMutexName);
-SharedSegment openToneSegmentView (const std::string& baseName, const std::string& initMutexName);
-SharedSegment openCompareSegment (const std::string& baseName, const std::string& initMutexName);
+SharedSegment openDirectorySegment (const std::string& baseName, const std::string& initMutexName,
+                             SegmentWait wait = SegmentWait::opening);
+SharedSegment openDisconnectSegment (const std::string& baseName, const std::string& initMutexName,
+                             SegmentWait wait = SegmentWait::opening);
+SharedSegment openRetirementSegment (const std::string& baseName, const std::string& initMutexName,
+                             SegmentWait wait = SegmentWait::opening);
+SharedSegment openModelLinkSegment (const std::string& baseName, const std::string& initMutexName,
+                             SegmentWait wait = SegmentWait::opening);
+SharedSegment openToneSegmentView (const std::string& baseName, const std::string& initMutexName,
+                             SegmentWait wait = SegmentWait::opening);
+SharedSegment openCompareSegment (const std::string& baseName, const std::string& initMutexName,
+                             SegmentWait wait = SegmentWait::opening);
 
 /** Opens nothing (no system call at all) when open is false, as for group 0. */
-SharedSegment openPsuTelemetrySegment (const std::string& baseName, const std::string& initMutexName, bool open);
+SharedSegment openPsuTelemetrySegment (const std::string& baseName, const std::string& initMutexName, bool open,
+                                       SegmentWait wait = SegmentWait::opening);
 
 /** The segment names of this build, with the group suffix for PSU telemetry. */
 template <typename Layout>

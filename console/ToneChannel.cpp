@@ -87,13 +87,18 @@ void ToneChannel::repair (std::uint64_t group)
 {
     // Only a slot that was had and lost is claimed again: a BUS that found every slot
     // taken stays without one, as it would have.
-    if (! repairInPlace (segment, initMutexNameOf<L>(), L::spec) || claimedSlot.load() == nullptr || ownsClaimedSlot())
+    if (! repairSegment (segment, initMutexNameOf<L>(), L::spec) || claimedSlot.load() == nullptr || ownsClaimedSlot())
         return;
 
     claimSlot();
     setGroup (group);
     writePreDrive (sentPreDrive.load());
     writeAliveFactor (sentAliveFactor.load());
+}
+
+bool ToneChannel::isDamaged() const noexcept
+{
+    return console::isDamaged (segment, L::spec);
 }
 
 void ToneChannel::releaseSlot() noexcept

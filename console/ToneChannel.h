@@ -50,10 +50,13 @@ public:
     /** BUS: stores the PRE ALIVE factor (1 when not a number, 0 when negative, at most 4). */
     void writeAliveFactor (float factor) noexcept;
 
-    /** A segment damaged in place is set up afresh once nothing living is left in it
-        (see repairInPlace); then a BUS whose slot went with the damage claims a new
-        one, with its console's group and the tone it sent last. */
+    /** A damaged segment is attached again or set up afresh (see repairSegment); then
+        a BUS whose slot went with the damage claims a new one, with its console's group
+        and the tone it sent last. */
     void repair (std::uint64_t group);
+
+    /** The segment it opened was damaged since (see isDamaged of a segment). */
+    bool isDamaged() const noexcept;
 
     /** BUS: holds a slot that is still its own. */
     bool hasClaimedSlot() const noexcept { return ownsClaimedSlot(); }

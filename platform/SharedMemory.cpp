@@ -35,26 +35,45 @@ namespace
 
     std::string lifetimeKey (const std::string& objectName) { return "lifetime " + objectName; }
 
-    /** Joins the users of the object. A process that finds itself alone makes a new (or
-        short) object full size, to be zeroed in place once mapped: it never shrinks an
-        object, which would end every mapping of it that a process holds without the
-        user lock (or from before a lock was lost) in a bus error. */
+    /** Joins the users of the object. A process that finds itself alone gets a new object
+        (or one left short) at full size, to be zeroed in place once mapped. One cut short
+        while others use it is grown back to full size too: growing never costs a mapping
+        anything (the pages past the cut come back as zeros), where shrinking would end
+        every mapping of it that a process holds without the user lock (or from before a
+        lock was lost) in a bus error. So whoever comes next meets the others again. */
     bool joinUsers (int fd, std::size_t size, bool& alone)
     {
         alone = setByteLock (fd, F_WRLCK, userByte);
         struct stat info {};
         if (::fstat (fd, &info) != 0)
             return false;
-        if (alone)
+        if (info.st_size < static_cast<off_t> (size))
         {
-            if (info.st_size < static_cast<off_t> (size) && ::ftruncate (fd, static_cast<off_t> (size)) != 0)
+            if (::ftruncate (fd, static_cast<off_t> (size)) != 0)
                 return false;
         }
-        else if (info.st_size != static_cast<off_t> (size))
+        else if (! alone && info.st_size != static_cast<off_t> (size))
         {
             return false;
         }
         return setByteLock (fd, F_RDLCK, userByte);
+    }
+
+    /** Under the guard: the object of that name, created when missing, with this process
+        among its users; -1 when it cannot be had. */
+    int openAsUser (const std::string& objectName, std::size_t size, bool& alone)
+    {
+        int fd = ::shm_open (objectName.c_str(), O_RDWR | O_CREAT | O_EXCL, ownerOnly);
+        if (fd < 0 && errno == EEXIST)
+            fd = ::shm_open (objectName.c_str(), O_RDWR, 0);
+        if (fd < 0)
+            return -1;
+
+        if (isPrivateObject (fd) && joinUsers (fd, size, alone))
+            return fd;
+
+        ::close (fd);
+        return -1;
     }
 
     /** The process's mappings of shared objects, for the bus-error handler: a slot's
@@ -73,11 +92,16 @@ namespace
 
     struct sigaction previousBusErrorAction {};
 
+    // Set before the handler is installed: sysconf is not async-signal-safe.
+    std::uintptr_t pageSize = 0;
+
     /** A bus error in a mapping of ours means another process cut the object short
-        under it: the range gets private zero pages instead (the same addresses, so
-        every pointer into it stays good), the access is retried on them and the
-        mapping counts as detached. Any other bus error goes to whoever handled it
-        before. Only async-signal-safe calls. */
+        under it: the pages from the one that faulted to the mapping's end get private
+        zero pages instead (the same addresses, so every pointer into them stays good),
+        the access is retried on them and the mapping counts as detached. The pages
+        before it stay shared, as what they hold still is: a directory lock taken in the
+        first page, say, is given back there. Any other bus error goes to whoever handled
+        it before. Only async-signal-safe calls. */
     void onBusError (int signal, siginfo_t* info, void* context)
     {
         const auto address = reinterpret_cast<std::uintptr_t> (info->si_addr);
@@ -88,7 +112,9 @@ namespace
             if (start == 0 || address < start || address >= start + size)
                 continue;
 
-            if (::mmap (reinterpret_cast<void*> (start), size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED)
+            const auto cut = address - (address - start) % pageSize;
+            if (::mmap (reinterpret_cast<void*> (cut), start + size - cut, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED)
             {
                 mapping.detached.store (true, std::memory_order_release);
                 return;
@@ -110,6 +136,7 @@ namespace
     {
         BusErrorHandler()
         {
+            pageSize = static_cast<std::uintptr_t> (::sysconf (_SC_PAGESIZE));
             struct sigaction action {};
             action.sa_sigaction = onBusError;
             action.sa_flags = SA_SIGINFO | SA_ONSTACK;
@@ -210,35 +237,65 @@ bool SharedMemory::open (std::string_view name, std::size_t size)
     if (! guard.lockFor (guardTimeout))
         return false;
 
-    int fd = ::shm_open (objectName.c_str(), O_RDWR | O_CREAT | O_EXCL, ownerOnly);
-    if (fd < 0 && errno == EEXIST)
-        fd = ::shm_open (objectName.c_str(), O_RDWR, 0);
+    bool alone = false;
+    const int fd = openAsUser (objectName, size, alone);
     if (fd < 0)
         return false;
 
-    bool alone = false;
-    if (isPrivateObject (fd) && joinUsers (fd, size, alone))
+    void* mapped = ::mmap (nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (mapped != MAP_FAILED)
     {
-        void* mapped = ::mmap (nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        if (mapped != MAP_FAILED)
-        {
-            // Still under the guard, so nobody attaches before it is zeroed.
-            if (alone)
-                std::memset (mapped, 0, size);
-            address = mapped;
-            bytes = size;
-            guardSlot = guardMapping (mapped, size);
-        }
-        else
-        {
-            unlinkIfLastUser (fd, objectName);
-        }
+        // Still under the guard, so nobody attaches before it is zeroed.
+        if (alone)
+            std::memset (mapped, 0, size);
+        address = mapped;
+        bytes = size;
+        guardSlot = guardMapping (mapped, size);
+    }
+    else
+    {
+        unlinkIfLastUser (fd, objectName);
     }
 
     // The mapping keeps the open file description, and with it the user lock,
     // until it is unmapped: no descriptor stays open per segment.
     ::close (fd);
     return address != nullptr;
+}
+
+bool SharedMemory::reattach (std::chrono::milliseconds wait)
+{
+    if (! isDetached())
+        return address != nullptr;
+
+    KeyedLock guard (lifetimeKey (objectName));
+    if (! guard.lockFor (wait))
+        return false;
+
+    bool alone = false;
+    const int fd = openAsUser (objectName, bytes, alone);
+    if (fd < 0)
+        return false;
+
+    // Marked before the swap: a bus error on the new mapping marks it detached again.
+    auto& guarded = guardedMappings[guardSlot];
+    guarded.detached.store (false, std::memory_order_release);
+
+    // The same addresses, as the bus-error handler kept them: whatever points into the
+    // mapping (an audio thread's reads included) reaches the shared object again.
+    const bool mapped = ::mmap (address, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, fd, 0) != MAP_FAILED;
+    if (mapped && alone)
+        std::memset (address, 0, bytes);
+    if (! mapped)
+    {
+        // A failed fixed mapping may have taken the old pages with it: private zeros again.
+        ::mmap (address, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+        guarded.detached.store (true, std::memory_order_release);
+        unlinkIfLastUser (fd, objectName);
+    }
+
+    ::close (fd);
+    return mapped;
 }
 
 void SharedMemory::close() noexcept

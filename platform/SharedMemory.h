@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -34,7 +35,8 @@ public:
     SharedMemory& operator= (const SharedMemory&) = delete;
 
     /** Creates or attaches the named memory of exactly size bytes and maps all
-        of it; false (and nothing open) when that fails. */
+        of it; false (and nothing open) when that fails. An object that another
+        process cut short is grown back to its size first. */
     bool open (std::string_view name, std::size_t size);
 
     /** Unmaps; removes the object when no other process has it open. */
@@ -42,10 +44,17 @@ public:
 
     bool isOpen() const noexcept { return address != nullptr; }
 
-    /** Another process cut the object short under this mapping: its addresses now hold
-        private zeros (reading them never faults) and nothing written reaches anyone.
-        Never on Windows, where a section keeps its size. */
+    /** Another process cut the object short under this mapping: its addresses from the
+        first page an access found cut now hold private zeros (reading them never faults)
+        and nothing written there reaches anyone. Never on Windows, where a section keeps
+        its size. */
     bool isDetached() const noexcept;
+
+    /** A detached mapping maps the named object again, at the same addresses (every
+        pointer into it stays good), grown back to full size or created anew as open
+        does; true when the mapping is attached afterwards. Waits at most that long for
+        another process opening or closing the same object. */
+    bool reattach (std::chrono::milliseconds wait);
     void* data() const noexcept { return address; }
     std::size_t size() const noexcept { return bytes; }
 

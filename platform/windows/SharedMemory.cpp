@@ -38,6 +38,11 @@ bool SharedMemory::isDetached() const noexcept
     return false;
 }
 
+bool SharedMemory::reattach (std::chrono::milliseconds)
+{
+    return address != nullptr;
+}
+
 bool SharedMemory::open (std::string_view name, std::size_t size)
 {
     close();

@@ -1,17 +1,21 @@
-// A console segment damaged under a BUS and a PRE in their own processes: the
-// console comes back once nothing living relies on the damaged contents.
+// A console segment damaged or cut short under a BUS and a PRE in their own processes:
+// the console comes back, living and new instances meet in it again, and what each
+// segment carries works.
 
 #include "console/SegmentLayouts.h"
 #include "console/SharedSegment.h"
 #include "platform/SessionObjects.h"
 #include "support/ConsoleAgents.h"
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <fcntl.h>
 #include <functional>
+#include <iostream>
 #include <random>
+#include <string>
 #include <sys/mman.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -19,7 +23,6 @@ namespace
 {
 using json = nlohmann::json;
 namespace L = zarvek::console::layout;
-using namespace std::chrono_literals;
 
 enum class Damage
 {
@@ -27,27 +30,34 @@ enum class Damage
     randomBytes,
     everyByteFF,
     cutToNothing,
-    cutToOneByte
+    cutToOneByte,
+    cutToHalf
 };
 
-/** The segments a test damages: the console's own two, and two that every instance
-    holds for its whole life. */
 enum class Segment
 {
-    compare,
-    telemetry,
     directory,
-    tone
+    disconnect,
+    retirement,
+    modelLink,
+    tone,
+    compare,
+    telemetry
 };
 
 struct SegmentDamage
 {
-    const char* what;
+    std::string what;
     Segment segment;
     Damage damage;
 };
 
 void PrintTo (const SegmentDamage& c, std::ostream* os) { *os << c.what; }
+
+bool isCut (Damage damage)
+{
+    return damage == Damage::cutToNothing || damage == Damage::cutToOneByte || damage == Damage::cutToHalf;
+}
 
 /** Damages a segment's shared object through its file, as a stray process could,
     without mapping it here: this process takes no part in the console. */
@@ -59,6 +69,7 @@ void damageObject (const std::string& mappingName, std::size_t size, Damage dama
 
     std::vector<unsigned char> bytes (size);
     const auto overwrite = [&] { EXPECT_EQ (::pwrite (fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t> (size)); };
+    const auto cutTo = [&] (std::size_t length) { EXPECT_EQ (::ftruncate (fd, static_cast<off_t> (length)), 0); };
     switch (damage)
     {
         case Damage::zeroed: overwrite(); break;
@@ -74,10 +85,33 @@ void damageObject (const std::string& mappingName, std::size_t size, Damage dama
             std::fill (bytes.begin(), bytes.end(), 0xff);
             overwrite();
             break;
-        case Damage::cutToNothing: EXPECT_EQ (::ftruncate (fd, 0), 0); break;
-        case Damage::cutToOneByte: EXPECT_EQ (::ftruncate (fd, 1), 0); break;
+        case Damage::cutToNothing: cutTo (0); break;
+        case Damage::cutToOneByte: cutTo (1); break;
+        case Damage::cutToHalf: cutTo (size / 2); break;
     }
     ::close (fd);
+}
+
+const L::SegmentSpec& specOf (Segment segment)
+{
+    switch (segment)
+    {
+        case Segment::directory: return L::Directory::spec;
+        case Segment::disconnect: return L::Disconnect::spec;
+        case Segment::retirement: return L::Retirement::spec;
+        case Segment::modelLink: return L::ModelLink::spec;
+        case Segment::tone: return L::Tone::spec;
+        case Segment::compare: return L::Compare::spec;
+        case Segment::telemetry: return L::PsuTelemetry::spec;
+    }
+    return L::Directory::spec;
+}
+
+std::string mappingNameOf (Segment segment, std::uint64_t group)
+{
+    const auto& spec = specOf (segment);
+    const auto suffix = segment == Segment::telemetry ? zarvek::console::groupNameSuffix (group) : std::string();
+    return zarvek::console::mappingName (spec.baseName + suffix, spec);
 }
 
 class DamagedSegment : public zarvek::test::ConsoleAgents, public testing::WithParamInterface<SegmentDamage>
@@ -88,116 +122,127 @@ protected:
         json bus, pre;
     };
 
-    /** What the segment carries works: the PRE plays in the console of the one BUS, which
-        counts it alive with its level (compare, telemetry), lists it (directory), and
-        sends it its PRE DRIVE of 6 dB (tone). */
-    static bool works (Segment segment, const States& s)
+    States states() { return { bus.send ("state"), pre.send ("state") }; }
+
+    /** The console does all that its segments carry: the PRE plays in the console of the
+        one BUS, which counts it alive with its level (compare, telemetry); the BUS lists
+        it (directory) with its disconnect and model-link entries; the PRE hears the BUS's
+        PRE DRIVE of 6 dB (tone). */
+    static bool works (const States& s)
     {
-        switch (segment)
-        {
-            case Segment::compare:
-            case Segment::telemetry:
-                return s.pre["audio"]["active"].get<bool>() && s.pre["audio"]["busCount"] == 1 && s.bus["pres"]["alive"] == 1
-                    && s.bus["audio"]["loadCount"] == 1;
-            case Segment::directory: return preNames (s.bus) == std::vector<std::string> { "Keys" };
-            case Segment::tone: return s.pre["audio"]["preDriveDb"] == 6.0;
-        }
-        return false;
+        const auto& entries = s.bus["preEntries"];
+        const bool listed = entries.size() == 1 && entries[0]["name"] == "Keys" && entries[0]["acceptsDisconnect"].get<bool>()
+                         && entries[0]["hasModelLink"].get<bool>();
+        return listed && s.pre["audio"]["active"].get<bool>() && s.pre["audio"]["busCount"] == 1 && s.bus["pres"]["alive"] == 1
+            && s.bus["audio"]["loadCount"] == 1 && s.pre["audio"]["preDriveDb"] == 6.0;
     }
 
-    /** Polls both until the condition holds; far more time than any period of the link. */
-    States waitFor (zarvek::test::ConsoleAgentProcess& bus, zarvek::test::ConsoleAgentProcess& pre,
-                    const std::function<bool (const States&)>& condition, std::chrono::milliseconds limit = 5s)
+    /** A PRE that leaves while the directory lock is busy leaves its id in the retirement
+        list, and the next holder of the lock clears its entry (its process still runs, so
+        nothing else would). */
+    void expectRetirementClearsAnEntry()
     {
-        const auto giveUp = std::chrono::steady_clock::now() + limit;
-        for (;;)
+        auto& gone = start();
+        open (gone, "pre", "Gone");
+        const auto listsGone = [] (const json& s)
         {
-            States states { bus.send ("state"), pre.send ("state") };
-            if (condition (states) || std::chrono::steady_clock::now() > giveUp)
-                return states;
-            std::this_thread::sleep_for (20ms);
-        }
+            const auto names = preNames (s);
+            return std::find (names.begin(), names.end(), "Gone") != names.end();
+        };
+        ASSERT_TRUE (listsGone (waitForState (bus, listsGone))) << "the new PRE was never listed";
+
+        auto& holder = start();
+        open (holder, "pre", "Holder");
+        ASSERT_TRUE (sendUntil (holder, "lock hold", [] (const json& r) { return r["acquired"].get<bool>(); })["acquired"].get<bool>());
+        gone.send ("close");
+        holder.send ("lock release");
+        EXPECT_FALSE (listsGone (waitForState (bus, [&] (const json& s) { return ! listsGone (s); })));
     }
 
-    static std::string mappingNameOf (Segment segment, std::uint64_t group)
-    {
-        using zarvek::console::baseNameOf;
-        using zarvek::console::mappingName;
-        switch (segment)
-        {
-            case Segment::compare: return mappingName (baseNameOf<L::Compare>(), L::Compare::spec);
-            case Segment::telemetry: return mappingName (baseNameOf<L::PsuTelemetry> (group), L::PsuTelemetry::spec);
-            case Segment::directory: return mappingName (baseNameOf<L::Directory>(), L::Directory::spec);
-            case Segment::tone: return mappingName (baseNameOf<L::Tone>(), L::Tone::spec);
-        }
-        return {};
-    }
-
-    static std::size_t sizeOf (Segment segment)
-    {
-        switch (segment)
-        {
-            case Segment::compare: return L::Compare::spec.size;
-            case Segment::telemetry: return L::PsuTelemetry::spec.size;
-            case Segment::directory: return L::Directory::spec.size;
-            case Segment::tone: return L::Tone::spec.size;
-        }
-        return 0;
-    }
+    zarvek::test::ConsoleAgentProcess& bus = start();
+    zarvek::test::ConsoleAgentProcess& pre = start();
 };
 
-TEST_P (DamagedSegment, IsSetUpAfreshAndTheConsoleComesBack)
+TEST_P (DamagedSegment, HealsAndTheConsoleWorksAgainForLivingAndNewInstances)
 {
-    const auto segment = GetParam().segment;
-    const auto works = [segment] (const States& s) { return DamagedSegment::works (segment, s); };
+    const auto damage = GetParam().damage;
 
-    auto& bus = start();
-    auto& pre = start();
     joinConsole (bus, pre, "Keys");
     const std::string group = bus.send ("state")["group"];
     for (auto* agent : { &bus, &pre })
         ASSERT_TRUE (agent->send ("audio start")["ok"].get<bool>());
     pre.send ("level 1 0.5");
     bus.send ("tone 6 150");
-    ASSERT_TRUE (works (waitFor (bus, pre, works)));
+    ASSERT_TRUE (works (zarvek::test::pollUntil ([this] { return states(); }, works)));
 
-    damageObject (mappingNameOf (segment, std::stoull (group, nullptr, 16)), sizeOf (segment), GetParam().damage);
+    damageObject (mappingNameOf (GetParam().segment, std::stoull (group, nullptr, 16)), specOf (GetParam().segment).size, damage);
 
-    // The damage is seen at once; the instances' housekeeping, started only now, repairs
-    // it: about once a second in each instance, and a few rounds are enough.
-    ASSERT_FALSE (works (waitFor (bus, pre, [&] (const States& s) { return ! works (s); })));
+    // Damaged bytes show at once. A cut may not: only an access past the cut sees it,
+    // and the retirement list, say, is read past its header only when it holds ids.
+    if (! isCut (damage))
+        ASSERT_FALSE (works (zarvek::test::pollUntil ([this] { return states(); }, [] (const States& s) { return ! works (s); })));
+
+    // The instances' housekeeping, started only now, mends it: about once a second in each.
+    const auto healing = std::chrono::steady_clock::now();
     for (auto* agent : { &bus, &pre })
         ASSERT_TRUE (agent->send ("timer start")["ok"].get<bool>());
+    // Mended, not only working: a cut may not have been met yet in every process.
+    const auto mended = [] (const States& s) { return works (s) && ! s.bus["damaged"].get<bool>() && ! s.pre["damaged"].get<bool>(); };
+    EXPECT_TRUE (mended (zarvek::test::pollUntil ([this] { return states(); }, mended)));
+    std::cout << "back after " << std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - healing).count()
+              << " ms\n";
 
-    constexpr auto repairLimit = 20s;
-    EXPECT_TRUE (works (waitFor (bus, pre, works, repairLimit)));
-    EXPECT_EQ (start().send ("open-segments")["opened"], json::array ({ true, true, true, true, true, true }))
+    auto& newcomer = start();
+    EXPECT_EQ (newcomer.send ("open-segments")["opened"], json::array ({ true, true, true, true, true, true }))
         << "a new instance finds every segment fit to use";
+    open (newcomer, "pre", "Newcomer");
+    EXPECT_TRUE (newcomer.send ("switch " + group)["ready"].get<bool>()) << "a new PRE joins the console";
 
-    ASSERT_TRUE (bus.send ("ab original")["ok"].get<bool>());
+    ASSERT_TRUE (sendUntil (bus, "ab original", [] (const json& r) { return r["ok"].get<bool>(); })["ok"].get<bool>());
     EXPECT_TRUE (waitForState (pre, [] (const json& s) { return s["audio"]["original"].get<bool>(); })["audio"]["original"].get<bool>());
     EXPECT_EQ (waitForState (bus, [] (const json& s) { return s["pres"]["acknowledged"] == 1; })["pres"]["acknowledged"], 1);
+
+    expectRetirementClearsAnEntry();
+
+    const std::string preId = pre.send ("state")["id"];
+    const auto asked = [] (const json& reply) { return reply["asked"] == 1; };
+    ASSERT_EQ (sendUntil (bus, "request-disconnect " + preId, asked)["asked"], 1);
+    EXPECT_EQ (waitForState (pre, [] (const json& s) { return s["group"] == "0"; })["group"], "0") << "the disconnect request reached the PRE";
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Cases, DamagedSegment,
-    testing::Values (SegmentDamage { "compare zeroed", Segment::compare, Damage::zeroed },
-                     SegmentDamage { "compare random", Segment::compare, Damage::randomBytes },
-                     SegmentDamage { "compare 0xFF", Segment::compare, Damage::everyByteFF },
-                     SegmentDamage { "compare cut to nothing", Segment::compare, Damage::cutToNothing },
-                     SegmentDamage { "compare cut to one byte", Segment::compare, Damage::cutToOneByte },
-                     SegmentDamage { "telemetry 0xFF", Segment::telemetry, Damage::everyByteFF },
-                     SegmentDamage { "telemetry cut to nothing", Segment::telemetry, Damage::cutToNothing },
-                     SegmentDamage { "directory random", Segment::directory, Damage::randomBytes },
-                     SegmentDamage { "directory 0xFF", Segment::directory, Damage::everyByteFF },
-                     SegmentDamage { "tone zeroed", Segment::tone, Damage::zeroed },
-                     SegmentDamage { "tone 0xFF", Segment::tone, Damage::everyByteFF }),
-    [] (const auto& info)
-    {
-        std::string name;
-        for (const char c : std::string (info.param.what))
-            if (std::isalnum (static_cast<unsigned char> (c)))
-                name += c;
-        return name;
-    });
+std::vector<SegmentDamage> damages()
+{
+    std::vector<SegmentDamage> cases {
+        { "compare zeroed", Segment::compare, Damage::zeroed },
+        { "compare random", Segment::compare, Damage::randomBytes },
+        { "compare 0xFF", Segment::compare, Damage::everyByteFF },
+        { "telemetry 0xFF", Segment::telemetry, Damage::everyByteFF },
+        { "directory random", Segment::directory, Damage::randomBytes },
+        { "directory 0xFF", Segment::directory, Damage::everyByteFF },
+        { "tone zeroed", Segment::tone, Damage::zeroed },
+        { "tone 0xFF", Segment::tone, Damage::everyByteFF },
+    };
+
+    // Every segment cut short under its users: to nothing, to one byte and to half.
+    const std::pair<Segment, const char*> segments[] = {
+        { Segment::directory, "directory" }, { Segment::disconnect, "disconnect" }, { Segment::retirement, "retirement" },
+        { Segment::modelLink, "model link" }, { Segment::tone, "tone" },           { Segment::compare, "compare" },
+        { Segment::telemetry, "telemetry" },
+    };
+    for (const auto& [segment, name] : segments)
+        for (const auto& [damage, how] : { std::pair { Damage::cutToNothing, " cut to nothing" }, std::pair { Damage::cutToOneByte, " cut to one byte" },
+                                           std::pair { Damage::cutToHalf, " cut to half" } })
+            cases.push_back ({ std::string (name) + how, segment, damage });
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, DamagedSegment, testing::ValuesIn (damages()),
+                          [] (const auto& info)
+                          {
+                              std::string name;
+                              for (const char c : info.param.what)
+                                  if (std::isalnum (static_cast<unsigned char> (c)))
+                                      name += c;
+                              return name;
+                          });
 } // namespace

@@ -1,12 +1,14 @@
 #include "console/Connection.h"
 #include "console/DirectoryEntries.h"
 #include "console/DirectoryLock.h"
+#include "console/SharedFields.h"
 #include "support/ConsoleSegments.h"
 #include "support/EndedProcess.h"
 #include "support/IpcNamespace.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 
 namespace
@@ -46,6 +48,42 @@ protected:
     zarvek::test::ScopedIpcNamespace space;
     zarvek::test::ConsoleSegments raw;
 };
+
+TEST_F (ConnectionDirectory, NothingIsPublishedIntoADamagedSegmentUntilHousekeepingMendsIt)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint8_t* view;
+        std::size_t slotsOffset, slotSize;
+    };
+    const Case segments[] = {
+        { "directory", raw.directory.view, L::Directory::slotsOffset, L::Directory::slotSize },
+        { "disconnect", raw.disconnect.view, L::Disconnect::slotsOffset, L::Disconnect::slotSize },
+        { "model link", raw.modelLink.view, L::ModelLink::slotsOffset, L::ModelLink::slotSize },
+    };
+    for (const auto& c : segments)
+    {
+        SCOPED_TRACE (c.what);
+        Connection pre (Role::pre);
+        const auto ownerAt = [&c] (int index) { return shared::load64 (c.view, c.slotsOffset + static_cast<std::size_t> (index) * c.slotSize); };
+        const int own = slotOf (pre);
+        ASSERT_GE (own, 0);
+        ASSERT_EQ (ownerAt (own), pre.getInstanceId());
+
+        // Damaged with nothing of a living owner left in it, as by random bytes...
+        std::memset (c.view + c.slotsOffset + static_cast<std::size_t> (own) * c.slotSize, 0, c.slotSize);
+        shared::store<std::uint32_t> (c.view, L::Header::magic, 0x5a5a5a5a);
+
+        // ...it stays free of this living instance through a publication.
+        pre.setStripName ("Keys");
+        EXPECT_EQ (ownerAt (own), 0u) << "published into a damaged segment";
+
+        pre.maintain();
+        EXPECT_NE (shared::load32 (c.view, L::Header::magic), 0x5a5a5a5au) << "not set up afresh";
+        EXPECT_EQ (ownerAt (slotOf (pre)), pre.getInstanceId()) << "not published after";
+    }
+}
 
 TEST_F (ConnectionDirectory, EveryInstanceHasItsOwnEntryWithItsRoleAndName)
 {

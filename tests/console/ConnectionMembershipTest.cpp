@@ -1,13 +1,16 @@
 #include "console/Connection.h"
 #include "console/DirectoryMaintenance.h"
+#include "platform/InterProcessMutex.h"
 #include "platform/Process.h"
 #include "platform/SharedMemory.h"
+#include "support/ConditionWait.h"
 #include "support/ConsoleSegments.h"
 #include "support/EndedProcess.h"
 #include "support/IpcNamespace.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -98,22 +101,67 @@ TEST_F (ConnectionMembership, AConsoleWhoseSegmentWasDamagedIsJoinedAfreshByHous
 
             const auto telemetry = zarvek::test::openTelemetryOf (groupA);
             c.damage (spec == &L::Compare::spec ? raw.compare.view : telemetry.view, spec->size);
-            EXPECT_FALSE (damagedMembership->isIntact());
+            EXPECT_TRUE (damagedMembership->isDamaged());
 
-            // Each round of housekeeping lets go of what was damaged and joins again.
-            const auto repaired = [&] { auto* m = pre.currentMembership.load(); return m->serial > damagedSerial && m->ready; };
-            constexpr int rounds = 3;
-            for (int round = 0; round < rounds && ! repaired(); ++round)
+            // Housekeeping lets go of what was damaged and joins again, once a second,
+            // until the console is whole.
+            EXPECT_TRUE (zarvek::test::waitUntil ([&]
+            {
                 pre.maintain();
+                auto* m = pre.currentMembership.load();
+                return m->serial > damagedSerial && m->ready;
+            }));
 
             auto* current = pre.currentMembership.load();
             EXPECT_GT (current->serial, damagedSerial);
             EXPECT_EQ (current->group, groupA);
             EXPECT_TRUE (current->ready);
-            EXPECT_TRUE (current->isIntact());
+            EXPECT_FALSE (current->isDamaged());
             EXPECT_TRUE (current->compare.isActive());
             EXPECT_TRUE (current->telemetry.holdsSlot());
         }
+}
+
+TEST_F (ConnectionMembership, HousekeepingJoinsADamagedConsoleAfreshAtMostOnceASecond)
+{
+    Connection pre (Role::pre);
+    ASSERT_TRUE (pre.switchConsole (groupA));
+    const auto damagedSerial = pre.currentMembership.load()->serial;
+    // The header only: this PRE's own slot still names it, so no join can open the
+    // segment until the damaged membership has gone, and housekeeping keeps trying.
+    shared::store<std::uint32_t> (raw.compare.view, L::Header::magic, 0x5a5a5a5a);
+
+    // As an editor's ticks call it, far more often than once a second.
+    constexpr int ticks = 50;
+    const auto start = std::chrono::steady_clock::now();
+    for (int tick = 0; tick < ticks; ++tick)
+        pre.maintain();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds> (std::chrono::steady_clock::now() - start).count();
+
+    const auto joins = pre.currentMembership.load()->serial - damagedSerial;
+    EXPECT_GE (joins, 1u);
+    EXPECT_LE (joins, 1u + static_cast<std::uint64_t> (seconds));
+}
+
+TEST_F (ConnectionMembership, AConsoleSegmentThatNeverOpenedIsNotTriedAgain)
+{
+    Connection pre (Role::pre);
+    {
+        // Another process holds the compare segment's initialisation mutex while this PRE joins.
+        zarvek::platform::InterProcessMutex initialisation (initMutexNameOf<L::Compare>());
+        ASSERT_TRUE (initialisation.lockFor (std::chrono::milliseconds (0)));
+        EXPECT_FALSE (pre.switchConsole (groupA));
+        initialisation.unlock();
+    }
+    auto* membership = pre.currentMembership.load();
+    ASSERT_FALSE (membership->compare.isOpen());
+    EXPECT_FALSE (membership->isDamaged());
+
+    const auto later = std::chrono::steady_clock::now() + Connection::rejoinInterval * 2;
+    while (std::chrono::steady_clock::now() < later)
+        pre.maintain();
+    EXPECT_EQ (pre.currentMembership.load(), membership) << "housekeeping joined again";
+    EXPECT_FALSE (membership->ready);
 }
 
 TEST_F (ConnectionMembership, APreFindingEveryTelemetrySlotTakenIsNotReadyAndNotCounted)

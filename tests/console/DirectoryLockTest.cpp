@@ -2,6 +2,7 @@
 #include "console/SegmentLayouts.h"
 #include "console/SharedFields.h"
 #include "platform/Process.h"
+#include "support/ConditionWait.h"
 #include "support/ConsoleSegments.h"
 #include "support/EndedProcess.h"
 
@@ -115,28 +116,55 @@ TEST_F (DirectoryLockTest, OfThreadsFindingTheSameDeadHolderExactlyOneSucceeds)
     EXPECT_EQ (acquired.load(), 1);
 }
 
+TEST_F (DirectoryLockTest, GivesBackOnlyAWordThatStillHoldsIt)
+{
+    // The directory was set up afresh under the lock (a new opener's repair) and another
+    // process took the lock since: releasing must leave that holder's word.
+    const auto otherHolder = (static_cast<std::uint64_t> (zarvek::test::livingProcessId()) << 32) + 1;
+    {
+        const DirectoryLock lock (directory.data(), retirement.data(), timeoutMs);
+        ASSERT_TRUE (lock.acquired());
+        setLockWord (otherHolder);
+    }
+    EXPECT_EQ (lockWord(), otherHolder);
+}
+
 TEST_F (DirectoryLockTest, AHolderInThisProcessIsAliveAndATimeOutMakesTheNextSecondSingleTries)
 {
-    // Out of any back-off second an earlier test may have started.
-    std::this_thread::sleep_until (DirectoryLock::lastTimedOutWait() + std::chrono::milliseconds (1010));
+    using std::chrono::steady_clock;
+    constexpr auto backOff = std::chrono::seconds (1);
     setLockWord (DirectoryLock::lockValueOfThisProcess());
 
-    const auto beforeFirst = std::chrono::steady_clock::now();
+    // A round tells only when its second attempt ended inside the back-off second: a
+    // loaded machine may hold this thread up for longer, and then the round runs again.
+    steady_clock::time_point firstGaveUp;
+    const bool toldInsideTheSecond = zarvek::test::waitUntil ([&]
     {
-        const DirectoryLock lock (directory.data(), retirement.data(), timeoutMs);
-        EXPECT_FALSE (lock.acquired());
-    }
-    const auto firstGaveUp = DirectoryLock::lastTimedOutWait();
-    EXPECT_GE (firstGaveUp - beforeFirst, std::chrono::milliseconds (timeoutMs));
+        // Out of any back-off second an earlier round or test may have started.
+        std::this_thread::sleep_until (DirectoryLock::lastTimedOutWait() + backOff + std::chrono::milliseconds (10));
 
-    // Within the second: one attempt without waiting, which records no new time-out.
-    {
-        const DirectoryLock lock (directory.data(), retirement.data(), timeoutMs);
-        EXPECT_FALSE (lock.acquired());
-    }
-    EXPECT_EQ (DirectoryLock::lastTimedOutWait(), firstGaveUp);
+        const auto beforeFirst = steady_clock::now();
+        {
+            const DirectoryLock lock (directory.data(), retirement.data(), timeoutMs);
+            EXPECT_FALSE (lock.acquired());
+        }
+        firstGaveUp = DirectoryLock::lastTimedOutWait();
+        EXPECT_GE (firstGaveUp - beforeFirst, std::chrono::milliseconds (timeoutMs));
 
-    std::this_thread::sleep_until (firstGaveUp + std::chrono::milliseconds (1010));
+        {
+            const DirectoryLock lock (directory.data(), retirement.data(), timeoutMs);
+            EXPECT_FALSE (lock.acquired());
+        }
+        if (steady_clock::now() >= firstGaveUp + backOff)
+            return false;
+
+        // Within the second: one attempt without waiting, which records no new time-out.
+        EXPECT_EQ (DirectoryLock::lastTimedOutWait(), firstGaveUp);
+        return true;
+    });
+    ASSERT_TRUE (toldInsideTheSecond);
+
+    std::this_thread::sleep_until (firstGaveUp + backOff + std::chrono::milliseconds (10));
     {
         const DirectoryLock lock (directory.data(), retirement.data(), timeoutMs);
         EXPECT_FALSE (lock.acquired());

@@ -4,6 +4,7 @@
 // user's mouse and keyboard would. Positions are the 1056 x 510 design
 // rectangles (the editor opens at that size here).
 
+#include "support/ConditionWait.h"
 #include "support/ConsoleAgentProcess.h"
 #include "support/IpcNamespace.h"
 #include "support/XServerProbe.h"
@@ -30,6 +31,8 @@ constexpr Point helpPlate { 893, 47 }, helpLamp { 868, 48 };
 constexpr Point closeLeftThird { 872, 121 };
 // The MIX value window: 96 x 18 centred on the track's centre x (805), from y 457.
 constexpr Point mixValue { 805, 466 };
+// Longer than the framework's double-click time (400 ms).
+constexpr auto doubleClickLimit = std::chrono::milliseconds (500);
 
 /** True when the screen shows a lit plate lamp there (display cyan lightened: 135, 233, 229). */
 bool lampLit (unsigned long colour)
@@ -40,14 +43,7 @@ bool lampLit (unsigned long colour)
 /** Waits for a condition of the other process, never for a set time. */
 bool eventually (const std::function<bool()>& condition)
 {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (20);
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > giveUp)
-            return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    }
-    return true;
+    return zarvek::test::waitUntil (condition);
 }
 
 class EmbeddedPreEditor : public testing::Test
@@ -153,4 +149,66 @@ TEST_F (EmbeddedPreEditor, EscapeInAValueBoxCancelsTheTypingOnly)
     EXPECT_EQ (parameter ("Headroom"), headroom);
     EXPECT_TRUE (lampLit (at (optionsLamp))) << "the value box's Escape closed the options page";
 }
+
+/** One of the editor's six value boxes: its parameter's title, where it is, and
+    whether it is on the options page. */
+struct ValueBox
+{
+    const char* title;
+    Point box;
+    bool onOptionsPage;
+};
+
+void PrintTo (const ValueBox& b, std::ostream* os) { *os << b.title; }
+
+class TypedValueBox : public EmbeddedPreEditor, public testing::WithParamInterface<ValueBox>
+{
+};
+
+TEST_P (TypedValueBox, RefusesTextsThatAreNoFiniteNumberAndTakesANumberAfter)
+{
+    const auto& box = GetParam();
+    if (box.onOptionsPage)
+        openOptions();
+    const auto before = parameter (box.title);
+
+    std::chrono::steady_clock::time_point lastClick;
+    const auto type = [&] (const char* text)
+    {
+        // Clicks closer together than a double click's limit would be taken for one.
+        std::this_thread::sleep_until (lastClick + doubleClickLimit);
+        click (box.box);
+        lastClick = std::chrono::steady_clock::now();
+        ASSERT_TRUE (eventually ([this] { return ! keyboardWithHost(); })) << "the value box did not take the keyboard";
+        x.typeText (text);
+        x.typeKey ("Return");
+        // The keyboard goes back only once the editor has taken the text: a hung
+        // message thread never gives it back.
+        ASSERT_TRUE (eventually ([this] { return keyboardWithHost(); })) << "the editor did not take \"" << text << "\"";
+    };
+
+    for (const char* refused : { "nan", "NaN", "inf", "-inf", "abc", "-" })
+    {
+        type (refused);
+        EXPECT_EQ (parameter (box.title), before) << "\"" << refused << "\" was taken";
+    }
+
+    type ("1");
+    EXPECT_TRUE (eventually ([&] { return parameter (box.title) != before; })) << "a number after them was not taken";
+}
+
+// INPUT and OUTPUT plates centred under their knobs at y 364.5; the two sliders' value
+// windows from y 457 under their tracks; HEADROOM and TEXTURE boxes low in their knobs.
+INSTANTIATE_TEST_SUITE_P (EveryBox, TypedValueBox,
+                          testing::Values (ValueBox { "Input", { 126, 364 }, false }, ValueBox { "Output", { 928, 364 }, false },
+                                           ValueBox { "Mix", mixValue, false }, ValueBox { "Low Cut Frequency", { 225, 466 }, false },
+                                           ValueBox { "Headroom", { 252, 339 }, true }, ValueBox { "Texture", { 804, 339 }, true }),
+                          [] (const auto& info)
+                          {
+                              std::string name;
+                              for (const char c : std::string (info.param.title))
+                                  if (c != ' ')
+                                      name += c;
+                              return name;
+                          });
 } // namespace

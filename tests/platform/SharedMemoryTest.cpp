@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -165,7 +166,7 @@ TEST_F (SharedMemoryTest, RemovingAbandonedObjectsStaysInsideATestNamespace)
     EXPECT_FALSE (objectExists ("Local\\Elsewhere"));
 }
 
-TEST_F (SharedMemoryTest, RefusesAnObjectOthersCouldOpenOrOfAnotherSize)
+TEST_F (SharedMemoryTest, RefusesAnObjectOthersCouldOpenOrThatOthersHoldLarger)
 {
     const auto name = sessionObjectName ("Local\\Exposed");
     const int fd = ::shm_open (name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
@@ -178,16 +179,18 @@ TEST_F (SharedMemoryTest, RefusesAnObjectOthersCouldOpenOrOfAnotherSize)
     ::close (fd);
     ::shm_unlink (name.c_str());
 
+    // Shorter than asked for is an object cut short (grown back, see below); longer is
+    // another layout's.
     SharedMemory holder, other;
     ASSERT_TRUE (holder.open ("Local\\Sized", size));
-    EXPECT_FALSE (other.open ("Local\\Sized", size * 2)) << "a user holds it at another size";
+    EXPECT_FALSE (other.open ("Local\\Sized", size / 2)) << "a user holds it at a larger size";
 }
-/** What another process of the user can do to the object behind a mapping. */
-void cutShort (const std::string& name)
+/** Cuts the object behind a mapping to that many bytes, as another process of the user could. */
+void cutTo (const std::string& name, std::size_t bytes)
 {
     const int fd = ::shm_open (sessionObjectName (name).c_str(), O_RDWR, 0);
     ASSERT_GE (fd, 0);
-    ASSERT_EQ (::ftruncate (fd, 0), 0);
+    ASSERT_EQ (::ftruncate (fd, static_cast<off_t> (bytes)), 0);
     ::close (fd);
 }
 
@@ -202,7 +205,7 @@ TEST_F (SharedMemoryTest, AnObjectCutShortUnderAMappingCostsTheMappingNotTheProc
     std::memset (other.data(), 0x33, size);
     EXPECT_FALSE (memory.isDetached());
 
-    cutShort ("cut");
+    cutTo ("cut", 0);
 
     // Reads, writes and an atomic exchange past the new end: each would be a bus error.
     EXPECT_EQ (bytes[2 * size + 7], 0) << "the mapping now holds private zeros";
@@ -216,6 +219,67 @@ TEST_F (SharedMemoryTest, AnObjectCutShortUnderAMappingCostsTheMappingNotTheProc
     memory.close();
     EXPECT_TRUE (memory.open ("cut", pages)) << "the name opens afresh";
     EXPECT_TRUE (isAllZero (memory));
+}
+
+TEST_F (SharedMemoryTest, AnObjectCutShortWhileInUseIsGrownBackByTheNextOpener)
+{
+    constexpr std::size_t pages = 3 * size;
+    for (const std::size_t cut : { std::size_t { 0 }, std::size_t { 1 }, pages / 2 })
+    {
+        SCOPED_TRACE (cut);
+        SharedMemory holder, opener;
+        ASSERT_TRUE (holder.open ("half", pages));
+        auto* held = static_cast<std::uint8_t*> (holder.data());
+        std::memset (held, 0x5A, pages);
+
+        cutTo ("half", cut);
+        ASSERT_TRUE (opener.open ("half", pages)) << "a new opener meets the holder again";
+        auto* opened = static_cast<std::uint8_t*> (opener.data());
+        EXPECT_EQ (opened[0], cut > 0 ? 0x5A : 0) << "what the cut left stays";
+        EXPECT_EQ (opened[pages - 1], 0) << "what it took comes back as zeros";
+
+        opened[pages - 1] = 7;
+        EXPECT_EQ (held[pages - 1], 7) << "both map one object again";
+        EXPECT_FALSE (holder.isDetached());
+    }
+}
+
+TEST_F (SharedMemoryTest, AMappingCutShortIsAttachedAgainAtTheSameAddresses)
+{
+    constexpr std::size_t pages = 3 * size;
+    constexpr auto wait = std::chrono::milliseconds (50);
+    struct Case
+    {
+        const char* what;
+        bool anotherHoldsIt;
+    };
+    for (const auto& c : { Case { "alone", false }, Case { "beside another mapping", true } })
+    {
+        SCOPED_TRACE (c.what);
+        SharedMemory memory, other;
+        ASSERT_TRUE (memory.open ("cut", pages));
+        if (c.anotherHoldsIt)
+            ASSERT_TRUE (other.open ("cut", pages));
+        auto* bytes = static_cast<std::uint8_t*> (memory.data());
+        std::memset (bytes, 0x5A, pages);
+        EXPECT_TRUE (memory.reattach (wait)) << "attached already";
+
+        cutTo ("cut", 0);
+        bytes[size] = 9; // detaches this mapping only: the other one has not touched the cut pages
+        ASSERT_TRUE (memory.isDetached());
+
+        ASSERT_TRUE (memory.reattach (wait));
+        EXPECT_FALSE (memory.isDetached());
+        EXPECT_EQ (memory.data(), bytes);
+        EXPECT_EQ (bytes[size], 0) << "the object grown back (or made anew), not the private copy";
+
+        SharedMemory later;
+        ASSERT_TRUE (later.open ("cut", pages));
+        static_cast<std::uint8_t*> (later.data())[pages - 1] = 3;
+        EXPECT_EQ (bytes[pages - 1], 3) << "a later opener shares it";
+        if (c.anotherHoldsIt)
+            EXPECT_EQ (static_cast<std::uint8_t*> (other.data())[pages - 1], 3) << "so does the mapping that was never cut";
+    }
 }
 
 TEST_F (SharedMemoryTest, AnyOtherBusErrorGoesToTheHandlerBefore)

@@ -1,15 +1,14 @@
 #pragma once
 
+#include "support/ConditionWait.h"
 #include "support/ConsoleAgentProcess.h"
 #include "support/IpcNamespace.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace zarvek::test
@@ -42,35 +41,18 @@ protected:
         EXPECT_TRUE (pre.send ("switch " + group)["ready"].get<bool>());
     }
 
-    /** Polls the agent's state until the condition holds; far more time than
-        any period of the link is given, so only a real failure runs out. */
-    json waitForState (ConsoleAgentProcess& agent, const std::function<bool (const json&)>& condition,
-                       std::chrono::milliseconds limit = std::chrono::seconds (5))
+    /** Polls the agent's state until the condition holds; returns the last state. */
+    json waitForState (ConsoleAgentProcess& agent, const std::function<bool (const json&)>& condition)
     {
-        const auto giveUp = std::chrono::steady_clock::now() + limit;
-        for (;;)
-        {
-            auto state = agent.send ("state");
-            if (condition (state) || std::chrono::steady_clock::now() > giveUp)
-                return state;
-            std::this_thread::sleep_for (std::chrono::milliseconds (20));
-        }
+        return pollUntil ([&] { return agent.send ("state"); }, condition);
     }
 
     /** Sends the command until its reply satisfies the condition, as a user
         presses a button again: a directory-lock holder that is preempted on a
         busy machine makes a single attempt do nothing. */
-    json sendUntil (ConsoleAgentProcess& agent, const std::string& command, const std::function<bool (const json&)>& condition,
-                    std::chrono::milliseconds limit = std::chrono::seconds (5))
+    json sendUntil (ConsoleAgentProcess& agent, const std::string& command, const std::function<bool (const json&)>& condition)
     {
-        const auto giveUp = std::chrono::steady_clock::now() + limit;
-        for (;;)
-        {
-            auto reply = agent.send (command);
-            if (condition (reply) || std::chrono::steady_clock::now() > giveUp)
-                return reply;
-            std::this_thread::sleep_for (std::chrono::milliseconds (20));
-        }
+        return pollUntil ([&] { return agent.send (command); }, condition);
     }
 
     static std::vector<std::string> preNames (const json& busState)

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 
 #include <stdexcept>
@@ -86,6 +87,24 @@ void XServerProbe::typeKey (const char* key)
         throw std::runtime_error (std::string ("no key ") + key);
     XTestFakeKeyEvent (d, code, True, CurrentTime);
     XTestFakeKeyEvent (d, code, False, CurrentTime);
+    sync();
+}
+
+void XServerProbe::typeText (const char* text)
+{
+    auto* d = asDisplay (display);
+    const auto shift = XKeysymToKeycode (d, XK_Shift_L);
+    for (const char* c = text; *c != 0; ++c)
+    {
+        const bool capital = *c >= 'A' && *c <= 'Z';
+        const char lower[2] = { static_cast<char> (capital ? *c - 'A' + 'a' : *c), 0 };
+        const char* key = *c == '.' ? "period" : *c == '-' ? "minus" : lower;
+        if (capital)
+            XTestFakeKeyEvent (d, shift, True, CurrentTime);
+        typeKey (key);
+        if (capital)
+            XTestFakeKeyEvent (d, shift, False, CurrentTime);
+    }
     sync();
 }
 

@@ -30,6 +30,9 @@ public:
     void click (unsigned long window, int x, int y);
     /** A key down and up; key is an X key name ("Escape", "Return", "a", "2"). */
     void typeKey (const char* key);
+    /** Each character as a user types it: capitals with Shift held. Letters, digits,
+        '.' and '-' only. */
+    void typeText (const char* text);
 
     /** The colour the screen shows at a point of the window, 0xRRGGBB. */
     unsigned long pixel (unsigned long window, int x, int y);

@@ -5,7 +5,6 @@
 #include "console/Connection.h"
 #include "ui/options/ConsoleSelector.h"
 
-#include <thread>
 
 namespace
 {
@@ -56,15 +55,7 @@ struct SelectorWithConsoles : zarvek::test::ConsoleAgents
     /** Refreshes until the items settle as expected (consoles appear within the link's periods). */
     static juce::StringArray itemsOnceThey (Selector& selector, const std::function<bool (const juce::StringArray&)>& condition)
     {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (5);
-        for (;;)
-        {
-            selector.refresh();
-            auto lines = items (selector);
-            if (condition (lines) || std::chrono::steady_clock::now() > giveUp)
-                return lines;
-            std::this_thread::sleep_for (std::chrono::milliseconds (20));
-        }
+        return zarvek::test::pollUntil ([&] { selector.refresh(); return items (selector); }, condition);
     }
 };
 

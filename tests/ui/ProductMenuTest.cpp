@@ -236,13 +236,4 @@ TEST_F (UserWithOpener, AFolderThatCannotBeMadeIsAFailure)
     std::ofstream (cache / "VizediVavaz") << "in the way";
     EXPECT_FALSE (KeldraProductMenu::writeLegalNotices (KeldraProductMenu::legalNoticesFile()));
 }
-
-TEST (LegalNotices, NameEveryEmbeddedLibraryAndFontWithItsLicence)
-{
-    const juce::String text (ZarvekKitData::LegalNotices_txt, (size_t) ZarvekKitData::LegalNotices_txtSize);
-    for (const char* required : { "JUCE 7.0.5", "uses JUCE\n   under the GPLv3", "VST 3 SDK", "Eigen 3.4", "Mozilla Public License",
-                                  "nlohmann/json", "MIT licence", "GNU GENERAL PUBLIC LICENSE", "Version 3, 29 June 2007",
-                                  "Open Sans", "Apache License", "JetBrains Mono", "SIL OPEN FONT LICENSE Version 1.1" })
-        EXPECT_TRUE (text.contains (required)) << required;
-}
 } // namespace

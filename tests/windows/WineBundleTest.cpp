@@ -2,6 +2,7 @@
 // would load them, against what the same bundles do when built for this machine.
 
 #include "WineTool.h"
+#include "support/TextFiles.h"
 #include "support/Wav.h"
 
 #include <algorithm>
@@ -70,6 +71,46 @@ TEST_P (WineBundleIdentity, StateSurvivesAReopenedProject)
 {
     const auto result = hostJson ({ "state", windowsPath (*GetParam().bundle), "--param", "Output=-3" });
     EXPECT_TRUE (result.value ("equal", false)) << result.dump();
+}
+
+TEST_P (WineBundleIdentity, ASwitchReadsSavesAndRestoresTheValueItTook)
+{
+    const auto result = hostJson ({ "state", windowsPath (*GetParam().bundle), "--normalised", "Mix Link=0.367", "--normalised", "Alive=0.51" });
+    EXPECT_TRUE (result.value ("equal", false)) << result.dump();
+}
+
+TEST_P (WineBundleIdentity, EveryParameterSetRandomlyInARandomOrderRestores)
+{
+    const auto result = hostJson ({ "state", windowsPath (*GetParam().bundle), "--random-parameters", "4242", "--normalised", "Gain Match=0" });
+    EXPECT_TRUE (result.value ("equal", false)) << result.dump();
+}
+
+TEST_P (WineBundleIdentity, EveryOutputSampleIsWrittenWithInputAndOutputApart)
+{
+    for (const char* block : { "1", "2048", "8192" })
+        for (const bool offline : { false, true })
+        {
+            SCOPED_TRACE (std::string ("block ") + block + (offline ? ", offline" : ", realtime"));
+            std::vector<std::string> arguments { "render", windowsPath (*GetParam().bundle), "music:-6:1", windowsPath (file ("out.wav")),
+                                                 "--separate-buffers", "--block", block, "--automate", "Output=-6:6:1" };
+            if (offline)
+                arguments.push_back ("--offline");
+            EXPECT_EQ (hostJson (arguments)["nonFiniteSamples"], 0);
+        }
+
+    // A host that sends more than it declared.
+    EXPECT_EQ (hostJson ({ "render", windowsPath (*GetParam().bundle), "music:-6:1", windowsPath (file ("out.wav")), "--separate-buffers",
+                           "--block", "2048", "--declared-block", "512" })["nonFiniteSamples"], 0);
+}
+
+TEST_P (WineBundleIdentity, EmbedsTheNoticesOfWhatTheWindowsLibraryCarries)
+{
+    const auto library = std::filesystem::path (*GetParam().bundle) / "Contents" / "x86_64-win" / std::filesystem::path (*GetParam().bundle).filename();
+    const auto bytes = zarvek::test::readFile (library);
+    ASSERT_FALSE (bytes.empty()) << library;
+    for (const char* carried : { "libpng 1.6.39", "libjpeg-turbo 2.1.5", "zlib 1.2.13", "winpthreads", "GCC Runtime Library Exception" })
+        EXPECT_NE (bytes.find (carried), std::string::npos) << carried;
+    EXPECT_EQ (bytes.find ("the X11 client library"), std::string::npos) << "the Linux notices";
 }
 
 TEST_P (WineBundleIdentity, ProcessCallsAllocateNothing)

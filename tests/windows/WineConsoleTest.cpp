@@ -5,16 +5,11 @@
 #include "WineTool.h"
 #include "support/ConsoleAgents.h"
 
-#include <chrono>
 #include <set>
 
 namespace
 {
 using json = nlohmann::json;
-using namespace std::chrono_literals;
-
-// Wine starts a process in about a second; the link's own periods stay as they are.
-constexpr auto linkWait = 20s;
 
 class WineConsole : public zarvek::test::ConsoleAgents
 {
@@ -54,17 +49,17 @@ TEST_F (WineConsole, ABusAndTwoPresMeetAndAKilledPreLeavesTheCount)
 
     // Connect: the BUS asks both, each PRE's timer joins.
     const auto askedBoth = [] (const json& reply) { return reply["asked"] == 2; };
-    ASSERT_EQ (sendUntil (bus, "request-connect " + guitarId + " " + keysId, askedBoth, linkWait)["asked"], 2);
+    ASSERT_EQ (sendUntil (bus, "request-connect " + guitarId + " " + keysId, askedBoth)["asked"], 2);
     for (auto* pre : { &guitar, &keys })
-        EXPECT_EQ (waitForState (*pre, [&] (const json& s) { return s["group"] == group; }, linkWait)["group"], group);
-    EXPECT_EQ (waitForState (bus, [] (const json& s) { return s["pres"]["alive"] == 2; }, linkWait)["pres"]["alive"], 2);
+        EXPECT_EQ (waitForState (*pre, [&] (const json& s) { return s["group"] == group; })["group"], group);
+    EXPECT_EQ (waitForState (bus, [] (const json& s) { return s["pres"]["alive"] == 2; })["pres"]["alive"], 2);
     EXPECT_EQ (listedNames (bus), (std::set<std::string> { "Guitar", "Keys" }));
 
     // Tone: PRE DRIVE 24 dB and PRE ALIVE 150 %.
     ASSERT_TRUE (bus.send ("tone 24 150")["ok"].get<bool>());
     for (auto* pre : { &guitar, &keys })
     {
-        const auto state = waitForState (*pre, [] (const json& s) { return s["audio"]["preDriveDb"] == 24.0; }, linkWait);
+        const auto state = waitForState (*pre, [] (const json& s) { return s["audio"]["preDriveDb"] == 24.0; });
         EXPECT_EQ (state["audio"]["preDriveDb"], 24.0);
         EXPECT_EQ (state["audio"]["aliveFactor"], 1.5);
         EXPECT_TRUE (state["audio"]["active"].get<bool>());
@@ -73,18 +68,18 @@ TEST_F (WineConsole, ABusAndTwoPresMeetAndAKilledPreLeavesTheCount)
     // Console A/B: ORIGINAL reaches both, and both acknowledge it.
     ASSERT_TRUE (bus.send ("ab original")["ok"].get<bool>());
     for (auto* pre : { &guitar, &keys })
-        EXPECT_TRUE (waitForState (*pre, [] (const json& s) { return s["audio"]["original"].get<bool>(); }, linkWait)["audio"]["original"].get<bool>());
-    EXPECT_EQ (waitForState (bus, [] (const json& s) { return s["pres"]["acknowledged"] == 2; }, linkWait)["pres"]["acknowledged"], 2);
+        EXPECT_TRUE (waitForState (*pre, [] (const json& s) { return s["audio"]["original"].get<bool>(); })["audio"]["original"].get<bool>());
+    EXPECT_EQ (waitForState (bus, [] (const json& s) { return s["pres"]["acknowledged"] == 2; })["pres"]["acknowledged"], 2);
 
     // A PRE killed outright leaves the BUS's count and list; a PRE started after it
     // still opens every segment (their initialisation mutexes pass on from the dead).
     guitar.kill();
-    EXPECT_EQ (waitForState (bus, [] (const json& s) { return s["pres"]["total"] == 1; }, linkWait)["pres"]["total"], 1);
+    EXPECT_EQ (waitForState (bus, [] (const json& s) { return s["pres"]["total"] == 1; })["pres"]["total"], 1);
     EXPECT_EQ (listedNames (bus), (std::set<std::string> { "Keys" }));
 
     auto& late = start();
     const auto reply = open (late, "pre", "Late");
     EXPECT_TRUE (reply.value ("ok", false));
-    EXPECT_EQ (waitForState (bus, [] (const json& s) { return s["preEntries"].size() == 2; }, linkWait)["preEntries"].size(), 2u);
+    EXPECT_EQ (waitForState (bus, [] (const json& s) { return s["preEntries"].size() == 2; })["preEntries"].size(), 2u);
 }
 } // namespace

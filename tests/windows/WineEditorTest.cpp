@@ -1,6 +1,7 @@
 // Both editors opened by the Windows zarvek-host under Wine, on an X display of the tests' own.
 
 #include "WineTool.h"
+#include "support/TextFiles.h"
 #include "tools/xvfb/XvfbServer.h"
 
 #include <cstdlib>
@@ -52,6 +53,21 @@ TEST_P (WineEditor, OpensAtTheMiddleSize)
     EXPECT_EQ (result["height"], 680);
     EXPECT_TRUE (std::filesystem::exists (picture));
     std::filesystem::remove (picture);
+}
+
+TEST_P (WineEditor, RepaintsWhenOptionsIsClicked)
+{
+    // The host waits for the editor to show a picture other than before the click,
+    // and fails when it never does (an editor that paints once and never again).
+    const auto optionsPicture = std::filesystem::temp_directory_path() / ("zarvek-wine-options-" + std::string (GetParam().name) + ".png");
+    const auto before = hostJson ({ "snapshot", windowsPath (*GetParam().bundle), windowsPath (picture.string()) });
+    const auto after = hostJson ({ "snapshot", windowsPath (*GetParam().bundle), windowsPath (optionsPicture.string()), "--options" });
+    EXPECT_EQ (after["width"], before["width"]);
+
+    ASSERT_TRUE (std::filesystem::exists (picture) && std::filesystem::exists (optionsPicture));
+    EXPECT_NE (zarvek::test::readFile (picture), zarvek::test::readFile (optionsPicture)) << "the options page looks like the main page";
+    std::filesystem::remove (picture);
+    std::filesystem::remove (optionsPicture);
 }
 
 INSTANTIATE_TEST_SUITE_P (Editors, WineEditor, testing::ValuesIn (editors),

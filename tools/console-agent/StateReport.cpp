@@ -37,6 +37,7 @@ nlohmann::json Agent::state()
         { "registered", c.isRegistered() },
         { "ready", c.isConsoleAvailable() },
         { "memberships", c.heldMembershipCount() },
+        { "damaged", c.holdsDamagedSegment() },
         { "maintenanceRunning", console::DirectoryMaintenance::isRunningInProcess() },
         { "segments", { { "directory", c.directoryView() != nullptr },
                         { "disconnect", c.disconnectView() != nullptr },

@@ -10,6 +10,8 @@ namespace zarvek::host
 namespace
 {
     constexpr double longestSeconds = 3600.0;
+    // No normalised value: the first block sends every lane's value.
+    constexpr float notSent = -1.0f;
 
     double parseTime (const juce::String& text, const juce::String& argument)
     {
@@ -54,12 +56,13 @@ Automation::Automation (juce::AudioPluginInstance& plugin, const std::vector<Aut
     {
         auto& parameter = findParameter (plugin, request.name);
         lanes.push_back ({ &parameter, normalisedValueOf (parameter, request.name, request.from),
-                           normalisedValueOf (parameter, request.name, request.to), request.seconds, request.start, -1.0f });
+                           normalisedValueOf (parameter, request.name, request.to), request.seconds, request.start, notSent });
     }
 }
 
-void Automation::applyAt (double seconds)
+std::vector<ParameterChange> Automation::changesAt (double seconds)
 {
+    std::vector<ParameterChange> changes;
     for (auto& lane : lanes)
     {
         float value = lane.from;
@@ -71,9 +74,16 @@ void Automation::applyAt (double seconds)
 
         if (value != lane.lastSent)
         {
-            lane.parameter->setValue (value);
+            changes.push_back ({ lane.parameter, value });
             lane.lastSent = value;
         }
     }
+    return changes;
+}
+
+void Automation::restart()
+{
+    for (auto& lane : lanes)
+        lane.lastSent = notSent;
 }
 } // namespace zarvek::host

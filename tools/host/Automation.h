@@ -18,17 +18,27 @@ struct AutomationRequest
 
 AutomationRequest parseAutomation (const juce::String& argument);
 
+/** A normalised value a host sends a parameter with a block. */
+struct ParameterChange
+{
+    juce::AudioProcessorParameter* parameter;
+    float value;
+};
+
 /** Moves parameters during a render as a host's automation does: before each block every
-    automated parameter is set to its value at the block's start, interpolated linearly
+    automated parameter takes its value at the block's start, interpolated linearly
     between the two normalised end values. */
 class Automation
 {
 public:
     Automation (juce::AudioPluginInstance& plugin, const std::vector<AutomationRequest>& requests);
 
-    /** Sets the parameters for a block starting at this time; only values that changed
-        since the last block are sent, as a host sends them. */
-    void applyAt (double seconds);
+    /** The values for a block starting at this time; only those that changed since the
+        last block, as a host sends them. */
+    std::vector<ParameterChange> changesAt (double seconds);
+
+    /** The next block sends every value again, as at the start of a render. */
+    void restart();
 
 private:
     struct Lane

@@ -6,11 +6,13 @@
 #include "PluginState.h"
 #include "ProcessMemory.h"
 #include "ProcessorLatency.h"
+#include "SeparateBuffers.h"
 #include "SignalSource.h"
 #include "tools/allocation/AllocationCounter.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 
 namespace zarvek::host
@@ -81,11 +83,22 @@ namespace
     /** Runs the whole signal through in host-sized blocks, as a DAW's playback would,
         with the automation set before each block. */
     Rendering process (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input, double sampleRate,
-                       int blockSize, bool bypass, Automation& automation)
+                       const Options& options, Automation& automation)
     {
         const int channels = input.getNumChannels();
+        const int blockSize = options.blockSize;
         Rendering rendering;
         rendering.audio.setSize (channels, input.getNumSamples());
+
+        if (options.separateBuffers)
+        {
+            SeparateBuffers host (plugin, channels, blockSize);
+            for (int start = 0; start < input.getNumSamples(); start += blockSize)
+                host.process (input, rendering.audio, start, juce::jmin (blockSize, input.getNumSamples() - start),
+                              automation.changesAt (start / sampleRate), options.bypass);
+            return rendering;
+        }
+
         juce::AudioBuffer<float> block (channels, blockSize);
         juce::MidiBuffer midi;
 
@@ -101,10 +114,11 @@ namespace
             for (int c = 0; c < channels; ++c)
                 block.copyFrom (c, 0, input, c, start, length);
 
-            automation.applyAt (start / sampleRate);
+            for (const auto& change : automation.changesAt (start / sampleRate))
+                change.parameter->setValue (change.value);
             midi.clear();
             const zarvek::allocation::ScopedCount count;
-            if (bypass)
+            if (options.bypass)
                 plugin.processBlockBypassed (block, midi);
             else
                 plugin.processBlock (block, midi);
@@ -135,6 +149,16 @@ namespace
 
         if (plugin.getLatencySamples() != latency)
             throw HostError ("the plug-in's latency of " + std::to_string (latency) + " samples never reached the host");
+    }
+
+    /** The first sample at which two renderings differ in any bit; -1 when they are the same. */
+    long long firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            for (int c = 0; c < a.getNumChannels(); ++c)
+                if (std::memcmp (a.getReadPointer (c, i), b.getReadPointer (c, i), sizeof (float)) != 0)
+                    return i;
+        return -1;
     }
 
     void writeStateFile (juce::AudioPluginInstance& plugin, const juce::String& path)
@@ -184,20 +208,36 @@ int runRender (const juce::String& bundle, const juce::String& input, const juce
     applySettings (*plugin, options);
     Automation automation (*plugin, options.automations);
 
+    if (options.separateBuffers && options.countAllocations)
+        throw HostError ("--count-allocations counts inside the framework's process calls, which --separate-buffers leaves out");
+    if (options.declaredBlockSize > 0 && ! options.separateBuffers)
+        throw HostError ("--declared-block needs --separate-buffers: the framework's hosting keeps to what it declared");
+
     plugin->setNonRealtime (options.offline);
-    prepare (*plugin, signal.sampleRate, options.blockSize);
-    const auto rendered = process (*plugin, signal.audio, signal.sampleRate, options.blockSize, options.bypass, automation);
+    prepare (*plugin, signal.sampleRate, options.declaredBlockSize > 0 ? options.declaredBlockSize : options.blockSize);
+    const auto rendered = process (*plugin, signal.audio, signal.sampleRate, options, automation);
     const int latency = plugin->getLatencySamples();
+
+    nlohmann::json report { { "latency", latency },
+                            { "sampleRate", signal.sampleRate },
+                            { "samples", rendered.audio.getNumSamples() },
+                            { "nonFiniteSamples", analyse (rendered.audio).nonFiniteSamples },
+                            { "output", output.toStdString() } };
+
+    if (options.renderTwice)
+    {
+        // As a host renders a project again: reset, then the same input from the start.
+        plugin->reset();
+        automation.restart();
+        const auto again = process (*plugin, signal.audio, signal.sampleRate, options, automation);
+        report["firstDifferenceAgain"] = firstDifference (rendered.audio, again.audio);
+    }
     plugin->releaseResources();
 
     if (options.stateOut.isNotEmpty())
         writeStateFile (*plugin, options.stateOut);
     writeWav (output, rendered.audio, signal.sampleRate);
 
-    nlohmann::json report { { "latency", latency },
-                            { "sampleRate", signal.sampleRate },
-                            { "samples", rendered.audio.getNumSamples() },
-                            { "output", output.toStdString() } };
     if (options.countAllocations)
     {
         report["allocations"] = rendered.inProcessCalls.allocations;

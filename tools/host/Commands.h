@@ -5,6 +5,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace zarvek::host
@@ -14,9 +16,13 @@ struct Options
     double sampleRate = 48000.0;
     bool rateWasGiven = false;
     int blockSize = 512;
+    int declaredBlockSize = 0; ///< render: the most a call carries as the host tells the plug-in; 0 for blockSize
     bool bypass = false;
     bool offline = false;
     bool countAllocations = false;
+    bool separateBuffers = false; ///< render: input and output apart, the output NaN before each call
+    bool renderTwice = false;     ///< render: again in the same instance after the host's reset
+    std::optional<std::uint32_t> randomParameterSeed; ///< every parameter a random value, in a random order
     juce::String stateIn, stateOut;
     std::vector<ParameterSetting> settings;
     std::vector<AutomationRequest> automations;

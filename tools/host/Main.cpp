@@ -19,7 +19,8 @@ constexpr const char* usage =
     "  zarvek-host render BUNDLE IN OUT.wav [--rate R] [--block N] [--param NAME=VALUE]...\n"
     "                     [--automate NAME=FROM:TO:SECONDS[@START]]... [--bypass] [--offline]\n"
     "                     [--state-in F] [--state-out F] [--count-allocations]\n"
-    "  zarvek-host state BUNDLE [--param NAME=VALUE]...\n"
+    "                     [--separate-buffers [--declared-block N]] [--render-twice]\n"
+    "  zarvek-host state BUNDLE [--param NAME=VALUE]... [--normalised NAME=VALUE]... [--random-parameters SEED]\n"
     "  zarvek-host analyse FILE.wav\n"
     "  zarvek-host snapshot BUNDLE OUT.png [--size 0|1|2] [--colour-set N] [--param NAME=VALUE]...\n"
     "                       [--options] [--state-in F]\n"
@@ -29,6 +30,7 @@ constexpr const char* usage =
 
 constexpr int largestSizeIndex = 2;
 constexpr int largestColourSet = 4;
+constexpr int largestSeed = 999999999; // the most the nine digits parseInteger reads allow
 
 struct UsageError : HostError
 {
@@ -71,6 +73,16 @@ Options parseOptions (const juce::StringArray& args, int first)
             options.blockSize = parseInteger (valueAfter (args, i), "--block", 1, largestBlock);
         else if (arg == "--param")
             options.settings.push_back (parseParameterSetting (valueAfter (args, i)));
+        else if (arg == "--normalised")
+            options.settings.push_back (parseParameterSetting (valueAfter (args, i), true));
+        else if (arg == "--random-parameters")
+            options.randomParameterSeed = static_cast<std::uint32_t> (parseInteger (valueAfter (args, i), "--random-parameters", 0, largestSeed));
+        else if (arg == "--separate-buffers")
+            options.separateBuffers = true;
+        else if (arg == "--render-twice")
+            options.renderTwice = true;
+        else if (arg == "--declared-block")
+            options.declaredBlockSize = parseInteger (valueAfter (args, i), "--declared-block", 1, largestBlock);
         else if (arg == "--automate")
             options.automations.push_back (parseAutomation (valueAfter (args, i)));
         else if (arg == "--count-allocations")

@@ -2,6 +2,10 @@
 
 #include "HostError.h"
 
+#include <algorithm>
+#include <random>
+#include <vector>
+
 namespace zarvek::host
 {
 namespace
@@ -19,15 +23,31 @@ namespace
         return trimmed.isNotEmpty() && trimmed.containsOnly ("0123456789.-+eE")
                && trimmed.containsAnyOf ("0123456789");
     }
+
+    float normalisedNumber (const ParameterSetting& setting)
+    {
+        const double value = setting.value.getDoubleValue();
+        if (! isNumber (setting.value) || ! (value >= 0.0 && value <= 1.0))
+            throw HostError ("--normalised needs a value from 0 to 1 for \"" + setting.name.toStdString() + "\", got \""
+                             + setting.value.toStdString() + "\"");
+        return static_cast<float> (value);
+    }
+
+    void setAsAHostDoes (juce::AudioProcessorParameter& parameter, float normalised)
+    {
+        parameter.beginChangeGesture();
+        parameter.setValueNotifyingHost (normalised);
+        parameter.endChangeGesture();
+    }
 } // namespace
 
-ParameterSetting parseParameterSetting (const juce::String& argument)
+ParameterSetting parseParameterSetting (const juce::String& argument, bool normalised)
 {
     const int equals = argument.indexOfChar ('=');
     if (equals <= 0 || equals == argument.length() - 1)
-        throw HostError ("--param needs NAME=VALUE, got \"" + argument.toStdString() + "\"");
+        throw HostError (std::string (normalised ? "--normalised" : "--param") + " needs NAME=VALUE, got \"" + argument.toStdString() + "\"");
 
-    return { argument.substring (0, equals), argument.substring (equals + 1) };
+    return { argument.substring (0, equals), argument.substring (equals + 1), normalised };
 }
 
 juce::AudioProcessorParameter& findParameter (juce::AudioProcessor& plugin, const juce::String& name)
@@ -55,11 +75,19 @@ float normalisedValueOf (juce::AudioProcessorParameter& parameter, const juce::S
 void applyParameterSetting (juce::AudioProcessor& plugin, const ParameterSetting& setting)
 {
     auto& parameter = findParameter (plugin, setting.name);
-    const float normalised = normalisedValueOf (parameter, setting.name, setting.value);
+    const float normalised = setting.normalised ? normalisedNumber (setting) : normalisedValueOf (parameter, setting.name, setting.value);
+    setAsAHostDoes (parameter, normalised);
+}
 
-    parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (normalised);
-    parameter.endChangeGesture();
+void applyRandomValues (juce::AudioProcessor& plugin, std::uint32_t seed)
+{
+    std::vector<juce::AudioProcessorParameter*> order (plugin.getParameters().begin(), plugin.getParameters().end());
+    std::mt19937 generator (seed);
+    std::shuffle (order.begin(), order.end(), generator);
+
+    std::uniform_real_distribution<float> anyValue (0.0f, 1.0f);
+    for (auto* parameter : order)
+        setAsAHostDoes (*parameter, anyValue (generator));
 }
 
 nlohmann::json describeParameters (juce::AudioPluginInstance& plugin)

@@ -6,6 +6,8 @@ namespace zarvek::host
 {
 void applySettings (juce::AudioPluginInstance& plugin, const Options& options)
 {
+    if (options.randomParameterSeed.has_value())
+        applyRandomValues (plugin, *options.randomParameterSeed);
     for (const auto& setting : options.settings)
         applyParameterSetting (plugin, setting);
 }

@@ -6,7 +6,8 @@
 
 namespace zarvek::host
 {
-/** Applies every --param setting in order. */
+/** Applies --random-parameters, then every --param and --normalised setting in order
+    (so that a setting can hold one parameter of a random set). */
 void applySettings (juce::AudioPluginInstance& plugin, const Options& options);
 
 /** Restores a state saved by --state-out (the plug-in's own state blob). */

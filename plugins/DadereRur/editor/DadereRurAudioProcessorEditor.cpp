@@ -6,6 +6,7 @@
 #include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
 #include "plugins/DadereRur/engine/parameters/ParameterIds.h"
 #include "plugins/DadereRur/engine/parameters/ParameterLayout.h"
+#include "ui/TypedNumber.h"
 #include "ui/options/ConsoleSelector.h"
 #include "ui/options/KeldraOptions.h"
 #include "ui/options/WindowSize.h"
@@ -161,6 +162,7 @@ void DadereRurAudioProcessorEditor::addKnobs()
         addAndMakeVisible (knobs[i]);
         if (processor.parameters.getParameter (row.parameterId) != nullptr)
             knobAttachments[i] = std::make_unique<SliderAttachment> (processor.parameters, row.parameterId, knobs[i]);
+        acceptOnlyTypedNumbers (knobs[i]);
     }
 }
 
@@ -178,6 +180,7 @@ void DadereRurAudioProcessorEditor::addMixAndPreampButtons()
         mixSlider.valueFromTextFunction = [] (const juce::String& text) { return (double) mixTextToValue (text); };
         mixSlider.updateText();
     }
+    acceptOnlyTypedNumbers (mixSlider);
 
     for (int i = 0; i < (int) preampButtons.size(); ++i)
     {
@@ -216,6 +219,7 @@ void DadereRurAudioProcessorEditor::addLowCutAndHeaderToggles()
         { return (double) juce::jlimit (lowCutLowestHz, lowCutHighestHz, text.getFloatValue()); };
         lowCutFrequencySlider.setTextValueSuffix (" Hz");
     }
+    acceptOnlyTypedNumbers (lowCutFrequencySlider);
     lowCutFrequencySlider.onValueChange = [this] { lowCutFrequencyChanged(); };
     lowCutFrequencySlider.onDoubleClick = [this] { restoreLowCutInit(); };
 

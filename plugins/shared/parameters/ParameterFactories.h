@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SwitchParameter.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -30,8 +32,8 @@ inline std::unique_ptr<juce::AudioParameterChoice> makeChoice (const char* id, c
     return std::make_unique<juce::AudioParameterChoice> (versionedId (id, version), name, choices, defaultIndex);
 }
 
-inline std::unique_ptr<juce::AudioParameterBool> makeBool (const char* id, const char* name, int version, bool defaultValue)
+inline std::unique_ptr<SwitchParameter> makeSwitch (const char* id, const char* name, int version, bool defaultValue)
 {
-    return std::make_unique<juce::AudioParameterBool> (versionedId (id, version), name, defaultValue);
+    return std::make_unique<SwitchParameter> (versionedId (id, version), name, defaultValue);
 }
 } // namespace zarvek

@@ -3,12 +3,10 @@
 #include "EditorFixture.h"
 #include "plugins/DadereRur/editor/ConsoleStatus.h"
 #include "plugins/DadereRur/engine/plugin/InstanceRegistry.h"
+#include "support/ConditionWait.h"
 #include "support/ConsoleAgentProcess.h"
 #include "ui/options/ConsoleSelector.h"
 #include "ui/options/KeldraOptions.h"
-
-#include <chrono>
-#include <thread>
 
 namespace
 {
@@ -61,15 +59,8 @@ protected:
     /** Ticks the editor until the status line reads the text; the link's periods are far shorter than the limit. */
     juce::String statusOnceItReads (const juce::String& text)
     {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (5);
-        for (;;)
-        {
-            tick();
-            const auto shown = editor->getConsoleStatusLabel().getText();
-            if (shown == text || std::chrono::steady_clock::now() > giveUp)
-                return shown;
-            std::this_thread::sleep_for (std::chrono::milliseconds (20));
-        }
+        return zarvek::test::pollUntil ([this] { tick(); return editor->getConsoleStatusLabel().getText(); },
+                                        [&] (const juce::String& shown) { return shown == text; });
     }
 
     std::vector<std::unique_ptr<zarvek::test::ConsoleAgentProcess>> agents;
@@ -102,12 +93,11 @@ TEST_F (PreEditorBesideBuses, ChoosingAConsoleJoinsItWithMixLinkOnAndLeavingKeep
     startBus ("Mix");
     const auto console = group;
     auto& selector = *editor->getOptionsPage().selector;
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (5);
-    while (selector.indexOfItemId (zarvek::console::Selector::firstConsoleId) < 0 && std::chrono::steady_clock::now() < giveUp)
+    zarvek::test::waitUntil ([&]
     {
         selector.refresh();
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
-    }
+        return selector.indexOfItemId (zarvek::console::Selector::firstConsoleId) >= 0;
+    });
 
     auto& registry = zarvek::pre::instanceRegistry();
     selector.setSelectedId (zarvek::console::Selector::firstConsoleId, juce::sendNotificationSync);

@@ -63,16 +63,16 @@ juce::AudioProcessorValueTreeState::ParameterLayout parameterLayout()
 
     parameters.push_back (makeFloat (ids::input, "Input", firstVersion, tenthSteps (-24.0f, 24.0f), 0.0f, " dB"));
     parameters.push_back (makeChoice (ids::character, "Preamp", firstVersion, { "12", "TR", "GR", "P1", "73", "25", "RED", "4K" }, 0));
-    parameters.push_back (makeBool (ids::eco, "Eco Quality", firstVersion, false));
+    parameters.push_back (makeSwitch (ids::eco, "Eco Quality", firstVersion, false));
     parameters.push_back (makeFloat (ids::headroom, "Headroom", firstVersion, tenthSteps (0.0f, 24.0f), 20.4f, " dB"));
     parameters.push_back (makeFloat (ids::texture, "Texture", firstVersion, tenthSteps (0.0f, 150.0f), 100.0f, " %"));
     parameters.push_back (makeFloat (ids::mix, "Mix", firstVersion, tenthSteps (0.0f, 100.0f), 100.0f, " %",
                                      Attributes().withStringFromValueFunction (mixValueToText)
                                                  .withValueFromStringFunction (mixTextToValue)));
     parameters.push_back (makeFloat (ids::output, "Output", firstVersion, tenthSteps (-24.0f, 12.0f), 0.0f, " dB"));
-    parameters.push_back (makeBool (ids::alive, "Alive", firstVersion, true));
-    parameters.push_back (makeBool (ids::mixLink, "Mix Link", firstVersion, false));
-    parameters.push_back (makeBool (ids::gainMatch, "Gain Match", firstVersion, false));
+    parameters.push_back (makeSwitch (ids::alive, "Alive", firstVersion, true));
+    parameters.push_back (makeSwitch (ids::mixLink, "Mix Link", firstVersion, false));
+    parameters.push_back (makeSwitch (ids::gainMatch, "Gain Match", firstVersion, false));
     parameters.push_back (makeChoice (ids::lowCut, "Low Cut", firstVersion,
                                       { "OFF", "30 Hz", "40 Hz", "50 Hz", "60 Hz", "70 Hz", "80 Hz",
                                         "100 Hz", "120 Hz", "160 Hz", "220 Hz", "300 Hz", "400 Hz" }, 0));
@@ -83,7 +83,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout parameterLayout()
                                      { lowCutMinimumHz, lowCutMaximumHz, 0.0f, lowCutFrequencySkew() }, 50.0f, " Hz",
                                      Attributes().withStringFromValueFunction (frequencyValueToText)
                                                  .withValueFromStringFunction (frequencyTextToValue)));
-    parameters.push_back (makeBool (ids::lowCutEnabled, "Low Cut Enabled", secondVersion, false));
+    parameters.push_back (makeSwitch (ids::lowCutEnabled, "Low Cut Enabled", secondVersion, false));
 
     addQualityParameters (parameters);
 

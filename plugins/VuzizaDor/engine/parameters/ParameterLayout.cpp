@@ -37,10 +37,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout parameterLayout()
     parameters.push_back (makeFloat (ids::glue, "Glue", firstVersion, tenthSteps (0.0f, 100.0f), 55.0f, " %"));
     parameters.push_back (makeFloat (ids::output, "Output", firstVersion, tenthSteps (-12.0f, 12.0f), 0.0f, " dB"));
     parameters.push_back (makeChoice (ids::character, "Bus Character", firstVersion, { "OPEN", "IRON", "PUNCH" }, 0));
-    parameters.push_back (makeBool (ids::alive, "Alive", firstVersion, true));
-    parameters.push_back (makeBool (ids::gainMatch, "Gain Match", firstVersion, false));
-    parameters.push_back (makeBool (ids::mixLink, "Mix Link", firstVersion, true));
-    parameters.push_back (makeBool (ids::sweet, "Sweet", firstVersion, true));
+    parameters.push_back (makeSwitch (ids::alive, "Alive", firstVersion, true));
+    parameters.push_back (makeSwitch (ids::gainMatch, "Gain Match", firstVersion, false));
+    parameters.push_back (makeSwitch (ids::mixLink, "Mix Link", firstVersion, true));
+    parameters.push_back (makeSwitch (ids::sweet, "Sweet", firstVersion, true));
     parameters.push_back (makeChoice (ids::meterView, "Meter View", firstVersion, { "LEVEL", "LOUDNESS", "IMAGE" }, 0));
 
     addQualityParameters (parameters);

@@ -86,7 +86,7 @@ TEST (BusParameters, EighteenInHostOrderWithTheirRangesDefaultsAndVersions)
                 break;
             }
             case Kind::onOff:
-                EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (parameter), nullptr);
+                EXPECT_TRUE (parameter->isBoolean());
                 break;
         }
     }

@@ -58,15 +58,7 @@ protected:
     /** Runs the BUS's timer until the condition holds; far longer than any period of the link. */
     bool tickUntil (const std::function<bool()>& condition)
     {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (5);
-        while (! condition())
-        {
-            if (std::chrono::steady_clock::now() > giveUp)
-                return false;
-            bus->timerCallback();
-            std::this_thread::sleep_for (std::chrono::milliseconds (33));
-        }
-        return true;
+        return condition() || zarvek::test::waitUntil ([&] { bus->timerCallback(); return condition(); });
     }
 
     /** A PRE agent with its timer and audio running, as in a playing host. */

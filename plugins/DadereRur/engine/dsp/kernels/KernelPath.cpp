@@ -31,7 +31,8 @@ void KernelPath::prepare (const StageSpec& spec)
     sideOversampler = makeKernelOversampler (channels, numStages, blockSize);
     const double oversampledRate = spec.sampleRate * getFactor();
 
-    sideBuffer.setSize (channels, blockSize);
+    // Silence, not what the allocation held: it runs through the oversampler below.
+    sideBuffer.setSize (channels, blockSize, false, true);
     // The side oversampler is only used to down-sample: the kernel writes its
     // side samples straight into the oversampler's own up-sampled block.
     sideUpsampled = sideOversampler->processSamplesUp (juce::dsp::AudioBlock<const float> (sideBuffer));

@@ -1,0 +1,149 @@
+#include "SeparateBuffers.h"
+
+#include "HostError.h"
+#include "Vst3Component.h"
+
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstparameterchanges.h"
+
+#include <limits>
+
+namespace zarvek::host
+{
+namespace
+{
+    using namespace Steinberg;
+
+    /** One value for a parameter at the start of the call. Lives on the stack for the
+        call: the plug-in neither keeps nor counts references to it. */
+    class SinglePointQueue : public Vst::IParamValueQueue
+    {
+    public:
+        SinglePointQueue (Vst::ParamID parameterId, Vst::ParamValue newValue) : id (parameterId), value (newValue) {}
+
+        Vst::ParamID PLUGIN_API getParameterId() override { return id; }
+        int32 PLUGIN_API getPointCount() override { return 1; }
+        tresult PLUGIN_API getPoint (int32 index, int32& sampleOffset, Vst::ParamValue& pointValue) override
+        {
+            if (index != 0)
+                return kInvalidArgument;
+            sampleOffset = 0;
+            pointValue = value;
+            return kResultOk;
+        }
+        tresult PLUGIN_API addPoint (int32, Vst::ParamValue, int32&) override { return kResultFalse; }
+
+        tresult PLUGIN_API queryInterface (const TUID, void** object) override
+        {
+            *object = nullptr;
+            return kNoInterface;
+        }
+        uint32 PLUGIN_API addRef() override { return 1; }
+        uint32 PLUGIN_API release() override { return 1; }
+
+    private:
+        Vst::ParamID id;
+        Vst::ParamValue value;
+    };
+
+    class BlockParameterChanges : public Vst::IParameterChanges
+    {
+    public:
+        explicit BlockParameterChanges (std::vector<SinglePointQueue>& changed) : queues (changed) {}
+
+        int32 PLUGIN_API getParameterCount() override { return static_cast<int32> (queues.size()); }
+        Vst::IParamValueQueue* PLUGIN_API getParameterData (int32 index) override
+        {
+            return index >= 0 && index < getParameterCount() ? &queues[static_cast<std::size_t> (index)] : nullptr;
+        }
+        Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID&, int32&) override { return nullptr; }
+
+        tresult PLUGIN_API queryInterface (const TUID, void** object) override
+        {
+            *object = nullptr;
+            return kNoInterface;
+        }
+        uint32 PLUGIN_API addRef() override { return 1; }
+        uint32 PLUGIN_API release() override { return 1; }
+
+    private:
+        std::vector<SinglePointQueue>& queues;
+    };
+
+    Vst::ParamID vstIdOf (juce::AudioProcessorParameter& parameter)
+    {
+        auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (&parameter);
+        if (hosted == nullptr)
+            throw HostError ("a parameter of the plug-in has no VST3 id");
+        return static_cast<Vst::ParamID> (hosted->getParameterID().getLargeIntValue());
+    }
+
+    /** The plug-in's processor interface, released at the end of the scope. */
+    struct AudioProcessorInterface
+    {
+        explicit AudioProcessorInterface (juce::AudioPluginInstance& plugin)
+        {
+            auto* component = vst3Component (plugin);
+            if (component == nullptr || component->queryInterface (Vst::IAudioProcessor::iid, reinterpret_cast<void**> (&processor)) != kResultOk
+                || processor == nullptr)
+                throw HostError ("separate buffers need a VST3 plug-in");
+        }
+        ~AudioProcessorInterface() { processor->release(); }
+
+        AudioProcessorInterface (const AudioProcessorInterface&) = delete;
+        AudioProcessorInterface& operator= (const AudioProcessorInterface&) = delete;
+
+        Vst::IAudioProcessor* processor = nullptr;
+    };
+} // namespace
+
+SeparateBuffers::SeparateBuffers (juce::AudioPluginInstance& hosted, int channels, int blockSize)
+    : plugin (hosted),
+      inputBlock (channels, blockSize),
+      outputBlock (channels, blockSize)
+{
+    AudioProcessorInterface check (plugin);
+}
+
+void SeparateBuffers::process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output, int start, int length,
+                               const std::vector<ParameterChange>& changes, bool bypass)
+{
+    AudioProcessorInterface vst3 (plugin);
+    const int channels = inputBlock.getNumChannels();
+
+    std::vector<SinglePointQueue> queues;
+    for (const auto& change : changes)
+        queues.emplace_back (vstIdOf (*change.parameter), change.value);
+    if (auto* bypassParameter = plugin.getBypassParameter())
+        queues.emplace_back (vstIdOf (*bypassParameter), bypass ? 1.0 : 0.0);
+    BlockParameterChanges parameterChanges (queues);
+
+    for (int c = 0; c < channels; ++c)
+    {
+        inputBlock.copyFrom (c, 0, input, c, start, length);
+        juce::FloatVectorOperations::fill (outputBlock.getWritePointer (c), std::numeric_limits<float>::quiet_NaN(), length);
+    }
+
+    Vst::AudioBusBuffers inputs {}, outputs {};
+    inputs.numChannels = outputs.numChannels = channels;
+    // The interface takes plain pointers; the plug-in only reads the input's.
+    inputs.channelBuffers32 = const_cast<float**> (inputBlock.getArrayOfWritePointers());
+    outputs.channelBuffers32 = const_cast<float**> (outputBlock.getArrayOfWritePointers());
+
+    Vst::ProcessData data;
+    data.processMode = plugin.isNonRealtime() ? Vst::kOffline : Vst::kRealtime;
+    data.symbolicSampleSize = Vst::kSample32;
+    data.numSamples = length;
+    data.numInputs = 1;
+    data.numOutputs = 1;
+    data.inputs = &inputs;
+    data.outputs = &outputs;
+    data.inputParameterChanges = &parameterChanges;
+
+    if (vst3.processor->process (data) != kResultOk)
+        throw HostError ("the plug-in's process call failed");
+
+    for (int c = 0; c < channels; ++c)
+        output.copyFrom (c, start, outputBlock, c, 0, length);
+}
+} // namespace zarvek::host

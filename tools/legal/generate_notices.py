@@ -1,0 +1,209 @@
+#!/usr/bin/env python3
+"""Writes the legal-notices texts the plug-ins embed, one per system they are built for:
+each names the software and fonts a deliverable carries, with copyright holders and
+licence, and ends with the full licence texts (licences/, copied verbatim from each
+project's own licence file or, for the MinGW libraries, from Debian's copyright files of
+the packages the Windows build uses). UTF-8 with CRLF line ends, as a user opens them on
+Windows too.
+
+    tools/legal/generate_notices.py           writes resources/legal/<system>/LegalNotices.txt
+    tools/legal/generate_notices.py --check   fails when a committed text is not what this writes
+"""
+
+import sys
+import textwrap
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+LICENCES = Path(__file__).resolve().parent / "licences"
+OUTPUT = ROOT / "resources" / "legal"
+
+WIDTH = 78
+RULE = "=" * WIDTH
+
+# Licence sections: key, heading, file in licences/.
+LICENCE_TEXTS = {
+    "gpl3": ("GNU General Public License, version 3", "GPL-3.0.txt"),
+    "mpl2": ("Mozilla Public License, version 2.0", "MPL-2.0.txt"),
+    "isc": ("ISC licence (JUCE modules juce_core, juce_events, juce_audio_basics, juce_audio_devices)", "ISC-JUCE.txt"),
+    "bsd_steinberg": ('3-clause BSD licence (VST 3 SDK, "base" folder)', "BSD-3-Clause-Steinberg.txt"),
+    "mit_json": ("MIT licence (JSON for Modern C++)", "MIT-nlohmann-json.txt"),
+    "apache2": ("Apache License, version 2.0", "Apache-2.0.txt"),
+    "ofl": ("SIL Open Font License, version 1.1", "OFL-1.1-JetBrains-Mono.txt"),
+    "libpng": ("PNG Reference Library License, version 2 (libpng)", "libpng-2.0.txt"),
+    "ijg": ("IJG licence (libjpeg-turbo's libjpeg library)", "IJG.txt"),
+    "zlib": ("zlib licence", "Zlib.txt"),
+    "mit_winpthreads": ("MIT licence (winpthreads)", "MIT-winpthreads.txt"),
+    "bsd_lockless": ("3-clause BSD licence (winpthreads' pthread.h)", "BSD-3-Clause-Lockless.txt"),
+    "gcc_exception": ("GCC Runtime Library Exception, version 3.1", "GCC-Runtime-Library-Exception-3.1.txt"),
+}
+
+HEADER = """\
+ZARVEK PRE and ZARVEK BUS 1.0.0 - Legal Notices
+VizediVavaz
+
+The ZARVEK plug-ins contain software and fonts made by others. This file names
+each of them with its copyright holders and the licence under which the
+plug-ins use it; the full licence texts follow at the end.
+"""
+
+# What both systems' plug-ins carry. {key} stands for the letter of a licence section.
+COMMON_ENTRIES = [
+    """\
+JUCE 7.0.5
+Copyright (c) Raw Material Software Limited.
+https://juce.com - source: https://github.com/juce-framework/JUCE
+
+JUCE is offered under the GNU General Public License version 3 (GPLv3)
+or under a commercial JUCE licence. This build of the plug-ins uses JUCE
+under the GPLv3; no commercial JUCE licence applies to it. The JUCE
+modules juce_core, juce_events, juce_audio_basics and juce_audio_devices
+are, in addition, available under the ISC licence (text in section {isc}).
+Because the plug-ins contain code under the GPLv3, the plug-ins as a whole
+are distributed under the terms of the GPLv3 (full text in section {gpl3}).""",
+    """\
+VST 3 SDK, as included with JUCE 7.0.5
+Copyright (c) Steinberg Media Technologies GmbH. All rights reserved.
+VST is a registered trademark of Steinberg Media Technologies GmbH.
+
+The VST 3 SDK is offered under the proprietary Steinberg VST3 License or
+under the GPLv3; this build uses it under the GPLv3 (section {gpl3}). The
+files of its "base" folder are under the 3-clause BSD licence
+(section {bsd_steinberg}).""",
+    """\
+Eigen 3.4
+Copyright (c) Eigen's contributors, https://eigen.tuxfamily.org
+
+Eigen is used unmodified under the Mozilla Public License, version 2.0
+(section {mpl2}). Its source code is available from
+https://eigen.tuxfamily.org.""",
+    """\
+JSON for Modern C++ (nlohmann/json) 3.11
+Copyright (c) 2013-2022 Niels Lohmann, https://github.com/nlohmann/json
+
+Used under the MIT licence (section {mit_json}).""",
+    """\
+Fonts
+Open Sans 1.10, Regular and Bold (the editors' text face)
+Digitized data copyright (c) 2010-2011, Google Corporation.
+Embedded unmodified under the Apache License, version 2.0 (section {apache2}).
+
+JetBrains Mono 2.242, Regular and Bold (the editors' fixed-width face)
+Copyright 2020 The JetBrains Mono Project Authors
+(https://github.com/JetBrains/JetBrainsMono).
+Embedded unmodified under the SIL Open Font License, version 1.1
+(section {ofl}).""",
+]
+
+# The Windows plug-ins link these in (the C and C++ run-time and the picture readers'
+# libraries), where Linux plug-ins use the system's.
+WINDOWS_ENTRIES = [
+    """\
+libpng 1.6.39 (the PNG reader)
+Copyright (c) 1995-2022 The PNG Reference Library Authors, and others
+named in section {libpng}. http://www.libpng.org/pub/png/libpng.html
+
+Linked in, built from Debian's source package (with Debian's patches),
+under the PNG Reference Library License, version 2 (section {libpng}).""",
+    """\
+libjpeg-turbo 2.1.5 (the JPEG reader)
+This software is based in part on the work of the Independent JPEG Group.
+Copyright (C) 1991-2020, Thomas G. Lane, Guido Vollbeding; copyright (C)
+2009-2022 D. R. Commander and the libjpeg-turbo contributors.
+https://libjpeg-turbo.org
+
+Its libjpeg library alone (without the TurboJPEG API and the SIMD
+extensions) is linked in, built from Debian's source package (with
+Debian's patches), under the IJG licence (section {ijg}).""",
+    """\
+zlib 1.2.13
+Copyright (C) 1995-2022 Jean-loup Gailly and Mark Adler. https://zlib.net
+
+Linked in unmodified, from Debian's MinGW-w64 build, under the zlib licence
+(section {zlib}).""",
+    """\
+winpthreads, of MinGW-w64 10.0.0 (threads for the C++ run-time)
+Copyright (c) 2011-2016 mingw-w64 project; its pthread.h copyright (c)
+2010 Lockless Inc. https://www.mingw-w64.org
+
+Linked in unmodified, from Debian's MinGW-w64 packages, under the MIT
+licence (section {mit_winpthreads}); its pthread.h under the 3-clause BSD
+licence (section {bsd_lockless}).""",
+    """\
+GCC 12 run-time libraries (libgcc and libstdc++, the C and C++ run-time)
+Copyright (C) Free Software Foundation, Inc. https://gcc.gnu.org
+
+Linked in unmodified, from Debian's MinGW-w64 compiler, under the GPLv3
+(section {gpl3}) with the GCC Runtime Library Exception, version 3.1
+(section {gcc_exception}).""",
+]
+
+LINUX_SYSTEM = """\
+Used from the system, not included in the plug-ins: the X11 client library,
+FreeType, fontconfig, libpng, libjpeg, zlib and the C and C++ run-time
+libraries, each under its own licence."""
+
+WINDOWS_SYSTEM = """\
+Used from the system, not included in the plug-ins: Windows' own libraries,
+under Microsoft's terms."""
+
+DELIVERABLES = {
+    "linux": (COMMON_ENTRIES, LINUX_SYSTEM, ["gpl3", "mpl2", "isc", "bsd_steinberg", "mit_json", "apache2", "ofl"]),
+    "windows": (COMMON_ENTRIES + WINDOWS_ENTRIES, WINDOWS_SYSTEM,
+                ["gpl3", "mpl2", "isc", "bsd_steinberg", "mit_json", "apache2", "ofl",
+                 "libpng", "ijg", "zlib", "mit_winpthreads", "bsd_lockless", "gcc_exception"]),
+}
+
+
+def numbered(number, entry):
+    """An entry under its number, its lines indented under the title."""
+    first, *rest = entry.split("\n")
+    label = f"{number}. "
+    lines = [label + first] + [(" " * len(label) + line) if line else "" for line in rest]
+    return "\n".join(lines)
+
+
+def heading(letter, title):
+    wrapped = textwrap.wrap(f"{letter}. {title}", WIDTH, subsequent_indent="   ", break_on_hyphens=False)
+    return "\n".join([RULE] + wrapped + [RULE])
+
+
+def notices(system):
+    entries, system_note, licences = DELIVERABLES[system]
+    letters = {key: chr(ord("A") + index) for index, key in enumerate(licences)}
+
+    parts = [HEADER + "\n"]
+    for number, entry in enumerate(entries, start=1):
+        parts.append("\n" + numbered(number, entry.format(**letters)) + "\n\n")
+    parts.append("\n" + system_note + "\n\n\n")
+
+    sections = []
+    for key in licences:
+        title, file_name = LICENCE_TEXTS[key]
+        text = (LICENCES / file_name).read_text(encoding="utf-8").rstrip("\n")
+        sections.append(heading(letters[key], title) + "\n\n" + text + "\n")
+    parts.append("\n\n".join(sections))
+
+    return "".join(parts).replace("\n", "\r\n").encode("utf-8")
+
+
+def main():
+    check = "--check" in sys.argv[1:]
+    stale = []
+    for system in DELIVERABLES:
+        target = OUTPUT / system / "LegalNotices.txt"
+        text = notices(system)
+        if check:
+            if not target.is_file() or target.read_bytes() != text:
+                stale.append(str(target.relative_to(ROOT)))
+        else:
+            target.parent.mkdir(parents=True, exist_ok=True)
+            target.write_bytes(text)
+    if stale:
+        print("not what tools/legal/generate_notices.py writes: " + ", ".join(stale))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
