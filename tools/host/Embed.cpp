@@ -1,9 +1,7 @@
 #include "Embed.h"
 
+#include "EditorSession.h"
 #include "EmbeddedEditor.h"
-#include "PluginLoader.h"
-#include "PluginState.h"
-#include "PrivateConfiguration.h"
 
 #include <juce_events/juce_events.h>
 
@@ -66,17 +64,10 @@ namespace
 
 int runEmbed (const juce::String& bundle, const Options& options)
 {
-    const PrivateConfiguration configuration (bundle);
-    writeEditorSettings (bundle, options);
-
-    PluginLoader loader;
-    auto plugin = loader.load (bundle, options.sampleRate, options.blockSize);
-    if (options.stateIn.isNotEmpty())
-        readStateFile (*plugin, options.stateIn);
-    applySettings (*plugin, options);
+    EditorSession session (bundle, options);
 
     {
-        EmbeddedEditor editor (*plugin, bundle);
+        EmbeddedEditor editor (session.plugin(), bundle);
         say ({ { "window", editor.window() }, { "editor", area (editor.editorArea()) }, { "host", area (editor.hostArea()) } });
 
         const CommandReader reader (editor);

@@ -1,21 +1,47 @@
 #include "PrivateConfiguration.h"
 
 #include "HostError.h"
-#include "ui/options/EditorSettings.h"
+
+#include <cstdlib>
+#include <optional>
 
 namespace zarvek::host
 {
-juce::String productOf (const juce::String& bundle)
+namespace
 {
-    return juce::File::getCurrentWorkingDirectory().getChildFile (bundle).getFileNameWithoutExtension();
+    // mkdtemp, not a free name picked first: hosts running side by side
+    // must never share, or delete, each other's folder.
+    juce::File makeUniqueFolder()
+    {
+        const auto parent = juce::File::getSpecialLocation (juce::File::tempDirectory);
+        auto pattern = parent.getChildFile ("zarvek-snapshot-config-XXXXXX").getFullPathName().toStdString();
+        if (::mkdtemp (pattern.data()) == nullptr)
+            throw HostError ("cannot create a configuration folder under " + parent.getFullPathName().toStdString());
+        return juce::File (pattern);
+    }
+} // namespace
+
+struct PrivateConfiguration::Kept
+{
+    juce::File folder;
+    std::optional<std::string> previous;
+};
+
+PrivateConfiguration::PrivateConfiguration (const juce::String&)
+    : kept (std::make_unique<Kept>())
+{
+    kept->folder = makeUniqueFolder();
+    if (const char* old = std::getenv ("XDG_CONFIG_HOME"))
+        kept->previous = old;
+    ::setenv ("XDG_CONFIG_HOME", kept->folder.getFullPathName().toRawUTF8(), 1);
 }
 
-void writeEditorSettings (const juce::String& bundle, const Options& options)
+PrivateConfiguration::~PrivateConfiguration()
 {
-    EditorSettings settings (productOf (bundle));
-    if (options.sizeIndex >= 0 && ! settings.setInt (EditorSettings::interfaceSizeKey, options.sizeIndex))
-        throw HostError ("cannot write the editor settings");
-    if (options.colourSet >= 0 && ! settings.setInt (EditorSettings::colourSetKey, options.colourSet))
-        throw HostError ("cannot write the editor settings");
+    if (kept->previous.has_value())
+        ::setenv ("XDG_CONFIG_HOME", kept->previous->c_str(), 1);
+    else
+        ::unsetenv ("XDG_CONFIG_HOME");
+    kept->folder.deleteRecursively();
 }
 } // namespace zarvek::host

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Commands.h"
-
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -27,10 +25,4 @@ private:
     struct Kept;
     std::unique_ptr<Kept> kept;
 };
-
-/** A plug-in's settings file is named after its product, which names its bundle. */
-juce::String productOf (const juce::String& bundle);
-
-/** Writes the window size and colour set asked for into the plug-in's editor settings. */
-void writeEditorSettings (const juce::String& bundle, const Options& options);
 } // namespace zarvek::host

@@ -1,9 +1,7 @@
 #include "Snapshot.h"
 
+#include "EditorSession.h"
 #include "HostError.h"
-#include "PluginLoader.h"
-#include "PluginState.h"
-#include "PrivateConfiguration.h"
 #include "Screen.h"
 #include "ui/HeaderLayout.h"
 
@@ -81,16 +79,9 @@ namespace
 
 int runSnapshot (const juce::String& bundle, const juce::String& output, const Options& options)
 {
-    const PrivateConfiguration configuration (bundle);
-    writeEditorSettings (bundle, options);
+    EditorSession session (bundle, options);
 
-    PluginLoader loader;
-    auto plugin = loader.load (bundle, options.sampleRate, options.blockSize);
-    if (options.stateIn.isNotEmpty())
-        readStateFile (*plugin, options.stateIn);
-    applySettings (*plugin, options);
-
-    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    std::unique_ptr<juce::AudioProcessorEditor> editor (session.plugin().createEditorIfNeeded());
     if (editor == nullptr)
         throw HostError ("the plug-in has no editor");
     editor->setVisible (true);

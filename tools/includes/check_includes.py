@@ -26,6 +26,13 @@ from pathlib import Path
 PRODUCT_FOLDERS = ["nam", "modelhost", "console", "platform", "ui", "plugins"]
 SOURCE_SUFFIXES = {".h", ".cpp"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.MULTILINE)
+# Headers of one operating system or another, not of the C or C++ library.
+OS_HEADER = re.compile(r'^(sys/|X11/|mach/|windows\.h$|win[a-z0-9]*\.h$|unistd\.h$|fcntl\.h$|pthread\.h$|dlfcn\.h$'
+                       r'|semaphore\.h$|poll\.h$|sched\.h$|shlobj\.h$|shellapi\.h$|psapi\.h$|mmsystem\.h$'
+                       r'|io\.h$|direct\.h$|tlhelp32\.h$|objbase\.h$)', re.IGNORECASE)
+OS_FOLDER = "platform"
+KIT_FOLDER = "ui"
 NESTED_CLASS = re.compile(r'^class\s+(\w+)::\w+', re.MULTILINE)
 PLUGIN_PREFIX = {"Processor": "AudioProcessor", "Editor": "AudioProcessorEditor"}
 AUDIO_THREAD_FOLDER = "dsp"
@@ -120,7 +127,13 @@ def main():
         source = module_of(root, path, class_headers)
         modules[source]
         folders[path.parent]
-        for name in INCLUDE.findall(path.read_text(errors="replace")):
+        text = path.read_text(errors="replace")
+        parts = path.relative_to(root).parts
+        if parts[0] != OS_FOLDER:
+            for name in SYSTEM_INCLUDE.findall(text):
+                if OS_HEADER.match(name):
+                    problems.append(f"an operating system's header outside {OS_FOLDER}/: {path.relative_to(root)} includes <{name}>")
+        for name in INCLUDE.findall(text):
             target = resolve(root, path, name)
             if target is None or target.suffix not in SOURCE_SUFFIXES:
                 continue
@@ -132,6 +145,8 @@ def main():
             plugin = processor_headers.get(target)
             if plugin and source != target.with_suffix("") and path.parent.name != "editor":
                 problems.append(f"from below into the processor: {path.relative_to(root)} includes {name}")
+            if parts[0] == KIT_FOLDER and target.relative_to(root).parts[0] == "plugins":
+                problems.append(f"from the kit into a plug-in: {path.relative_to(root)} includes {name}")
             if AUDIO_THREAD_FOLDER in path.parent.relative_to(root).parts and target.parent.name in ABOVE_AUDIO_THREAD:
                 problems.append(f"from the audio thread's code up: {path.relative_to(root)} includes {name}")
 

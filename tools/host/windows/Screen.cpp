@@ -1,4 +1,4 @@
-#include "Screen.h"
+#include "tools/host/Screen.h"
 
 #include <stdexcept>
 #include <windows.h>

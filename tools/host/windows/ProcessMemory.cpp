@@ -1,4 +1,4 @@
-#include "ProcessMemory.h"
+#include "tools/host/ProcessMemory.h"
 
 #include <windows.h>
 #include <psapi.h>

@@ -1,6 +1,6 @@
-#include "Embed.h"
+#include "tools/host/Embed.h"
 
-#include "HostError.h"
+#include "tools/host/HostError.h"
 
 namespace zarvek::host
 {

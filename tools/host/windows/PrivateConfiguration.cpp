@@ -1,4 +1,6 @@
-#include "PrivateConfiguration.h"
+#include "tools/host/PrivateConfiguration.h"
+
+#include "tools/host/EditorSettingsFile.h"
 
 #include "ui/options/EditorSettings.h"
 

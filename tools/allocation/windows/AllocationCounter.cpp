@@ -1,4 +1,4 @@
-#include "AllocationCounter.h"
+#include "tools/allocation/AllocationCounter.h"
 
 #include <atomic>
 #include <cstddef>
