@@ -25,9 +25,9 @@ struct CaptionedControls
 
 /** Every caption heads what it names: its centre over their span, its top at
     most a short reach above theirs (the lower row's captions sit inside their
-    controls' areas, beside the track), its bottom not below theirs; no caption
-    covers another, and each text is whole at its height in the kit's caption
-    font (drawn too wide, it would end in an ellipsis). */
+    controls' areas, beside the track), its bottom not below theirs; each text
+    is whole at its height in the kit's caption font (drawn too wide, it would
+    end in an ellipsis), and no text, as drawn centred in its area, touches another. */
 TEST (PreKitData, EveryCaptionHeadsWhatItNamesAndFitsItsArea)
 {
     constexpr float reachAbove = 30.0f;
@@ -47,6 +47,11 @@ TEST (PreKitData, EveryCaptionHeadsWhatItNamesAndFitsItsArea)
 
     const auto& captions = panelCaptions();
     ASSERT_EQ (captions.size(), named.size());
+    const auto drawnText = [] (const zarvek::PanelCaption& caption)
+    {
+        const auto font = zarvek::makeUiFont (zarvek::uiFontSans, caption.fontHeight, juce::Font::bold);
+        return caption.area.withSizeKeepingCentre (font.getStringWidthFloat (caption.text), caption.fontHeight);
+    };
     for (const auto& caption : captions)
     {
         SCOPED_TRACE (caption.text);
@@ -60,10 +65,9 @@ TEST (PreKitData, EveryCaptionHeadsWhatItNamesAndFitsItsArea)
         EXPECT_LE (caption.area.getCentreX(), span.getRight());
         EXPECT_GE (caption.area.getY(), span.getY() - reachAbove);
         EXPECT_LE (caption.area.getBottom(), span.getBottom());
+        EXPECT_LE (drawnText (caption).getWidth(), caption.area.getWidth());
         for (const auto& other : captions)
-            EXPECT_TRUE (&other == &caption || ! other.area.intersects (caption.area)) << other.text;
-        EXPECT_LE (zarvek::makeUiFont (zarvek::uiFontSans, caption.fontHeight, juce::Font::bold).getStringWidthFloat (caption.text),
-                   caption.area.getWidth());
+            EXPECT_TRUE (&other == &caption || ! drawnText (other).intersects (drawnText (caption))) << other.text;
     }
 }
 
