@@ -1,6 +1,7 @@
 #include "platform/SessionObjects.h"
 
-#include <cstdlib>
+#include "platform/TestNamespace.h"
+
 #include <unistd.h>
 
 namespace zarvek::platform
@@ -8,27 +9,6 @@ namespace zarvek::platform
 namespace
 {
     constexpr std::string_view sessionScope = "Local\\";
-    constexpr std::string_view testNamespaceVariable = "ZARVEK_TEST_IPC_NAMESPACE";
-    // Object names must stay well below NAME_MAX with the longest segment name.
-    constexpr std::size_t maximumNamespaceLength = 40;
-
-    bool isNameCharacter (char c)
-    {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-    }
-
-    /** The namespace from the environment, reduced to characters that cannot form a path. */
-    std::string testNamespace()
-    {
-        const char* value = std::getenv (std::string (testNamespaceVariable).c_str());
-        if (value == nullptr)
-            return {};
-
-        std::string result;
-        for (const char* c = value; *c != 0 && result.size() < maximumNamespaceLength; ++c)
-            result += isNameCharacter (*c) ? *c : '_';
-        return result;
-    }
 } // namespace
 
 std::string sessionObjectPrefix()

@@ -1,32 +1,12 @@
 #include "platform/SessionObjects.h"
 
-#include <cstdlib>
+#include "platform/TestNamespace.h"
 
 namespace zarvek::platform
 {
 namespace
 {
     constexpr std::string_view sessionScope = "Local\\";
-    constexpr const char* testNamespaceVariable = "ZARVEK_TEST_IPC_NAMESPACE";
-    // Kernel object names may be long; this keeps test names readable and bounded.
-    constexpr std::size_t maximumNamespaceLength = 40;
-
-    bool isNameCharacter (char c)
-    {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-    }
-
-    std::string testNamespace()
-    {
-        const char* value = std::getenv (testNamespaceVariable);
-        if (value == nullptr)
-            return {};
-
-        std::string result;
-        for (const char* c = value; *c != 0 && result.size() < maximumNamespaceLength; ++c)
-            result += isNameCharacter (*c) ? *c : '_';
-        return result;
-    }
 } // namespace
 
 std::string sessionObjectName (std::string_view name)

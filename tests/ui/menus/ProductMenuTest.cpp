@@ -1,4 +1,4 @@
-#include "StubProcessor.h"
+#include "ui/StubProcessor.h"
 #include "support/JuceEnvironment.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryConfigHome.h"

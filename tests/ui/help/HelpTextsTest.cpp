@@ -1,4 +1,4 @@
-#include "KitProfiles.h"
+#include "ui/KitProfiles.h"
 #include "support/JuceEnvironment.h"
 #include "ui/help/FlyingHelp.h"
 

@@ -1,4 +1,4 @@
-#include "KitProfiles.h"
+#include "ui/KitProfiles.h"
 #include "support/FakeClock.h"
 #include "support/JuceEnvironment.h"
 #include "support/MessagePump.h"

@@ -1,5 +1,5 @@
-#include "KitProfiles.h"
-#include "StubProcessor.h"
+#include "ui/KitProfiles.h"
+#include "ui/StubProcessor.h"
 #include "console/Connection.h"
 #include "support/IpcNamespace.h"
 #include "support/JuceEnvironment.h"
