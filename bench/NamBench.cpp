@@ -129,23 +129,19 @@ namespace a2 = nam::wavenet::a2_fast;
 constexpr int passFrames = 64;
 /** Frames between a layer's taps in the kernel benchmark: a dilation of the model's range. */
 constexpr int benchDilation = 17;
-/** Room past the frames a kernel is given, for vectors that run on past them. */
-constexpr int spareFrames = 64;
+/** Room past the frames a kernel is given, for the vector that may run on past them. */
+constexpr int spareFrames = a2::max_vector_lanes;
 
-/** A signal of `channels` channels in the model's layout, with `frames` frames. */
+/** A signal of C channels as the model keeps it, one plane per channel, with `frames` frames. */
 template <int C>
 struct BenchSignal
 {
-    using Layout = a2::SignalLayout<C>;
     int stride;
     std::vector<float> samples;
 
-    BenchSignal (int frames, unsigned seed)
-        : stride ((frames + spareFrames) * Layout::width), samples (noise (static_cast<size_t> (stride * Layout::planes), seed, 1.0f))
-    {
-    }
+    BenchSignal (int frames, unsigned seed) : stride (frames + spareFrames), samples (noise (static_cast<size_t> (stride * C), seed, 1.0f)) {}
 
-    float* frame (int j) { return samples.data() + j * Layout::width; }
+    float* frame (int j) { return samples.data() + j; }
 };
 
 /** One kernel on a pass of frames, as the model calls it, and the multiply-adds it does. */
@@ -226,7 +222,7 @@ void reportKernels (const zarvek::bench::FmaPeaks& peaks)
     std::vector<const a2::Kernels*> sets { &a2::portable_kernels() };
     if (a2::cpu_has_avx2_fma())
         sets.push_back (&a2::avx2_kernels());
-    if (a2::cpu_has_avx512vl_fma())
+    if (a2::cpu_has_avx512_fma())
         sets.push_back (&a2::avx512_kernels());
 
     std::printf ("\nkernels alone on passes of %d frames, GMAC/s (quartiles), share of the %d-bit peak:\n", passFrames, peaks.widestBits);
