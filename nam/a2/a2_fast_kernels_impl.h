@@ -100,9 +100,11 @@ namespace
     /** V vectors of frames from frame j, weight-stationary: each weight is broadcast
         once and multiplied into all V vectors. The taps are summed G output channels at
         a time, each sum from the bias through the taps and input channels in order;
-        then the condition mixin and the activation, the skip sum and the layer 1x1. */
+        then the condition mixin and the activation, the skip sum and the layer 1x1.
+        Weights and block come by value: no store to a signal can then change them, so
+        their pointers stay in registers instead of being read again after each store. */
     template <int C, int K, int Lanes, int V, int G>
-    inline void planar_frames (const LayerWeights& w, const LayerBlock& block, int j)
+    inline void planar_frames (const LayerWeights w, const LayerBlock block, int j)
     {
         static_assert (C % G == 0, "output channels go in equal groups");
         using V_t = Vec<Lanes>;
@@ -182,9 +184,10 @@ namespace
     }
 
     /** The head over V vectors of frames from frame j, each summed over taps and
-        channels together in even and odd taps: 2 V independent sums. */
+        channels together in even and odd taps: 2 V independent sums. The block comes by
+        value, as the layers' do. */
     template <int C, int Lanes, int V>
-    inline void planar_head_frames (const HeadBlock& block, int j)
+    inline void planar_head_frames (const HeadBlock block, int j)
     {
         using V_t = Vec<Lanes>;
         V_t even[V] {}, odd[V] {};
