@@ -3,21 +3,23 @@
 // (audio seconds per second of one thread), the shares of that time spent in
 // the transformer model bank, the convolution and the 4x oversampled
 // saturation, and how everything outside the model and the convolution
-// compares with the model ("rest / model"; the goal is below 1).
+// compares with the model ("rest / model"; the goal is below 1); at ECO and NORMAL
+// also the share of the ceiling (Ceiling.h). Times are the thread's processor time.
 //
 // The shares are timed on twins of those stages, block by block in turn with
 // the processor on the same programme; each figure is the median over the
 // blocks. Quality labels as arguments ("NORMAL") run only those.
 
+#include "Ceiling.h"
 #include "Median.h"
 #include "Ratios.h"
+#include "ThreadClock.h"
 #include "plugins/VuzizaDor/engine/plugin/BusResources.h"
 #include "plugins/VuzizaDor/engine/dsp/DriveStage.h"
 #include "plugins/VuzizaDor/engine/dsp/SaturationStage.h"
 #include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -40,8 +42,13 @@ struct RestGoal
     double value;
 };
 constexpr RestGoal restGoals[] = { { "<= 0.70", 0.7 }, { "<= 0.33", 0.33 }, { nullptr, 0.0 } };
+/** The share of the ceiling to reach, per quality. */
+constexpr RestGoal ceilingGoals[] = { { ">= 0.60", 0.6 }, { ">= 0.30", 0.3 }, { nullptr, 0.0 } };
 
-using Clock = std::chrono::steady_clock;
+/** Measured blocks between two samples of the FMA peak. */
+constexpr int blocksPerPeakSample = 16;
+
+using zarvek::bench::threadSeconds;
 
 /** A mix: a plucked bass line, a two-note chord and a noisy hat. */
 void fillProgramme (juce::AudioBuffer<float>& block, long long firstSample, juce::Random& random)
@@ -63,17 +70,16 @@ using zarvek::bench::median;
 struct Figures
 {
     double wholeSeconds = 0.0; ///< of one block of the whole processor
+    double wholeLowQuartile = 0.0, wholeHighQuartile = 0.0;
     double modelShare = 0.0, convolutionShare = 0.0, saturationShare = 0.0;
     double restPerModel = 0.0; ///< everything but the model and the convolution, against the model
     double restLowQuartile = 0.0, restHighQuartile = 0.0;
 };
 
-double secondsOf (Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double> (to - from).count(); }
-
 /** The whole processor and, block by block in turn, twins of its model bank,
     its drive stage and its saturation stage on the same programme: a busy
     machine then slows all alike. */
-Figures measure (int quality)
+Figures measure (int quality, zarvek::bench::PeakSamples& peaks)
 {
     zarvek::VuzizaDorAudioProcessor processor;
     auto& realtimeQuality = *processor.parameters.getParameter ("realtimeQuality");
@@ -105,30 +111,34 @@ Figures measure (int quality)
         fillProgramme (block, b * blockSize, random);
 
         twinBlock.makeCopyOf (block, true);
-        const auto copied = Clock::now();
+        const double copied = threadSeconds();
         processor.processBlock (block, midi);
-        const auto afterWhole = Clock::now();
+        const double afterWhole = threadSeconds();
         model.process (twinBlock, channels, quality, false);
-        const auto afterModel = Clock::now();
+        const double afterModel = threadSeconds();
         drive.process (twinBlock, drivePiece);
-        const auto afterDrive = Clock::now();
+        const double afterDrive = threadSeconds();
         saturation.process (twinBlock, saturationPiece);
-        const auto afterSaturation = Clock::now();
+        const double afterSaturation = threadSeconds();
 
         if (b < warmUp)
             continue;
-        const double wholeSeconds = secondsOf (copied, afterWhole);
-        const double modelSeconds = secondsOf (afterWhole, afterModel);
-        const double convolutionSeconds = secondsOf (afterModel, afterDrive);
+        if ((b - warmUp) % blocksPerPeakSample == 0)
+            peaks.sample();
+        const double wholeSeconds = afterWhole - copied;
+        const double modelSeconds = afterModel - afterWhole;
+        const double convolutionSeconds = afterDrive - afterModel;
         whole.push_back (wholeSeconds);
         modelShare.push_back (modelSeconds / wholeSeconds);
         convolutionShare.push_back (convolutionSeconds / wholeSeconds);
-        saturationShare.push_back (secondsOf (afterDrive, afterSaturation) / wholeSeconds);
+        saturationShare.push_back ((afterSaturation - afterDrive) / wholeSeconds);
         restPerModel.push_back ((wholeSeconds - modelSeconds - convolutionSeconds) / modelSeconds);
     }
 
     Figures figures;
     figures.wholeSeconds = median (whole);
+    figures.wholeLowQuartile = zarvek::bench::quantile (whole, 0.25);
+    figures.wholeHighQuartile = zarvek::bench::quantile (whole, 0.75);
     figures.modelShare = median (modelShare);
     figures.convolutionShare = median (convolutionShare);
     figures.saturationShare = median (saturationShare);
@@ -156,12 +166,16 @@ int main (int argc, char** argv)
                  rate, channels, blockSize, audioSeconds);
     std::printf ("%-7s %12s %12s %12s %12s %13s\n", "quality", "real time x", "model", "convolution", "saturation", "rest / model");
 
+    zarvek::bench::PeakSamples peaks;
+    auto realTimeOf = [] (double blockSeconds) { return blockSeconds > 0.0 ? blockSize / rate / blockSeconds : 0.0; };
+    std::vector<zarvek::bench::RealTime> realTimes (3);
     for (const int quality : { 0, 1, 2 })
     {
         if (! wanted (quality, argc, argv))
             continue;
-        const auto f = measure (quality);
-        const double realTime = f.wholeSeconds > 0.0 ? blockSize / rate / f.wholeSeconds : 0.0;
+        const auto f = measure (quality, peaks);
+        const double realTime = realTimeOf (f.wholeSeconds);
+        realTimes[static_cast<size_t> (quality)] = { realTime, realTimeOf (f.wholeHighQuartile), realTimeOf (f.wholeLowQuartile), "quartiles over the blocks" };
         std::printf ("%-7s %11.1fx %11.0f%% %11.0f%% %11.0f%% %13.2f\n", qualityLabels[quality], realTime, f.modelShare * 100.0,
                      f.convolutionShare * 100.0, f.saturationShare * 100.0, f.restPerModel);
         if (const char* goal = restGoals[quality].text)
@@ -172,5 +186,14 @@ int main (int argc, char** argv)
             zarvek::bench::recordRatio (what, goal, f.restPerModel, f.restPerModel <= restGoals[quality].value, spread);
         }
     }
+
+    std::printf ("\n");
+    for (const int quality : { 0, 1 })
+        if (realTimes[static_cast<size_t> (quality)].median > 0.0)
+        {
+            const std::string what = std::string ("BUS ") + qualityLabels[quality];
+            zarvek::bench::recordShareOfCeiling (what.c_str(), realTimes[static_cast<size_t> (quality)], peaks, ceilingGoals[quality].value,
+                                                 ceilingGoals[quality].text);
+        }
     return 0;
 }

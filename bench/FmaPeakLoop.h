@@ -1,16 +1,18 @@
 // The peak loop, compiled once per instruction set by the including file.
 #pragma once
 
-#include <chrono>
+#include "ThreadClock.h"
 
 namespace zarvek::bench
 {
 namespace
 {
     /** Multiply-adds per second of vectors in `Chains` independent
-        dependency chains, enough to hide the latency of the multiply-add unit. */
+        dependency chains, enough to hide the latency of the multiply-add unit, on the
+        thread's processor clock. */
     typedef float Vec4 __attribute__ ((vector_size (16)));
     typedef float Vec8 __attribute__ ((vector_size (32)));
+    typedef float Vec16 __attribute__ ((vector_size (64)));
 
     template <typename Vec, int Chains>
     double peakLoop (double seconds)
@@ -29,8 +31,8 @@ namespace
 
         constexpr long stepsPerRound = 1 << 16;
         long rounds = 0;
-        const auto start = std::chrono::steady_clock::now();
-        std::chrono::duration<double> elapsed {};
+        const double start = threadSeconds();
+        double elapsed = 0.0;
         do
         {
             for (long step = 0; step < stepsPerRound; ++step)
@@ -39,10 +41,10 @@ namespace
             // Keeps the chains observable without costing the loop anything.
             asm volatile ("" : : "g"(&chains) : "memory");
             ++rounds;
-            elapsed = std::chrono::steady_clock::now() - start;
-        } while (elapsed.count() < seconds);
+            elapsed = threadSeconds() - start;
+        } while (elapsed < seconds);
 
-        return static_cast<double> (rounds) * stepsPerRound * Chains * Lanes / elapsed.count();
+        return static_cast<double> (rounds) * stepsPerRound * Chains * Lanes / elapsed;
     }
 } // namespace
 } // namespace zarvek::bench

@@ -1,8 +1,10 @@
 // The whole PRE processor, as a host drives it: 48 kHz, stereo, blocks of 512,
-// each character at the realtime qualities NORMAL and HIGH. Prints the real-time
-// factor (audio seconds per second of one thread), the share of that time spent
-// in the character's neural model bank, and how the rest of the processor
-// compares with the model ("rest / model").
+// each character at the realtime qualities NORMAL and HIGH (HIGH runs what an offline
+// bounce at HIGH runs). Prints the real-time factor (audio seconds per second of the
+// thread's processor time), the share of that time spent in the character's neural
+// model bank, and how the rest of the processor compares with the model ("rest /
+// model"); then, per quality, the median real-time factor of the characters and its
+// share of the ceiling (Ceiling.h).
 //
 // The model share is timed on a twin of the character's model bank, block by
 // block in turn with the processor; each figure is the median over the blocks.
@@ -11,13 +13,14 @@
 // made-up weights) put into their bank after preparation, so the whole model
 // path runs as it would with the real ones; those rows are marked "est.".
 
+#include "Ceiling.h"
 #include "Median.h"
 #include "Ratios.h"
+#include "ThreadClock.h"
 #include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
 #include "plugins/DadereRur/engine/plugin/PreampModelData.h"
 #include "support/nam/ModelFiles.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -38,7 +41,18 @@ constexpr int normal = 1;
 /** The processor outside its model at NORMAL costs at most this share of the model. */
 constexpr double restGoal = 0.33;
 
-using Clock = std::chrono::steady_clock;
+/** The shares of the ceiling to reach at NORMAL and HIGH. */
+struct CeilingGoal
+{
+    double value;
+    const char* text;
+};
+constexpr CeilingGoal ceilingGoals[] = { { 0.0, nullptr }, { 0.40, ">= 0.40" }, { 0.20, ">= 0.20" } };
+
+/** Measured blocks between two samples of the FMA peak. */
+constexpr int blocksPerPeakSample = 16;
+
+using zarvek::bench::threadSeconds;
 
 void setPlain (zarvek::DadereRurAudioProcessor& processor, const char* id, float plain)
 {
@@ -66,6 +80,7 @@ void fillProgram (juce::AudioBuffer<float>& block, long long firstSample)
 struct Figures
 {
     double wholeSeconds = 0.0; ///< of one block of the whole processor
+    double wholeLowQuartile = 0.0, wholeHighQuartile = 0.0;
     double modelShare = 0.0;   ///< of the model bank in a block
     double restPerModel = 0.0; ///< everything else against the model bank
     double restLowQuartile = 0.0, restHighQuartile = 0.0;
@@ -101,7 +116,7 @@ struct ModelFiles
 
 /** Whole processor and, block by block in turn, a twin of its model bank on the
     same program: a busy machine then slows both alike. */
-Figures measure (int preamp, int quality)
+Figures measure (int preamp, int quality, zarvek::bench::PeakSamples& peaks)
 {
     constexpr int ready = 2;
 
@@ -135,22 +150,26 @@ Figures measure (int preamp, int quality)
         fillProgram (block, b * blockSize);
         modelBlock.makeCopyOf (block, true);
 
-        const auto start = Clock::now();
+        const double start = threadSeconds();
         processor.processBlock (block, midi);
-        const auto between = Clock::now();
+        const double between = threadSeconds();
         twin.process (modelBlock, channels, quality, false);
-        const auto end = Clock::now();
+        const double end = threadSeconds();
 
         if (b >= warmUp)
         {
-            const double wholeSeconds = std::chrono::duration<double> (between - start).count();
-            const double modelSeconds = std::chrono::duration<double> (end - between).count();
+            if ((b - warmUp) % blocksPerPeakSample == 0)
+                peaks.sample();
+            const double wholeSeconds = between - start;
+            const double modelSeconds = end - between;
             whole.push_back (wholeSeconds);
             share.push_back (modelSeconds / wholeSeconds);
             restPerModel.push_back ((wholeSeconds - modelSeconds) / modelSeconds);
         }
     }
     figures.wholeSeconds = median (whole);
+    figures.wholeLowQuartile = zarvek::bench::quantile (whole, 0.25);
+    figures.wholeHighQuartile = zarvek::bench::quantile (whole, 0.75);
     figures.modelShare = median (share);
     figures.restPerModel = median (restPerModel);
     figures.restLowQuartile = zarvek::bench::quantile (restPerModel, 0.25);
@@ -177,18 +196,24 @@ bool wanted (const char* const* labels, int numLabels, int index, int argc, char
 int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    std::printf ("PRE processor, %.0f Hz, %d channels, blocks of %d, %.0f s of program per run\n", rate, channels, blockSize, audioSeconds);
-    std::printf ("%-6s %-7s %14s %12s %13s\n", "preamp", "quality", "real time x", "model share", "rest / model");
+    std::printf ("PRE processor, %.0f Hz, %d channels, blocks of %d, %.0f s of program per run, thread processor time\n", rate, channels, blockSize,
+                 audioSeconds);
+    std::printf ("%-6s %-7s %14s %19s %12s %13s\n", "preamp", "quality", "real time x", "quartiles", "model share", "rest / model");
 
+    zarvek::bench::PeakSamples peaks;
+    std::vector<double> realTimes[3];
+    auto realTimeOf = [] (double blockSeconds) { return blockSeconds > 0.0 ? blockSize / rate / blockSeconds : 0.0; };
     for (int preamp = 0; preamp < 8; ++preamp)
         for (const int quality : { 1, 2 })
         {
             if (! wanted (preampLabels, 8, preamp, argc, argv) || ! wanted (qualityLabels, 3, quality, argc, argv))
                 continue;
-            const auto f = measure (preamp, quality);
-            const double realTime = f.wholeSeconds > 0.0 ? blockSize / rate / f.wholeSeconds : 0.0;
-            std::printf ("%-6s %-7s %9.1fx %4s %11.0f%% %13.2f\n", preampLabels[preamp], qualityLabels[quality], realTime,
-                         f.estimated ? "est." : "", f.modelShare * 100.0, f.restPerModel);
+            const auto f = measure (preamp, quality, peaks);
+            const double realTime = realTimeOf (f.wholeSeconds);
+            realTimes[quality].push_back (realTime);
+            std::printf ("%-6s %-7s %9.1fx %4s %8.1f-%5.1fx %11.0f%% %13.2f\n", preampLabels[preamp], qualityLabels[quality], realTime,
+                         f.estimated ? "est." : "", realTimeOf (f.wholeHighQuartile), realTimeOf (f.wholeLowQuartile), f.modelShare * 100.0,
+                         f.restPerModel);
             if (quality == normal)
             {
                 char what[64], spread[64];
@@ -197,5 +222,17 @@ int main (int argc, char** argv)
                 zarvek::bench::recordRatio (what, "<= 0.33", f.restPerModel, f.restPerModel <= restGoal, spread);
             }
         }
+
+    std::printf ("\n");
+    for (const int quality : { 1, 2 })
+    {
+        const auto& measured = realTimes[quality];
+        if (measured.empty())
+            continue;
+        const zarvek::bench::RealTime realTime { zarvek::bench::median (measured), *std::min_element (measured.begin(), measured.end()),
+                                                 *std::max_element (measured.begin(), measured.end()), "characters" };
+        const std::string what = std::string ("PRE ") + qualityLabels[quality];
+        zarvek::bench::recordShareOfCeiling (what.c_str(), realTime, peaks, ceilingGoals[quality].value, ceilingGoals[quality].text);
+    }
     return 0;
 }

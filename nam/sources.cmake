@@ -28,9 +28,9 @@ set(ZARVEK_NAM_SOURCES
     version.cpp
     weight_cursor.cpp)
 
-# Only this file is built for AVX2 and FMA; the rest runs on any x86-64 CPU, and the
-# model picks this code at run time only where the CPU has both.
+# Only these files are built for AVX2 and FMA, and for AVX-512F and FMA; the rest runs
+# on any x86-64 CPU, and the model picks their code at run time only where the CPU has them.
 set(ZARVEK_NAM_AVX2_SOURCE a2/a2_fast_kernels_avx2.cpp)
 set(ZARVEK_NAM_AVX2_OPTIONS -mavx2 -mfma -ffp-contract=fast)
 set(ZARVEK_NAM_AVX512_SOURCE a2/a2_fast_kernels_avx512.cpp)
-set(ZARVEK_NAM_AVX512_OPTIONS -mavx2 -mfma -mavx512f -mavx512vl -ffp-contract=fast)
+set(ZARVEK_NAM_AVX512_OPTIONS -mavx2 -mfma -mavx512f -ffp-contract=fast)

@@ -51,24 +51,23 @@ namespace
     /** Frames the network runs in one pass, whatever the caller's block: the pass's
         working buffers live on the stack and every history ring holds only this much
         beyond its lookback, so no buffer grows with the host's block size. A multiple of
-        the kernels' vector, so a block splits into the same vectors as without the passes. */
+        the kernels' vectors, so a block splits into the same vectors as without the
+        passes, and a vector that runs past a pass never reaches the frames its taps read. */
     constexpr int pass_frames = 64;
-    static_assert (pass_frames % vector_lanes == 0);
+    static_assert (pass_frames % max_vector_lanes == 0);
 
-    /** Room past the last frame a pass writes: a planar kernel's last vector may run on. */
-    constexpr int spare_frames = vector_lanes;
+    /** Room past the last frame a pass writes: a kernel's last vector may run on. */
+    constexpr int spare_frames = max_vector_lanes;
 
     /** Floats a plane is rounded up to, so that every plane starts on a cache line. */
     constexpr int plane_alignment = 16;
 
-    /** A ring of C-channel frames in the model's `SignalLayout`, holding lookback +
-        pass_frames frames, whose first pass_frames frames are repeated after its end, so
-        that a run of up to pass_frames frames starting at any ring frame reads without
-        wrapping. */
+    /** A ring of C-channel frames in C planes, holding lookback + pass_frames frames,
+        whose first pass_frames frames are repeated after its end, so that a run of up to
+        pass_frames frames starting at any ring frame reads without wrapping. */
     template <int C>
     struct HistoryRing
     {
-        using Layout = SignalLayout<C>;
         AlignedFloats samples;
         int size = 0;
         int stride = 0;
@@ -81,9 +80,9 @@ namespace
         {
             lookback = lookback_;
             size = lookback + pass_frames;
-            const int plane = (size + pass_frames + spare_frames) * Layout::width;
+            const int plane = size + pass_frames + spare_frames;
             stride = (plane + plane_alignment - 1) / plane_alignment * plane_alignment;
-            samples.assign (static_cast<size_t> (stride) * Layout::planes, 0.0f);
+            samples.assign (static_cast<size_t> (stride) * C, 0.0f);
             write_pos = lookback;
         }
 
@@ -105,13 +104,13 @@ namespace
             const int start = write_pos;
             const int wrapped = start + n - size;
             const int repeated_end = std::min (start + n, pass_frames);
-            for (int p = 0; p < Layout::planes; ++p)
+            for (int c = 0; c < C; ++c)
             {
-                float* plane = samples.data() + static_cast<size_t> (p) * static_cast<size_t> (stride);
+                float* plane = samples.data() + static_cast<size_t> (c) * static_cast<size_t> (stride);
                 if (wrapped > 0)
-                    copy_frames (plane + size * Layout::width, plane, wrapped);
+                    copy_frames (plane + size, plane, wrapped);
                 if (repeated_end > start)
-                    copy_frames (plane + start * Layout::width, plane + (start + size) * Layout::width, repeated_end - start);
+                    copy_frames (plane + start, plane + start + size, repeated_end - start);
             }
             write_pos = wrapped >= 0 ? wrapped : start + n;
             return start;
@@ -122,18 +121,15 @@ namespace
         const float* run (int from, int back) const { return frame (from >= back ? from - back : from - back + size); }
 
         /** Channel c of frame j of a block that starts at `block`. */
-        float& sample_at (float* block, int j, int c) const
-        {
-            return block[(c / Layout::width) * stride + j * Layout::width + c % Layout::width];
-        }
+        float& sample_at (float* block, int j, int c) const { return block[c * stride + j]; }
 
     private:
-        float* frame (int at) { return samples.data() + at * Layout::width; }
-        const float* frame (int at) const { return samples.data() + at * Layout::width; }
+        float* frame (int at) { return samples.data() + at; }
+        const float* frame (int at) const { return samples.data() + at; }
 
         static void copy_frames (const float* from, float* to, int count)
         {
-            std::memcpy (to, from, sizeof (float) * static_cast<size_t> (count * Layout::width));
+            std::memcpy (to, from, sizeof (float) * static_cast<size_t> (count));
         }
     };
 
@@ -326,7 +322,8 @@ namespace
 
         bool is_steady (const float* in, int n) const
         {
-            // The eight-channel model's vector runs only take whole groups of four frames.
+            // The eight-channel model takes the short cut only for whole groups of four frames, as it
+            // always has: when the short cut engages is part of what the model does.
             if (C == 8 && n % 4 != 0)
                 return false;
             if (! std::isfinite (in[0]))

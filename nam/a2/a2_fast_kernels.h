@@ -2,21 +2,11 @@
 
 namespace nam::wavenet::a2_fast
 {
-/** Lanes of the kernels' vectors. */
-constexpr int vector_lanes = 8;
-
-/** How a signal of C channels lies in memory. The three-channel model keeps one plane
-    per channel, its frames contiguous, and computes eight frames to a vector; a block's
-    last vector may run past the block, so every plane has room for one more vector. The
-    eight-channel model keeps each frame's channels together in one plane, one frame to a
-    vector, whose long contiguous runs the caches follow better than eight planes. Channel
-    c of frame j lies at (c / width) x stride + j x width + c % width. */
-template <int C>
-struct SignalLayout
-{
-    static constexpr int planes = C == 3 ? C : 1;
-    static constexpr int width = C == 3 ? 1 : C;
-};
+/** The most frames a kernel's vector holds: a kernel may run this many frames less one
+    past the frames it is given, so every signal has that much room past its block. A
+    signal of C channels lies in C planes, channel c of frame j at c x stride + j, each
+    plane's frames contiguous, so a vector holds consecutive frames of one channel. */
+constexpr int max_vector_lanes = 16;
 
 /** The weights of one dilated layer of C channels, as the model stores them. */
 struct LayerWeights
@@ -28,8 +18,7 @@ struct LayerWeights
     const float* layer1x1_bias; // C
 };
 
-/** One block through one layer; signals in the model's `SignalLayout`, each with the
-    stride between its planes. */
+/** One block through one layer; each signal with the stride between its planes. */
 struct LayerBlock
 {
     const float* const* taps; // kernel_size pointers to the block's first frame in the layer's
@@ -76,10 +65,10 @@ const Kernels& portable_kernels();
 /** AVX2 and FMA code; only to be run when `cpu_has_avx2_fma` says so. */
 const Kernels& avx2_kernels();
 bool cpu_has_avx2_fma();
-/** AVX-512 on 256-bit vectors (32 registers) and FMA; only to be run when
-    `cpu_has_avx512vl_fma` says so. */
+/** AVX-512 (512-bit vectors, 32 registers) and FMA; only to be run when
+    `cpu_has_avx512_fma` says so. */
 const Kernels& avx512_kernels();
-bool cpu_has_avx512vl_fma();
+bool cpu_has_avx512_fma();
 /** The fastest set this CPU runs, chosen once. */
 const Kernels& selected_kernels();
 } // namespace nam::wavenet::a2_fast

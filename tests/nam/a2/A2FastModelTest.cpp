@@ -170,23 +170,22 @@ TEST (A2FastModel, ClonesShareWeightsButNotState)
     EXPECT_EQ (render (*clone, input, 128), first);
 }
 
-/** A signal laid out as a model of `channels` keeps it (planar or frame by frame),
-    with room for `frames` frames and the spare vector a planar kernel may touch. */
+namespace a2 = nam::wavenet::a2_fast;
+
+/** A signal of `channels` channels laid out as the models keep it, one plane per
+    channel, with room for `frames` frames and the vector a kernel may run on past them. */
 struct KernelSignal
 {
-    int channels, width, stride;
+    int channels, stride;
     std::vector<float> samples;
 
     KernelSignal (int channels_, int frames, unsigned seed)
-        : channels (channels_),
-          width (channels_ == 3 ? nam::wavenet::a2_fast::SignalLayout<3>::width : nam::wavenet::a2_fast::SignalLayout<8>::width),
-          stride ((frames + nam::wavenet::a2_fast::vector_lanes) * width),
-          samples (noise (static_cast<size_t> (stride * channels / width), seed, 1.0f))
+        : channels (channels_), stride (frames + a2::max_vector_lanes), samples (noise (static_cast<size_t> (stride * channels), seed, 1.0f))
     {
     }
 
-    float* frame (int j) { return samples.data() + j * width; }
-    float at (int j, int c) const { return samples[static_cast<size_t> ((c / width) * stride + j * width + c % width)]; }
+    float* frame (int j) { return samples.data() + j; }
+    float at (int j, int c) const { return samples[static_cast<size_t> (c * stride + j)]; }
 
     /** The first `frames` frames, channel by channel. */
     std::vector<float> written (int frames) const
@@ -199,64 +198,95 @@ struct KernelSignal
     }
 };
 
-TEST (A2FastModel, VectorAndPortableKernelsAgree)
+/** The vector sets this CPU runs, each to be held against the portable one. */
+std::vector<const a2::Kernels*> vectorKernelSets()
 {
-    namespace a2 = nam::wavenet::a2_fast;
-    std::vector<const a2::Kernels*> vectorSets;
+    std::vector<const a2::Kernels*> sets;
     if (a2::cpu_has_avx2_fma())
-        vectorSets.push_back (&a2::avx2_kernels());
-    if (a2::cpu_has_avx512vl_fma())
-        vectorSets.push_back (&a2::avx512_kernels());
+        sets.push_back (&a2::avx2_kernels());
+    if (a2::cpu_has_avx512_fma())
+        sets.push_back (&a2::avx512_kernels());
+    return sets;
+}
+
+/** Blocks of one pass that end on a run of vectors, inside a run and inside a vector,
+    from shorter than any vector to a whole pass. */
+constexpr int kernelBlockLengths[] = { 5, 16, 37, 48, 64 };
+
+struct LayerKernelCase
+{
+    bool skipStarts; // the first layer sets the skip sum
+    bool lastLayer;  // the last layer writes no residual
+};
+
+TEST (A2FastModel, VectorAndPortableLayerKernelsAgree)
+{
+    const auto vectorSets = vectorKernelSets();
     if (vectorSets.empty())
         GTEST_SKIP() << "this CPU runs only the portable kernels";
 
-    // A block that ends inside a vector, for the planar kernels, and inside a run of frames for the interleaved ones.
-    constexpr int frames = 37;
+    constexpr int dilation = 3;
+    const LayerKernelCase cases[] = { { false, false }, { true, false }, { false, true } };
     for (const int channels : { 3, 8 })
         for (const int kernelSize : { 6, 15 })
-        {
-            const auto c = static_cast<size_t> (channels);
-            const auto conv = noise (static_cast<size_t> (kernelSize) * c * c, 1, 0.4f);
-            const auto vectors = noise (3 * c, 2, 0.4f);
-            const auto layer1x1 = noise (c * c, 3, 0.4f);
-            const a2::LayerWeights weights { conv.data(), vectors.data(), vectors.data() + c, layer1x1.data(), vectors.data() + 2 * c };
-            KernelSignal history (channels, frames + kernelSize, 4);
-            std::vector<const float*> taps;
-            for (int k = 0; k < kernelSize; ++k)
-                taps.push_back (history.frame (k));
-            const auto condition = noise (frames + a2::vector_lanes, 5, 1.0f);
+            for (const int frames : kernelBlockLengths)
+                for (const auto& kind : cases)
+                {
+                    const auto c = static_cast<size_t> (channels);
+                    const auto conv = noise (static_cast<size_t> (kernelSize) * c * c, 1, 0.4f);
+                    const auto vectors = noise (3 * c, 2, 0.4f);
+                    const auto layer1x1 = noise (c * c, 3, 0.4f);
+                    const a2::LayerWeights weights { conv.data(), vectors.data(), vectors.data() + c, layer1x1.data(), vectors.data() + 2 * c };
+                    KernelSignal history (channels, frames + (kernelSize - 1) * dilation, 4);
+                    std::vector<const float*> taps;
+                    for (int k = 0; k < kernelSize; ++k)
+                        taps.push_back (history.frame (k * dilation));
+                    const auto condition = noise (static_cast<size_t> (frames + a2::max_vector_lanes), 5, 1.0f);
 
-            auto run = [&] (const a2::Kernels& kernels)
-            {
-                KernelSignal residual (channels, frames, 6), skip (channels, frames, 7);
-                const auto kernel = channels == 3 ? (kernelSize == 6 ? kernels.layer3_k6 : kernels.layer3_k15)
-                                                  : (kernelSize == 6 ? kernels.layer8_k6 : kernels.layer8_k15);
-                kernel (weights, { taps.data(), history.stride, condition.data(), residual.frame (0), residual.stride, skip.frame (0), skip.stride, false, frames });
-                auto values = residual.written (frames);
-                const auto skipValues = skip.written (frames);
-                values.insert (values.end(), skipValues.begin(), skipValues.end());
-                return values;
-            };
-            for (const auto* set : vectorSets)
-                EXPECT_LT (relativeDifference (run (*set), run (a2::portable_kernels())), 1e-5) << set->name << " " << channels << " x " << kernelSize;
-        }
+                    auto run = [&] (const a2::Kernels& kernels)
+                    {
+                        KernelSignal residual (channels, frames, 6), skip (channels, frames, 7);
+                        const auto kernel = channels == 3 ? (kernelSize == 6 ? kernels.layer3_k6 : kernels.layer3_k15)
+                                                          : (kernelSize == 6 ? kernels.layer8_k6 : kernels.layer8_k15);
+                        kernel (weights, { taps.data(), history.stride, condition.data(), kind.lastLayer ? nullptr : residual.frame (0),
+                                           residual.stride, skip.frame (0), skip.stride, kind.skipStarts, frames });
+                        auto values = residual.written (frames);
+                        const auto skipValues = skip.written (frames);
+                        values.insert (values.end(), skipValues.begin(), skipValues.end());
+                        return values;
+                    };
+                    const auto expected = run (a2::portable_kernels());
+                    for (const auto* set : vectorSets)
+                        EXPECT_LT (relativeDifference (run (*set), expected), 1e-5)
+                            << set->name << " " << channels << " x " << kernelSize << ", " << frames << " frames, skip starts " << kind.skipStarts
+                            << ", last layer " << kind.lastLayer;
+                }
+}
+
+TEST (A2FastModel, VectorAndPortableHeadKernelsAgree)
+{
+    const auto vectorSets = vectorKernelSets();
+    if (vectorSets.empty())
+        GTEST_SKIP() << "this CPU runs only the portable kernels";
 
     for (const int channels : { 3, 8 })
-    {
-        const auto headWeights = noise (16 * static_cast<size_t> (channels), 8, 0.4f);
-        KernelSignal history (channels, frames + 16, 9);
-        std::vector<const float*> taps;
-        for (int t = 0; t < 16; ++t)
-            taps.push_back (history.frame (t));
-        auto run = [&] (const a2::Kernels& kernels)
+        for (const int frames : kernelBlockLengths)
         {
-            std::vector<float> output (frames + a2::vector_lanes);
-            (channels == 3 ? kernels.head3 : kernels.head8) ({ taps.data(), history.stride, headWeights.data(), 0.1f, 0.7f, output.data(), frames });
-            output.resize (frames);
-            return output;
-        };
-        for (const auto* set : vectorSets)
-            EXPECT_LT (relativeDifference (run (*set), run (a2::portable_kernels())), 1e-5) << set->name << " head " << channels;
-    }
+            const auto headWeights = noise (16 * static_cast<size_t> (channels), 8, 0.4f);
+            KernelSignal history (channels, frames + 16, 9);
+            std::vector<const float*> taps;
+            for (int t = 0; t < 16; ++t)
+                taps.push_back (history.frame (t));
+            auto run = [&] (const a2::Kernels& kernels)
+            {
+                std::vector<float> output (static_cast<size_t> (frames + a2::max_vector_lanes));
+                (channels == 3 ? kernels.head3 : kernels.head8) ({ taps.data(), history.stride, headWeights.data(), 0.1f, 0.7f, output.data(), frames });
+                output.resize (static_cast<size_t> (frames));
+                return output;
+            };
+            const auto expected = run (a2::portable_kernels());
+            for (const auto* set : vectorSets)
+                EXPECT_LT (relativeDifference (run (*set), expected), 1e-5) << set->name << " head " << channels << ", " << frames << " frames";
+        }
 }
 } // namespace
