@@ -52,7 +52,7 @@ TORCH_THREADS = 3
 # goes on with what is heard and still misses its aim, as last measured through the
 # plug-ins: the PRE's played submodels whose preamp aliases above its aim, and the
 # BUS's NORMAL and HIGH transformers while NORMAL's response strays from HIGH's.
-FINETUNE_ROUND = 5
+FINETUNE_ROUND = 6
 
 # What the BUS's NORMAL transformer aims at through the BUS: its response within this
 # many dB of HIGH's from 20 Hz to 20 kHz, and THD at -24 dBFS at least this many dB
