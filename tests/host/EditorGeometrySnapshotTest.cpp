@@ -125,7 +125,7 @@ TEST_F (EditorSnapshots, PlateCaptionsKeepAGapFromTheirLamps)
         const auto pre = snapshot ({ "--size", size.index }, "pre.png");
         const auto options = snapshot ({ "--size", size.index, "--options" }, "options.png");
         const auto bus = snapshot ({ "--size", size.index }, "bus.png", ZARVEK_BUS_BUNDLE);
-        ASSERT_TRUE (pre.isValid() && options.isValid() && bus.isValid()) << result.err;
+        ASSERT_TRUE (pre.isValid() && options.isValid() && bus.isValid()) << failure();
 
         auto prePlates = headerPlates (size.width);
         prePlates.emplace_back ("LEVEL MATCH", Area (463, 429, 130, 45) * s); // stretched over the button
@@ -156,7 +156,7 @@ TEST_F (EditorSnapshots, SliderCapsLeaveCaptionsLegendsAndValueWindowsClear)
         const auto low = at (size.index, "20", "0", "low.png");
         const auto high = at (size.index, "400", "100", "high.png");
         const auto middle = at (size.index, "210", "50", "middle.png");
-        ASSERT_TRUE (low.isValid() && high.isValid() && middle.isValid()) << result.err;
+        ASSERT_TRUE (low.isValid() && high.isValid() && middle.isValid()) << failure();
 
         // With the caps at one end, then at the other: what lies beside each end is the same.
         const std::pair<const char*, Area> besideTheEnds[] = {
@@ -192,7 +192,7 @@ TEST_F (EditorSnapshots, TheOptionsBottomRowLiesClearOfThePanelAbove)
         for (const auto& size : sizes)
         {
             const auto picture = snapshot ({ "--size", size.index, "--options" }, "options.png", c.bundle);
-            ASSERT_TRUE (picture.isValid()) << result.err;
+            ASSERT_TRUE (picture.isValid()) << failure();
 
             // Down the column from the panel's floor (y 450) to the bottom row's labels
             // (y 476): the panel's lit lower lip, then faceplate, then the dark top wall

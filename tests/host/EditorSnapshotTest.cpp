@@ -37,7 +37,7 @@ TEST_F (EditorSnapshots, TheEditorsLookAsCommittedAtEachSizeAndInOtherColourSets
     for (const auto& c : cases)
     {
         const auto picture = snapshot (c.options, "editor.png", c.bundle);
-        ASSERT_TRUE (picture.isValid()) << c.reference << ": " << result.err;
+        ASSERT_TRUE (picture.isValid()) << c.reference << ": " << failure();
         EXPECT_EQ (picture.getWidth(), c.width) << c.reference;
         EXPECT_EQ (picture.getHeight(), c.height) << c.reference;
         EXPECT_TRUE (zarvek::test::matchesSnapshot (halfSize (picture), c.reference, 6, 0.002)) << c.reference;
@@ -48,7 +48,7 @@ TEST_F (EditorSnapshots, ParametersAreSetBeforeTheEditorOpens)
 {
     const auto plain = snapshot ({ "--size", "0" }, "plain.png");
     const auto set = snapshot ({ "--size", "0", "--param", "Preamp=73", "--param", "Input=12" }, "set.png");
-    ASSERT_TRUE (plain.isValid() && set.isValid()) << result.err;
+    ASSERT_TRUE (plain.isValid() && set.isValid()) << failure();
 
     // Design rectangles at 1056 x 510: the "73" badge and the INPUT value plate.
     const auto differs = [&] (juce::Rectangle<int> area)
@@ -74,7 +74,7 @@ TEST_F (EditorSnapshots, TheUsersOwnSettingsAreNeitherReadNorChanged)
     const auto before = std::filesystem::last_write_time (settings);
 
     const auto picture = snapshot ({ "--colour-set", "2" });
-    ASSERT_TRUE (picture.isValid()) << result.err;
+    ASSERT_TRUE (picture.isValid()) << failure();
     EXPECT_EQ (picture.getWidth(), 1408); // the plug-in's own default, not the user's large window
     EXPECT_EQ (std::filesystem::last_write_time (settings), before);
 }

@@ -39,6 +39,13 @@ protected:
         return juce::ImageFileFormat::loadFrom (juce::File (out));
     }
 
+    /** What the last snapshot command said when it failed: its exit code (a signal
+        leaves no words) and its output. */
+    std::string failure() const
+    {
+        return "snapshot exit code " + std::to_string (result.exitCode) + ": " + result.err + result.out;
+    }
+
     /** Each 2 x 2 block averaged: what the committed references hold. */
     static juce::Image halfSize (const juce::Image& image)
     {

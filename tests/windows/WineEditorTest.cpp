@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <memory>
 #include <ostream>
+#include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -40,8 +42,14 @@ protected:
         from the display its desktop started on. */
     std::unique_ptr<zarvek::xvfb::XvfbServer> display =
         std::getenv ("DISPLAY") == nullptr ? std::make_unique<zarvek::xvfb::XvfbServer>() : nullptr;
-    const std::filesystem::path picture = std::filesystem::temp_directory_path()
-                                          / ("zarvek-wine-editor-" + std::string (GetParam().name) + ".png");
+    const std::filesystem::path picture = ownFile ("editor");
+
+    /** A picture file of this test's own: the tests run side by side, each in a process of its own. */
+    std::filesystem::path ownFile (const std::string& what) const
+    {
+        return std::filesystem::temp_directory_path()
+               / ("zarvek-wine-" + what + "-" + GetParam().name + "-" + std::to_string (::getpid()) + ".png");
+    }
 };
 
 TEST_P (WineEditor, OpensAtTheMiddleSize)
@@ -59,7 +67,7 @@ TEST_P (WineEditor, RepaintsWhenOptionsIsClicked)
 {
     // The host waits for the editor to show a picture other than before the click,
     // and fails when it never does (an editor that paints once and never again).
-    const auto optionsPicture = std::filesystem::temp_directory_path() / ("zarvek-wine-options-" + std::string (GetParam().name) + ".png");
+    const auto optionsPicture = ownFile ("options");
     const auto before = hostJson ({ "snapshot", windowsPath (*GetParam().bundle), windowsPath (picture.string()) });
     const auto after = hostJson ({ "snapshot", windowsPath (*GetParam().bundle), windowsPath (optionsPicture.string()), "--options" });
     EXPECT_EQ (after["width"], before["width"]);
