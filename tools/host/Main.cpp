@@ -1,9 +1,9 @@
 #include "Commands.h"
-#include "Embed.h"
+#include "tools/host/editor/Embed.h"
 #include "HostError.h"
 #include "HostLimits.h"
-#include "Snapshot.h"
-#include "Screen.h"
+#include "tools/host/editor/Snapshot.h"
+#include "tools/host/editor/Screen.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Commands.h"
+#include "tools/host/Commands.h"
 
 namespace zarvek::host
 {

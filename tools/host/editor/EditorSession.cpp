@@ -1,7 +1,7 @@
-#include "EditorSession.h"
+#include "tools/host/editor/EditorSession.h"
 
-#include "EditorSettingsFile.h"
-#include "PluginState.h"
+#include "tools/host/editor/EditorSettingsFile.h"
+#include "tools/host/PluginState.h"
 
 namespace zarvek::host
 {

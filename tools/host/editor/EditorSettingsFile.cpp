@@ -1,6 +1,6 @@
-#include "EditorSettingsFile.h"
+#include "tools/host/editor/EditorSettingsFile.h"
 
-#include "HostError.h"
+#include "tools/host/HostError.h"
 #include "ui/options/EditorSettings.h"
 
 namespace zarvek::host

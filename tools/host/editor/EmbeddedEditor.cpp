@@ -1,7 +1,7 @@
-#include "EmbeddedEditor.h"
+#include "tools/host/editor/EmbeddedEditor.h"
 
-#include "HostError.h"
-#include "Vst3Component.h"
+#include "tools/host/HostError.h"
+#include "tools/host/Vst3Component.h"
 
 #include "pluginterfaces/base/ipluginbase.h"
 

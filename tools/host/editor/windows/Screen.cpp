@@ -1,4 +1,4 @@
-#include "tools/host/Screen.h"
+#include "tools/host/editor/Screen.h"
 
 #include <stdexcept>
 #include <windows.h>

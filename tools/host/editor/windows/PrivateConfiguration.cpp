@@ -1,6 +1,6 @@
-#include "tools/host/PrivateConfiguration.h"
+#include "tools/host/editor/PrivateConfiguration.h"
 
-#include "tools/host/EditorSettingsFile.h"
+#include "tools/host/editor/EditorSettingsFile.h"
 
 #include "ui/options/EditorSettings.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HostRunLoop.h"
+#include "tools/host/editor/HostRunLoop.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstmessage.h"

@@ -1,4 +1,4 @@
-#include "tools/host/Embed.h"
+#include "tools/host/editor/Embed.h"
 
 #include "tools/host/HostError.h"
 

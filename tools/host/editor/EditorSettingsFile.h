@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Commands.h"
+#include "tools/host/Commands.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,7 +1,7 @@
-#include "Embed.h"
+#include "tools/host/editor/Embed.h"
 
-#include "EditorSession.h"
-#include "EmbeddedEditor.h"
+#include "tools/host/editor/EditorSession.h"
+#include "tools/host/editor/EmbeddedEditor.h"
 
 #include <juce_events/juce_events.h>
 

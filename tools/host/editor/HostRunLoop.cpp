@@ -1,4 +1,4 @@
-#include "HostRunLoop.h"
+#include "tools/host/editor/HostRunLoop.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "Screen.h"
+#include "tools/host/editor/Screen.h"
 #include "tools/xvfb/XvfbServer.h"
 
 #include <X11/Xlib.h>

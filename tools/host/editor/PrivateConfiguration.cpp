@@ -1,6 +1,6 @@
-#include "PrivateConfiguration.h"
+#include "tools/host/editor/PrivateConfiguration.h"
 
-#include "HostError.h"
+#include "tools/host/HostError.h"
 
 #include <cstdlib>
 #include <optional>

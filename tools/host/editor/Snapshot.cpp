@@ -1,8 +1,8 @@
-#include "Snapshot.h"
+#include "tools/host/editor/Snapshot.h"
 
-#include "EditorSession.h"
-#include "HostError.h"
-#include "Screen.h"
+#include "tools/host/editor/EditorSession.h"
+#include "tools/host/HostError.h"
+#include "tools/host/editor/Screen.h"
 #include "ui/HeaderLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

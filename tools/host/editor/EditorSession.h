@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Commands.h"
-#include "PluginLoader.h"
-#include "PrivateConfiguration.h"
+#include "tools/host/Commands.h"
+#include "tools/host/PluginLoader.h"
+#include "tools/host/editor/PrivateConfiguration.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
