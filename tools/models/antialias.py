@@ -64,16 +64,26 @@ def steady_responses(net, inputs):
 
 
 class TeacherTargets:
-    """The teacher's steady responses with their aliases removed."""
+    """The teacher's steady responses with their aliases removed, and the scale of
+    each sine's spurs: the teacher's own loudest audible spur, relative to its
+    fundamental, but no less than `spur_floor`. Spurs measured against it weigh
+    every sine by how far it has come from the teacher, so the quiet sines, whose
+    spurs lie 20 dB under the loud ones' and decide as much of what is heard, are
+    not lost in the loss's soft maximum."""
 
-    def __init__(self, teacher):
+    def __init__(self, teacher, spur_floor):
         self.teacher = teacher
+        self.spur_floor = spur_floor
 
-    def __call__(self, points, period):
+    def __call__(self, points, period, fs):
         x = np.stack([aliasing.sine(k, period, level) for k, level in points])
         with torch.no_grad():
             responses = steady_responses(self.teacher, torch.from_numpy(x.astype(np.float32))).numpy()
-        return np.stack([aliasing.without_aliases(r, k) for r, (k, _) in zip(responses, points)])
+        targets = np.stack([aliasing.without_aliases(r, k) for r, (k, _) in zip(responses, points)])
+        power = np.abs(np.fft.rfft(responses)) ** 2
+        scales = [max(self.spur_floor, np.max(p[audible_alias_bins(k, period, fs)], initial=0.0) / p[k])
+                  for p, (k, _) in zip(power, points)]
+        return targets, np.array(scales)
 
 
 class StageTargets:
@@ -85,8 +95,9 @@ class StageTargets:
         self.fs = fs
         self.kept = {}
 
-    def __call__(self, points, period):
-        return np.stack([self._response(k, level, period) for k, level in points])
+    def __call__(self, points, period, fs):
+        """The responses, and spur scales of 1: the stage has no spurs to start from."""
+        return np.stack([self._response(k, level, period) for k, level in points]), np.ones(len(points))
 
     def _response(self, cycles, level, period):
         key = (cycles, level, period)
@@ -167,25 +178,26 @@ class SineLoss:
         """Inputs, target spectra, harmonic and audible-alias masks, and the cycle
         counts of the points."""
         x = np.stack([aliasing.sine(k, self.period, level) for k, level in points])
-        targets = self.targets(points, self.period)
+        targets, scales = self.targets(points, self.period, self.fs)
         harmonic = np.stack([aliasing.harmonic_bins(k, self.period) for k, _ in points])
         audible = np.stack([audible_alias_bins(k, self.period, self.fs) for k, _ in points])
         cycles = torch.tensor([k for k, _ in points])
         return (torch.from_numpy(x.astype(np.float32)), torch.from_numpy(np.fft.rfft(targets)),
-                torch.from_numpy(harmonic), torch.from_numpy(audible), cycles)
+                torch.from_numpy(harmonic), torch.from_numpy(audible), cycles, torch.from_numpy(scales))
 
     def per_sine(self, student, batch):
         """Per sine: the harmonic error relative to the target's energy, the sum over
-        the audible spurs (relative to the fundamental) of their powers of SPUR_ORDER
+        the audible spurs (relative to the fundamental and to the sine's spur scale)
+        of their powers of SPUR_ORDER
         and, against the stage, the fundamental's error relative to its energy and
         log(1 + distortion error over the stage's distortion)."""
-        inputs, target_spectra, harmonic, audible, cycles = batch
+        inputs, target_spectra, harmonic, audible, cycles, scales = batch
         spectra = torch.fft.rfft(steady_responses(student, inputs))
         difference = (spectra - target_spectra).abs() ** 2
         energy = (target_spectra.abs() ** 2).sum(-1)
         zero = torch.zeros_like(difference)
         fundamental = (target_spectra.abs() ** 2).gather(-1, cycles.unsqueeze(-1))
-        spurs = torch.where(audible, spectra.abs() ** 2, zero) / fundamental
+        spurs = torch.where(audible, spectra.abs() ** 2, zero) / (fundamental * scales.unsqueeze(-1))
         terms = {"harmonic": torch.where(harmonic, difference, zero).sum(-1) / energy,
                  "spurs": torch.sum(spurs ** SPUR_ORDER, dim=-1)}
         if not self.against_stage:
@@ -211,7 +223,7 @@ class SineLoss:
 
     def worst_spur(self, student, batch):
         """The loudest audible spur over the points, relative to its fundamental."""
-        inputs, _, _, audible, cycles = batch
+        inputs, _, _, audible, cycles, _ = batch
         with torch.no_grad():
             power = torch.fft.rfft(steady_responses(student, inputs)).abs() ** 2
         spurs = torch.where(audible, power, torch.zeros_like(power)) / power.gather(-1, cycles.unsqueeze(-1))

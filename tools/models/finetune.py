@@ -13,8 +13,9 @@ within a limit, so `alias_weight` (of the spur and distortion terms together) is
 steered at every evaluation: lowered while the
 held-out error is above the limit, raised while it is clearly below. Of the
 evaluated weights, those within the limit with the lowest score on the validation
-sines are kept (the starting weights count when they are within it): the worst
-spur, and against the reference stage also the harmonic and distortion terms.
+sines are kept (the starting weights count when they are within it): against the
+teacher the spur term, against the reference stage the worst spur with the
+harmonic and distortion terms.
 
 The whole state is saved at every evaluation, and when the run reaches its stopping
 time, so a stopped run continues from there with the same result.
@@ -69,15 +70,19 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
         with torch.no_grad():
             harmonic, spurs, distortion = (term.item() for term in sine_loss(net, validation))
         worst = sine_loss.worst_spur(net, validation)
-        score = worst
         if sine_loss.against_stage:
-            score += harmonic + settings.distortion_weight * distortion
+            score = worst + harmonic + settings.distortion_weight * distortion
+        else:
+            # The spurs against the teacher's own: the loudest spur alone would keep
+            # the weights best at the loudest sines, whatever the quiet ones do.
+            score = spurs
         return {"esr": esr, "harmonic": harmonic, "spurs": spurs, "distortion": distortion, "worst": worst,
                 "score": score}
 
     def describe(result):
-        return "held-out ESR %.5f  sine harmonic error %.5f  worst spur %.1f dBc  distortion %.3f" % (
-            result["esr"], result["harmonic"], 10.0 * math.log10(max(result["worst"], 1e-30)), result["distortion"])
+        return "held-out ESR %.5f  sine harmonic error %.5f  spur term %.4g  worst spur %.1f dBc  distortion %.3f" % (
+            result["esr"], result["harmonic"], result["spurs"], 10.0 * math.log10(max(result["worst"], 1e-30)),
+            result["distortion"])
 
     optimiser = torch.optim.Adam(net.parameters(), lr=learning_rate)
     decay = settings.final_learning_rate_ratio ** (1.0 / max(1, steps))
@@ -96,7 +101,7 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
         log("    resumed at step %d" % first)
     else:
         best = dict(evaluate(), weights=net.flat_weights().clone())
-        alias_weight = settings.alias_weight_start(sine_loss.against_stage)
+        alias_weight = settings.alias_weight
         log("    start  %s  (held-out limit %.5f)" % (describe(best), limit))
         first, seconds = 1, 0.0
     started = time.process_time() - seconds  # CPU time: the machine is shared

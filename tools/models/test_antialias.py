@@ -42,22 +42,29 @@ def cube(x):
     return x ** 3
 
 
+# Spurs this far under the fundamental count as met against a teacher (-60 dBc).
+SPUR_FLOOR = 1e-6
+
+
 class SpurTermTest(unittest.TestCase):
-    def sine_loss(self, teacher):
-        return antialias.SineLoss(antialias.TeacherTargets(teacher), FS, aliasing.PRE_LEVELS)
+    def sine_loss(self, teacher, spur_floor=SPUR_FLOOR):
+        return antialias.SineLoss(antialias.TeacherTargets(teacher, spur_floor), FS, aliasing.PRE_LEVELS)
 
     def test_a_folded_harmonic_is_a_spur_and_a_kept_one_is_not(self):
         """A student equal to its teacher has no harmonic error; the third harmonic of
         a 19 kHz sine folds to 9.1 kHz, 1/9 of the fundamental's power, while that of
-        a 2.4 kHz sine stays a harmonic."""
-        loss = self.sine_loss(Curve(cube))
-        for cycles, spur in ((HIGH_CYCLES, 1.0 / 9.0), (LOW_CYCLES, 0.0)):
-            with self.subTest(cycles=cycles):
+        a 2.4 kHz sine stays a harmonic. The spur term measures spurs against the
+        teacher's own (1), or against the floor where that is higher."""
+        cases = ((HIGH_CYCLES, SPUR_FLOOR, 1.0, 1.0 / 9.0), (HIGH_CYCLES, 1.0, 1.0 / 9.0, 1.0 / 9.0),
+                 (LOW_CYCLES, SPUR_FLOOR, 0.0, 0.0))
+        for cycles, floor, term, worst in cases:
+            with self.subTest(cycles=cycles, floor=floor):
+                loss = self.sine_loss(Curve(cube), floor)
                 batch = loss.batch([(cycles, 0.0)])
                 harmonic, spurs, distortion = loss(Curve(cube), batch)
                 self.assertAlmostEqual(harmonic.item(), 0.0, places=9)
-                self.assertAlmostEqual(spurs.item(), spur, delta=1e-6)
-                self.assertAlmostEqual(loss.worst_spur(Curve(cube), batch), spur, delta=1e-6)
+                self.assertAlmostEqual(spurs.item(), term, delta=1e-6)
+                self.assertAlmostEqual(loss.worst_spur(Curve(cube), batch), worst, delta=1e-6)
                 self.assertEqual(distortion.item(), 0.0)
 
     def test_the_spur_term_follows_the_worst_sine_not_the_average(self):
@@ -66,8 +73,22 @@ class SpurTermTest(unittest.TestCase):
         loss = self.sine_loss(Curve(cube))
         batch = loss.batch([(HIGH_CYCLES, 0.0)] + [(LOW_CYCLES, 0.0)] * 3)
         _, spurs, _ = loss(Curve(cube), batch)
-        self.assertAlmostEqual(spurs.item(), (1.0 / 9.0) * 0.25 ** 0.25, delta=1e-6)
+        self.assertAlmostEqual(spurs.item(), 0.25 ** 0.25, delta=1e-6)
         self.assertAlmostEqual(loss.worst_spur(Curve(cube), batch), 1.0 / 9.0, delta=1e-6)
+
+    def test_a_quiet_sine_weighs_as_much_as_a_loud_one(self):
+        """On x + c x^3 a sine of amplitude A has a third harmonic of c A^3 / 4 over a
+        fundamental of about A: its folded spur's power grows as A^4, 40 dB between
+        0 and -20 dBFS. A student with half the teacher's c has a quarter of the
+        teacher's spur power at every level, so the term is 1/4 at both, however far
+        apart their spurs lie (both above a floor of -120 dBc)."""
+        curvature = 0.01
+        loss = self.sine_loss(Curve(lambda x: x + curvature * x ** 3), spur_floor=1e-12)
+        student = Curve(lambda x: x + 0.5 * curvature * x ** 3)
+        for level in (0.0, -20.0):
+            with self.subTest(level=level):
+                _, spurs, _ = loss(student, loss.batch([(HIGH_CYCLES, level)]))
+                self.assertAlmostEqual(spurs.item(), 0.25, delta=0.01)
 
     def test_the_spur_term_gives_a_gradient_where_nothing_aliases(self):
         """A linear student has no spurs at all; the term's gradient must stay finite."""
@@ -126,7 +147,7 @@ class StageTargetsTest(unittest.TestCase):
         stage = antialias.StageTargets(lambda x, fs: run_oversampled(lowpass, x, fs), FS)
         for cycles in (LOW_CYCLES, 200):
             with self.subTest(cycles=cycles):
-                response = stage([(cycles, -6.0)], PERIOD)[0]
+                response = stage([(cycles, -6.0)], PERIOD, FS)[0][0]
                 frequency = cycles * FS / PERIOD
                 _, h = signal.sosfreqz(lowpass.sos(384000), [frequency], fs=384000)
                 n = np.arange(PERIOD)

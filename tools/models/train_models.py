@@ -52,7 +52,8 @@ TORCH_THREADS = 3
 # goes on with what is heard and still misses its aim, as last measured through the
 # plug-ins: the PRE's played submodels whose preamp aliases above its aim, and the
 # BUS's NORMAL and HIGH transformers while NORMAL's response strays from HIGH's.
-FINETUNE_ROUND = 6
+# From the seventh, each sine's spurs count against the teacher's own.
+FINETUNE_ROUND = 7
 
 # What the BUS's NORMAL transformer aims at through the BUS: its response within this
 # many dB of HIGH's from 20 Hz to 20 kHz, and THD at -24 dBFS at least this many dB
@@ -92,19 +93,18 @@ class Settings:
         self.sine_batch = 2 if quick else 32
         self.sine_weight = 1.0
         # Where the steered weight of the spur and distortion terms starts. Against the
-        # reference stage it is lower: the BUS transformer's worst faults are its
+        # teacher the spur term starts near 1 (each sine's spurs against the teacher's
+        # own); against the reference stage the BUS transformer's worst faults are its
         # distortion of quiet sines and its top octave, not its aliasing.
-        self.alias_weight = 10.0
-        self.stage_alias_weight = 1.0
+        self.alias_weight = 1.0
+        # Against the teacher, spurs this far below the quality's aim count as met.
+        self.spur_floor_below_aim_db = 10.0
         # Weight of the distortion term (against the reference stage) within the
         # steered terms: its log form is some 7 where a model distorts quiet sines
         # 30 dB above the stage's, so it weighs about as much as a -20 dBc spur term.
         self.distortion_weight = 0.1
         # Share of its held-out error a submodel may give up for less aliasing.
         self.esr_margin = 0.1
-
-    def alias_weight_start(self, against_stage):
-        return self.stage_alias_weight if against_stage else self.alias_weight
 
     def steps(self, warm):
         """Steps of the first run; the 96 kHz models start from the 48 kHz weights."""
@@ -344,7 +344,8 @@ def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, st
         teacher = a2net.A2Net(channels, dilations)
         teacher.load_flat_weights(start["weights"])
         teacher.requires_grad_(False)
-        targets = antialias.TeacherTargets(teacher)
+        aim = aliasing.PRE_AIMS[PRE_QUALITY_OF_RATE[fs]]
+        targets = antialias.TeacherTargets(teacher, 10.0 ** ((aim - settings.spur_floor_below_aim_db) / 10.0))
     previous = start["entry"]
     before = measure.esr(data.heldout_target, measure.run_network(net, data.heldout_input))
     steps = settings.finetune_steps(plan, channels)
@@ -370,7 +371,7 @@ def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, st
         "round": number, "passes": passes, "finished": finished,
         "steps": earlier["steps"] + done, "seconds": round(earlier["seconds"] + seconds, 1),
         "learning_rate": learning_rate, "sine_weight": settings.sine_weight,
-        "alias_weight_start": settings.alias_weight_start(plan.is_bus), "alias_weight_end": alias_weight,
+        "alias_weight_start": settings.alias_weight, "alias_weight_end": alias_weight,
         "targets": "stage" if plan.is_bus else "teacher"}
     log("%d channels %s after %d steps in %.0f CPU s, held-out ESR %.5f (was %.5f)"
         % (channels, "fine-tuned" if finished else "stopped", done, seconds, heldout, before))
