@@ -36,7 +36,7 @@ import training
 WEIGHT_DOWN = 0.6
 WEIGHT_UP = 1.25
 LIMIT_HEADROOM = 0.95
-LIGHTEST_ALIAS_WEIGHT = 0.05
+LIGHTEST_ALIAS_WEIGHT = 0.005
 
 
 def esr_limit(esr_before, margin):
@@ -101,7 +101,7 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
         log("    resumed at step %d" % first)
     else:
         best = dict(evaluate(), weights=net.flat_weights().clone())
-        alias_weight = settings.alias_weight
+        alias_weight = settings.alias_weight_start(sine_loss.against_stage)
         log("    start  %s  (held-out limit %.5f)" % (describe(best), limit))
         first, seconds = 1, 0.0
     started = time.process_time() - seconds  # CPU time: the machine is shared

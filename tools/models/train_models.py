@@ -94,9 +94,11 @@ class Settings:
         self.sine_weight = 1.0
         # Where the steered weight of the spur and distortion terms starts. Against the
         # teacher the spur term starts near 1 (each sine's spurs against the teacher's
-        # own); against the reference stage the BUS transformer's worst faults are its
+        # own), so a tenth keeps the programme's error in sight from the first steps;
+        # against the reference stage the BUS transformer's worst faults are its
         # distortion of quiet sines and its top octave, not its aliasing.
-        self.alias_weight = 1.0
+        self.alias_weight = 0.1
+        self.stage_alias_weight = 1.0
         # Against the teacher, spurs this far below the quality's aim count as met.
         self.spur_floor_below_aim_db = 10.0
         # Weight of the distortion term (against the reference stage) within the
@@ -105,6 +107,9 @@ class Settings:
         self.distortion_weight = 0.1
         # Share of its held-out error a submodel may give up for less aliasing.
         self.esr_margin = 0.1
+
+    def alias_weight_start(self, against_stage):
+        return self.stage_alias_weight if against_stage else self.alias_weight
 
     def steps(self, warm):
         """Steps of the first run; the 96 kHz models start from the 48 kHz weights."""
@@ -371,7 +376,7 @@ def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, st
         "round": number, "passes": passes, "finished": finished,
         "steps": earlier["steps"] + done, "seconds": round(earlier["seconds"] + seconds, 1),
         "learning_rate": learning_rate, "sine_weight": settings.sine_weight,
-        "alias_weight_start": settings.alias_weight, "alias_weight_end": alias_weight,
+        "alias_weight_start": settings.alias_weight_start(plan.is_bus), "alias_weight_end": alias_weight,
         "targets": "stage" if plan.is_bus else "teacher"}
     log("%d channels %s after %d steps in %.0f CPU s, held-out ESR %.5f (was %.5f)"
         % (channels, "fine-tuned" if finished else "stopped", done, seconds, heldout, before))
