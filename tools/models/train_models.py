@@ -52,8 +52,9 @@ TORCH_THREADS = 3
 # goes on with what is heard and still misses its aim, as last measured through the
 # plug-ins: the PRE's played submodels whose preamp aliases above its aim, and the
 # BUS's NORMAL and HIGH transformers while NORMAL's response strays from HIGH's.
-# From the seventh, each sine's spurs count against the teacher's own.
-FINETUNE_ROUND = 7
+# From the seventh, each sine's spurs count against the teacher's own; from the
+# eighth the rate is halved (see Settings).
+FINETUNE_ROUND = 8
 
 # What the BUS's NORMAL transformer aims at through the BUS: its response within this
 # many dB of HIGH's from 20 Hz to 20 kHz, and THD at -24 dBFS at least this many dB
@@ -87,7 +88,9 @@ class Settings:
         # Fine-tuning against aliasing (see finetune.py and antialias.py).
         # Adam's first steps move every weight by the full rate at once, which throws a
         # trained model far from where it was; the rate rises over the warm-up instead.
-        self.finetune_learning_rate = 1e-3
+        # Half of the first rounds' 1e-3: models this far into their fine-tuning lost
+        # more in the warm-up at the full rate than the rest of a round won back.
+        self.finetune_learning_rate = 5e-4
         self.finetune_warmup_steps = 1 if quick else 100
         self.finetune_eval_every = 2 if quick else 100
         self.sine_batch = 2 if quick else 32
