@@ -188,9 +188,9 @@ class SineLoss:
     def per_sine(self, student, batch):
         """Per sine: the harmonic error relative to the target's energy, the sum over
         the audible spurs (relative to the fundamental and to the sine's spur scale)
-        of their powers of SPUR_ORDER
-        and, against the stage, the fundamental's error relative to its energy and
-        log(1 + distortion error over the stage's distortion)."""
+        of their powers of SPUR_ORDER and, against the stage, the fundamental's error
+        relative to its energy and log(1 + distortion error over the stage's
+        distortion)."""
         inputs, target_spectra, harmonic, audible, cycles, scales = batch
         spectra = torch.fft.rfft(steady_responses(student, inputs))
         difference = (spectra - target_spectra).abs() ** 2
