@@ -153,7 +153,9 @@ INSTANTIATE_TEST_SUITE_P (EveryControl, BusControl, testing::ValuesIn (controls)
 using BusDc = zarvek::test::BundleTest;
 
 /** At the defaults below -80 dBFS (it was -63), and with every control at its
-    top at once below -60 dBFS. */
+    top at once below -60 dBFS. Gain Match is left out: it acts once, moving
+    Output whenever the message thread hands its result over, and a tone whose
+    level falls by 20 dB within the measured periods has a mean of its own. */
 TEST_F (BusDc, AtTheDefaultsAndWithEveryControlAtItsTop)
 {
     hostJson ({ "render", busBundle, tone, file ("defaults.wav") });
@@ -161,7 +163,7 @@ TEST_F (BusDc, AtTheDefaultsAndWithEveryControlAtItsTop)
 
     std::vector<std::string> arguments { "render", busBundle, tone, file ("top.wav") };
     for (const auto& control : controls)
-        if (! control.offline)
+        if (! control.offline && std::string (control.name) != "Gain Match")
         {
             arguments.push_back ("--param");
             arguments.push_back (std::string (control.name) + "=" + control.top);

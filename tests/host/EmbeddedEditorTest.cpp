@@ -72,6 +72,9 @@ protected:
     {
         click (optionsPlate);
         ASSERT_TRUE (eventually ([this] { return lampLit (at (optionsLamp)); })) << "the options page did not open";
+        // The click's focus comes back to the host a moment later; a key typed
+        // before then may not reach the host.
+        ASSERT_TRUE (eventually ([this] { return keyboardWithHost(); })) << "the host did not get the keyboard back";
     }
 
     bool keyboardWithHost() { return x.inputFocus() == window; }
