@@ -54,7 +54,7 @@ TORCH_THREADS = 3
 # BUS's NORMAL and HIGH transformers while NORMAL's response strays from HIGH's.
 # From the seventh, each sine's spurs count against the teacher's own; from the
 # eighth the rate is halved (see Settings).
-FINETUNE_ROUND = 10
+FINETUNE_ROUND = 11
 
 # What the BUS's NORMAL transformer aims at through the BUS: its response within this
 # many dB of HIGH's from 20 Hz to 20 kHz, and THD at -24 dBFS at least this many dB
