@@ -80,9 +80,8 @@ class TeacherTargets:
         with torch.no_grad():
             responses = steady_responses(self.teacher, torch.from_numpy(x.astype(np.float32))).numpy()
         targets = np.stack([aliasing.without_aliases(r, k) for r, (k, _) in zip(responses, points)])
-        power = np.abs(np.fft.rfft(responses)) ** 2
-        scales = [max(self.spur_floor, np.max(p[audible_alias_bins(k, period, fs)], initial=0.0) / p[k])
-                  for p, (k, _) in zip(power, points)]
+        scales = [max(self.spur_floor, 10.0 ** (aliasing.Analysis(r, k, fs).worst_spur_db / 10.0))
+                  for r, (k, _) in zip(responses, points)]
         return targets, np.array(scales)
 
 
