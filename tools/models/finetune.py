@@ -17,6 +17,11 @@ sines are kept (the starting weights count when they are within it): against the
 teacher the spur term, against the reference stage the worst spur with the
 harmonic and distortion terms.
 
+A restarted run (`incumbent` given) starts from other weights than the file's,
+such as fresh ones, and must beat the file's own: they are the first kept, and the
+alias weight is steered only once the held-out error has come within the limit
+(a fresh start is far above it for its first thousand steps).
+
 The whole state is saved at every evaluation, and when the run reaches its stopping
 time, so a stopped run continues from there with the same result.
 """
@@ -57,11 +62,13 @@ def _better(candidate, best, limit):
     return best["esr"] > limit and candidate["esr"] < best["esr"]
 
 
-def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpoint, log, limit, stop_at=None):
+def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpoint, log, limit, stop_at=None,
+             incumbent=None):
     """Leaves the kept weights in `net`; returns (final alias weight, CPU seconds spent
     over all resumes, steps done, whether the run is finished). `limit` is the
     held-out error a kept checkpoint may have. Once the clock passes `stop_at`
-    (seconds since the epoch) it saves its state and stops early."""
+    (seconds since the epoch) it saves its state and stops early. `incumbent`: the
+    weights a restarted run must beat."""
     batches = training.ProgrammeBatches(data, net, settings)
     validation = sine_loss.batch(sine_loss.validation_points())
 
@@ -97,10 +104,15 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
         scheduler.load_state_dict(state["scheduler"])
         rng.bit_generator.state = state["rng"]
         first, seconds, best, limit = state["step"] + 1, state["seconds"], state["best"], state["limit"]
-        alias_weight = state["alias_weight"]
+        alias_weight, steering = state["alias_weight"], state.get("steering", True)
         log("    resumed at step %d" % first)
     else:
+        start = net.flat_weights().clone()
+        if incumbent is not None:
+            net.load_flat_weights(incumbent)
         best = dict(evaluate(), weights=net.flat_weights().clone())
+        net.load_flat_weights(start)
+        steering = incumbent is None
         alias_weight = settings.alias_weight_start(sine_loss.against_stage)
         log("    start  %s  (held-out limit %.5f)" % (describe(best), limit))
         first, seconds = 1, 0.0
@@ -110,7 +122,7 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
         _save(checkpoint, {"step": step, "weights": net.flat_weights().clone(),
                            "optimiser": optimiser.state_dict(), "scheduler": scheduler.state_dict(),
                            "rng": rng.bit_generator.state, "seconds": time.process_time() - started, "best": best,
-                           "limit": limit, "alias_weight": alias_weight})
+                           "limit": limit, "alias_weight": alias_weight, "steering": steering})
 
     for step in range(first, steps + 1):
         x, y = batches.draw(rng)
@@ -127,9 +139,10 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
                 best = dict(result, weights=net.flat_weights().clone())
             log("    step %d  loss %.5f  %s  alias weight %.3g%s"
                 % (step, loss.item(), describe(result), alias_weight, "  kept" if kept else ""))
-            if result["esr"] > limit:
+            steering = steering or result["esr"] <= limit
+            if steering and result["esr"] > limit:
                 alias_weight = max(LIGHTEST_ALIAS_WEIGHT, alias_weight * WEIGHT_DOWN)
-            elif result["esr"] < LIMIT_HEADROOM * limit:
+            elif steering and result["esr"] < LIMIT_HEADROOM * limit:
                 alias_weight *= WEIGHT_UP
             save(step)
         elif out_of_time:

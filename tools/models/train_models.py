@@ -54,7 +54,7 @@ TORCH_THREADS = 3
 # BUS's NORMAL and HIGH transformers while NORMAL's response strays from HIGH's.
 # From the seventh, each sine's spurs count against the teacher's own; from the
 # eighth the rate is halved (see Settings).
-FINETUNE_ROUND = 11
+FINETUNE_ROUND = 12
 
 # What the BUS's NORMAL transformer aims at through the BUS: its response within this
 # many dB of HIGH's from 20 Hz to 20 kHz, and THD at -24 dBFS at least this many dB
@@ -119,6 +119,13 @@ class Settings:
         if self.quick:
             return 3
         return 1000 if warm else 2000
+
+    def restart_steps(self, warm):
+        """Steps of a restarted run: a fresh 48 kHz start gets what its first training
+        had with both refinements, a 96 kHz one from the 48 kHz weights twice its first run."""
+        if self.quick:
+            return 3
+        return 2000 if warm else 4000
 
     def finetune_steps(self, plan, channels):
         """Fine-tuning steps: the most for the BUS transformer, which also learns its
@@ -342,7 +349,12 @@ def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, st
     its new entry and whether the run is finished."""
     fs = plan.rate
     dilations = a2net.dilations_for_rate(fs)
+    # A restarted run learns from other weights than the file's, which stay its teacher.
+    restart = start.get("restart")
+    own = start["teacher"] if restart else start["weights"]
     net = a2net.A2Net(channels, dilations)
+    net.load_flat_weights(own)
+    before = measure.esr(data.heldout_target, measure.run_network(net, data.heldout_input))
     net.load_flat_weights(start["weights"])
     check_against_literal(net, fs)
     if plan.is_bus:
@@ -350,28 +362,31 @@ def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, st
         targets = antialias.StageTargets(STAGES[plan.stage], fs)
     else:
         teacher = a2net.A2Net(channels, dilations)
-        teacher.load_flat_weights(start["weights"])
+        teacher.load_flat_weights(own)
         teacher.requires_grad_(False)
         aim = aliasing.PRE_AIMS[PRE_QUALITY_OF_RATE[fs]]
         targets = antialias.TeacherTargets(teacher, 10.0 ** ((aim - settings.spur_floor_below_aim_db) / 10.0))
     previous = start["entry"]
-    before = measure.esr(data.heldout_target, measure.run_network(net, data.heldout_input))
-    steps = settings.finetune_steps(plan, channels)
-    learning_rate = settings.finetune_learning_rate
+    if restart:
+        steps = settings.restart_steps(restart == "warm")
+        learning_rate = settings.learning_rate
+    else:
+        steps = settings.finetune_steps(plan, channels)
+        learning_rate = settings.finetune_learning_rate
     earlier = previous.get("finetune", {"heldout_esr_before": before, "steps": 0, "seconds": 0.0, "passes": 0})
     passes = earlier.get("passes", 1) + 1
     sine_loss = antialias.SineLoss(targets, fs, aliasing.levels_for(plan.is_bus))
     if plan.is_bus:
         sine_loss = antialias.WithLowEnd(sine_loss, targets)
     number = start.get("round", 2)
-    log("%d channels: held-out ESR %.5f, fine-tuning pass %d (round %d), %d steps"
-        % (channels, before, passes, number, steps))
+    log("%d channels: held-out ESR %.5f, fine-tuning pass %d (round %d%s), %d steps"
+        % (channels, before, passes, number, ", restarted %s" % restart if restart else "", steps))
     # Every round keeps the held-out error within its margin of the error before any
     # fine-tuning, so rounds do not add up.
     limit = finetune.esr_limit(earlier["heldout_esr_before"], settings.esr_margin)
     alias_weight, seconds, done, finished = finetune.finetune(
         net, sine_loss, data, settings, steps, learning_rate, plan.seed("finetune%d/%d" % (channels, passes)),
-        checkpoint, log, limit, stop_at)
+        checkpoint, log, limit, stop_at, own if restart else None)
     heldout = measure.esr(data.heldout_target, measure.run_network(net, data.heldout_input))
     entry = dict(previous, heldout_esr=heldout, loudness=measure.loudness(net, fs), gain=measure.gain(net, fs))
     entry["finetune"] = {
@@ -381,6 +396,8 @@ def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, st
         "learning_rate": learning_rate, "sine_weight": settings.sine_weight,
         "alias_weight_start": settings.alias_weight_start(plan.is_bus), "alias_weight_end": alias_weight,
         "targets": "stage" if plan.is_bus else "teacher"}
+    if restart:
+        entry["finetune"]["restart"] = restart
     log("%d channels %s after %d steps in %.0f CPU s, held-out ESR %.5f (was %.5f)"
         % (channels, "fine-tuned" if finished else "stopped", done, seconds, heldout, before))
     return net, entry, finished
@@ -399,7 +416,7 @@ def finetune_job(job):
     file, its engine-check vectors and its record with it (the other submodel as the
     file holds it). Past `stop_at` a job saves its state in `work_dir`, writes the
     weights it has kept so far and ends; the next run resumes it there."""
-    plan, channels, number, settings, out_dir, reference_dir, work_dir, stop_at = job
+    plan, channels, number, restart, settings, out_dir, reference_dir, work_dir, stop_at = job
 
     def log(text, prefix="%s/%d" % (plan.stem, channels)):
         print("[%s] %s" % (prefix, text.strip()), flush=True)
@@ -426,8 +443,11 @@ def finetune_job(job):
         if past_stop:
             log("not started: past the stopping time")
             return
-        start = {"weights": modelfile.submodel_weights(current_file(), index)[0], "entry": previous,
-                 "round": number}
+        own = modelfile.submodel_weights(current_file(), index)[0]
+        start = {"weights": own, "entry": previous, "round": number}
+        if restart:
+            start.update(weights=restart_weights(plan, channels, out_dir), teacher=own,
+                         restart="warm" if plan.rate == 96000 else "fresh")
         os.makedirs(work_dir, exist_ok=True)
         torch.save(start, start_path + ".tmp")
         os.replace(start_path + ".tmp", start_path)
@@ -456,6 +476,19 @@ def finetune_job(job):
             os.remove(start_path)
     finally:
         os.close(folder)
+
+
+def restart_weights(plan, channels, out_dir):
+    """Where a restarted submodel starts: a 96 kHz one from its 48 kHz file's weights
+    (as its first training did), a 48 kHz one from fresh ones."""
+    index = SUBMODEL_CHANNELS.index(channels)
+    if plan.rate == 96000:
+        sibling = [p for p in plans() if p.stage == plan.stage and p.rate == 48000][0]
+        with open(os.path.join(out_dir, sibling.folder, sibling.file_name)) as f:
+            return modelfile.submodel_weights(json.load(f), index)[0]
+    net = a2net.A2Net(channels, a2net.dilations_for_rate(plan.rate))
+    net.initialise(torch.Generator().manual_seed(plan.seed("restart%d" % channels)))
+    return net.flat_weights().clone()
 
 
 def load_records(out_dir):
@@ -529,6 +562,10 @@ def main():
     parser.add_argument("--stop-at", metavar="HH:MM",
                         help="with --finetune: save the state and end at this UTC time (today, or tomorrow "
                              "when it has passed); a new run resumes there")
+    parser.add_argument("--restart", action="store_true",
+                        help="with --finetune: train the chosen files' 8-channel submodels anew in this round (the "
+                             "48 kHz ones from fresh weights, the 96 kHz ones from their 48 kHz file's), with the "
+                             "file's own weights as the teacher and as the weights to beat")
     args = parser.parse_args()
 
     settings = Settings(args.quick)
@@ -553,10 +590,14 @@ def main():
         submodels = sorted(((plan, c) for plan in chosen for c in SUBMODEL_CHANNELS),
                            key=lambda job: finetune_priority(job[0], job[1], latest))
         stop_at = stopping_time(args.stop_at) if args.stop_at else None
+        def number(plan, channels):
+            if args.restart:
+                return FINETUNE_ROUND if channels == 8 else None
+            entry = records[plan.file_name]["submodels"][SUBMODEL_CHANNELS.index(channels)]
+            return round_to_run(entry, plan, channels, through)
+
         work, jobs = finetune_job, [
-            (plan, c, round_to_run(records[plan.file_name]["submodels"][SUBMODEL_CHANNELS.index(c)], plan, c,
-                                   through),
-             settings, out_dir, reference_dir, work_dir, stop_at)
+            (plan, c, number(plan, c), args.restart, settings, out_dir, reference_dir, work_dir, stop_at)
             for plan, c in submodels]
     else:
         devices = {}

@@ -1,0 +1,103 @@
+"""Tests of what the fine-tuning loop keeps and how it steers the alias weight, on
+a one-weight network whose error and spurs are worked out by hand.
+
+    /usr/bin/python3 -m unittest discover -s tools/models -p 'test_*.py'
+"""
+
+import os
+import tempfile
+import unittest
+
+import numpy as np
+import torch
+
+import finetune
+from train_models import Settings
+
+# Small enough that the weight stays where it starts over a few steps.
+STILL_RATE = 1e-9
+STEPS = 4
+LIMIT = 0.01
+
+
+class Gain(torch.nn.Module):
+    """y = g x: against the target x its error-to-signal ratio is (1 - g)^2."""
+
+    prewarm_count = 0
+
+    def __init__(self, gain):
+        super().__init__()
+        self.gain = torch.nn.Parameter(torch.tensor([gain]))
+
+    def forward(self, x):
+        return self.gain * x
+
+    def flat_weights(self):
+        return self.gain.detach().clone()
+
+    def load_flat_weights(self, weights):
+        with torch.no_grad():
+            self.gain.copy_(weights)
+
+
+class GainSpurs:
+    """A sine loss whose spur term is g^2, so a quieter network aliases less."""
+
+    against_stage = False
+
+    def random_points(self, rng, count):
+        return []
+
+    def batch(self, points):
+        return None
+
+    def validation_points(self):
+        return []
+
+    def __call__(self, net, batch):
+        zero = torch.zeros(())
+        return zero, (net.gain ** 2).sum(), zero
+
+    def worst_spur(self, net, batch):
+        return float(net.gain.item() ** 2)
+
+
+class Identity:
+    """Programme signals whose target is their input."""
+
+    def __init__(self):
+        noise = np.random.default_rng(1).standard_normal(4096)
+        self.train_input = self.train_target = noise
+        self.heldout_input = self.heldout_target = noise
+
+
+class KeptWeights(unittest.TestCase):
+    def test_kept_weights_and_steering(self):
+        settings = Settings(quick=True)
+        start_weight = settings.alias_weight_start(False)
+        cases = [
+            # (incumbent, student's start, kept gain, alias weight at the end)
+            # A restart that never comes within the limit keeps the file's weights and
+            # leaves its alias weight alone.
+            (1.0, -3.0, 1.0, start_weight),
+            # An ordinary run above its limit keeps its least error and lowers the weight
+            # at each of its two evaluations.
+            (None, -3.0, -3.0, start_weight * finetune.WEIGHT_DOWN ** 2),
+            # A restart within the limit (error 0.0025) with less spur (0.9025 < 1) wins;
+            # being well within it, its weight rises.
+            (1.0, 0.95, 0.95, start_weight * finetune.WEIGHT_UP ** 2),
+        ]
+        for incumbent, start, kept, weight in cases:
+            with self.subTest(incumbent=incumbent, start=start), tempfile.TemporaryDirectory() as folder:
+                net = Gain(start)
+                weights = None if incumbent is None else torch.tensor([incumbent])
+                alias_weight, _, done, finished = finetune.finetune(
+                    net, GainSpurs(), Identity(), settings, STEPS, STILL_RATE, 7,
+                    os.path.join(folder, "checkpoint.pt"), lambda text: None, LIMIT, incumbent=weights)
+                self.assertAlmostEqual(net.gain.item(), kept, places=5)
+                self.assertAlmostEqual(alias_weight, weight, places=9)
+                self.assertEqual((done, finished), (STEPS, True))
+
+
+if __name__ == "__main__":
+    unittest.main()
