@@ -18,9 +18,10 @@ teacher the spur term, against the reference stage the worst spur with the
 harmonic and distortion terms.
 
 A restarted run (`incumbent` given) starts from other weights than the file's,
-such as fresh ones, and must beat the file's own: they are the first kept, and the
-alias weight is steered only once the held-out error has come within the limit
-(a fresh start is far above it for its first thousand steps).
+such as fresh ones, and must beat the file's own: they are the first kept. Its
+alias weight starts at the lightest, so that it rises only once the held-out error
+has come within the limit: a fresh start lies far above it for its first thousand
+steps, and a heavier weight there kept it from ever coming within it.
 
 The whole state is saved at every evaluation, and when the run reaches its stopping
 time, so a stopped run continues from there with the same result.
@@ -104,7 +105,7 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
         scheduler.load_state_dict(state["scheduler"])
         rng.bit_generator.state = state["rng"]
         first, seconds, best, limit = state["step"] + 1, state["seconds"], state["best"], state["limit"]
-        alias_weight, steering = state["alias_weight"], state.get("steering", True)
+        alias_weight = state["alias_weight"]
         log("    resumed at step %d" % first)
     else:
         start = net.flat_weights().clone()
@@ -112,8 +113,7 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
             net.load_flat_weights(incumbent)
         best = dict(evaluate(), weights=net.flat_weights().clone())
         net.load_flat_weights(start)
-        steering = incumbent is None
-        alias_weight = settings.alias_weight_start(sine_loss.against_stage)
+        alias_weight = settings.alias_weight_start(sine_loss.against_stage, restart=incumbent is not None)
         log("    start  %s  (held-out limit %.5f)" % (describe(best), limit))
         first, seconds = 1, 0.0
     started = time.process_time() - seconds  # CPU time: the machine is shared
@@ -122,7 +122,7 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
         _save(checkpoint, {"step": step, "weights": net.flat_weights().clone(),
                            "optimiser": optimiser.state_dict(), "scheduler": scheduler.state_dict(),
                            "rng": rng.bit_generator.state, "seconds": time.process_time() - started, "best": best,
-                           "limit": limit, "alias_weight": alias_weight, "steering": steering})
+                           "limit": limit, "alias_weight": alias_weight})
 
     for step in range(first, steps + 1):
         x, y = batches.draw(rng)
@@ -139,10 +139,9 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
                 best = dict(result, weights=net.flat_weights().clone())
             log("    step %d  loss %.5f  %s  alias weight %.3g%s"
                 % (step, loss.item(), describe(result), alias_weight, "  kept" if kept else ""))
-            steering = steering or result["esr"] <= limit
-            if steering and result["esr"] > limit:
+            if result["esr"] > limit:
                 alias_weight = max(LIGHTEST_ALIAS_WEIGHT, alias_weight * WEIGHT_DOWN)
-            elif steering and result["esr"] < LIMIT_HEADROOM * limit:
+            elif result["esr"] < LIMIT_HEADROOM * limit:
                 alias_weight *= WEIGHT_UP
             save(step)
         elif out_of_time:

@@ -75,17 +75,18 @@ class KeptWeights(unittest.TestCase):
     def test_kept_weights_and_steering(self):
         settings = Settings(quick=True)
         start_weight = settings.alias_weight_start(False)
+        restart_weight = finetune.LIGHTEST_ALIAS_WEIGHT
         cases = [
             # (incumbent, student's start, kept gain, alias weight at the end)
             # A restart that never comes within the limit keeps the file's weights and
-            # leaves its alias weight alone.
-            (1.0, -3.0, 1.0, start_weight),
+            # leaves its alias weight at the lightest.
+            (1.0, -3.0, 1.0, restart_weight),
             # An ordinary run above its limit keeps its least error and lowers the weight
             # at each of its two evaluations.
             (None, -3.0, -3.0, start_weight * finetune.WEIGHT_DOWN ** 2),
             # A restart within the limit (error 0.0025) with less spur (0.9025 < 1) wins;
             # being well within it, its weight rises.
-            (1.0, 0.95, 0.95, start_weight * finetune.WEIGHT_UP ** 2),
+            (1.0, 0.95, 0.95, restart_weight * finetune.WEIGHT_UP ** 2),
         ]
         for incumbent, start, kept, weight in cases:
             with self.subTest(incumbent=incumbent, start=start), tempfile.TemporaryDirectory() as folder:

@@ -111,7 +111,10 @@ class Settings:
         # Share of its held-out error a submodel may give up for less aliasing.
         self.esr_margin = 0.1
 
-    def alias_weight_start(self, against_stage):
+    def alias_weight_start(self, against_stage, restart=False):
+        """A restarted run learns the programme first (see finetune.py)."""
+        if restart:
+            return finetune.LIGHTEST_ALIAS_WEIGHT
         return self.stage_alias_weight if against_stage else self.alias_weight
 
     def steps(self, warm):
@@ -394,7 +397,7 @@ def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, st
         "round": number, "passes": passes, "finished": finished,
         "steps": earlier["steps"] + done, "seconds": round(earlier["seconds"] + seconds, 1),
         "learning_rate": learning_rate, "sine_weight": settings.sine_weight,
-        "alias_weight_start": settings.alias_weight_start(plan.is_bus), "alias_weight_end": alias_weight,
+        "alias_weight_start": settings.alias_weight_start(plan.is_bus, restart=bool(restart)), "alias_weight_end": alias_weight,
         "targets": "stage" if plan.is_bus else "teacher"}
     if restart:
         entry["finetune"]["restart"] = restart
