@@ -18,9 +18,9 @@ teacher the spur term, against the reference stage the worst spur with the
 harmonic and distortion terms.
 
 A restarted run (`incumbent` given) starts from other weights than the file's,
-such as fresh ones, and must beat the file's own: they are the first kept. Its
+such as the other rate's, and must beat the file's own: they are the first kept. Its
 alias weight starts at the lightest, so that it rises only once the held-out error
-has come within the limit: a fresh start lies far above it for its first thousand
+has come within the limit: a new start lies far above it for its first hundreds of
 steps, and a heavier weight there kept it from ever coming within it.
 
 The whole state is saved at every evaluation, and when the run reaches its stopping

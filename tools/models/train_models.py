@@ -124,8 +124,9 @@ class Settings:
         return 1000 if warm else 2000
 
     def restart_steps(self, warm):
-        """Steps of a restarted run: a fresh 48 kHz start gets what its first training
-        had with both refinements, a 96 kHz one from the 48 kHz weights twice its first run."""
+        """Steps of a restarted run: one from the other rate's weights twice the 96 kHz
+        files' first run; a fresh start (earlier runs) what the 48 kHz files' first
+        training had with both refinements."""
         if self.quick:
             return 3
         return 2000 if warm else 4000
@@ -449,8 +450,7 @@ def finetune_job(job):
         own = modelfile.submodel_weights(current_file(), index)[0]
         start = {"weights": own, "entry": previous, "round": number}
         if restart:
-            start.update(weights=restart_weights(plan, channels, out_dir), teacher=own,
-                         restart="warm" if plan.rate == 96000 else "fresh")
+            start.update(weights=restart_weights(plan, channels, out_dir), teacher=own, restart="warm")
         os.makedirs(work_dir, exist_ok=True)
         torch.save(start, start_path + ".tmp")
         os.replace(start_path + ".tmp", start_path)
@@ -482,16 +482,14 @@ def finetune_job(job):
 
 
 def restart_weights(plan, channels, out_dir):
-    """Where a restarted submodel starts: a 96 kHz one from its 48 kHz file's weights
-    (as its first training did), a 48 kHz one from fresh ones."""
+    """Where a restarted submodel starts: from its file's sibling at the other rate
+    (as the 96 kHz files' first training started from the 48 kHz ones), both rates'
+    networks having the same weights; a fresh 48 kHz start did not come within its
+    error limit in 4000 steps."""
     index = SUBMODEL_CHANNELS.index(channels)
-    if plan.rate == 96000:
-        sibling = [p for p in plans() if p.stage == plan.stage and p.rate == 48000][0]
-        with open(os.path.join(out_dir, sibling.folder, sibling.file_name)) as f:
-            return modelfile.submodel_weights(json.load(f), index)[0]
-    net = a2net.A2Net(channels, a2net.dilations_for_rate(plan.rate))
-    net.initialise(torch.Generator().manual_seed(plan.seed("restart%d" % channels)))
-    return net.flat_weights().clone()
+    sibling = [p for p in plans() if p.stage == plan.stage and p.rate != plan.rate][0]
+    with open(os.path.join(out_dir, sibling.folder, sibling.file_name)) as f:
+        return modelfile.submodel_weights(json.load(f), index)[0]
 
 
 def load_records(out_dir):
@@ -566,9 +564,9 @@ def main():
                         help="with --finetune: save the state and end at this UTC time (today, or tomorrow "
                              "when it has passed); a new run resumes there")
     parser.add_argument("--restart", action="store_true",
-                        help="with --finetune: train the chosen files' 8-channel submodels anew in this round (the "
-                             "48 kHz ones from fresh weights, the 96 kHz ones from their 48 kHz file's), with the "
-                             "file's own weights as the teacher and as the weights to beat")
+                        help="with --finetune: train the chosen files' 8-channel submodels anew in this round, from "
+                             "their file's at the other rate, with the file's own weights as the teacher and as the "
+                             "weights to beat")
     args = parser.parse_args()
 
     settings = Settings(args.quick)
