@@ -123,13 +123,10 @@ class Settings:
             return 3
         return 1000 if warm else 2000
 
-    def restart_steps(self, warm):
-        """Steps of a restarted run: one from the other rate's weights twice the 96 kHz
-        files' first run; a fresh start (earlier runs) what the 48 kHz files' first
-        training had with both refinements."""
-        if self.quick:
-            return 3
-        return 2000 if warm else 4000
+    def restart_steps(self):
+        """Steps of a restarted run, from the other rate's weights: twice the 96 kHz
+        files' first run."""
+        return 3 if self.quick else 2000
 
     def finetune_steps(self, plan, channels):
         """Fine-tuning steps: the most for the BUS transformer, which also learns its
@@ -372,7 +369,7 @@ def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, st
         targets = antialias.TeacherTargets(teacher, 10.0 ** ((aim - settings.spur_floor_below_aim_db) / 10.0))
     previous = start["entry"]
     if restart:
-        steps = settings.restart_steps(restart == "warm")
+        steps = settings.restart_steps()
         learning_rate = settings.learning_rate
     else:
         steps = settings.finetune_steps(plan, channels)
@@ -398,7 +395,8 @@ def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, st
         "round": number, "passes": passes, "finished": finished,
         "steps": earlier["steps"] + done, "seconds": round(earlier["seconds"] + seconds, 1),
         "learning_rate": learning_rate, "sine_weight": settings.sine_weight,
-        "alias_weight_start": settings.alias_weight_start(plan.is_bus, restart=bool(restart)), "alias_weight_end": alias_weight,
+        "alias_weight_start": settings.alias_weight_start(plan.is_bus, restart=bool(restart)),
+        "alias_weight_end": alias_weight,
         "targets": "stage" if plan.is_bus else "teacher"}
     if restart:
         entry["finetune"]["restart"] = restart
