@@ -40,7 +40,9 @@ LOW_PERIODS = {48000: 4801, 96000: 9601}
 LOW_BAND_HZ = (20.0, BOTTOM_FREQUENCY_HZ)
 LOW_SINES = 4
 LOW_VALIDATION_HZ = [20.0, 40.0, 70.0]
-# Training levels fall on this grid (dB), so the reference stage's responses can be kept.
+# Against the reference stage, training levels fall on this grid (dB), so the stage's
+# responses can be kept. Against the teacher they are drawn from the whole range: a
+# model's spurs can peak within a dB of level, between two steps of the grid.
 LEVEL_STEP_DB = 2.0
 # Order of the power means over a sine's audible aliases and over the sines: a spur
 # 10 dB louder than another weighs 10^4 times as much, so the loss follows the worst
@@ -169,9 +171,13 @@ class SineLoss:
         highest = int(self.band_hz[1] * self.period / self.fs)
         loudest = max(self.levels)
         steps = int(math.ceil((loudest - self.quietest_db) / LEVEL_STEP_DB))
-        return [(int(rng.integers(lowest, highest + 1)),
-                 min(loudest, self.quietest_db + LEVEL_STEP_DB * int(rng.integers(0, steps + 1))))
-                for _ in range(count)]
+
+        def level():
+            if not self.against_stage:
+                return float(rng.uniform(self.quietest_db, loudest))
+            return min(loudest, self.quietest_db + LEVEL_STEP_DB * int(rng.integers(0, steps + 1)))
+
+        return [(int(rng.integers(lowest, highest + 1)), level()) for _ in range(count)]
 
     def batch(self, points):
         """Inputs, target spectra, harmonic and audible-alias masks, and the cycle

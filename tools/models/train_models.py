@@ -53,8 +53,9 @@ TORCH_THREADS = 3
 # plug-ins: the PRE's played submodels whose preamp aliases above its aim, and the
 # BUS's NORMAL and HIGH transformers while NORMAL's response strays from HIGH's.
 # From the seventh, each sine's spurs count against the teacher's own; from the
-# eighth the rate is halved (see Settings).
-FINETUNE_ROUND = 12
+# eighth the rate is halved (see Settings); from the thirteenth, sines against the
+# teacher take any level of their range, not only the 2 dB grid.
+FINETUNE_ROUND = 13
 
 # What the BUS's NORMAL transformer aims at through the BUS: its response within this
 # many dB of HIGH's from 20 Hz to 20 kHz, and THD at -24 dBFS at least this many dB
@@ -124,9 +125,10 @@ class Settings:
         return 1000 if warm else 2000
 
     def restart_steps(self):
-        """Steps of a restarted run, from the other rate's weights: twice the 96 kHz
-        files' first run."""
-        return 3 if self.quick else 2000
+        """Steps of a restarted run, from the other rate's weights: as many as the 48 kHz
+        files' first run with both its refinements. At 2000, restarts of GR's 96 kHz and
+        4K's 48 kHz files ended above their held-out limit with their error still falling."""
+        return 3 if self.quick else 4000
 
     def finetune_steps(self, plan, channels):
         """Fine-tuning steps: the most for the BUS transformer, which also learns its
@@ -598,15 +600,19 @@ def main():
         work, jobs = finetune_job, [
             (plan, c, number(plan, c), args.restart, settings, out_dir, reference_dir, work_dir, stop_at)
             for plan, c in submodels]
+        # A skipped submodel takes no thread: one file's played submodel gets them all.
+        busy = sum(1 for plan, c, n, *_ in jobs
+                   if n is not None or os.path.exists(state_paths(work_dir, plan, c)[1]))
     else:
         devices = {}
         for plan in chosen:
             devices.setdefault(plan.stage, []).append(plan)
         work, jobs = make_device, [(group, settings, out_dir, reference_dir) for group in devices.values()]
+        busy = len(jobs)
     # Small convolutions gain little from threads; jobs in parallel use the allowed
     # threads far better.
     threads = max(1, args.threads)
-    processes = max(1, min(args.jobs, threads, len(jobs)))
+    processes = max(1, min(args.jobs, threads, busy))
     if processes == 1:
         worker_setup(threads)
         for job in jobs:
