@@ -128,7 +128,7 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
         x, y = batches.draw(rng)
         sines = sine_loss.batch(sine_loss.random_points(rng, settings.sine_batch))
         harmonic, spurs, distortion = sine_loss(net, sines)
-        loss = training.batch_esr(net(x), y) + settings.sine_weight * (
+        loss = batches.signal_error(net(x), y) + settings.sine_weight * (
             harmonic + alias_weight * (spurs + settings.distortion_weight * distortion))
         training.take_step(net, loss, optimiser, scheduler)
         out_of_time = stop_at is not None and time.time() >= stop_at and step < steps

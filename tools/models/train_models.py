@@ -54,8 +54,10 @@ TORCH_THREADS = 3
 # BUS's NORMAL and HIGH transformers while NORMAL's response strays from HIGH's.
 # From the seventh, each sine's spurs count against the teacher's own; from the
 # eighth the rate is halved (see Settings); from the thirteenth, sines against the
-# teacher take any level of their range, not only the 2 dB grid.
-FINETUNE_ROUND = 13
+# teacher take any level of their range, not only the 2 dB grid; from the fourteenth,
+# the programme's error is relative to the whole signal's energy, as the held-out
+# error is.
+FINETUNE_ROUND = 14
 
 # What the BUS's NORMAL transformer aims at through the BUS: its response within this
 # many dB of HIGH's from 20 Hz to 20 kHz, and THD at -24 dBFS at least this many dB
