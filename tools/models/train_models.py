@@ -56,8 +56,8 @@ TORCH_THREADS = 3
 # eighth the rate is halved (see Settings); from the thirteenth, sines against the
 # teacher take any level of their range, not only the 2 dB grid; from the fourteenth,
 # the programme's error is relative to the whole signal's energy, as the held-out
-# error is.
-FINETUNE_ROUND = 14
+# error is; from the fifteenth, restarts run 8000 steps.
+FINETUNE_ROUND = 15
 
 # What the BUS's NORMAL transformer aims at through the BUS: its response within this
 # many dB of HIGH's from 20 Hz to 20 kHz, and THD at -24 dBFS at least this many dB
@@ -128,9 +128,10 @@ class Settings:
 
     def restart_steps(self):
         """Steps of a restarted run, from the other rate's weights: as many as the 48 kHz
-        files' first run with both its refinements. At 2000, restarts of GR's 96 kHz and
-        4K's 48 kHz files ended above their held-out limit with their error still falling."""
-        return 3 if self.quick else 4000
+        files' first run with both its refinements, twice over: at 2000, restarts of GR's
+        96 kHz and 4K's 48 kHz files ended above their held-out limit with their error
+        still falling, and at 4000 4K's still did."""
+        return 3 if self.quick else 8000
 
     def finetune_steps(self, plan, channels):
         """Fine-tuning steps: the most for the BUS transformer, which also learns its
