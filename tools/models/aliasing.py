@@ -13,40 +13,54 @@ import math
 import numpy as np
 
 # Period lengths of the test sines: primes, about 10 Hz of resolution at each rate.
-MEASURE_PERIODS = {48000: 4801, 96000: 9601}
+MEASURE_PERIODS = {44100: 4409, 48000: 4801, 96000: 9601}
 # Frequencies up to 17 kHz at 48 kHz and 34 kHz at 96 kHz, where the loudest
 # harmonics fold back.
 MEASURE_FREQUENCIES = {48000: [1000.0 + 2000.0 * i for i in range(9)],
                        96000: [2000.0 + 4000.0 * i for i in range(9)]}
-# The points at which the PRE's aliasing is measured, at a 48 kHz host: sines at
-# these frequencies and peak levels into each preamp (choice labels), at each
-# quality, with and without Input +12.
+# The cells at which the PRE's aliasing is measured: each test tone at each peak level
+# into each preamp (choice labels), at each quality, with and without Input +12, at
+# both common host rates.
 PRE_FREQUENCIES = [5000.0, 9000.0, 13000.0, 17000.0]
 PRE_PREAMPS = ["12", "TR", "GR", "P1", "73", "25", "RED", "4K"]
-PRE_QUALITIES = {"ECO": ["Eco Quality=On"], "NORMAL": [], "HIGH": ["Realtime Neural Quality=HIGH"]}
+# The host's arguments per quality: HIGH as a bounce renders it.
+PRE_QUALITIES = {"ECO": ["--param", "Eco Quality=On"], "NORMAL": [], "HIGH": ["--offline"]}
 # ECO plays no model: what the rest of the PRE aliases on its own. The worst spur
-# each model quality aims at through the PRE.
+# each model quality aims at through the PRE (NORMAL's with a decibel of margin over
+# the -40 dBc it must not pass).
 PRE_MODEL_OFF = "ECO"
-PRE_AIMS = {"NORMAL": -40.0, "HIGH": -50.0}
+PRE_AIMS = {"NORMAL": -41.0, "HIGH": -50.0}
 PRE_TONE_LEVELS = [-6.0, 0.0]
-PRE_INPUTS = {"": [], ", Input +12": ["Input=12"]}
+PRE_INPUTS = {"": [], ", Input +12": ["--param", "Input=12"]}
+PRE_HOST_RATES = [44100, 48000]
 
 
-def pre_settings():
-    """{label: (quality, tone peak dBFS, parameters)} of every measured setting,
-    labelled such as "NORMAL 0 dBFS" or "HIGH -6 dBFS, Input +12"."""
-    settings = {}
-    for quality, quality_params in PRE_QUALITIES.items():
+def pre_renders():
+    """{label: (quality, tone peak dBFS, host rate, host arguments)} of every render
+    through the PRE, each playing every test tone in turn, labelled such as
+    "HIGH 0 dBFS, Input +12, 44.1 kHz"."""
+    renders = {}
+    for quality, quality_args in PRE_QUALITIES.items():
         for level in PRE_TONE_LEVELS:
-            for suffix, input_params in PRE_INPUTS.items():
-                settings["%s %g dBFS%s" % (quality, level, suffix)] = (quality, level, quality_params + input_params)
-    return settings
+            for suffix, input_args in PRE_INPUTS.items():
+                for rate in PRE_HOST_RATES:
+                    label = "%s %g dBFS%s, %g kHz" % (quality, level, suffix, rate / 1000.0)
+                    renders[label] = (quality, level, rate, quality_args + input_args)
+    return renders
+
+
+def pre_cell(render_label, frequency):
+    """The label of one tone's cell in a render: "HIGH 13 kHz 0 dBFS, Input +12, 48 kHz".
+    Only the quality comes first, so a cell's ECO counterpart differs in it alone."""
+    quality, rest = render_label.split(" ", 1)
+    return "%s %g kHz %s" % (quality, frequency / 1000.0, rest)
 
 
 def worst_at_quality(entry, quality, aim=None):
-    """The worst spur (dBc) over a preamp's measured settings at one quality, or None.
-    With `aim`, only over the settings where the PRE without its model stays below
-    it: where the rest of the PRE aliases above the aim, no model can meet it."""
+    """The worst spur (dBc) over a preamp's measured cells (or, in older records,
+    settings) at one quality, or None. With `aim`, only over the cells where the PRE
+    without its model stays below it: where the rest of the PRE aliases above the aim
+    at that very tone, level, Input and rate, no model can meet it there."""
     values = []
     for setting, spur in (entry or {}).items():
         if not setting.startswith(quality + " "):

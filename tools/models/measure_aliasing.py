@@ -36,8 +36,6 @@ BUILD = os.path.join(REPO, "build")
 SETTLE_SECONDS = 0.2
 SUBMODEL_SIZES = {3: 0.0, 8: 1.0}
 
-# The PRE at a 48 kHz host.
-PRE_RATE = 48000
 # Long enough for the PRE's model fade-in, smoothers and level detectors to settle.
 PRE_TONE_SECONDS = 1.5
 # The analysed period ends this many frames before its tone leaves the PRE, more
@@ -97,34 +95,36 @@ def measure_models(args):
 
 
 def measure_pre(args):
-    """Worst audible spur of each preamp at each setting, over the test tones, left channel."""
-    period = aliasing.MEASURE_PERIODS[PRE_RATE]
-    tone_frames = int(PRE_TONE_SECONDS * PRE_RATE)
-    cycles = [aliasing.cycles_for(f, PRE_RATE, period) for f in aliasing.PRE_FREQUENCIES]
+    """Worst audible spur of each preamp in each cell (tone, level, Input, host rate
+    and quality), left channel."""
     measured = {}
     with tempfile.TemporaryDirectory() as workdir:
         rendered = os.path.join(workdir, "rendered.wav")
-        sources = {}
-        for level in aliasing.PRE_TONE_LEVELS:
-            tones = np.concatenate([aliasing.sine(k, period, level, frames=tone_frames) for k in cycles])
-            sources[level] = os.path.join(workdir, "tones%+g.wav" % level)
-            write_wav(sources[level], PRE_RATE, np.stack([tones, tones], axis=1))
+        sources, cycles = {}, {}
+        for rate in aliasing.PRE_HOST_RATES:
+            period = aliasing.MEASURE_PERIODS[rate]
+            tone_frames = int(PRE_TONE_SECONDS * rate)
+            cycles[rate] = [aliasing.cycles_for(f, rate, period) for f in aliasing.PRE_FREQUENCIES]
+            for level in aliasing.PRE_TONE_LEVELS:
+                tones = np.concatenate([aliasing.sine(k, period, level, frames=tone_frames) for k in cycles[rate]])
+                sources[rate, level] = os.path.join(workdir, "tones%+g-%d.wav" % (level, rate))
+                write_wav(sources[rate, level], rate, np.stack([tones, tones], axis=1))
         for preamp in args.preamps or aliasing.PRE_PREAMPS:
             entry = {}
-            for setting, (_, level, params) in aliasing.pre_settings().items():
-                command = [args.host, "render", args.bundle, sources[level], rendered, "--rate", str(PRE_RATE),
-                           "--param", "Preamp=%s" % preamp]
-                for param in params:
-                    command += ["--param", param]
+            for render, (_, level, rate, host_args) in aliasing.pre_renders().items():
+                command = [args.host, "render", args.bundle, sources[rate, level], rendered, "--rate", str(rate),
+                           "--param", "Preamp=%s" % preamp] + host_args
                 result = subprocess.run(command, check=True, capture_output=True, text=True)
                 latency = int(json.loads(result.stdout.strip().splitlines()[-1])["latency"])
                 _, out = read_wav(rendered)
-                worst = aliasing.FLOOR_DB
-                for index, k in enumerate(cycles):
+                period = aliasing.MEASURE_PERIODS[rate]
+                tone_frames = int(PRE_TONE_SECONDS * rate)
+                for index, (frequency, k) in enumerate(zip(aliasing.PRE_FREQUENCIES, cycles[rate])):
                     end = (index + 1) * tone_frames + latency - PRE_GUARD_FRAMES
-                    worst = max(worst, aliasing.Analysis(out[end - period:end, 0], k, PRE_RATE).worst_spur_db)
-                entry[setting] = round(worst, 2)
-                print("%-4s %-26s worst spur %7.2f dBc" % (preamp, setting, worst), flush=True)
+                    spur = aliasing.Analysis(out[end - period:end, 0], k, rate).worst_spur_db
+                    cell = aliasing.pre_cell(render, frequency)
+                    entry[cell] = round(spur, 2)
+                    print("%-4s %-36s worst spur %7.2f dBc" % (preamp, cell, spur), flush=True)
             measured[preamp] = entry
     return measured
 
@@ -142,7 +142,7 @@ def main():
     models.add_argument("--folder", help="resources folder holding the files (default: the repository's)")
     models.add_argument("--only", nargs="*", default=[], help="file names to measure (default: all)")
     models.add_argument("--nam-render", default=os.path.join(BUILD, "nam-render"))
-    pre = sub.add_parser("pre", help="the built PRE at a 48 kHz host, through zarvek-host")
+    pre = sub.add_parser("pre", help="the built PRE at 44.1 and 48 kHz hosts, through zarvek-host")
     pre.add_argument("--preamps", nargs="*", default=[], help="choice labels of the preamps (default: all)")
     pre.add_argument("--host", default=os.path.join(BUILD, "zarvek-host"))
     pre.add_argument("--bundle", default=os.path.join(BUILD, "vst3", "ZARVEK PRE.vst3"))

@@ -46,13 +46,15 @@ full-scale input reaches the model at -12 dBFS with the PRE's default settings a
 
 PRE_INTRODUCTION = """## Through the PRE
 
-Worst spur between 20 Hz and 20 kHz, relative to the fundamental, over sines at 5, 9,
-13 and 17 kHz at -6 and 0 dBFS, with and without Input +12, into the built PRE at a
-48 kHz host (zarvek-host), default settings otherwise, left channel (dBc). The aims:
--40 dBc at NORMAL, -50 dBc at HIGH. ECO plays no model: it shows what the rest of
-the PRE aliases on its own. Where that is above a quality's aim (for some preamps a
-full-scale tone at Input +12), no model file can meet the aim, so the last column
-of each quality leaves those settings out.
+Worst spur between 20 Hz and 20 kHz, relative to the fundamental, through the built
+PRE (zarvek-host), default settings otherwise, left channel (dBc), over cells: a sine
+at 5, 9, 13 or 17 kHz, at -6 or 0 dBFS, with or without Input +12, at a 44.1 or
+48 kHz host (earlier labels: 48 kHz only). HIGH is measured as a bounce renders it.
+The aims: -41 dBc at NORMAL (a decibel of margin over -40), -50 dBc at HIGH. ECO
+plays no model: it shows what the rest of the PRE aliases on its own. In a cell
+where that is above a quality's aim (for some preamps a full-scale tone at Input
++12), no model file can meet the aim, so the last column of each quality leaves
+out those cells, each on its own (earlier labels: whole settings over all tones).
 """
 
 BUS_INTRODUCTION = """## Through the BUS
@@ -198,7 +200,7 @@ def _level_rows(measured):
 def _pre_rows(pre):
     model_qualities = [q for q in aliasing.PRE_QUALITIES if q != aliasing.PRE_MODEL_OFF]
     rows = ["| preamp | %s (no model) | " % aliasing.PRE_MODEL_OFF
-            + " | ".join("%s round one | after | after, where the rest is below the aim" % q
+            + " | ".join("%s round one | after | after, cell by cell where the rest is below the aim" % q
                          for q in model_qualities) + " |",
             "|---|---|" + "---|---|---|" * len(model_qualities)]
     for preamp in aliasing.PRE_PREAMPS:

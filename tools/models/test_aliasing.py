@@ -120,6 +120,35 @@ class TestPoints(unittest.TestCase):
             aliasing.cycles_for(25000.0, 48000, N48)
 
 
+class WorstThroughThePre(unittest.TestCase):
+    """A cell counts unless the PRE without its model aliases above the aim in that
+    very cell: one loud ECO cell must not hide the model's spur in its neighbours."""
+
+    def test_cells_are_left_out_one_by_one(self):
+        eco, normal = "ECO", "NORMAL"
+        high_tone, low_tone = "17 kHz 0 dBFS, Input +12, 48 kHz", "13 kHz 0 dBFS, Input +12, 48 kHz"
+        cases = [  # (ECO at the high tone, NORMAL at both tones, worst with the aim, without)
+            ({high_tone: -30.0}, {high_tone: -35.0, low_tone: -45.0}, -45.0, -35.0),
+            ({high_tone: -60.0}, {high_tone: -35.0, low_tone: -45.0}, -35.0, -35.0),
+            ({high_tone: -41.0}, {high_tone: -35.0, low_tone: -45.0}, -45.0, -35.0),  # on the aim: left out
+            ({}, {high_tone: -35.0, low_tone: -45.0}, -35.0, -35.0),  # no ECO measured: counts
+            ({high_tone: -30.0}, {high_tone: -35.0}, None, -35.0),  # nothing left
+        ]
+        for model_off, with_model, worst_within, worst in cases:
+            with self.subTest(model_off=model_off, with_model=with_model):
+                entry = {"%s %s" % (eco, cell): spur for cell, spur in model_off.items()}
+                entry.update({"%s %s" % (normal, cell): spur for cell, spur in with_model.items()})
+                self.assertEqual(aliasing.worst_at_quality(entry, normal, -41.0), worst_within)
+                self.assertEqual(aliasing.worst_at_quality(entry, normal), worst)
+
+    def test_a_cell_label_differs_from_its_eco_counterpart_only_in_the_quality(self):
+        renders = aliasing.pre_renders()
+        self.assertEqual(len(renders), 3 * 2 * 2 * 2)
+        cell = aliasing.pre_cell("HIGH 0 dBFS, Input +12, 44.1 kHz", 13000.0)
+        self.assertEqual(cell, "HIGH 13 kHz 0 dBFS, Input +12, 44.1 kHz")
+        self.assertEqual(aliasing.pre_cell("ECO 0 dBFS, Input +12, 44.1 kHz", 13000.0), "ECO" + cell[len("HIGH"):])
+
+
 class PeriodicRun(unittest.TestCase):
     def test_one_period_equals_the_steady_output_of_a_long_run(self):
         torch.manual_seed(3)
