@@ -29,9 +29,16 @@ void PreampChain::prepare (const StageSpec& spec, int quality)
     startFromParameters (quality);
     const auto chainSpec = spec.withLatency (chainLatency);
     std::apply ([&chainSpec] (auto&... stage) { prepareStages (chainSpec, stage...); }, stagesAfterModels());
+    firstPass.expect();
 }
 
 void PreampChain::reset (int quality) noexcept
+{
+    restart (quality);
+    firstPass.expect();
+}
+
+void PreampChain::restart (int quality) noexcept
 {
     startFromParameters (quality);
     models.reset();
@@ -60,6 +67,8 @@ void PreampChain::process (juce::AudioBuffer<float>& buffer, const BlockContext&
     if (n == 0 || passLength == 0)
         return;
 
+    if (firstPass.begin())
+        restart (block.quality);
     followParameters();
     PassContext context { block, n, characters.getHeardCharacter() };
     std::apply ([&] (auto&... stage) { (stage.process (buffer, context), ...); }, audioStages());
