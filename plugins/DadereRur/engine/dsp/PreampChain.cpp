@@ -70,7 +70,7 @@ void PreampChain::process (juce::AudioBuffer<float>& buffer, const BlockContext&
     if (firstPass.begin())
         restart (block.quality);
     followParameters();
-    PassContext context { block, n, characters.getHeardCharacter() };
+    PassContext context { block, n, characters.getHeardCharacter(), characters.takeoverWithin (passLength) };
     std::apply ([&] (auto&... stage) { (stage.process (buffer, context), ...); }, audioStages());
 }
 } // namespace zarvek::pre
