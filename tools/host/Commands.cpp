@@ -228,13 +228,17 @@ int runRender (const juce::String& bundle, const juce::String& input, const juce
                             { "nonFiniteSamples", analyse (rendered.audio).nonFiniteSamples },
                             { "output", output.toStdString() } };
 
-    if (options.renderTwice)
+    if (options.renderAgain > 0)
     {
         // As a host renders a project again: reset, then the same input from the start.
-        plugin->reset();
-        automation.restart();
-        const auto again = process (*plugin, signal.audio, signal.sampleRate, options, automation);
-        report["firstDifferenceAgain"] = firstDifference (rendered.audio, again.audio);
+        long long first = -1;
+        for (int again = 0; again < options.renderAgain && first < 0; ++again)
+        {
+            plugin->reset();
+            automation.restart();
+            first = firstDifference (rendered.audio, process (*plugin, signal.audio, signal.sampleRate, options, automation).audio);
+        }
+        report["firstDifferenceAgain"] = first;
     }
     plugin->releaseResources();
 

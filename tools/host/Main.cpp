@@ -19,7 +19,8 @@ constexpr const char* usage =
     "  zarvek-host render BUNDLE IN OUT.wav [--rate R] [--block N] [--param NAME=VALUE]...\n"
     "                     [--automate NAME=FROM:TO:SECONDS[@START]]... [--bypass] [--offline]\n"
     "                     [--state-in F] [--state-out F] [--count-allocations]\n"
-    "                     [--separate-buffers] [--changes-in-process] [--declared-block N] [--render-twice]\n"
+    "                     [--separate-buffers] [--changes-in-process] [--declared-block N]\n"
+    "                     [--render-twice | --render-again N]\n"
     "  zarvek-host state BUNDLE [--param NAME=VALUE]... [--normalised NAME=VALUE]... [--random-parameters SEED]\n"
     "  zarvek-host analyse FILE.wav\n"
     "  zarvek-host snapshot BUNDLE OUT.png [--size 0|1|2] [--colour-set N] [--param NAME=VALUE]...\n"
@@ -31,6 +32,7 @@ constexpr const char* usage =
 constexpr int largestSizeIndex = 2;
 constexpr int largestColourSet = 4;
 constexpr int largestSeed = 999999999; // the most the nine digits parseInteger reads allow
+constexpr int largestRepeat = 1000;
 
 struct UsageError : HostError
 {
@@ -82,7 +84,9 @@ Options parseOptions (const juce::StringArray& args, int first)
         else if (arg == "--changes-in-process")
             options.changesInProcess = true;
         else if (arg == "--render-twice")
-            options.renderTwice = true;
+            options.renderAgain = 1;
+        else if (arg == "--render-again")
+            options.renderAgain = parseInteger (valueAfter (args, i), "--render-again", 1, largestRepeat);
         else if (arg == "--declared-block")
             options.declaredBlockSize = parseInteger (valueAfter (args, i), "--declared-block", 1, largestBlock);
         else if (arg == "--automate")

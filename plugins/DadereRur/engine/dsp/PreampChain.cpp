@@ -11,7 +11,7 @@ namespace
 
 PreampChain::PreampChain (juce::AudioProcessorValueTreeState& state, MeterReadouts& readouts, GainMatchState& gainMatch,
                           const ModelStage::Files& modelFiles)
-    : parameters (state), models (modelFiles), meters (readouts, gainMatch)
+    : parameters (state), models (modelFiles), output (gainMatch), meters (readouts, gainMatch)
 {
 }
 
