@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "tools/host/controller/HandOver.h"
 #include "tools/host/editor/Embed.h"
 #include "HostError.h"
 #include "HostLimits.h"
@@ -22,6 +23,7 @@ constexpr const char* usage =
     "                     [--separate-buffers] [--changes-in-process] [--declared-block N]\n"
     "                     [--render-twice | --render-again N]\n"
     "  zarvek-host state BUNDLE [--param NAME=VALUE]... [--normalised NAME=VALUE]... [--random-parameters SEED]\n"
+    "  zarvek-host hand-over BUNDLE [--normalised NAME=VALUE]...\n"
     "  zarvek-host analyse FILE.wav\n"
     "  zarvek-host snapshot BUNDLE OUT.png [--size 0|1|2] [--colour-set N] [--param NAME=VALUE]...\n"
     "                       [--options] [--state-in F]\n"
@@ -122,6 +124,8 @@ int run (const juce::StringArray& args)
         return runRender (args[1], args[2], args[3], parseOptions (args, 4));
     if (command == "state" && args.size() >= 2)
         return runState (args[1], parseOptions (args, 2));
+    if (command == "hand-over" && args.size() >= 2)
+        return runHandOver (args[1], parseOptions (args, 2));
     if (command == "analyse" && args.size() == 2)
         return runAnalyse (args[1]);
     if (command == "snapshot" && args.size() >= 3)
