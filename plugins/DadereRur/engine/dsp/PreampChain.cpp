@@ -70,7 +70,11 @@ void PreampChain::process (juce::AudioBuffer<float>& buffer, const BlockContext&
     if (firstPass.begin())
         restart (block.quality);
     followParameters();
-    PassContext context { block, n, characters.getHeardCharacter(), characters.takeoverWithin (passLength) };
+    PassContext context;
+    context.block = block;
+    context.numChannels = n;
+    context.character = characters.getHeardCharacter();
+    context.takeover = characters.takeoverWithin (passLength);
     std::apply ([&] (auto&... stage) { (stage.process (buffer, context), ...); }, audioStages());
 }
 } // namespace zarvek::pre

@@ -51,12 +51,12 @@ void CharacterStage::startIncoming (const PassContext& context) noexcept
     priming.begin (context);
 }
 
-int CharacterStage::playIncoming (const juce::AudioBuffer<float>& pass, const PassContext& context) noexcept
+void CharacterStage::playIncoming (const juce::AudioBuffer<float>& pass, const PassContext& context) noexcept
 {
     const int n = context.numChannels, length = pass.getNumSamples();
     const int liveFrom = priming.catchUp (incomingVoice(), models);
     if (liveFrom >= length)
-        return length;
+        return;
 
     const int liveLength = length - liveFrom;
     for (int c = 0; c < n; ++c)
@@ -67,7 +67,6 @@ int CharacterStage::playIncoming (const juce::AudioBuffer<float>& pass, const Pa
     liveContext.push.inputHeat = context.push.inputHeat.from (liveFrom, length);
     liveContext.texture = context.texture.from (liveFrom, length);
     incomingVoice().process (live, n, models, liveContext);
-    return liveFrom;
 }
 
 void CharacterStage::process (juce::AudioBuffer<float>& pass, PassContext& context) noexcept

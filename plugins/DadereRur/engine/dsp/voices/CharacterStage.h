@@ -52,8 +52,9 @@ private:
     CharacterVoice& incomingVoice() noexcept { return voices[(size_t) (1 - change.getHeardVoice())]; }
     /** Starts the incoming voice from rest, to be primed, when a change begins. */
     void startIncoming (const PassContext& context) noexcept;
-    /** The incoming voice's sound of the pass from where it plays live on; returns that offset. */
-    int playIncoming (const juce::AudioBuffer<float>& pass, const PassContext& context) noexcept;
+    /** Primes the incoming voice as far as due, then plays its sound of the pass
+        into the incoming pass from where it goes on live (nothing while it is not level yet). */
+    void playIncoming (const juce::AudioBuffer<float>& pass, const PassContext& context) noexcept;
 
     ModelStage& models;
     std::array<CharacterVoice, 2> voices;
