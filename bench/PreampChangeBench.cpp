@@ -29,8 +29,8 @@ constexpr int numCharacters = 8;
 constexpr double warmUpSeconds = 1.0;
 constexpr double changeEverySeconds = 0.1;
 constexpr int changes = 48;
-/** A change's warm-up and crossfade (6 ms each), with a block to spare either side. */
-constexpr double changeSeconds = 0.012;
+/** A change's warm-up and crossfade (8 and 3 ms), with a block to spare either side. */
+constexpr double changeSeconds = 0.011;
 constexpr double budgetGoal = 0.5;
 constexpr int smallestBlockWithGoal = 256;
 

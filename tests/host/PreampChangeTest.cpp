@@ -176,6 +176,8 @@ TEST_F (PreampChange, AutomationAlternatingEveryFiftyMillisecondsPlaysEachCharac
     const double stillDb = std::max (zarvek::tools::loudestHighBandDb (render (tone, "after.wav", { "--param", std::string ("Preamp=") + after }), 0.1, 0.001),
                                      zarvek::tools::loudestHighBandDb (render (tone, "before.wav", { "--param", std::string ("Preamp=") + before }), 0.1, 0.001));
     const double movingDb = zarvek::tools::loudestHighBandDb (render (tone, "moving.wav", alternating), 0.1, 0.001);
+    testing::Test::RecordProperty ("still above 6 kHz, dBFS", std::to_string (stillDb));
+    testing::Test::RecordProperty ("alternating above 6 kHz, dBFS", std::to_string (movingDb));
     EXPECT_LE (movingDb, std::max (stillDb + 10.0, -80.0)) << "still: " << stillDb << " dBFS";
 }
 } // namespace

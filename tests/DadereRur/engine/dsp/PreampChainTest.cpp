@@ -211,13 +211,13 @@ TEST_F (Chain, AtEcoTheModelFadesOutIsFlushedWithSilenceThenRests)
 }
 
 /** A change of preamp keeps the old character heard while the new one is primed
-    for 8 ms (384 samples), then crossfades to it within 4 ms (192 samples),
+    for 8 ms (384 samples), then crossfades to it within 3 ms (144 samples),
     never through a gap. With pass-through models at full model weight a quiet
     1 kHz tone comes out at the character's make-up gain: 4.29 for "P1", 2.145
     for "GR". */
 TEST_F (Chain, AChangeOfPreampPrimesTheNewCharacterThenCrossfadesToIt)
 {
-    constexpr int block = 256, rate = 48000, changeAt = 48 * block, period = 48, warmUp = 384, fade = 192;
+    constexpr int block = 256, rate = 48000, changeAt = 48 * block, period = 48, warmUp = 384, fade = 144;
     constexpr double oldGain = 4.29027, newGain = 2.1451;
     setPlain ("model", 3.0f);
     auto chain = makeChain (passThroughModelsFor ({ 3, 2 }));

@@ -8,11 +8,11 @@ namespace zarvek::pre
 {
 namespace
 {
-    /** The warm-up and the fade: the incoming character is heard half way within 10 ms
-        of its request. The warm-up spreads the incoming voice's priming so that a pass
-        of 256 samples or more carries at most two thirds of it; the two voices play the
-        same input in step, so a short fade between them does not click. */
-    constexpr double fadeSeconds = 0.004;
+    /** The warm-up and the fade: the incoming character is heard half way 9.5 ms after
+        its request, within 10 ms. The warm-up spreads the incoming voice's priming so
+        that a pass of 256 samples or more carries at most two thirds of it; the two
+        voices play the same input in step, so a short fade between them does not click. */
+    constexpr double fadeSeconds = 0.003;
     constexpr double warmUpSeconds = 0.008;
 
     int samplesFor (double sampleRate, double seconds) noexcept

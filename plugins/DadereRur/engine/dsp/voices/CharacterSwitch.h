@@ -12,7 +12,7 @@ namespace zarvek::pre
 /** Covers a change of preamp between two voices of the chain: the incoming
     character starts beside the one heard and warms up unheard for 8 ms, while
     its voice is primed from what the voices heard; then the two crossfade over
-    4 ms and the incoming one is heard alone. Asking for the heard character
+    3 ms and the incoming one is heard alone. Asking for the heard character
     again cancels a warm-up or turns the fade back; asking for a third restarts
     the warm-up, or, once fading, waits for the fade to end. */
 class CharacterSwitch

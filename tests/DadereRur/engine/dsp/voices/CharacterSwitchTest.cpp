@@ -9,7 +9,7 @@ using zarvek::pre::CharacterSwitch;
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int warmUpSamples = 384; // 8 ms
-constexpr int fadeSamples = 192;   // 4 ms
+constexpr int fadeSamples = 144;   // 3 ms
 
 /** One pass: the heard voice plays 0, the incoming one 1, so the output is the incoming share. */
 juce::AudioBuffer<float> pass (CharacterSwitch& change, int requested, int length = blockSize)
@@ -55,7 +55,7 @@ TEST (CharacterSwitch, FirstPassAfterPreparationTakesTheRequestAtOnce)
 }
 
 /** The incoming voice runs unheard for 8 ms (while it is primed), then takes over
-    along a smooth step over 4 ms; then it is the heard voice, alone (the other
+    along a smooth step over 3 ms; then it is the heard voice, alone (the other
     voice stops). */
 TEST (CharacterSwitch, WarmsTheIncomingCharacterUpUnheardThenCrossfades)
 {
