@@ -15,6 +15,7 @@
 
 #include "Ceiling.h"
 #include "Median.h"
+#include "Program.h"
 #include "Ratios.h"
 #include "ThreadClock.h"
 #include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
@@ -58,21 +59,6 @@ void setPlain (zarvek::DadereRurAudioProcessor& processor, const char* id, float
 {
     auto* p = processor.parameters.getParameter (id);
     p->setValueNotifyingHost (p->convertTo0to1 (plain));
-}
-
-/** A musical-ish program: a plucked bass line under a two-note chord. */
-void fillProgram (juce::AudioBuffer<float>& block, long long firstSample)
-{
-    constexpr double twoPi = juce::MathConstants<double>::twoPi;
-    for (int i = 0; i < block.getNumSamples(); ++i)
-    {
-        const double t = static_cast<double> (firstSample + i) / rate;
-        const double pluck = std::exp (-std::fmod (t * 2.0, 1.0) * 4.0);
-        const auto value = static_cast<float> (0.4 * std::sin (twoPi * 55.0 * t) * pluck
-                                               + 0.2 * (std::sin (twoPi * 220.0 * t) + std::sin (twoPi * 277.2 * t)));
-        block.setSample (0, i, value);
-        block.setSample (1, i, value * 0.9f);
-    }
 }
 
 /** Medians over the blocks: a machine shared with other work slows some
@@ -147,7 +133,7 @@ Figures measure (int preamp, int quality, zarvek::bench::PeakSamples& peaks)
     std::vector<double> whole, share, restPerModel;
     for (long long b = 0; b < warmUp + blocks; ++b)
     {
-        fillProgram (block, b * blockSize);
+        zarvek::bench::fillProgram (block, b * blockSize, rate);
         modelBlock.makeCopyOf (block, true);
 
         const double start = threadSeconds();

@@ -140,9 +140,10 @@ endfunction()
 # size checked against the bytes there (cmake/juce-vst3-client.patch). The same patch hands
 # the keys a host forwards (and those the window system delivers) to the editor, which the
 # wrapper leaves unhandled. And its controller kept any value a host set, where the
-# parameter took the nearest it can hold (a switch on or off), so that a host read back one
-# value and a reopened project restored another; it now keeps the value taken, asks the
-# host to read it again, and refuses a value that is no number. Every plug-in target calls this.
+# parameter took the nearest it can hold (a switch on or off), so that the controller reported
+# one value and a reopened project restored another; it now keeps the value taken (without
+# calling the host back, which would make Ardour read every parameter again and lose those it
+# had not handed over yet) and refuses a value that is no number. Every plug-in target calls this.
 function(zarvek_use_patched_vst3_client shared_code_target)
     if(NOT TARGET zarvek_juce_vst3_client)
         get_target_property(modules juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)

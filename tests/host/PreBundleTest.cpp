@@ -252,6 +252,27 @@ TEST_F (PreBundle, AnalysisCountsSamplesThatAreNoNumbersApart)
     EXPECT_NEAR (half["dc"].get<double>(), 0.5, 1.0e-9);
 }
 
+/** Two automations of Output follow each other, each from its start on: the dry sine
+    (Mix 0, -12 dBFS peak, so -15 dBFS RMS) plays at 0 dB, then -12 dB from 0.5 s, then
+    0 dB again from 1 s (each move glides over 50 ms). */
+TEST_F (PreBundle, SeveralAutomationsOfOneParameterFollowEachOther)
+{
+    hostJson ({ "render", preBundle, "sine:1000:-12:1.5", file ("out.wav"), "--param", "Mix=0", "--automate", "Output=0:-12:0@0.5",
+                "--automate", "Output=-12:0:0@1" });
+    const auto out = zarvek::test::readWav (file ("out.wav"));
+    const auto rmsDbBetween = [&] (double from, double to)
+    {
+        double sum = 0.0;
+        const auto first = static_cast<size_t> (from * out.sampleRate), last = static_cast<size_t> (to * out.sampleRate);
+        for (size_t n = first; n < last; ++n)
+            sum += out.channels[0][n] * out.channels[0][n];
+        return 10.0 * std::log10 (sum / static_cast<double> (last - first));
+    };
+    EXPECT_NEAR (rmsDbBetween (0.2, 0.45), -15.05, 0.05);
+    EXPECT_NEAR (rmsDbBetween (0.7, 0.95), -27.05, 0.05);
+    EXPECT_NEAR (rmsDbBetween (1.2, 1.45), -15.05, 0.05);
+}
+
 TEST_F (PreBundle, MusicSignalIsAStereoGrooveAtTheAskedPeak)
 {
     hostJson ({ "render", preBundle, "music:-6:2", file ("out.wav"), "--param", "Mix=0" });

@@ -1,5 +1,6 @@
 // On/off parameters under a host that sets any value, as a validator does: what the
-// plug-in reports back, what it saves and what a reopened project restores agree.
+// plug-in shows for the host's value, what it saves and what a reopened project
+// restores agree.
 
 #include "HostTool.h"
 
@@ -26,7 +27,7 @@ TEST_P (Switches, TakeTheNearerOfOnAndOffWhateverValueTheHostSets)
     {
         SCOPED_TRACE (value);
         const auto state = hostJson ({ "state", GetParam().bundle, "--normalised", std::string (GetParam().name) + "=" + value });
-        EXPECT_TRUE (state["parametersEqual"].get<bool>()) << "the restored instance reads another value than the host was told";
+        EXPECT_TRUE (state["parametersEqual"].get<bool>()) << "the restored instance shows another value than the host set";
         EXPECT_TRUE (state["blobsEqual"].get<bool>());
     }
 }

@@ -3,6 +3,7 @@
 #include "HostError.h"
 #include "Parameters.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zarvek::host
@@ -55,9 +56,28 @@ Automation::Automation (juce::AudioPluginInstance& plugin, const std::vector<Aut
     for (const auto& request : requests)
     {
         auto& parameter = findParameter (plugin, request.name);
-        lanes.push_back ({ &parameter, normalisedValueOf (parameter, request.name, request.from),
-                           normalisedValueOf (parameter, request.name, request.to), request.seconds, request.start, notSent });
+        const Segment segment { normalisedValueOf (parameter, request.name, request.from), normalisedValueOf (parameter, request.name, request.to),
+                                request.seconds, request.start };
+        auto lane = std::find_if (lanes.begin(), lanes.end(), [&] (const Lane& l) { return l.parameter == &parameter; });
+        if (lane == lanes.end())
+            lane = lanes.insert (lanes.end(), { &parameter, {}, notSent });
+        // After every segment that starts no later: the last one given wins a tie.
+        const auto later = std::upper_bound (lane->segments.begin(), lane->segments.end(), segment.start,
+                                             [] (double start, const Segment& s) { return start < s.start; });
+        lane->segments.insert (later, segment);
     }
+}
+
+float Automation::Segment::valueAt (double time) const noexcept
+{
+    const double progress = seconds > 0.0 ? juce::jmin (1.0, (time - start) / seconds) : 1.0;
+    return from + (to - from) * static_cast<float> (progress);
+}
+
+float Automation::Lane::valueAt (double time) const noexcept
+{
+    const auto started = std::find_if (segments.rbegin(), segments.rend(), [time] (const Segment& s) { return time >= s.start; });
+    return started != segments.rend() ? started->valueAt (time) : segments.front().from;
 }
 
 std::vector<ParameterChange> Automation::changesAt (double seconds)
@@ -65,13 +85,7 @@ std::vector<ParameterChange> Automation::changesAt (double seconds)
     std::vector<ParameterChange> changes;
     for (auto& lane : lanes)
     {
-        float value = lane.from;
-        if (seconds >= lane.start)
-        {
-            const double progress = lane.seconds > 0.0 ? juce::jmin (1.0, (seconds - lane.start) / lane.seconds) : 1.0;
-            value = lane.from + (lane.to - lane.from) * static_cast<float> (progress);
-        }
-
+        const float value = lane.valueAt (seconds);
         if (value != lane.lastSent)
         {
             changes.push_back ({ lane.parameter, value });

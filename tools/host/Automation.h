@@ -25,9 +25,10 @@ struct ParameterChange
     float value;
 };
 
-/** Moves parameters during a render as a host's automation does: before each block every
+/** Moves parameters during a render as a host's automation does: for each block every
     automated parameter takes its value at the block's start, interpolated linearly
-    between the two normalised end values. */
+    between the two normalised end values. Several requests for one parameter follow each
+    other, each from its start on (before the first start, the first one's FROM). */
 class Automation
 {
 public:
@@ -41,12 +42,22 @@ public:
     void restart();
 
 private:
+    struct Segment
+    {
+        float from, to;
+        double seconds, start;
+
+        float valueAt (double seconds) const noexcept;
+    };
+
+    /** One parameter's segments, in the order of their starts. */
     struct Lane
     {
         juce::AudioProcessorParameter* parameter;
-        float from, to;
-        double seconds, start;
+        std::vector<Segment> segments;
         float lastSent;
+
+        float valueAt (double seconds) const noexcept;
     };
 
     std::vector<Lane> lanes;

@@ -10,8 +10,6 @@
 #include "Vst3ProcessCalls.h"
 #include "tools/allocation/AllocationCounter.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <iostream>
 
@@ -47,23 +45,17 @@ namespace
         return state;
     }
 
-    std::vector<float> parameterValues (juce::AudioPluginInstance& plugin)
+    /** What the plug-in shows for each parameter's value as the host holds it. The host
+        keeps the normalised value it set, and a plug-in that takes another (a switch on
+        or off for 0.7, a choice's nearest) does not tell it: the two agree in what they
+        show, which is what a restored project must show again. */
+    std::vector<juce::String> parameterTexts (juce::AudioPluginInstance& plugin)
     {
-        std::vector<float> values;
+        constexpr int longestText = 1024;
+        std::vector<juce::String> texts;
         for (auto* parameter : plugin.getParameters())
-            values.push_back (parameter->getValue());
-        return values;
-    }
-
-    /** The host keeps the normalised value it set; the restored plug-in reports
-        its own plain value normalised again, which a skewed range may move by a
-        rounding step of the last bits. Far below any step a user can make. */
-    bool sameParameterValues (const std::vector<float>& set, const std::vector<float>& restored)
-    {
-        constexpr float roundingTolerance = 1.0e-6f;
-        return set.size() == restored.size()
-               && std::equal (set.begin(), set.end(), restored.begin(),
-                              [] (float a, float b) { return std::abs (a - b) <= roundingTolerance; });
+            texts.push_back (parameter->getText (parameter->getValue(), longestText));
+        return texts;
     }
 
     void useChannels (juce::AudioPluginInstance& plugin, int channels)
@@ -228,13 +220,17 @@ int runRender (const juce::String& bundle, const juce::String& input, const juce
                             { "nonFiniteSamples", analyse (rendered.audio).nonFiniteSamples },
                             { "output", output.toStdString() } };
 
-    if (options.renderTwice)
+    if (options.renderAgain > 0)
     {
         // As a host renders a project again: reset, then the same input from the start.
-        plugin->reset();
-        automation.restart();
-        const auto again = process (*plugin, signal.audio, signal.sampleRate, options, automation);
-        report["firstDifferenceAgain"] = firstDifference (rendered.audio, again.audio);
+        long long first = -1;
+        for (int again = 0; again < options.renderAgain && first < 0; ++again)
+        {
+            plugin->reset();
+            automation.restart();
+            first = firstDifference (rendered.audio, process (*plugin, signal.audio, signal.sampleRate, options, automation).audio);
+        }
+        report["firstDifferenceAgain"] = first;
     }
     plugin->releaseResources();
 
@@ -261,7 +257,7 @@ int runState (const juce::String& bundle, const Options& options)
     auto original = loader.load (bundle, options.sampleRate, options.blockSize);
     applySettings (*original, options);
     const auto firstState = saveState (*original);
-    const auto originalValues = parameterValues (*original);
+    const auto originalTexts = parameterTexts (*original);
     // As when a project is reopened: the saved instance is gone first (a BUS
     // takes its console back only when no other BUS leads it).
     original.reset();
@@ -271,7 +267,7 @@ int runState (const juce::String& bundle, const Options& options)
     const auto secondState = saveState (*restored);
 
     const bool blobsEqual = firstState == secondState;
-    const bool parametersEqual = sameParameterValues (originalValues, parameterValues (*restored));
+    const bool parametersEqual = originalTexts == parameterTexts (*restored);
 
     std::cout << nlohmann::json { { "equal", blobsEqual && parametersEqual },
                                   { "blobsEqual", blobsEqual },

@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "tools/host/controller/HandOver.h"
 #include "tools/host/editor/Embed.h"
 #include "HostError.h"
 #include "HostLimits.h"
@@ -19,8 +20,10 @@ constexpr const char* usage =
     "  zarvek-host render BUNDLE IN OUT.wav [--rate R] [--block N] [--param NAME=VALUE]...\n"
     "                     [--automate NAME=FROM:TO:SECONDS[@START]]... [--bypass] [--offline]\n"
     "                     [--state-in F] [--state-out F] [--count-allocations]\n"
-    "                     [--separate-buffers] [--changes-in-process] [--declared-block N] [--render-twice]\n"
+    "                     [--separate-buffers] [--changes-in-process] [--declared-block N]\n"
+    "                     [--render-twice | --render-again N]\n"
     "  zarvek-host state BUNDLE [--param NAME=VALUE]... [--normalised NAME=VALUE]... [--random-parameters SEED]\n"
+    "  zarvek-host hand-over BUNDLE [--normalised NAME=VALUE]...\n"
     "  zarvek-host analyse FILE.wav\n"
     "  zarvek-host snapshot BUNDLE OUT.png [--size 0|1|2] [--colour-set N] [--param NAME=VALUE]...\n"
     "                       [--options] [--state-in F]\n"
@@ -31,6 +34,7 @@ constexpr const char* usage =
 constexpr int largestSizeIndex = 2;
 constexpr int largestColourSet = 4;
 constexpr int largestSeed = 999999999; // the most the nine digits parseInteger reads allow
+constexpr int largestRepeat = 1000;
 
 struct UsageError : HostError
 {
@@ -82,7 +86,9 @@ Options parseOptions (const juce::StringArray& args, int first)
         else if (arg == "--changes-in-process")
             options.changesInProcess = true;
         else if (arg == "--render-twice")
-            options.renderTwice = true;
+            options.renderAgain = 1;
+        else if (arg == "--render-again")
+            options.renderAgain = parseInteger (valueAfter (args, i), "--render-again", 1, largestRepeat);
         else if (arg == "--declared-block")
             options.declaredBlockSize = parseInteger (valueAfter (args, i), "--declared-block", 1, largestBlock);
         else if (arg == "--automate")
@@ -118,6 +124,8 @@ int run (const juce::StringArray& args)
         return runRender (args[1], args[2], args[3], parseOptions (args, 4));
     if (command == "state" && args.size() >= 2)
         return runState (args[1], parseOptions (args, 2));
+    if (command == "hand-over" && args.size() >= 2)
+        return runHandOver (args[1], parseOptions (args, 2));
     if (command == "analyse" && args.size() == 2)
         return runAnalyse (args[1]);
     if (command == "snapshot" && args.size() >= 3)

@@ -29,6 +29,7 @@ void BypassFader::reset() noexcept
     dryBuffer.clear();
     dryDelay.reset();
     wetGain.setCurrentAndTargetValue (wetGain.getTargetValue());
+    firstBlock.expect();
 }
 
 void BypassFader::setWet (bool wet) noexcept

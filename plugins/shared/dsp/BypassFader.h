@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FirstBlock.h"
 #include "RingDelay.h"
 #include "StageSpec.h"
 
@@ -27,8 +28,9 @@ public:
     /** Cleans non-finite input samples to 0, then, pass by pass, runs
         runChain (sub-buffer) while the wet path is audible, or
         runDry (sub-buffer, delayed dry buffer) once it is not, and mixes the
-        delayed dry signal in by the wet gain. Leaves the buffer untouched when
-        not prepared, empty or without one or two channels. */
+        delayed dry signal in by the wet gain. The first block after a prepare or
+        reset takes its state at once, without a ramp. Leaves the buffer untouched
+        when not prepared, empty or without one or two channels. */
     template <typename RunChain, typename RunDry>
     void process (juce::AudioBuffer<float>& buffer, bool processWet, RunChain&& runChain, RunDry&& runDry) noexcept;
 
@@ -50,6 +52,7 @@ private:
     juce::AudioBuffer<float> dryBuffer;
     RingDelay dryDelay;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> wetGain;
+    FirstBlock firstBlock;
 };
 
 template <typename RunChain, typename RunDry>
@@ -60,6 +63,8 @@ void BypassFader::process (juce::AudioBuffer<float>& buffer, bool processWet, Ru
         return;
 
     setWet (processWet);
+    if (firstBlock.begin())
+        wetGain.setCurrentAndTargetValue (wetGain.getTargetValue());
 
     for (int start = 0; start < buffer.getNumSamples(); start += maxChunkSamples)
     {

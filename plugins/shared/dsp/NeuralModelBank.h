@@ -42,6 +42,11 @@ public:
         channels. Lock- and allocation-free. */
     bool process (juce::AudioBuffer<float>& buffer, int numChannels, int requestedSlot, bool switchAtOnce) noexcept;
 
+    /** Drops a change of slot under way: the next block plays its slot at once, as the
+        first after preparation does. For a caller that fills the model's memory again
+        from the input before it is heard. */
+    void restart() noexcept { activeSlot = pendingSlot = -1; }
+
     bool isPrepared() const noexcept { return prepared; }
     bool isEcoEnabled() const noexcept { return ecoEnabled; }
     int getAlignedLatency() const noexcept { return alignedLatency; }

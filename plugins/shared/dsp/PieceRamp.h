@@ -26,5 +26,9 @@ struct PieceRamp
             return end;
         return start + (end - start) * static_cast<float> (i + 1) / static_cast<float> (n);
     }
+
+    /** The course over the piece's samples from i on (of a piece of n): the same
+        values sample for sample, for a stage that joins the piece part way. */
+    PieceRamp from (int i, int n) const noexcept { return { i > 0 ? at (i - 1, n) : start, end }; }
 };
 } // namespace zarvek

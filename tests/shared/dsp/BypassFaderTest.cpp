@@ -67,6 +67,12 @@ TEST (BypassFader, FadesToTheDelayedDrySignalThenStopsCallingTheChain)
     for (int i = 0; i < 4096; ++i)
         for (int c = 0; c < 2; ++c)
             input.setSample (c, i, static_cast<float> (i + 1) * (c == 0 ? 1.0f : -1.0f));
+    // Past the first block, which takes its state at once.
+    juce::AudioBuffer<float> silence (2, 512);
+    silence.clear();
+    fader.process (silence, true, chain, dry);
+    chain.passes.clear();
+
     auto block = input;
     for (int start = 0; start < 4096; start += 512)
     {
@@ -96,6 +102,8 @@ TEST (BypassFader, TurningBackMidRampTakesAFullRampFromWhereItWas)
     juce::AudioBuffer<float> block (1, 480);
 
     block.clear();
+    fader.process (block, true, chain, dry); // the first block, which takes its state at once
+    block.clear();
     fader.process (block, false, chain, dry); // half way down
     EXPECT_NEAR (fader.getWetGain(), 0.5f, 1.0e-5f);
 
@@ -110,6 +118,35 @@ TEST (BypassFader, TurningBackMidRampTakesAFullRampFromWhereItWas)
         fader.process (block, true, chain, dry);
     }
     EXPECT_TRUE (fader.isSettled (true));
+}
+
+/** After a prepare or a reset the first block takes its state at once, as a host's
+    first values do: bypassed from the start, the delayed dry signal plays from the
+    first sample and the chain is never called; wet from the start, the chain's. */
+TEST (BypassFader, TheFirstBlockAfterAPrepareOrResetTakesItsStateAtOnce)
+{
+    constexpr int latency = 5;
+    BypassFader fader;
+    fader.setWet (true);
+    fader.prepare ({ rate, 256, 1, static_cast<float> (latency) });
+    MarkingChain chain;
+    DryPasses dry;
+
+    const auto input = ramp (1, 256, 1.0f);
+    auto block = input;
+    fader.process (block, false, chain, dry);
+    EXPECT_TRUE (chain.passes.empty());
+    EXPECT_TRUE (fader.isSettled (false));
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ (block.getSample (0, i), i >= latency ? input.getSample (0, i - latency) : 0.0f) << i;
+
+    fader.reset();
+    block = input;
+    fader.process (block, true, chain, dry);
+    EXPECT_EQ (chain.passes, (std::vector<int> { 256 }));
+    EXPECT_TRUE (fader.isSettled (true));
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ (block.getSample (0, i), input.getSample (0, i) + 1.0f) << i;
 }
 
 TEST (BypassFader, CleansNonFiniteInputEverywhere)

@@ -157,6 +157,25 @@ TEST (NeuralModelBank, ReturningDuringTheWarmUpCancelsWithoutAFade)
         ASSERT_NEAR (sample, normalGain * level, 1.0e-4f);
 }
 
+/** Restarted, the bank drops the change under way and plays the asked-for slot from
+    the next block, as the first block after preparation does: the caller fills its
+    memory again before it is heard. */
+TEST (NeuralModelBank, ARestartPlaysTheAskedForSlotAtOnce)
+{
+    zarvek::NeuralModelBank bank;
+    ASSERT_TRUE (prepare (bank, 48000));
+    run (bank, 4, 1);
+    run (bank, 2, 2);
+    EXPECT_EQ (bank.getPendingSlot(), 2);
+
+    bank.restart();
+    const auto restarted = run (bank, 1, 2);
+    EXPECT_EQ (bank.getActiveSlot(), 2);
+    EXPECT_EQ (bank.getPendingSlot(), 2);
+    // Past the alignment delay's old samples, HIGH alone.
+    EXPECT_NEAR (restarted.back(), highGain * level, 1.0e-4f);
+}
+
 TEST (NeuralModelBank, AThirdSlotDuringAChangeRestartsTheWarmUp)
 {
     zarvek::NeuralModelBank bank;

@@ -1,9 +1,6 @@
 #include "tools/host/editor/EmbeddedEditor.h"
 
 #include "tools/host/HostError.h"
-#include "tools/host/Vst3Component.h"
-
-#include "pluginterfaces/base/ipluginbase.h"
 
 #include <utility>
 
@@ -15,8 +12,6 @@ namespace
     // rests there arrive at the host's window and are forwarded.
     constexpr int hostStripHeight = 48;
     const juce::Colour hostStripColour { 0xff3a3d40 };
-
-    using FactoryFunction = Steinberg::IPluginFactory* (PLUGIN_API*) ();
 
     // The virtual key codes and modifier bits of the VST3 SDK's keycodes.h
     // (which the SDK copy the framework ships leaves out).
@@ -69,52 +64,14 @@ namespace
             bits |= commandKey;
         return bits;
     }
-
-    juce::String fromHostText (const Steinberg::Vst::String128 text)
-    {
-        return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text)));
-    }
-
-    juce::File moduleOf (const juce::String& bundle)
-    {
-        const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (bundle);
-        return folder.getChildFile ("Contents/x86_64-linux").getChildFile (folder.getFileNameWithoutExtension() + ".so");
-    }
-
-    template <typename Interface>
-    Interface* ask (Steinberg::FUnknown& object, const Steinberg::TUID iid)
-    {
-        void* found = nullptr;
-        return object.queryInterface (iid, &found) == Steinberg::kResultOk ? static_cast<Interface*> (found) : nullptr;
-    }
 } // namespace
 
 EmbeddedEditor::EmbeddedEditor (juce::AudioPluginInstance& plugin, const juce::String& bundle)
-    : frame ([this] (int width, int height) { resizeToView (width, height); })
+    : controller (plugin, bundle),
+      frame ([this] (int width, int height) { resizeToView (width, height); })
 {
-    auto* component = vst3Component (plugin);
-    // The module is loaded already (the framework hosts the processor): this only finds it.
-    if (component == nullptr || ! module.open (moduleOf (bundle).getFullPathName()))
-        throw HostError ("the plug-in is no VST3 module whose editor could be embedded");
-
     // A controller of the host's own, connected to the hosted component, gives the view.
-    auto* factoryFunction = reinterpret_cast<FactoryFunction> (module.getFunction ("GetPluginFactory"));
-    auto* factory = factoryFunction != nullptr ? factoryFunction() : nullptr;
-    Steinberg::TUID controllerClass {};
-    void* created = nullptr;
-    if (factory == nullptr || component->getControllerClassId (controllerClass) != Steinberg::kResultOk
-        || factory->createInstance (controllerClass, Steinberg::Vst::IEditController_iid, &created) != Steinberg::kResultOk)
-        throw HostError ("the plug-in's edit controller cannot be made");
-    factory->release();
-
-    controller = static_cast<Steinberg::Vst::IEditController*> (created);
-    controller->initialize (nullptr);
-    controllerPoint = ask<Steinberg::Vst::IConnectionPoint> (*controller, Steinberg::Vst::IConnectionPoint_iid);
-    componentPoint = ask<Steinberg::Vst::IConnectionPoint> (*component, Steinberg::Vst::IConnectionPoint_iid);
-    if (controllerPoint != nullptr && componentPoint != nullptr)
-        controllerPoint->connect (componentPoint);
-
-    view = controller->createView (Steinberg::Vst::ViewType::kEditor);
+    view = controller.get().createView (Steinberg::Vst::ViewType::kEditor);
     if (view == nullptr)
         throw HostError ("the plug-in has no editor view");
     view->setFrame (&frame);
@@ -140,16 +97,6 @@ EmbeddedEditor::~EmbeddedEditor()
         view->setFrame (nullptr);
         view->release();
     }
-    if (controllerPoint != nullptr && componentPoint != nullptr)
-        controllerPoint->disconnect (componentPoint);
-    for (auto* point : { controllerPoint, componentPoint })
-        if (point != nullptr)
-            point->release();
-    if (controller != nullptr)
-    {
-        controller->terminate();
-        controller->release();
-    }
 }
 
 unsigned long EmbeddedEditor::window()
@@ -169,18 +116,11 @@ juce::Rectangle<int> EmbeddedEditor::hostArea() const
 
 std::optional<EmbeddedEditor::ParameterReading> EmbeddedEditor::parameter (const juce::String& title) const
 {
-    for (Steinberg::int32 i = 0; i < controller->getParameterCount(); ++i)
-    {
-        Steinberg::Vst::ParameterInfo info {};
-        if (controller->getParameterInfo (i, info) != Steinberg::kResultOk || fromHostText (info.title) != title)
-            continue;
-
-        const auto value = controller->getParamNormalized (info.id);
-        Steinberg::Vst::String128 text {};
-        controller->getParamStringByValue (info.id, value, text);
-        return ParameterReading { value, fromHostText (text) };
-    }
-    return std::nullopt;
+    const auto id = controller.idOf (title);
+    if (! id.has_value())
+        return std::nullopt;
+    const auto value = controller.get().getParamNormalized (*id);
+    return ParameterReading { value, controller.textOf (*id, value) };
 }
 
 void EmbeddedEditor::paint (juce::Graphics& g)

@@ -1,9 +1,7 @@
 #pragma once
 
+#include "tools/host/controller/Vst3Controller.h"
 #include "tools/host/editor/HostRunLoop.h"
-
-#include "pluginterfaces/vst/ivsteditcontroller.h"
-#include "pluginterfaces/vst/ivstmessage.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -45,10 +43,7 @@ private:
     bool keyPressed (const juce::KeyPress& key) override;
     void resizeToView (int width, int height);
 
-    juce::DynamicLibrary module;
-    Steinberg::Vst::IEditController* controller = nullptr;
-    Steinberg::Vst::IConnectionPoint* controllerPoint = nullptr;
-    Steinberg::Vst::IConnectionPoint* componentPoint = nullptr;
+    Vst3Controller controller;
     Steinberg::IPlugView* view = nullptr;
     HostRunLoop frame;
     juce::Rectangle<int> viewArea;

@@ -11,7 +11,7 @@ namespace
 
 PreampChain::PreampChain (juce::AudioProcessorValueTreeState& state, MeterReadouts& readouts, GainMatchState& gainMatch,
                           const ModelStage::Files& modelFiles)
-    : parameters (state), models (modelFiles), meters (readouts, gainMatch)
+    : parameters (state), models (modelFiles), output (gainMatch), meters (readouts, gainMatch)
 {
 }
 
@@ -29,9 +29,16 @@ void PreampChain::prepare (const StageSpec& spec, int quality)
     startFromParameters (quality);
     const auto chainSpec = spec.withLatency (chainLatency);
     std::apply ([&chainSpec] (auto&... stage) { prepareStages (chainSpec, stage...); }, stagesAfterModels());
+    firstPass.expect();
 }
 
 void PreampChain::reset (int quality) noexcept
+{
+    restart (quality);
+    firstPass.expect();
+}
+
+void PreampChain::restart (int quality) noexcept
 {
     startFromParameters (quality);
     models.reset();
@@ -60,8 +67,14 @@ void PreampChain::process (juce::AudioBuffer<float>& buffer, const BlockContext&
     if (n == 0 || passLength == 0)
         return;
 
+    if (firstPass.begin())
+        restart (block.quality);
     followParameters();
-    PassContext context { block, n, characters.getHeardCharacter() };
+    PassContext context;
+    context.block = block;
+    context.numChannels = n;
+    context.character = characters.getHeardCharacter();
+    context.takeover = characters.takeoverWithin (passLength);
     std::apply ([&] (auto&... stage) { (stage.process (buffer, context), ...); }, audioStages());
 }
 } // namespace zarvek::pre

@@ -12,6 +12,7 @@
 #include "plugins/DadereRur/engine/dsp/pass/PassContext.h"
 #include "plugins/DadereRur/engine/dsp/levels/PassMeters.h"
 #include "plugins/DadereRur/engine/parameters/ChainParameters.h"
+#include "plugins/shared/dsp/FirstBlock.h"
 #include "plugins/shared/dsp/StageSpec.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -58,6 +59,9 @@ public:
     /** The console's alive factor for the coming block. */
     void setAliveTarget (float factor) noexcept { alive.setTarget (factor); }
 
+    /** The first pass after a prepare or reset starts from the parameters as they
+        then stand, as a reset does: the host's first values play from its first
+        sample, whether they came before the first process call or inside it. */
     void process (juce::AudioBuffer<float>& buffer, const BlockContext& block) noexcept;
 
     ModelStage& getModels() noexcept { return models; }
@@ -80,6 +84,8 @@ private:
         a prepare or reset also starts from the present character and mix. */
     void followParameters() noexcept;
     void startFromParameters (int quality) noexcept;
+    /** What a reset does, without waiting for a first pass. */
+    void restart (int quality) noexcept;
 
     ChainParameters parameters;
 
@@ -96,6 +102,7 @@ private:
     OutputGainStage output;
     PassMeters meters;
 
+    FirstBlock firstPass;
     float chainLatency = 0.0f;
     int reportedLatency = 0;
 };

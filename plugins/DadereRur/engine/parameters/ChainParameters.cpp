@@ -27,13 +27,21 @@ ChainParameters::ChainParameters (juce::AudioProcessorValueTreeState& state)
       lowCut (state.getRawParameterValue (ids::lowCut)),
       lowCutSlopeChoice (state.getRawParameterValue (ids::lowCutSlope)),
       lowCutFreq (state.getRawParameterValue (ids::lowCutFreq)),
-      lowCutEnabledSwitch (state.getRawParameterValue (ids::lowCutEnabled))
+      lowCutEnabledSwitch (state.getRawParameterValue (ids::lowCutEnabled)),
+      outputRange (state.getParameterRange (ids::output))
 {
 }
 
 int ChainParameters::preampIndex() const noexcept
 {
     return juce::jlimit (0, lastPreamp, roundHalfEven (readRawParameter (character)));
+}
+
+float ChainParameters::legalOutputDb (float dB) const noexcept
+{
+    // The way there and back that setting the parameter takes.
+    const float normalised = outputRange.convertTo0to1 (outputRange.snapToLegalValue (dB));
+    return outputRange.snapToLegalValue (outputRange.convertFrom0to1 (normalised));
 }
 
 int ChainParameters::legacyLowCutIndex() const noexcept

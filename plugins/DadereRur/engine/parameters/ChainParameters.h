@@ -23,6 +23,8 @@ public:
     /** "mix" as 0..1, from its percent. */
     float mixFraction() const noexcept { return readRawParameter (mix) * 0.01f; }
     float outputDb() const noexcept { return readRawParameter (output); }
+    /** A value of "output" as the parameter holds it once set to it (on its steps, to the bit). */
+    float legalOutputDb (float dB) const noexcept;
     bool aliveOn() const noexcept { return isRawParameterOn (alive); }
     bool gainMatchOn() const noexcept { return isRawParameterOn (gainMatch); }
     int legacyLowCutIndex() const noexcept;
@@ -43,5 +45,6 @@ private:
     const std::atomic<float>* lowCutSlopeChoice;
     const std::atomic<float>* lowCutFreq;
     const std::atomic<float>* lowCutEnabledSwitch;
+    juce::NormalisableRange<float> outputRange;
 };
 } // namespace zarvek::pre

@@ -43,13 +43,13 @@ TEST (EngineStages, ProcessWithoutAllocating)
     InputGainStage input;
     input.setTargetDb (0.0f);
     input.prepare ({ rate });
-    OutputGainStage output;
+    GainMatchState gainMatch;
+    OutputGainStage output (gainMatch);
     output.setTargetDb (0.0f);
     output.prepare ({});
     ChainControls controls;
     controls.setTargets (20.4f, 100.0f, 1.0f);
     controls.prepare ({ rate });
-    GainMatchState gainMatch;
     std::atomic<int> results { 0 };
     std::atomic<bool> succeeded { false };
     juce::AudioBuffer<float> host (2, blockSize), dry;

@@ -210,14 +210,14 @@ TEST_F (Chain, AtEcoTheModelFadesOutIsFlushedWithSilenceThenRests)
     EXPECT_EQ (model.silentCalls, 35);               // then 350 ms of silence, then none
 }
 
-/** A change of preamp keeps the old character heard while the new one warms up
-    for 0.2 s (9600 samples), then crossfades to it within 6 ms (288 samples),
+/** A change of preamp keeps the old character heard while the new one is primed
+    for 8 ms (384 samples), then crossfades to it within 3 ms (144 samples),
     never through a gap. With pass-through models at full model weight a quiet
     1 kHz tone comes out at the character's make-up gain: 4.29 for "P1", 2.145
     for "GR". */
-TEST_F (Chain, AChangeOfPreampWarmsTheNewCharacterUpThenCrossfadesToIt)
+TEST_F (Chain, AChangeOfPreampPrimesTheNewCharacterThenCrossfadesToIt)
 {
-    constexpr int block = 256, rate = 48000, changeAt = 48 * block, period = 48;
+    constexpr int block = 256, rate = 48000, changeAt = 48 * block, period = 48, warmUp = 384, fade = 144;
     constexpr double oldGain = 4.29027, newGain = 2.1451;
     setPlain ("model", 3.0f);
     auto chain = makeChain (passThroughModelsFor ({ 3, 2 }));
@@ -239,9 +239,9 @@ TEST_F (Chain, AChangeOfPreampWarmsTheNewCharacterUpThenCrossfadesToIt)
     for (int start = changeAt; start + period <= rate; start += period)
     {
         const double gain = gainOfPeriod (start);
-        if (start + period <= changeAt + 9600)
+        if (start + period <= changeAt + warmUp)
             ASSERT_NEAR (gain, oldGain, oldGain * 0.01) << start;
-        else if (start >= changeAt + 9600 + 288)
+        else if (start >= changeAt + warmUp + fade)
             ASSERT_NEAR (gain, newGain, newGain * 0.01) << start;
         else
             ASSERT_TRUE (gain > newGain * 0.99 && gain < oldGain * 1.01) << start;

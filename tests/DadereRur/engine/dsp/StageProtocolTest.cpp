@@ -38,6 +38,8 @@ using zarvek::test::StageCase;
 constexpr int passLength = 256;
 /** Latency of the chain the stages line up with: the chain's at 48 kHz with a model of 40 samples. */
 constexpr float latency = 61.0f;
+/** The output gain's gain match, which never measures here. */
+GainMatchState noGainMatch;
 
 /** The alive engine and its passes: one stage to the chain. */
 struct AliveStages
@@ -170,7 +172,8 @@ std::vector<StageCase> stageCases()
                                                  {
                                                      s.setTargetDb (3.0f);
                                                      s.process (pass, 2);
-                                                 }) },
+                                                 },
+                                                 std::ref (noGainMatch)) },
         { "bypass fader", drive<BypassFader> ([] (BypassFader& s) { s.setWet (true); },
                                               [] (BypassFader& s, auto& pass)
                                               {

@@ -48,7 +48,8 @@ void AliveSag::reset() noexcept
     aliveTailSamples = 0;
 }
 
-bool AliveSag::process (AliveEngine& engine, juce::AudioBuffer<float>& buffer, int channels, bool aliveOn, double driveScale) noexcept
+bool AliveSag::process (AliveEngine& engine, juce::AudioBuffer<float>& buffer, int channels, bool aliveOn, double driveScale,
+                        const std::optional<CharacterTakeover>& takeover) noexcept
 {
     const int passLength = buffer.getNumSamples();
 
@@ -62,15 +63,16 @@ bool AliveSag::process (AliveEngine& engine, juce::AudioBuffer<float>& buffer, i
     }
     else
     {
-        aliveDetectorPass (engine, buffer, channels, aliveOn, driveScale);
+        aliveDetectorPass (engine, buffer, channels, aliveOn, driveScale, takeover);
         return false;
     }
 
-    aliveSagPass (engine, buffer, channels, aliveOn, driveScale);
+    aliveSagPass (engine, buffer, channels, aliveOn, driveScale, takeover);
     return true;
 }
 
-void AliveSag::aliveSagPass (AliveEngine& engine, juce::AudioBuffer<float>& buffer, int channels, bool aliveOn, double driveScale) noexcept
+void AliveSag::aliveSagPass (AliveEngine& engine, juce::AudioBuffer<float>& buffer, int channels, bool aliveOn, double driveScale,
+                             const std::optional<CharacterTakeover>& takeover) noexcept
 {
     const int passLength = buffer.getNumSamples();
     channels = std::clamp (channels, 0, std::min (numChannels, buffer.getNumChannels()));
@@ -82,6 +84,8 @@ void AliveSag::aliveSagPass (AliveEngine& engine, juce::AudioBuffer<float>& buff
 
     for (int i = 0; i < passLength; ++i)
     {
+        if (takeover && i == takeover->at)
+            engine.setCharacter (takeover->character);
         engine.tick (switchValue);
 
         for (int c = 0; c < AliveEngine::maxChannels; ++c)
@@ -103,7 +107,8 @@ void AliveSag::aliveSagPass (AliveEngine& engine, juce::AudioBuffer<float>& buff
     }
 }
 
-void AliveSag::aliveDetectorPass (AliveEngine& engine, juce::AudioBuffer<float>& buffer, int channels, bool aliveOn, double driveScale) noexcept
+void AliveSag::aliveDetectorPass (AliveEngine& engine, juce::AudioBuffer<float>& buffer, int channels, bool aliveOn, double driveScale,
+                                  const std::optional<CharacterTakeover>& takeover) noexcept
 {
     const int passLength = buffer.getNumSamples();
     channels = std::clamp (channels, 0, std::min (numChannels, buffer.getNumChannels()));
@@ -113,6 +118,8 @@ void AliveSag::aliveDetectorPass (AliveEngine& engine, juce::AudioBuffer<float>&
 
     for (int i = 0; i < passLength; ++i)
     {
+        if (takeover && i == takeover->at)
+            engine.setCharacter (takeover->character);
         engine.tick (switchValue);
 
         for (int c = 0; c < AliveEngine::maxChannels; ++c)

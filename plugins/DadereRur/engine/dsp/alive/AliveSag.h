@@ -2,6 +2,7 @@
 
 #include "AliveEngine.h"
 #include "plugins/DadereRur/engine/dsp/pass/CharacterPush.h"
+#include "plugins/DadereRur/engine/dsp/pass/PassContext.h"
 #include "plugins/shared/dsp/RingDelay.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -29,11 +30,15 @@ public:
 
     /** Runs the sag pass while "alive" is on, fading, or within its tail,
         else the detector pass. Returns whether the sag ran: then the
-        post-gain must follow behind the model. driveScale: see aliveDriveScale. */
-    bool process (AliveEngine& engine, juce::AudioBuffer<float>& buffer, int channels, bool aliveOn, double driveScale) noexcept;
+        post-gain must follow behind the model. driveScale: see aliveDriveScale.
+        With a takeover the engine takes that character's constants from its sample on. */
+    bool process (AliveEngine& engine, juce::AudioBuffer<float>& buffer, int channels, bool aliveOn, double driveScale,
+                  const std::optional<CharacterTakeover>& takeover = std::nullopt) noexcept;
 
-    void aliveSagPass (AliveEngine& engine, juce::AudioBuffer<float>& buffer, int channels, bool aliveOn, double driveScale) noexcept;
-    void aliveDetectorPass (AliveEngine& engine, juce::AudioBuffer<float>& buffer, int channels, bool aliveOn, double driveScale) noexcept;
+    void aliveSagPass (AliveEngine& engine, juce::AudioBuffer<float>& buffer, int channels, bool aliveOn, double driveScale,
+                       const std::optional<CharacterTakeover>& takeover = std::nullopt) noexcept;
+    void aliveDetectorPass (AliveEngine& engine, juce::AudioBuffer<float>& buffer, int channels, bool aliveOn, double driveScale,
+                            const std::optional<CharacterTakeover>& takeover = std::nullopt) noexcept;
 
     /** Takes the sag of the last sag pass back off the blended signal. */
     void applyPostGain (juce::AudioBuffer<float>& buffer, int channels) const noexcept;

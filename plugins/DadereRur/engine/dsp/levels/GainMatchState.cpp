@@ -45,7 +45,8 @@ void GainMatchState::accumulate (double blockInput, double blockOutput, int pass
     }
 }
 
-void GainMatchState::evaluate (double sampleRate, float outputDb, std::atomic<int>& matchResultCount, std::atomic<bool>& matchSucceeded) noexcept
+void GainMatchState::evaluate (double sampleRate, float outputDb, std::atomic<int>& matchResultCount, std::atomic<bool>& matchSucceeded,
+                               bool offline) noexcept
 {
     if (! measuring)
         return;
@@ -76,14 +77,27 @@ void GainMatchState::evaluate (double sampleRate, float outputDb, std::atomic<in
     matchResultCount.fetch_add (1);
     if (measured)
         pendingOutputDb.exchange (target.outputDb);
+    if (measured && offline)
+    {
+        heldDb = target.outputDb;
+        heldFromDb = outputDb;
+    }
     pendingOutputValid.exchange (measured);
     pendingMatchDone.exchange (true);
     measuring = false;
 }
 
+std::optional<float> GainMatchState::heldOutputDb (float outputDb) noexcept
+{
+    if (heldDb.has_value() && outputDb != heldFromDb)
+        heldDb.reset();
+    return heldDb;
+}
+
 void GainMatchState::clear() noexcept
 {
     previousOn = measuring = false;
+    heldDb.reset();
     sumInputSquares = sumOutputSquares = 0.0;
     activeSamples = totalSamples = 0;
     pendingOutputValid.exchange (false);

@@ -10,7 +10,9 @@ namespace zarvek::pre
 {
 /** The one-shot gain match ("levelmatch"): measures the dry input against the
     final output and proposes an "output" value, which the processor timer
-    applies on the message thread. */
+    applies on the message thread. A bounce does not wait for the timer: the
+    chain plays the proposed value from the pass after the measurement ends, so
+    the same bounce gives the same file however late the timer comes. */
 struct GainMatchState
 {
     static constexpr float minimumOutputDb = -24.0f;
@@ -34,8 +36,16 @@ struct GainMatchState
     void accumulate (double blockInput, double blockOutput, int passLength, int channels) noexcept;
 
     /** After accumulate: ends the measurement once it has 0.65 s of signal or
-        has waited 4 s, counting the result and handing it to the timer. */
-    void evaluate (double sampleRate, float outputDb, std::atomic<int>& matchResultCount, std::atomic<bool>& matchSucceeded) noexcept;
+        has waited 4 s, counting the result and handing it to the timer; when the
+        host renders offline, the audio thread also holds the value it found. */
+    void evaluate (double sampleRate, float outputDb, std::atomic<int>& matchResultCount, std::atomic<bool>& matchSucceeded,
+                   bool offline = false) noexcept;
+
+    /** Audio thread, once per pass with "output" as it stands: the value a bounce's
+        finished match holds, until "output" moves from where it stood when the
+        match ended (to that value, as the timer sets it, or anywhere, as the
+        host's automation may), then nothing. */
+    std::optional<float> heldOutputDb (float outputDb) noexcept;
 
     /** Clears measurement and hand-over (block routine on a reset request, preparation). */
     void clear() noexcept;
@@ -56,6 +66,8 @@ struct GainMatchState
     double sumOutputSquares = 0.0;
     std::int64_t activeSamples = 0;
     std::int64_t totalSamples = 0;
+    std::optional<float> heldDb;  ///< audio thread: the held value, offline
+    float heldFromDb = 0.0f;      ///< audio thread: "output" when the match ended
     std::atomic<float> pendingOutputDb { 0.0f };
     std::atomic<bool> pendingOutputValid { false };
     std::atomic<bool> pendingMatchDone { false };

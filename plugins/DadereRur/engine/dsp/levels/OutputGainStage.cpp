@@ -17,6 +17,14 @@ void OutputGainStage::prepare (const StageSpec& spec) noexcept
     reset();
 }
 
+void OutputGainStage::follow (const ChainParameters& parameters) noexcept
+{
+    const float outputDb = parameters.outputDb();
+    const auto matched = gainMatch.heldOutputDb (outputDb);
+    // On the parameter's steps, as the timer will set it: taking it over changes nothing heard.
+    setTargetDb (matched.has_value() ? parameters.legalOutputDb (*matched) : outputDb);
+}
+
 void OutputGainStage::setTargetDb (float dB) noexcept
 {
     gain.setTargetValue (gainFromDb (dB));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GainMatchState.h"
 #include "plugins/DadereRur/engine/dsp/pass/PassContext.h"
 #include "plugins/DadereRur/engine/parameters/ChainParameters.h"
 #include "plugins/shared/dsp/StageSpec.h"
@@ -10,10 +11,13 @@ namespace zarvek::pre
 {
 /** "output": its gain moves linearly, sample by sample, over 50 ms to the gain
     of each new value, as the dry/wet mix's gains do, so a change has no step
-    whatever the host's block. */
+    whatever the host's block. In a bounce it follows the value a finished gain
+    match holds until "output" itself moves (GainMatchState). */
 class OutputGainStage
 {
 public:
+    explicit OutputGainStage (GainMatchState& match) noexcept : gainMatch (match) {}
+
     /** The 50 ms ramp for the rate; then reset. */
     void prepare (const StageSpec& spec) noexcept;
     /** The gain jumps to its target. */
@@ -25,7 +29,7 @@ public:
         while it moves; a buffer marked clear is left so, the ramp moving on. */
     void process (juce::AudioBuffer<float>& buffer, int channels) noexcept;
 
-    void follow (const ChainParameters& parameters) noexcept { setTargetDb (parameters.outputDb()); }
+    void follow (const ChainParameters& parameters) noexcept;
     /** The pass's channels at the gain, then bounded: one absurd finite sample
         must not leave the chain. */
     void process (juce::AudioBuffer<float>& pass, PassContext& context) noexcept;
@@ -34,6 +38,7 @@ public:
     float getCurrentGain() const noexcept { return gain.getCurrentValue(); }
 
 private:
+    GainMatchState& gainMatch;
     juce::SmoothedValue<float> gain { 1.0f };
 };
 } // namespace zarvek::pre

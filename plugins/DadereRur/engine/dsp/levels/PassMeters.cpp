@@ -19,7 +19,7 @@ void PassMeters::follow (const ChainParameters& parameters) noexcept
 void PassMeters::process (juce::AudioBuffer<float>& pass, PassContext& context) noexcept
 {
     const float outputPeak = scanPassOutput (pass, *context.dry, context.numChannels, gainMatch);
-    gainMatch.evaluate (sampleRate, outputDb, readouts.matchResultCount, readouts.matchSucceeded);
+    gainMatch.evaluate (sampleRate, outputDb, readouts.matchResultCount, readouts.matchSucceeded, context.block.offline);
     decayMeter (readouts.inputPeak, peakMeterDecay, context.inputPeak);
     decayMeter (readouts.outputPeak, peakMeterDecay, outputPeak);
     decayMeter (readouts.characterActivity, activityMeterDecay, context.activity);

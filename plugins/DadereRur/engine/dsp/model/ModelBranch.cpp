@@ -14,10 +14,18 @@ void ModelBranch::reset() noexcept
     useSide = false;
 }
 
+namespace
+{
+    bool modelPlays (const ModelStage& models, CharacterId character, const PassContext& context) noexcept
+    {
+        return context.block.quality != 0 && models.isReady (character);
+    }
+} // namespace
+
 bool ModelBranch::take (const juce::AudioBuffer<float>& pass, int numChannels, ModelStage& models, CharacterId character,
                         const PassContext& context) noexcept
 {
-    const bool modelRunning = context.block.quality != 0 && models.isReady (character);
+    const bool modelRunning = modelPlays (models, character, context);
     path.decide (modelRunning, context.block.offline, pass, numChannels);
     useSide = path.usesSide (character);
     return useSide;
@@ -34,5 +42,16 @@ float ModelBranch::blendInto (juce::AudioBuffer<float>& pass, const juce::AudioB
     }
     path.modelDidNotRun (pass.getNumSamples());
     return 0.0f;
+}
+
+void ModelBranch::prime (const juce::AudioBuffer<float>& signal, int numChannels, ModelStage& models, CharacterId character,
+                         const PassContext& context) noexcept
+{
+    if (! modelPlays (models, character, context))
+        return;
+    path.takeSignal (signal, numChannels);
+    path.driveInput (character, context.push.headroomUsed, context.texture);
+    if (models.process (character, path.getModelBuffer(), numChannels, context.block.quality, context.block.offline))
+        path.settle (character, fir);
 }
 } // namespace zarvek::pre

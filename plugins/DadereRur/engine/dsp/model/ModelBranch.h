@@ -32,6 +32,12 @@ public:
     float blendInto (juce::AudioBuffer<float>& pass, const juce::AudioBuffer<float>& side, int numChannels, ModelStage& models,
                      CharacterId character, const PassContext& context) noexcept;
 
+    /** The model alone over a stretch of signal heard before, at the context's
+        drive and quality, its output dropped: its memory, DC blocker and alignment
+        fill as if the stretch had played. Nothing when the model would not play. */
+    void prime (const juce::AudioBuffer<float>& signal, int numChannels, ModelStage& models, CharacterId character,
+                const PassContext& context) noexcept;
+
     const ModelPath& getPath() const noexcept { return path; }
 
 private:

@@ -112,16 +112,20 @@ ModelPath::Decision ModelPath::decide (bool modelRunning, bool offline, const ju
 
     if (decision.needed)
     {
-        const int passLength = signal.getNumSamples();
-        numChannelsInPass = juce::jlimit (1, maxChannels, numChannels);
-        modelBuffer.setSize (numChannelsInPass, passLength, false, false, true);
+        takeSignal (signal, numChannels);
         if (decision.zeroFill)
             modelBuffer.clear();
-        else
-            for (int c = 0; c < numChannelsInPass; ++c)
-                modelBuffer.copyFrom (c, 0, signal, c, 0, passLength);
     }
     return decision;
+}
+
+void ModelPath::takeSignal (const juce::AudioBuffer<float>& signal, int numChannels) noexcept
+{
+    const int length = signal.getNumSamples();
+    numChannelsInPass = juce::jlimit (1, maxChannels, numChannels);
+    modelBuffer.setSize (numChannelsInPass, length, false, false, true);
+    for (int c = 0; c < numChannelsInPass; ++c)
+        modelBuffer.copyFrom (c, 0, signal, c, 0, length);
 }
 
 bool ModelPath::isWeightAudible() const noexcept
@@ -207,12 +211,18 @@ void ModelPath::align (const ModelBlend& blend, Fir256& fir) noexcept
     }
 }
 
-float ModelPath::blend (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& side, bool useSide, CharacterId character,
-                        const CharacterPush& push, Fir256& fir) noexcept
+void ModelPath::settle (CharacterId character, Fir256& fir) noexcept
 {
     const auto& blendConstants = characterOf (character).model;
     returnGain (blendConstants);
     align (blendConstants, fir);
+}
+
+float ModelPath::blend (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& side, bool useSide, CharacterId character,
+                        const CharacterPush& push, Fir256& fir) noexcept
+{
+    settle (character, fir);
+    const auto& blendConstants = characterOf (character).model;
 
     const int n = buffer.getNumSamples();
     const bool weightsMove = ! push.isSteady();

@@ -56,6 +56,10 @@ public:
     /** What the last decide chose for this pass. */
     const Decision& getDecision() const noexcept { return decision; }
 
+    /** Fills the model buffer with a stretch of signal, as decide does when the model
+        is needed: for the model alone, without a pass around it. */
+    void takeSignal (const juce::AudioBuffer<float>& signal, int numChannels) noexcept;
+
     /** The character's kernel side part joins the blend in this pass. */
     bool usesSide (CharacterId character) const noexcept;
 
@@ -75,6 +79,11 @@ public:
         each sample's push. Returns the largest change the blend made to a sample. */
     float blend (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& side, bool useSide, CharacterId character,
                  const CharacterPush& push, Fir256& fir) noexcept;
+
+    /** After the model ran over what takeSignal gave it: brings its output back down
+        and aligns it as blend does, then drops it. Its DC blocker and alignment
+        remember the stretch as if it had been heard. */
+    void settle (CharacterId character, Fir256& fir) noexcept;
 
     float getWeight() const noexcept { return modelWet.getCurrentValue(); }
     bool isWeightAudible() const noexcept;

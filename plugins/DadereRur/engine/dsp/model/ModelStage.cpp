@@ -55,6 +55,11 @@ bool ModelStage::process (CharacterId character, juce::AudioBuffer<float>& buffe
     return isReady (character) && banks[static_cast<std::size_t> (character)].process (buffer, numChannels, quality, switchAtOnce);
 }
 
+void ModelStage::restart (CharacterId character) noexcept
+{
+    banks[static_cast<std::size_t> (character)].restart();
+}
+
 NeuralModelBank* ModelStage::getBank (int index) noexcept
 {
     return isCharacterIndex (index) ? &banks[static_cast<std::size_t> (index)] : nullptr;

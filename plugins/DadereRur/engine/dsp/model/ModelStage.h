@@ -51,6 +51,10 @@ public:
         once when switchAtOnce. False when it could not run. */
     bool process (CharacterId character, juce::AudioBuffer<float>& buffer, int numChannels, int quality, bool switchAtOnce) noexcept;
 
+    /** The character's model plays its quality at once from the next pass, no change
+        of quality under way: for a voice that fills its memory again before it is heard. */
+    void restart (CharacterId character) noexcept;
+
     /** The bank at this index; null outside 0..7. */
     NeuralModelBank* getBank (int index) noexcept;
     LoadStates& getLoadStates() noexcept { return loadStates; }

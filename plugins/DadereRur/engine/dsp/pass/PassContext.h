@@ -28,6 +28,14 @@ struct BlockContext
     console::PsuTelemetryChannel* telemetry = nullptr; ///< published to, and read for the console load
 };
 
+/** A change of preamp whose fade ends within a pass: from the sample `at` on
+    the incoming `character` is heard alone. */
+struct CharacterTakeover
+{
+    int at = 0;
+    CharacterId character = CharacterId::discrete12;
+};
+
 /** What the chain hands every stage with a pass besides its samples: the
     block's facts, and what the stages before found for the ones after (each
     field says who writes it). */
@@ -37,6 +45,8 @@ struct PassContext
     int numChannels = 2; ///< of the pass: 1 or 2
     /** The character heard as the pass starts (CharacterStage, when it follows "model"). */
     CharacterId character = CharacterId::discrete12;
+    /** Where in the pass another character takes its place, when a fade ends in it (CharacterStage, likewise). */
+    std::optional<CharacterTakeover> takeover;
 
     /** Headroom used (ChainControls) and the input's heat (ChainInput), over the pass. */
     CharacterPush push;

@@ -8,11 +8,13 @@ void CharacterStage::prepare (const StageSpec& spec)
 {
     incomingPass.setSize (std::max (1, spec.numChannels), std::max (1, spec.maximumBlockSize));
     prepareStages (spec, voices[0], voices[1], change);
+    priming.prepare (spec, change.getWarmUpLength());
 }
 
 void CharacterStage::reset() noexcept
 {
     resetStages (voices[0], voices[1], change);
+    priming.reset();
 }
 
 void CharacterStage::select (int preampIndex, int quality) noexcept
@@ -31,20 +33,47 @@ void CharacterStage::follow (const ChainParameters& parameters) noexcept
     heardVoice().select (getHeardCharacter());
 }
 
-void CharacterStage::startIncoming (int quality) noexcept
+std::optional<CharacterTakeover> CharacterStage::takeoverWithin (int passLength) const noexcept
+{
+    if (const auto end = change.fadeEndWithin (passLength))
+        return CharacterTakeover { *end, characterAt (change.getIncomingIndex()) };
+    return std::nullopt;
+}
+
+void CharacterStage::startIncoming (const PassContext& context) noexcept
 {
     if (! change.takeIncomingStart())
         return;
     const auto incoming = characterAt (change.getIncomingIndex());
     auto& voice = incomingVoice();
-    voice.setModelReady (quality != 0 && models.isReady (incoming));
-    voice.start (incoming, heardVoice());
+    voice.setModelReady (context.block.quality != 0 && models.isReady (incoming));
+    voice.start (incoming, heardVoice(), models);
+    priming.begin (context);
+}
+
+void CharacterStage::playIncoming (const juce::AudioBuffer<float>& pass, const PassContext& context) noexcept
+{
+    const int n = context.numChannels, length = pass.getNumSamples();
+    const int liveFrom = priming.catchUp (incomingVoice(), models);
+    if (liveFrom >= length)
+        return;
+
+    const int liveLength = length - liveFrom;
+    for (int c = 0; c < n; ++c)
+        incomingPass.copyFrom (c, liveFrom, pass, c, liveFrom, liveLength);
+    juce::AudioBuffer<float> live (incomingPass.getArrayOfWritePointers(), n, liveFrom, liveLength);
+    auto liveContext = context;
+    liveContext.push.headroomUsed = context.push.headroomUsed.from (liveFrom, length);
+    liveContext.push.inputHeat = context.push.inputHeat.from (liveFrom, length);
+    liveContext.texture = context.texture.from (liveFrom, length);
+    incomingVoice().process (live, n, models, liveContext);
 }
 
 void CharacterStage::process (juce::AudioBuffer<float>& pass, PassContext& context) noexcept
 {
     const int n = context.numChannels;
-    startIncoming (context.block.quality);
+    priming.append (pass, n);
+    startIncoming (context);
 
     const bool changing = change.hasIncoming();
     context.incoming.reset();
@@ -52,15 +81,11 @@ void CharacterStage::process (juce::AudioBuffer<float>& pass, PassContext& conte
     {
         context.incoming = characterAt (change.getIncomingIndex());
         incomingPass.setSize (n, pass.getNumSamples(), false, false, true);
-        for (int c = 0; c < n; ++c)
-            incomingPass.copyFrom (c, 0, pass, c, 0, pass.getNumSamples());
+        playIncoming (pass, context);
     }
     context.activity = heardVoice().process (pass, n, models, context);
     if (changing)
-    {
-        incomingVoice().process (incomingPass, n, models, context);
         change.crossfade (pass, incomingPass, n);
-    }
     context.incomingShares = changing ? change.fadeShares() : nullptr;
     context.drive = driveMeterValue (getHeardCharacter(), &heardVoice().getKernelPath().getState (0), n, context.push.headroomUsed.end,
                                      context.push.inputHeat.end);

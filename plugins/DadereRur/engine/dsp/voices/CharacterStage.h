@@ -2,6 +2,7 @@
 
 #include "CharacterSwitch.h"
 #include "CharacterVoice.h"
+#include "IncomingPriming.h"
 #include "plugins/DadereRur/engine/dsp/model/ModelStage.h"
 #include "plugins/DadereRur/engine/dsp/pass/PassContext.h"
 #include "plugins/DadereRur/engine/parameters/ChainParameters.h"
@@ -12,15 +13,16 @@
 namespace zarvek::pre
 {
 /** The characters: the one heard, in its voice over the characters' models,
-    and while "model" changes the incoming one in a second voice, warmed up
-    and crossfaded in by the switch. */
+    and while "model" changes the incoming one in a second voice, primed from
+    what the voices heard during the switch's warm-up, then crossfaded in. */
 class CharacterStage
 {
 public:
     /** The characters' models, prepared by their owner before this stage. */
     explicit CharacterStage (ModelStage& characterModels) : models (characterModels) {}
 
-    /** Allocates: both voices for the spec's rate, block and latency, the switch and the incoming pass. Then reset. */
+    /** Allocates: both voices for the spec's rate, block and latency, the switch,
+        the priming and the incoming pass. Then reset. */
     void prepare (const StageSpec& spec);
     /** The selected character heard at once by the first voice, nothing changing. */
     void reset() noexcept;
@@ -32,6 +34,8 @@ public:
     /** Asks for the character "model" names; the first pass after a prepare or reset takes it at once. */
     void follow (const ChainParameters& parameters) noexcept;
     CharacterId getHeardCharacter() const noexcept { return characterAt (change.getCurrentIndex()); }
+    /** Where in a pass of this length the incoming character takes the heard one's place, if it does. */
+    std::optional<CharacterTakeover> takeoverWithin (int passLength) const noexcept;
 
     /** The heard voice's sound of the pass, and the incoming one's crossfaded in
         while the preamp changes; into the context: the incoming character and
@@ -46,12 +50,16 @@ private:
     CharacterVoice& heardVoice() noexcept { return voices[(size_t) change.getHeardVoice()]; }
     const CharacterVoice& heardVoice() const noexcept { return voices[(size_t) change.getHeardVoice()]; }
     CharacterVoice& incomingVoice() noexcept { return voices[(size_t) (1 - change.getHeardVoice())]; }
-    /** Starts the incoming voice from rest when a change begins. */
-    void startIncoming (int quality) noexcept;
+    /** Starts the incoming voice from rest, to be primed, when a change begins. */
+    void startIncoming (const PassContext& context) noexcept;
+    /** Primes the incoming voice as far as due, then plays its sound of the pass
+        into the incoming pass from where it goes on live (nothing while it is not level yet). */
+    void playIncoming (const juce::AudioBuffer<float>& pass, const PassContext& context) noexcept;
 
     ModelStage& models;
     std::array<CharacterVoice, 2> voices;
     CharacterSwitch change;
+    IncomingPriming priming;
     /** The incoming voice's pass while the preamp changes. */
     juce::AudioBuffer<float> incomingPass;
 };

@@ -8,9 +8,12 @@ namespace zarvek::pre
 {
 namespace
 {
-    constexpr double fadeSeconds = 0.006;
-    /** As long as a model bank warms a new quality slot: the models' memory reaches back about 0.13 s. */
-    constexpr double warmUpSeconds = 0.2;
+    /** The warm-up and the fade: the incoming character is heard half way 9.5 ms after
+        its request, within 10 ms. The warm-up spreads the incoming voice's priming so
+        that a pass of 256 samples or more carries at most two thirds of it; the two
+        voices play the same input in step, so a short fade between them does not click. */
+    constexpr double fadeSeconds = 0.003;
+    constexpr double warmUpSeconds = 0.008;
 
     int samplesFor (double sampleRate, double seconds) noexcept
     {
@@ -77,6 +80,14 @@ void CharacterSwitch::request (int requestedIndex) noexcept
         direction = 1;
 }
 
+std::optional<int> CharacterSwitch::fadeEndWithin (int passLength) const noexcept
+{
+    if (! hasIncoming() || direction <= 0)
+        return std::nullopt;
+    const int end = warmUpRemaining + fadeLength - fadeCount;
+    return end < passLength ? std::optional<int> (end) : std::nullopt;
+}
+
 bool CharacterSwitch::takeIncomingStart() noexcept
 {
     const bool pending = incomingStartPending && hasIncoming();
@@ -107,6 +118,8 @@ void CharacterSwitch::crossfade (juce::AudioBuffer<float>& heard, const juce::Au
         }
         if (sharesValid)
             shares[(size_t) i] = share;
+        if (share <= 0.0f)
+            continue;
 
         for (int c = 0; c < numChannels; ++c)
         {

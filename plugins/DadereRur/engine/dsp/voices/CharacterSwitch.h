@@ -4,16 +4,17 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <optional>
 #include <vector>
 
 namespace zarvek::pre
 {
 /** Covers a change of preamp between two voices of the chain: the incoming
-    character starts beside the one heard and warms up unheard for 0.2 s, long
-    enough for its model's memory to fill with the live signal; then the two
-    crossfade over 6 ms and the incoming one is heard alone. Asking for the
-    heard character again cancels a warm-up or turns the fade back; asking for
-    a third restarts the warm-up, or, once fading, waits for the fade to end. */
+    character starts beside the one heard and warms up unheard for 8 ms, while
+    its voice is primed from what the voices heard; then the two crossfade over
+    3 ms and the incoming one is heard alone. Asking for the heard character
+    again cancels a warm-up or turns the fade back; asking for a third restarts
+    the warm-up, or, once fading, waits for the fade to end. */
 class CharacterSwitch
 {
 public:
@@ -33,8 +34,14 @@ public:
 
     /** Mixes the incoming voice's pass into the heard one's by the fade, sample
         by sample, keeping each sample's incoming share for fadeShares(); at
-        the fade's end the incoming voice becomes the heard one. */
+        the fade's end the incoming voice becomes the heard one. Where the share
+        is 0 (the warm-up) the incoming pass is not read. */
     void crossfade (juce::AudioBuffer<float>& heard, const juce::AudioBuffer<float>& incoming, int numChannels) noexcept;
+
+    /** Where in a pass of this length the fade under way ends: the first sample
+        after its last step, from which the incoming character is heard alone;
+        none when it does not end within the pass. */
+    std::optional<int> fadeEndWithin (int passLength) const noexcept;
 
     /** A pass has run since the last prepare or reset. */
     bool hasStarted() const noexcept { return started; }

@@ -12,11 +12,12 @@ void CharacterVoice::reset() noexcept
     resetStages (equaliser, kernelPath, model);
 }
 
-void CharacterVoice::start (CharacterId newCharacter, const CharacterVoice& heard) noexcept
+void CharacterVoice::start (CharacterId newCharacter, const CharacterVoice& heard, ModelStage& models) noexcept
 {
     character = newCharacter;
     reset();
     kernelPath.takeStates (heard.kernelPath);
+    models.restart (character);
 }
 
 float CharacterVoice::process (juce::AudioBuffer<float>& buffer, int numChannels, ModelStage& models, const PassContext& context) noexcept

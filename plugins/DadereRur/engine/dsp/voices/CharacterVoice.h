@@ -26,10 +26,17 @@ public:
     /** Whether its model plays from the first pass after a reset or start, without a fade. */
     void setModelReady (bool ready) noexcept { model.setModelReady (ready); }
 
-    /** Plays a character from rest (its model as setModelReady says), the
-        kernel's envelopes and filters taken over from the voice heard, as one
-        character's kernel leaves them to the next. */
-    void start (CharacterId newCharacter, const CharacterVoice& heard) noexcept;
+    /** Plays a character from rest (its model as setModelReady says, at its
+        quality at once), the kernel's envelopes and filters taken over from the
+        voice heard, as one character's kernel leaves them to the next. */
+    void start (CharacterId newCharacter, const CharacterVoice& heard, ModelStage& models) noexcept;
+
+    /** Its model alone over a stretch heard before, at the context's drive and
+        quality, its output dropped: what the model remembers of the past. */
+    void primeModel (const juce::AudioBuffer<float>& buffer, int numChannels, ModelStage& models, const PassContext& context) noexcept
+    {
+        model.prime (buffer, numChannels, models, character, context);
+    }
 
     /** The voice's sound of the pass, in place, at the context's push, texture
         and quality; returns the largest change the character made to a sample

@@ -17,7 +17,7 @@ class GainMatch : public testing::Test
 {
 protected:
     /** Returns the seconds the measurement took, or a negative value after `limitSeconds`. */
-    double measure (float inputAmplitude, float outputGain, float outputDb, double limitSeconds = 6.0)
+    double measure (float inputAmplitude, float outputGain, float outputDb, double limitSeconds = 6.0, bool offline = false)
     {
         juce::AudioBuffer<float> dry (2, pass), out (2, pass);
         for (long long start = 0; start < static_cast<long long> (limitSeconds * rate); start += pass)
@@ -27,7 +27,7 @@ protected:
             out.makeCopyOf (dry);
             out.applyGain (outputGain);
             scanPassOutput (out, dry, 2, state);
-            state.evaluate (rate, outputDb, resultCount, succeeded);
+            state.evaluate (rate, outputDb, resultCount, succeeded, offline);
             if (! state.isMeasuring())
                 return static_cast<double> (start + pass) / rate;
         }
@@ -38,6 +38,33 @@ protected:
     std::atomic<int> resultCount { 0 };
     std::atomic<bool> succeeded { true };
 };
+
+/** Offline the audio thread holds the value it found (6 dB louder out than in, at
+    "output" 0 dB: -6 dB) for the chain to play at once, until "output" moves from
+    0 dB; in realtime only the timer applies it. A reset drops the hold. */
+TEST_F (GainMatch, OfflineTheAudioThreadHoldsTheValueFoundUntilOutputMoves)
+{
+    measure (0.1f, 2.0f, 0.0f, 6.0, true);
+    ASSERT_TRUE (state.heldOutputDb (0.0f).has_value());
+    EXPECT_NEAR (*state.heldOutputDb (0.0f), -6.02f, 0.01f);
+    EXPECT_NEAR (state.takeResult().outputDb.value_or (0.0f), -6.02f, 0.01f);
+    EXPECT_TRUE (state.heldOutputDb (0.0f).has_value());
+
+    // The timer's -6.0 dB (on the parameter's steps), or the host's automation.
+    EXPECT_FALSE (state.heldOutputDb (-6.0f).has_value());
+    EXPECT_FALSE (state.heldOutputDb (0.0f).has_value());
+
+    // Switched off by the timer, on again.
+    state.setSwitch (false);
+    measure (0.1f, 2.0f, 0.0f, 6.0, true);
+    EXPECT_TRUE (state.heldOutputDb (0.0f).has_value());
+    state.clear();
+    EXPECT_FALSE (state.heldOutputDb (0.0f).has_value());
+
+    measure (0.1f, 2.0f, 0.0f);
+    EXPECT_EQ (resultCount.load(), 3);
+    EXPECT_FALSE (state.heldOutputDb (0.0f).has_value());
+}
 
 TEST_F (GainMatch, SilenceGivesUpAfterFourSecondsWithoutAGain)
 {

@@ -82,7 +82,8 @@ TEST (InputGainStage, AppliesThePreDriveWithTheInputGain)
     whatever their length; then it holds. */
 TEST (OutputGainStage, MovesLinearlyPerSampleOverFiftyMilliseconds)
 {
-    OutputGainStage output;
+    GainMatchState match;
+    OutputGainStage output (match);
     output.setTargetDb (0.0f);
     output.prepare ({ rate });
 
@@ -105,7 +106,8 @@ TEST (OutputGainStage, MovesLinearlyPerSampleOverFiftyMilliseconds)
 
 TEST (OutputGainStage, LeavesAClearedBufferButMovesOn)
 {
-    OutputGainStage output;
+    GainMatchState match;
+    OutputGainStage output (match);
     output.setTargetDb (0.0f);
     output.prepare ({ rate });
 

@@ -8,8 +8,8 @@ using zarvek::pre::CharacterSwitch;
 
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
-constexpr int warmUpSamples = 9600; // 0.2 s
-constexpr int fadeSamples = 288;    // 6 ms
+constexpr int warmUpSamples = 384; // 8 ms
+constexpr int fadeSamples = 144;   // 3 ms
 
 /** One pass: the heard voice plays 0, the incoming one 1, so the output is the incoming share. */
 juce::AudioBuffer<float> pass (CharacterSwitch& change, int requested, int length = blockSize)
@@ -54,8 +54,9 @@ TEST (CharacterSwitch, FirstPassAfterPreparationTakesTheRequestAtOnce)
     EXPECT_EQ (change.getFadeLength(), fadeSamples);
 }
 
-/** The incoming voice runs unheard for 0.2 s, then takes over along a smooth
-    step over 6 ms; then it is the heard voice, alone (the other voice stops). */
+/** The incoming voice runs unheard for 8 ms (while it is primed), then takes over
+    along a smooth step over 3 ms; then it is the heard voice, alone (the other
+    voice stops). */
 TEST (CharacterSwitch, WarmsTheIncomingCharacterUpUnheardThenCrossfades)
 {
     auto change = preparedSwitch (0);
@@ -126,6 +127,25 @@ TEST (CharacterSwitch, AskingForTheHeardCharacterDuringTheFadeTurnsItBack)
     EXPECT_EQ (down.back(), 0.0f);
     EXPECT_FALSE (change.hasIncoming());
     EXPECT_EQ (change.getCurrentIndex(), 4);
+}
+
+/** The chain learns before a pass where in it the incoming character comes to be
+    heard alone: the sample after the fade's last step. */
+TEST (CharacterSwitch, TellsWhereInAPassTheFadeEnds)
+{
+    auto change = preparedSwitch (0);
+    pass (change, 0);
+    EXPECT_FALSE (change.fadeEndWithin (blockSize));
+
+    change.request (5);
+    EXPECT_EQ (change.fadeEndWithin (1024), warmUpSamples + fadeSamples);
+    EXPECT_FALSE (change.fadeEndWithin (warmUpSamples + fadeSamples));
+    pass (change, 5, 500);
+    EXPECT_EQ (change.fadeEndWithin (blockSize), warmUpSamples + fadeSamples - 500);
+
+    // Turned back, the fade ends without the incoming character.
+    change.request (0);
+    EXPECT_FALSE (change.fadeEndWithin (blockSize));
 }
 
 TEST (CharacterSwitch, WhileTheIncomingVoiceRunsItKeepsEachSamplesShare)

@@ -1,0 +1,113 @@
+#include "IncomingPriming.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zarvek::pre
+{
+namespace
+{
+    /** The models' memory reaches back about 0.13 s, but what lies further back than
+        80 ms moves their output by -85 dB of its level at most, and that for a few
+        milliseconds (every character's files, 48 and 96 kHz); priming costs the
+        audio thread in proportion to its length. */
+    constexpr double memorySeconds = 0.08;
+
+    /** A course held at the value it starts from. */
+    PieceRamp heldAtStart (const PieceRamp& course) noexcept { return PieceRamp::steady (course.start); }
+} // namespace
+
+void IncomingPriming::prepare (const StageSpec& spec, int warmUp)
+{
+    warmUpLength = std::max (1, warmUp);
+    memoryLength = std::max (1, static_cast<int> (std::lround (spec.sampleRate * memorySeconds)));
+    const int passLength = std::max (1, spec.maximumBlockSize);
+    // What a change reads lies at most a memory, a warm-up and a pass back.
+    heard.setSize (maxChannels, memoryLength + warmUpLength + passLength);
+    work.setSize (maxChannels, passLength);
+    reset();
+}
+
+void IncomingPriming::reset() noexcept
+{
+    heard.clear();
+    written = changeStart = position = 0;
+    lastPassLength = 0;
+    priming = false;
+}
+
+void IncomingPriming::append (const juce::AudioBuffer<float>& pass, int channels) noexcept
+{
+    numChannels = juce::jlimit (1, maxChannels, channels);
+    lastPassLength = pass.getNumSamples();
+    const int size = heard.getNumSamples();
+    for (int done = 0; done < lastPassLength;)
+    {
+        const int at = static_cast<int> ((written + done) % size);
+        const int run = std::min (lastPassLength - done, size - at);
+        for (int c = 0; c < numChannels; ++c)
+            heard.copyFrom (c, at, pass, c, done, run);
+        done += run;
+    }
+    written += lastPassLength;
+}
+
+void IncomingPriming::begin (const PassContext& passContext) noexcept
+{
+    context = passContext;
+    context.push.headroomUsed = heldAtStart (passContext.push.headroomUsed);
+    context.push.inputHeat = heldAtStart (passContext.push.inputHeat);
+    context.texture = heldAtStart (passContext.texture);
+    context.incoming.reset();
+    context.incomingShares = nullptr;
+
+    changeStart = written - lastPassLength;
+    position = changeStart - memoryLength;
+    priming = true;
+}
+
+int IncomingPriming::catchUp (CharacterVoice& voice, ModelStage& models) noexcept
+{
+    if (! priming)
+        return 0;
+
+    // Evenly over the warm-up: all of it by the warm-up's end.
+    const std::int64_t first = changeStart - memoryLength, level = changeStart + warmUpLength;
+    const std::int64_t elapsed = written - changeStart;
+    const std::int64_t due = std::min (level, first + ((level - first) * elapsed + warmUpLength - 1) / warmUpLength);
+
+    while (position < due)
+    {
+        const bool memory = position < changeStart;
+        const auto stretchEnd = memory ? std::min (due, changeStart) : due;
+        const int length = static_cast<int> (std::min<std::int64_t> (work.getNumSamples(), stretchEnd - position));
+        auto stretch = recall (position, length);
+        if (memory)
+            voice.primeModel (stretch, numChannels, models, context);
+        else
+            voice.process (stretch, numChannels, models, context);
+        position += length;
+    }
+
+    const std::int64_t passStart = written - lastPassLength;
+    if (position < level)
+        return lastPassLength;
+    priming = false;
+    return static_cast<int> (std::max<std::int64_t> (0, level - passStart));
+}
+
+juce::AudioBuffer<float> IncomingPriming::recall (std::int64_t from, int length) noexcept
+{
+    const int size = heard.getNumSamples();
+    for (int done = 0; done < length;)
+    {
+        // Before the first pass the store holds silence, as the voices heard.
+        const int at = static_cast<int> (((from + done) % size + size) % size);
+        const int run = std::min (length - done, size - at);
+        for (int c = 0; c < numChannels; ++c)
+            work.copyFrom (c, done, heard, c, at, run);
+        done += run;
+    }
+    return juce::AudioBuffer<float> (work.getArrayOfWritePointers(), numChannels, length);
+}
+} // namespace zarvek::pre
