@@ -77,7 +77,7 @@ protected:
 /** The change is requested on a block's first sample. The output follows the old
     character until then, is half way to the new one (1 ms windows) within 10 ms,
     and from 12 ms on plays the new character as if it had played all along, its
-    model primed from the input before the change (-68 dB from its still render
+    model primed from the input before the change (-66 dB from its still render
     over 12-30 ms; -20 dB unprimed). Before the incoming voice was primed, it
     warmed up unheard for 0.2 s: first heard 201 ms after the request. */
 TEST_P (PreampChangeTiming, TheNewCharacterIsHeardWithinTenMilliseconds)

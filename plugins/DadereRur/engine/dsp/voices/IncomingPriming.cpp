@@ -8,10 +8,11 @@ namespace zarvek::pre
 namespace
 {
     /** The models' memory reaches back about 0.13 s, but what lies further back than
-        80 ms moves their output by -85 dB of its level at most, and that for a few
-        milliseconds (every character's files, 48 and 96 kHz); priming costs the
-        audio thread in proportion to its length. */
-    constexpr double memorySeconds = 0.08;
+        60 ms moves their output, where the crossfade starts, by -71 dB of its level at
+        most (every character's files, 48 and 96 kHz), and less from there on. Priming
+        costs the audio thread in proportion to its length: at HIGH 80 ms would take more
+        than half a block of 512 samples. */
+    constexpr double memorySeconds = 0.06;
 
     /** A course held at the value it starts from. */
     PieceRamp heldAtStart (const PieceRamp& course) noexcept { return PieceRamp::steady (course.start); }
@@ -63,6 +64,8 @@ void IncomingPriming::begin (const PassContext& passContext) noexcept
 
     changeStart = written - lastPassLength;
     position = changeStart - memoryLength;
+    plannedPasses = std::max (1, (warmUpLength + lastPassLength - 1) / std::max (1, lastPassLength));
+    passesDone = 0;
     priming = true;
 }
 
@@ -71,10 +74,13 @@ int IncomingPriming::catchUp (CharacterVoice& voice, ModelStage& models) noexcep
     if (! priming)
         return 0;
 
-    // Evenly over the warm-up: all of it by the warm-up's end.
+    // Evenly over the passes the warm-up takes at the change's pass length, so that a
+    // warm-up a pass and a half long does not leave two thirds to its first pass; all
+    // of it by the pass that reaches the warm-up's end, whatever the passes do.
     const std::int64_t first = changeStart - memoryLength, level = changeStart + warmUpLength;
-    const std::int64_t elapsed = written - changeStart;
-    const std::int64_t due = std::min (level, first + ((level - first) * elapsed + warmUpLength - 1) / warmUpLength);
+    ++passesDone;
+    const std::int64_t planned = first + ((level - first) * passesDone + plannedPasses - 1) / plannedPasses;
+    const std::int64_t due = written >= level ? level : std::min (level, planned);
 
     while (position < due)
     {

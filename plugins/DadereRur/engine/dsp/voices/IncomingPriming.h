@@ -13,11 +13,12 @@ namespace zarvek::pre
 {
 /** Brings the incoming voice of a change of preamp level with the live signal
     before it is heard, from the input the voices heard: its model first runs
-    alone over the last 80 ms before the change (what it remembers of the past),
+    alone over the last 60 ms before the change (what it remembers of the past),
     then the whole voice over the samples from the change to the end of the
     warm-up, all unheard, at the drive and quality the change started with.
-    The work is spread evenly over the warm-up, so that no pass carries all of
-    it; what the voice computes does not depend on where the passes end. */
+    The work is spread evenly over the passes of the warm-up, so that no pass
+    carries all of it; what the voice computes does not depend on where the passes
+    end. */
 class IncomingPriming
 {
 public:
@@ -56,6 +57,8 @@ private:
     int memoryLength = 1;
     int warmUpLength = 1;
     int lastPassLength = 0;
+    int plannedPasses = 1;        ///< passes of the change's length up to the warm-up's end
+    int passesDone = 0;
     int numChannels = 1;
     bool priming = false;
 };
