@@ -59,8 +59,22 @@ const BusPreparation& BusChain::prepare (const StageSpec& stageSpec)
 
 void BusChain::reset() noexcept
 {
+    settle();
+    settlePending = true;
+}
+
+void BusChain::settle() noexcept
+{
+    // A held match goes first, so that the output rests on "output" itself.
+    output.releaseMatch();
     followParameters();
     std::apply ([] (auto&... stage) { resetStages (stage...); }, stages());
+}
+
+void BusChain::abandonGainMatch() noexcept
+{
+    gainMatch.reset();
+    output.releaseMatch();
 }
 
 void BusChain::followParameters() noexcept
@@ -68,14 +82,14 @@ void BusChain::followParameters() noexcept
     std::apply ([this] (auto&... stage) { zarvek::followParameters (parameters, stage...); }, stages());
 }
 
-std::optional<GainMatchMeter::Result> BusChain::process (juce::AudioBuffer<float>& pass, const juce::AudioBuffer<float>& delayedDry,
-                                                         const BlockContext& context) noexcept
+std::optional<BusChain::GainMatchResult> BusChain::process (juce::AudioBuffer<float>& pass, const juce::AudioBuffer<float>& delayedDry,
+                                                            const BlockContext& context) noexcept
 {
     const int n = pass.getNumSamples();
     if (! prepared || pass.getNumChannels() != numChannels || n == 0)
         return std::nullopt;
 
-    std::optional<GainMatchMeter::Result> finished;
+    std::optional<GainMatchResult> finished;
     const auto runPiece = [&] (int start, int length)
     {
         auto piece = slice (pass, start, length);
@@ -132,29 +146,64 @@ float BusChain::readConsoleLoad (const BlockContext& block) noexcept
     return linkOn ? consoleLoadFrom (load.sum, load.count) : 0.0f;
 }
 
-std::optional<GainMatchMeter::Result> BusChain::processPiece (juce::AudioBuffer<float>& piece, const juce::AudioBuffer<float>& delayedDry, int offset,
-                                                              const BlockContext& block) noexcept
+void BusChain::startHop (const BlockContext& block) noexcept
+{
+    if (settlePending)
+    {
+        // Nothing has sounded since the preparation or the reset: every stage
+        // starts on the values the host has sent by now, without a glide.
+        settle();
+        settlePending = false;
+    }
+    else
+        followParameters();
+
+    hop = {};
+    hop.hopLength = analysis.getHop();
+    hop.quality = block.quality;
+    hop.offline = block.offline;
+    hop.consoleLoad = readConsoleLoad (block);
+    analysis.addLoad (hop.consoleLoad, hop.hopLength);
+    controls.advance (hop.hopLength, analysis.getProgramMix(), hop);
+}
+
+std::optional<BusChain::GainMatchResult> BusChain::processPiece (juce::AudioBuffer<float>& piece, const juce::AudioBuffer<float>& delayedDry,
+                                                                 int offset, const BlockContext& block) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
     const int n = piece.getNumSamples();
 
-    followParameters();
+    const int inHop = analysis.samplesInHop();
+    if (inHop == 0)
+        startHop (block);
+    hop.offset = inHop;
+    const bool endsHop = inHop + n >= hop.hopLength;
 
-    PieceContext context;
-    context.quality = block.quality;
-    context.offline = block.offline;
     const auto input = analysis.addInput (piece);
-    context.consoleLoad = readConsoleLoad (block);
-    analysis.addLoad (context.consoleLoad, n);
-    controls.advance (n, analysis.getProgramMix(), context);
     analysis.closeWindowIfFull();
 
-    std::apply ([&] (auto&... stage) { (stage.process (piece, context), ...); }, audioStages());
+    std::apply ([&] (auto&... stage) { (stage.process (piece, hop), ...); }, audioStages());
     readouts.glueReductionDb.exchange (glue.getReductionDb());
     const double outputEnergy = meters.measure (piece.getReadPointer (0), piece.getReadPointer (1), n, input);
 
     if (! gainMatch.isMeasuring())
         return std::nullopt;
-    return gainMatch.addPiece (energyOf (delayedDry, offset, n), outputEnergy, n);
+    gainMatch.addPiece (energyOf (delayedDry, offset, n), outputEnergy, n);
+    if (! endsHop)
+        return std::nullopt;
+    if (const auto finished = gainMatch.closeHop())
+        return takeGainMatch (*finished);
+    return std::nullopt;
+}
+
+BusChain::GainMatchResult BusChain::takeGainMatch (const GainMatchMeter::Result& result) noexcept
+{
+    GainMatchResult taken;
+    if (result.correctionDb.has_value())
+    {
+        taken.output = parameters.gainMatchTargetFor (*result.correctionDb);
+        output.holdMatch (taken.output->outputDb, parameters.outputDb());
+    }
+    return taken;
 }
 } // namespace zarvek::bus

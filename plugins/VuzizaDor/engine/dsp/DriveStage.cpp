@@ -87,7 +87,7 @@ void DriveStage::process (juce::AudioBuffer<float>& buffer, const PieceContext& 
     convolution.process (juce::dsp::AudioBlock<float> (convBuffer).getSubsetChannelBlock (0, static_cast<size_t> (channels)).getSubBlock (0, static_cast<size_t> (n)));
 
     const auto& drive = context.drive;
-    const auto weightAt = [&] (int i) { return impulseLoaded ? smoothStep01 (drive.at (i, n)) : 0.0f; };
+    const auto weightAt = [&] (int i) { return impulseLoaded ? smoothStep01 (context.at (drive, i, n)) : 0.0f; };
     const float steadyWeight = weightAt (n - 1);
     for (int c = 0; c < channels; ++c)
     {
