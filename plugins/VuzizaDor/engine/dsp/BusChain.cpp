@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <type_traits>
+#include <utility>
 
 namespace zarvek::bus
 {
@@ -148,15 +149,11 @@ float BusChain::readConsoleLoad (const BlockContext& block) noexcept
 
 void BusChain::startHop (const BlockContext& block) noexcept
 {
-    if (settlePending)
-    {
-        // Nothing has sounded since the preparation or the reset: every stage
-        // starts on the values the host has sent by now, without a glide.
+    // Nothing has sounded since the preparation or the reset: every stage
+    // starts on the values the host has sent by now, without a glide.
+    if (std::exchange (settlePending, false))
         settle();
-        settlePending = false;
-    }
-    else
-        followParameters();
+    followParameters();
 
     hop = {};
     hop.hopLength = analysis.getHop();

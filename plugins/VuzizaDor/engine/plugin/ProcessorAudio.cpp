@@ -75,7 +75,8 @@ void VuzizaDorAudioProcessor::processAudioBlock (juce::AudioBuffer<float>& buffe
 
     // Nothing has sounded since the preparation or the reset: the first block
     // plays processed or bypassed at once, as the host asks, without a fade.
-    if (std::exchange (faderStartPending, false))
+    // (A call without samples, as hosts send to flush parameters, plays nothing.)
+    if (buffer.getNumSamples() > 0 && std::exchange (faderStartPending, false))
     {
         bypassFader.setWet (consoleBlock.processWet);
         bypassFader.reset();
