@@ -17,6 +17,17 @@ namespace
         return { buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length };
     }
 
+    /** The first sample of a stereo pass that is not silence; its length when there is none. */
+    int firstSoundIn (const juce::AudioBuffer<float>& pass) noexcept
+    {
+        const float* left = pass.getReadPointer (0);
+        const float* right = pass.getReadPointer (1);
+        for (int i = 0; i < pass.getNumSamples(); ++i)
+            if (left[i] != 0.0f || right[i] != 0.0f)
+                return i;
+        return pass.getNumSamples();
+    }
+
     double energyOf (const juce::AudioBuffer<float>& buffer, int start, int length) noexcept
     {
         double sum = 0.0;
@@ -62,6 +73,7 @@ void BusChain::reset() noexcept
 {
     settle();
     settlePending = true;
+    awaitingSound = true;
 }
 
 void BusChain::settle() noexcept
@@ -91,26 +103,30 @@ std::optional<BusChain::GainMatchResult> BusChain::process (juce::AudioBuffer<fl
         return std::nullopt;
 
     std::optional<GainMatchResult> finished;
-    const auto runPiece = [&] (int start, int length)
-    {
-        auto piece = slice (pass, start, length);
-        if (auto result = processPiece (piece, delayedDry, start, context))
-            finished = result;
-    };
-
-    if (n <= analysis.samplesToHop())
-    {
-        runPiece (0, n);
-        return finished;
-    }
+    // Where the programme starts, when this pass holds the first sound since a
+    // preparation or a reset.
+    int soundAt = awaitingSound ? firstSoundIn (pass) : n;
 
     // Every piece but the last ends where an analysis window closes; the
     // published peaks cover the whole pass.
     float inputPeaks[numChannels] {}, outputPeaks[numChannels] {};
     for (int start = 0; start < n;)
     {
-        const int length = std::min (n - start, analysis.samplesToHop());
-        runPiece (start, length);
+        if (start == soundAt)
+        {
+            // The chain has played nothing but silence, so it is at rest: it
+            // starts afresh with the programme, its clocks (the analysis hops,
+            // alive's sine, the convolution's blocks) and the values it takes
+            // too, however much silence the host played first.
+            settle();
+            awaitingSound = false;
+            soundAt = n;
+        }
+
+        const int length = std::min ({ n - start, analysis.samplesToHop(), soundAt - start });
+        auto piece = slice (pass, start, length);
+        if (auto result = processPiece (piece, delayedDry, start, context))
+            finished = result;
         for (int c = 0; c < numChannels; ++c)
         {
             inputPeaks[c] = std::max (inputPeaks[c], readouts.inputPeak[c].load());
