@@ -1,5 +1,7 @@
 #include "ImpulseConvolution.h"
 
+#include <algorithm>
+
 namespace zarvek::bus
 {
 namespace
@@ -27,6 +29,9 @@ void ImpulseConvolution::prepare (const juce::AudioBuffer<float>& response, cons
             rest.copyFrom (c, 0, response, source, headLength, length - headLength);
     }
 
+    // The framework queues the response for its loading thread, but its
+    // prepare runs (or waits for) what is queued and builds the engine itself:
+    // the response is in use from the first sample, whatever that thread does.
     tail.loadImpulseResponse (std::move (rest), spec.sampleRate, juce::dsp::Convolution::Stereo::yes, juce::dsp::Convolution::Trim::no,
                               juce::dsp::Convolution::Normalise::no);
     // Prepared for calls of the head's length, so its blocks, buffers and
@@ -35,6 +40,7 @@ void ImpulseConvolution::prepare (const juce::AudioBuffer<float>& response, cons
     jassert (tail.getLatency() == headLength);
 
     history.setSize (maxChannels, pastInputs + block);
+    headSums.setSize (1, block);
     prepared = true;
     reset();
 }
@@ -72,15 +78,20 @@ void ImpulseConvolution::process (const juce::dsp::AudioBlock<float>& block) noe
 
 void ImpulseConvolution::addHead (int channel, float* samples, int numSamples) noexcept
 {
-    // Every output sample sums its taps in the same order, whatever the call.
+    // Every output sample sums its taps in the same order, whatever the call;
+    // tap by tap over the call, so that the sums run side by side in vectors.
     const float* taps = head.getReadPointer (channel);
     const float* newest = history.getReadPointer (channel) + pastInputs;
-    for (int i = 0; i < numSamples; ++i)
+    float* sums = headSums.getWritePointer (0);
+    std::fill (sums, sums + numSamples, 0.0f);
+    for (int k = 0; k < headLength; ++k)
     {
-        float sum = 0.0f;
-        for (int k = 0; k < headLength; ++k)
-            sum += taps[k] * newest[i - k];
-        samples[i] += sum;
+        const float tap = taps[k];
+        const float* input = newest - k;
+        for (int i = 0; i < numSamples; ++i)
+            sums[i] += tap * input[i];
     }
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] += sums[i];
 }
 } // namespace zarvek::bus

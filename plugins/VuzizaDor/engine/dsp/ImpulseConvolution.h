@@ -36,6 +36,7 @@ private:
     juce::dsp::Convolution tail { juce::dsp::Convolution::Latency { headLength } };
     juce::AudioBuffer<float> head;    ///< per channel: the first headLength taps
     juce::AudioBuffer<float> history; ///< per channel: the last headLength - 1 inputs, then the call's
+    juce::AudioBuffer<float> headSums; ///< the head's sums over a call, one channel at a time
     int channels = 0;
     bool prepared = false;
 };
