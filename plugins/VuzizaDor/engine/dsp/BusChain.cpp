@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <type_traits>
-#include <utility>
 
 namespace zarvek::bus
 {
@@ -72,7 +71,6 @@ const BusPreparation& BusChain::prepare (const StageSpec& stageSpec)
 void BusChain::reset() noexcept
 {
     settle();
-    settlePending = true;
     awaitingSound = true;
 }
 
@@ -115,9 +113,11 @@ std::optional<BusChain::GainMatchResult> BusChain::process (juce::AudioBuffer<fl
         if (start == soundAt)
         {
             // The chain has played nothing but silence, so it is at rest: it
-            // starts afresh with the programme, its clocks (the analysis hops,
-            // alive's sine, the convolution's blocks) and the values it takes
-            // too, however much silence the host played first.
+            // starts afresh with the programme. Every stage starts on the
+            // values the host has sent by now (before the first call or inside
+            // it), without a glide, and the clocks (the analysis hops, alive's
+            // sine, the convolution's blocks) start here, however much silence
+            // the host played first.
             settle();
             awaitingSound = false;
             soundAt = n;
@@ -165,10 +165,6 @@ float BusChain::readConsoleLoad (const BlockContext& block) noexcept
 
 void BusChain::startHop (const BlockContext& block) noexcept
 {
-    // Nothing has sounded since the preparation or the reset: every stage
-    // starts on the values the host has sent by now, without a glide.
-    if (std::exchange (settlePending, false))
-        settle();
     followParameters();
 
     hop = {};

@@ -71,11 +71,11 @@ public:
     const BusPreparation& prepare (const StageSpec& spec);
 
     /** Every stage back to silence, as freshly prepared (the model keeps its
-        own memory). The first hop takes the parameters as they are then at
-        once, without gliding to them: a host sends its first values before the
-        first call or inside it. At the first sound the chain starts afresh
-        once more, so that a render does not depend on how much silence the
-        host plays before the programme. */
+        own memory). At the first sound after it the chain starts afresh once
+        more, taking the parameters as they are then at once, without gliding
+        to them (a host sends its first values before the first call or inside
+        it), and its clocks start there, so that a render does not depend on
+        how much silence the host plays before the programme. */
     void reset() noexcept;
 
     bool isPrepared() const noexcept { return prepared; }
@@ -140,7 +140,6 @@ private:
     PieceContext hop; ///< the current hop's controls
     BusPreparation preparation;
     bool prepared = false;
-    bool settlePending = false; ///< the next hop is the first after a preparation or a reset
     bool awaitingSound = false; ///< nothing but silence has come since a preparation or a reset
 };
 } // namespace zarvek::bus
