@@ -105,7 +105,8 @@ inline void expectDelayedCopySilencedOver (const Audio& input, const Audio& outp
 /** Renders a few seconds of music through the bundle with the host counting the
     allocations and frees inside its process calls, while `moves` (--automate
     options) change the controls: at realtime quality in small blocks, offline in
-    blocks longer than the engine's passes, and under host bypass. */
+    blocks longer than the engine's passes, under host bypass, and with the changes
+    handed over inside the process calls. */
 inline void expectRenderAllocatesNothing (const std::string& bundle, const std::string& output, const std::vector<std::string>& moves)
 {
     struct Case
@@ -117,6 +118,7 @@ inline void expectRenderAllocatesNothing (const std::string& bundle, const std::
         { "realtime, small blocks", { "--block", "64" } },
         { "offline, blocks longer than a pass", { "--offline", "--block", "4096" } },
         { "host bypass", { "--bypass", "--block", "256" } },
+        { "changes inside the process calls", { "--changes-in-process", "--block", "256" } },
     };
     for (const auto& c : cases)
     {

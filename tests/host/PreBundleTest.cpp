@@ -422,11 +422,21 @@ TEST_F (PreBundle, ProcessingAllocatesNothingWhileEveryControlMoves)
 
 TEST_F (PreBundle, CountingAllocationsCatchesAPlugInThatAllocates)
 {
-    const auto result = host ({ "render", ZARVEK_ALLOCATING_BUNDLE, "noise:-12:0.5", file ("out.wav"), "--block", "480", "--count-allocations" });
+    // Through the framework's hosting and through the plug-in's own interface.
+    for (const std::string calls : { "", "--changes-in-process", "--separate-buffers" })
+    {
+        SCOPED_TRACE (calls);
+        std::vector<std::string> arguments { "render", ZARVEK_ALLOCATING_BUNDLE, "noise:-12:0.5", file ("out.wav"), "--block", "480",
+                                             "--count-allocations" };
+        if (! calls.empty())
+            arguments.push_back (calls);
+        const auto result = host (arguments);
 
-    EXPECT_EQ (result.exitCode, 1);
-    // 50 blocks of 480 samples, each allocating (and freeing) a holder and its vector.
-    EXPECT_NE (result.err.find ("the plug-in allocated 100 and freed 100 times on the processing thread"), std::string::npos) << result.err;
+        EXPECT_EQ (result.exitCode, 1);
+        // 50 blocks of 480 samples, each allocating (and freeing) a holder and its vector.
+        EXPECT_NE (result.err.find ("the plug-in allocated 100 and freed 100 times on the processing thread"), std::string::npos)
+            << result.err;
+    }
     // The same render without counting passes: the fixture's sound is fine.
     EXPECT_EQ (host ({ "render", ZARVEK_ALLOCATING_BUNDLE, "noise:-12:0.5", file ("out.wav") }).exitCode, 0);
 }

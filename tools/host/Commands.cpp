@@ -6,8 +6,8 @@
 #include "PluginState.h"
 #include "ProcessMemory.h"
 #include "ProcessorLatency.h"
-#include "SeparateBuffers.h"
 #include "SignalSource.h"
+#include "Vst3ProcessCalls.h"
 #include "tools/allocation/AllocationCounter.h"
 
 #include <algorithm>
@@ -81,7 +81,8 @@ namespace
     };
 
     /** Runs the whole signal through in host-sized blocks, as a DAW's playback would,
-        with the automation set before each block. */
+        with the automation's values for each block set before it or, through the
+        plug-in's own interface, handed over inside its process call. */
     Rendering process (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input, double sampleRate,
                        const Options& options, Automation& automation)
     {
@@ -90,12 +91,17 @@ namespace
         Rendering rendering;
         rendering.audio.setSize (channels, input.getNumSamples());
 
-        if (options.separateBuffers)
+        if (options.separateBuffers || options.changesInProcess)
         {
-            SeparateBuffers host (plugin, channels, blockSize);
+            using Buffers = Vst3ProcessCalls::Buffers;
+            Vst3ProcessCalls host (plugin, channels, blockSize, options.separateBuffers ? Buffers::separate : Buffers::shared);
             for (int start = 0; start < input.getNumSamples(); start += blockSize)
-                host.process (input, rendering.audio, start, juce::jmin (blockSize, input.getNumSamples() - start),
-                              automation.changesAt (start / sampleRate), options.bypass);
+            {
+                const auto inCall = host.process (input, rendering.audio, start, juce::jmin (blockSize, input.getNumSamples() - start),
+                                                  automation.changesAt (start / sampleRate), options.bypass);
+                rendering.inProcessCalls.allocations += inCall.allocations;
+                rendering.inProcessCalls.frees += inCall.frees;
+            }
             return rendering;
         }
 
@@ -208,10 +214,8 @@ int runRender (const juce::String& bundle, const juce::String& input, const juce
     applySettings (*plugin, options);
     Automation automation (*plugin, options.automations);
 
-    if (options.separateBuffers && options.countAllocations)
-        throw HostError ("--count-allocations counts inside the framework's process calls, which --separate-buffers leaves out");
-    if (options.declaredBlockSize > 0 && ! options.separateBuffers)
-        throw HostError ("--declared-block needs --separate-buffers: the framework's hosting keeps to what it declared");
+    if (options.declaredBlockSize > 0 && ! (options.separateBuffers || options.changesInProcess))
+        throw HostError ("--declared-block needs --separate-buffers or --changes-in-process: the framework's hosting keeps to what it declared");
 
     plugin->setNonRealtime (options.offline);
     prepare (*plugin, signal.sampleRate, options.declaredBlockSize > 0 ? options.declaredBlockSize : options.blockSize);

@@ -21,6 +21,7 @@ struct Options
     bool offline = false;
     bool countAllocations = false;
     bool separateBuffers = false; ///< render: input and output apart, the output NaN before each call
+    bool changesInProcess = false; ///< render: parameter changes only inside the process calls, as the calls' changes
     bool renderTwice = false;     ///< render: again in the same instance after the host's reset
     std::optional<std::uint32_t> randomParameterSeed; ///< every parameter a random value, in a random order
     juce::String stateIn, stateOut;

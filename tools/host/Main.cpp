@@ -19,7 +19,7 @@ constexpr const char* usage =
     "  zarvek-host render BUNDLE IN OUT.wav [--rate R] [--block N] [--param NAME=VALUE]...\n"
     "                     [--automate NAME=FROM:TO:SECONDS[@START]]... [--bypass] [--offline]\n"
     "                     [--state-in F] [--state-out F] [--count-allocations]\n"
-    "                     [--separate-buffers [--declared-block N]] [--render-twice]\n"
+    "                     [--separate-buffers] [--changes-in-process] [--declared-block N] [--render-twice]\n"
     "  zarvek-host state BUNDLE [--param NAME=VALUE]... [--normalised NAME=VALUE]... [--random-parameters SEED]\n"
     "  zarvek-host analyse FILE.wav\n"
     "  zarvek-host snapshot BUNDLE OUT.png [--size 0|1|2] [--colour-set N] [--param NAME=VALUE]...\n"
@@ -79,6 +79,8 @@ Options parseOptions (const juce::StringArray& args, int first)
             options.randomParameterSeed = static_cast<std::uint32_t> (parseInteger (valueAfter (args, i), "--random-parameters", 0, largestSeed));
         else if (arg == "--separate-buffers")
             options.separateBuffers = true;
+        else if (arg == "--changes-in-process")
+            options.changesInProcess = true;
         else if (arg == "--render-twice")
             options.renderTwice = true;
         else if (arg == "--declared-block")

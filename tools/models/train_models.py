@@ -59,7 +59,7 @@ TORCH_THREADS = 3
 # error is; from the fifteenth, restarts run 8000 steps; from the sixteenth, what a
 # round takes is measured cell by cell (tone, level, Input and host rate, see
 # aliasing.worst_at_quality) at 44.1 and 48 kHz, and NORMAL aims a decibel below -40.
-FINETUNE_ROUND = 16
+FINETUNE_ROUND = 18
 
 # What the BUS's NORMAL transformer aims at through the BUS: its response within this
 # many dB of HIGH's from 20 Hz to 20 kHz, and THD at -24 dBFS at least this many dB

@@ -1,4 +1,4 @@
-#include "SeparateBuffers.h"
+#include "Vst3ProcessCalls.h"
 
 #include "HostError.h"
 #include "Vst3Component.h"
@@ -86,7 +86,7 @@ namespace
             auto* component = vst3Component (plugin);
             if (component == nullptr || component->queryInterface (Vst::IAudioProcessor::iid, reinterpret_cast<void**> (&processor)) != kResultOk
                 || processor == nullptr)
-                throw HostError ("separate buffers need a VST3 plug-in");
+                throw HostError ("process calls through the plug-in's own interface need a VST3 plug-in");
         }
         ~AudioProcessorInterface() { processor->release(); }
 
@@ -97,16 +97,17 @@ namespace
     };
 } // namespace
 
-SeparateBuffers::SeparateBuffers (juce::AudioPluginInstance& hosted, int channels, int blockSize)
+Vst3ProcessCalls::Vst3ProcessCalls (juce::AudioPluginInstance& hosted, int channels, int blockSize, Buffers bufferUse)
     : plugin (hosted),
+      buffers (bufferUse),
       inputBlock (channels, blockSize),
       outputBlock (channels, blockSize)
 {
     AudioProcessorInterface check (plugin);
 }
 
-void SeparateBuffers::process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output, int start, int length,
-                               const std::vector<ParameterChange>& changes, bool bypass)
+allocation::Counts Vst3ProcessCalls::process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output, int start,
+                                              int length, const std::vector<ParameterChange>& changes, bool bypass)
 {
     AudioProcessorInterface vst3 (plugin);
     const int channels = inputBlock.getNumChannels();
@@ -118,16 +119,19 @@ void SeparateBuffers::process (const juce::AudioBuffer<float>& input, juce::Audi
         queues.emplace_back (vstIdOf (*bypassParameter), bypass ? 1.0 : 0.0);
     BlockParameterChanges parameterChanges (queues);
 
+    const bool separate = buffers == Buffers::separate;
+    auto& inputSide = separate ? inputBlock : outputBlock;
     for (int c = 0; c < channels; ++c)
     {
-        inputBlock.copyFrom (c, 0, input, c, start, length);
-        juce::FloatVectorOperations::fill (outputBlock.getWritePointer (c), std::numeric_limits<float>::quiet_NaN(), length);
+        inputSide.copyFrom (c, 0, input, c, start, length);
+        if (separate)
+            juce::FloatVectorOperations::fill (outputBlock.getWritePointer (c), std::numeric_limits<float>::quiet_NaN(), length);
     }
 
     Vst::AudioBusBuffers inputs {}, outputs {};
     inputs.numChannels = outputs.numChannels = channels;
     // The interface takes plain pointers; the plug-in only reads the input's.
-    inputs.channelBuffers32 = const_cast<float**> (inputBlock.getArrayOfWritePointers());
+    inputs.channelBuffers32 = const_cast<float**> (inputSide.getArrayOfWritePointers());
     outputs.channelBuffers32 = const_cast<float**> (outputBlock.getArrayOfWritePointers());
 
     Vst::ProcessData data;
@@ -140,10 +144,17 @@ void SeparateBuffers::process (const juce::AudioBuffer<float>& input, juce::Audi
     data.outputs = &outputs;
     data.inputParameterChanges = &parameterChanges;
 
-    if (vst3.processor->process (data) != kResultOk)
-        throw HostError ("the plug-in's process call failed");
+    allocation::Counts inCall;
+    {
+        const allocation::ScopedCount count;
+        const auto result = vst3.processor->process (data);
+        inCall = { count.allocations(), count.frees() };
+        if (result != kResultOk)
+            throw HostError ("the plug-in's process call failed");
+    }
 
     for (int c = 0; c < channels; ++c)
         output.copyFrom (c, start, outputBlock, c, 0, length);
+    return inCall;
 }
 } // namespace zarvek::host
