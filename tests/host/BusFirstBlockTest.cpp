@@ -55,13 +55,24 @@ protected:
     }
 };
 
-/** The host sends the automation's first value before the first process call. */
-TEST_P (BusFirstBlock, AValueSentBeforeTheFirstCallIsTakenAtOnce)
+/** The host sends the automation's first value before the first process
+    call, or inside it as the call's parameter changes (as Ardour does). */
+TEST_P (BusFirstBlock, AValueSentWithTheFirstCallIsTakenAtOnce)
 {
     const auto& s = GetParam();
     const auto setBeforehand = render ("set.wav", { "--param", std::string (s.name) + "=" + s.value });
-    const auto sentWithTheBlock = render ("sent.wav", { "--automate", std::string (s.name) + "=" + s.value + ":" + s.value + ":0" });
-    EXPECT_LE (zarvek::test::largestDifference (setBeforehand, sentWithTheBlock), tolerance);
+    const std::string automation = std::string (s.name) + "=" + s.value + ":" + s.value + ":0";
+    struct Delivery
+    {
+        const char* what;
+        std::vector<std::string> options;
+    };
+    for (const auto& delivery : { Delivery { "before the first call", { "--automate", automation } },
+                                  Delivery { "inside the first call", { "--changes-in-process", "--automate", automation } } })
+    {
+        SCOPED_TRACE (delivery.what);
+        EXPECT_LE (zarvek::test::largestDifference (setBeforehand, render ("sent.wav", delivery.options)), tolerance);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Controls, BusFirstBlock, testing::ValuesIn (startingValues),

@@ -27,6 +27,8 @@ void PrintTo (const Session& s, std::ostream* os) { *os << s.what; }
 
 const Session sessions[] = {
     { "Output automated from -12 to +12 dB over music", "music:-6:2", { "--offline", "--automate", "Output=-12:12:2" } },
+    { "the same with the values inside the process calls", "music:-6:2",
+      { "--offline", "--changes-in-process", "--automate", "Output=-12:12:2" } },
     { "every control moving, offline", "music:-6:2",
       { "--offline", "--automate", "Bus Drive=0:100:2", "--automate", "Console Load=0:100:2", "--automate", "Iron=0:150:2",
         "--automate", "Glue=0:100:2", "--automate", "Output=-12:12:2", "--automate", "Bus Character=OPEN:PUNCH:0@0.6",
