@@ -41,10 +41,15 @@ std::vector<std::string> blockOptions (int sent, int declared = 0)
 }
 
 /** Settings that keep every stage of the chain working hard. */
-const std::vector<std::string> busySettings { "--offline",        "--param", "Bus Drive=80",          "--param", "Glue=100",
-                                              "--param",          "Iron=150", "--param",              "Console Load=100",
-                                              "--param",          "Console Breathe=DEEP", "--param",  "Bus Alive Amount=400",
-                                              "--param",          "Bus Character=PUNCH", "--param",   "Sweet Amount=200" };
+const std::vector<std::string> busySettings { "--offline",
+                                              "--param", "Bus Drive=80",
+                                              "--param", "Glue=100",
+                                              "--param", "Iron=150",
+                                              "--param", "Console Load=100",
+                                              "--param", "Console Breathe=DEEP",
+                                              "--param", "Bus Alive Amount=400",
+                                              "--param", "Bus Character=PUNCH",
+                                              "--param", "Sweet Amount=200" };
 
 class BusBlocks : public zarvek::test::BundleTest, public testing::WithParamInterface<BlockCase>
 {
@@ -127,11 +132,11 @@ class BusCalls : public BusBlocks
     framework cuts into calls of the declared size plays as the block whole. */
 TEST_P (BusCalls, ABlockCutIntoCallsPlaysAsTheBlockWhole)
 {
-    const std::vector<std::string> moves { "--automate", "Bus Drive=0:100:2", "--automate", "Console Load=0:100:2",
-                                           "--automate", "Iron=0:150:2",      "--automate", "Glue=0:100:2",
-                                           "--automate", "Output=-12:12:2",   "--automate", "Sweet Amount=0:200:1.5",
-                                           "--automate", "Bus Character=OPEN:PUNCH:0@0.6", "--automate", "Console Breathe=OFF:DEEP:0@0.9",
-                                           "--automate", "Sweet=On:Off:0@1.2", "--automate", "Alive=On:Off:0@1.4" };
+    std::vector<std::string> moves;
+    for (const auto* move : { "Bus Drive=0:100:2", "Console Load=0:100:2", "Iron=0:150:2", "Glue=0:100:2", "Output=-12:12:2",
+                              "Sweet Amount=0:200:1.5", "Bus Character=OPEN:PUNCH:0@0.6", "Console Breathe=OFF:DEEP:0@0.9",
+                              "Sweet=On:Off:0@1.2", "Alive=On:Off:0@1.4" })
+        moves.insert (moves.end(), { "--automate", move });
     const auto& c = GetParam();
     const auto whole = render ("whole.wav", "music:-6:2", with (blockOptions (c.sent), moves));
     const auto cut = render ("cut.wav", "music:-6:2", with (blockOptions (c.sent, c.declared), moves));
