@@ -106,7 +106,8 @@ TEST_F (BusBundle, ReportsTheChainLatencyAtCommonRates)
 }
 
 /** At rest the BUS is the input delayed by its latency, bit for bit; under host
-    bypass it is the same once the 20 ms fade is over. */
+    bypass from the first block on the same from the first sample: nothing has
+    sounded yet that a fade would lead away from. */
 TEST_F (BusBundle, AtRestAndBypassedTheSoundIsTheDelayedInput)
 {
     const auto input = noise (2, 44100, 20000);
@@ -117,11 +118,7 @@ TEST_F (BusBundle, AtRestAndBypassedTheSoundIsTheDelayedInput)
     expectDelayedCopy (input, zarvek::test::readWav (file ("rest.wav")), 206);
 
     hostJson ({ "render", busBundle, file ("in.wav"), file ("bypass.wav"), "--block", "300", "--bypass" });
-    const auto bypassed = zarvek::test::readWav (file ("bypass.wav"));
-    constexpr int fade = 882; // 20 ms
-    for (size_t c = 0; c < input.channels.size(); ++c)
-        for (int n = fade; n + 206 < input.numSamples(); ++n)
-            ASSERT_EQ (bypassed.channels[c][static_cast<size_t> (n + 206)], input.channels[c][static_cast<size_t> (n)]) << n;
+    expectDelayedCopy (input, zarvek::test::readWav (file ("bypass.wav")), 206);
 }
 
 /** NaN and infinite samples come out as silence, and the audio after them is

@@ -92,7 +92,7 @@ class LongerThanDeclared : public zarvek::test::BundleTest, public testing::With
 
 // Some hosts send more samples a call than they told the plug-in a call would carry: the
 // block is processed in parts of the declared size, as if the host had sent those. (The
-// sizes divide each other: the BUS's output also depends on where the host's blocks end.)
+// sizes divide each other, so both renders make the same calls.)
 TEST_P (LongerThanDeclared, ABlockIsProcessedInPartsOfTheDeclaredSize)
 {
     for (const auto& [declared, sent] : { std::pair { "512", "2048" }, std::pair { "1024", "8192" } })

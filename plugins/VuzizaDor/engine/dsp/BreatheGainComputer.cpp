@@ -38,7 +38,9 @@ void BreatheGainComputer::reset() noexcept
 {
     envelope = activity = loadSmoothed = 0.0;
     loadInput = 0.0f;
-    depth = depthTarget = depthStep = 0.0f;
+    // A depth chosen before the first sample is there from it, without a ramp.
+    depth = depthTarget;
+    depthStep = 0.0f;
     rampCountdown = 0;
 }
 

@@ -12,7 +12,7 @@ class BreatheGainComputer
 public:
     /** Coefficients for four times the spec's rate; then reset. */
     void prepare (const StageSpec& spec) noexcept;
-    /** Envelopes, depths and the ramp at 0. */
+    /** Envelopes at 0, the depth at its target without a ramp. */
     void reset() noexcept;
 
     /** A new depth (0 OFF, 0.1 SOFT, 0.35 DEEP), reached linearly over 50 ms. */

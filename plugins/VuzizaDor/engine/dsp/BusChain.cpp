@@ -16,6 +16,17 @@ namespace
         return { buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length };
     }
 
+    /** The first sample of a stereo pass that is not silence; its length when there is none. */
+    int firstSoundIn (const juce::AudioBuffer<float>& pass) noexcept
+    {
+        const float* left = pass.getReadPointer (0);
+        const float* right = pass.getReadPointer (1);
+        for (int i = 0; i < pass.getNumSamples(); ++i)
+            if (left[i] != 0.0f || right[i] != 0.0f)
+                return i;
+        return pass.getNumSamples();
+    }
+
     double energyOf (const juce::AudioBuffer<float>& buffer, int start, int length) noexcept
     {
         double sum = 0.0;
@@ -59,8 +70,22 @@ const BusPreparation& BusChain::prepare (const StageSpec& stageSpec)
 
 void BusChain::reset() noexcept
 {
+    settle();
+    awaitingSound = true;
+}
+
+void BusChain::settle() noexcept
+{
+    // A held match goes first, so that the output rests on "output" itself.
+    output.releaseMatch();
     followParameters();
     std::apply ([] (auto&... stage) { resetStages (stage...); }, stages());
+}
+
+void BusChain::abandonGainMatch() noexcept
+{
+    gainMatch.reset();
+    output.releaseMatch();
 }
 
 void BusChain::followParameters() noexcept
@@ -68,34 +93,40 @@ void BusChain::followParameters() noexcept
     std::apply ([this] (auto&... stage) { zarvek::followParameters (parameters, stage...); }, stages());
 }
 
-std::optional<GainMatchMeter::Result> BusChain::process (juce::AudioBuffer<float>& pass, const juce::AudioBuffer<float>& delayedDry,
-                                                         const BlockContext& context) noexcept
+std::optional<BusChain::GainMatchResult> BusChain::process (juce::AudioBuffer<float>& pass, const juce::AudioBuffer<float>& delayedDry,
+                                                            const BlockContext& context) noexcept
 {
     const int n = pass.getNumSamples();
     if (! prepared || pass.getNumChannels() != numChannels || n == 0)
         return std::nullopt;
 
-    std::optional<GainMatchMeter::Result> finished;
-    const auto runPiece = [&] (int start, int length)
-    {
-        auto piece = slice (pass, start, length);
-        if (auto result = processPiece (piece, delayedDry, start, context))
-            finished = result;
-    };
-
-    if (n <= analysis.samplesToHop())
-    {
-        runPiece (0, n);
-        return finished;
-    }
+    std::optional<GainMatchResult> finished;
+    // Where the programme starts, when this pass holds the first sound since a
+    // preparation or a reset.
+    int soundAt = awaitingSound ? firstSoundIn (pass) : n;
 
     // Every piece but the last ends where an analysis window closes; the
     // published peaks cover the whole pass.
     float inputPeaks[numChannels] {}, outputPeaks[numChannels] {};
     for (int start = 0; start < n;)
     {
-        const int length = std::min (n - start, analysis.samplesToHop());
-        runPiece (start, length);
+        if (start == soundAt)
+        {
+            // The chain has played nothing but silence, so it is at rest: it
+            // starts afresh with the programme. Every stage starts on the
+            // values the host has sent by now (before the first call or inside
+            // it), without a glide, and the clocks (the analysis hops, alive's
+            // sine, the convolution's blocks) start here, however much silence
+            // the host played first.
+            settle();
+            awaitingSound = false;
+            soundAt = n;
+        }
+
+        const int length = std::min ({ n - start, analysis.samplesToHop(), soundAt - start });
+        auto piece = slice (pass, start, length);
+        if (auto result = processPiece (piece, delayedDry, start, context))
+            finished = result;
         for (int c = 0; c < numChannels; ++c)
         {
             inputPeaks[c] = std::max (inputPeaks[c], readouts.inputPeak[c].load());
@@ -132,29 +163,56 @@ float BusChain::readConsoleLoad (const BlockContext& block) noexcept
     return linkOn ? consoleLoadFrom (load.sum, load.count) : 0.0f;
 }
 
-std::optional<GainMatchMeter::Result> BusChain::processPiece (juce::AudioBuffer<float>& piece, const juce::AudioBuffer<float>& delayedDry, int offset,
-                                                              const BlockContext& block) noexcept
+void BusChain::startHop (const BlockContext& block) noexcept
+{
+    followParameters();
+
+    hop = {};
+    hop.hopLength = analysis.getHop();
+    hop.quality = block.quality;
+    hop.offline = block.offline;
+    hop.consoleLoad = readConsoleLoad (block);
+    analysis.addLoad (hop.consoleLoad, hop.hopLength);
+    controls.advance (hop.hopLength, analysis.getProgramMix(), hop);
+}
+
+std::optional<BusChain::GainMatchResult> BusChain::processPiece (juce::AudioBuffer<float>& piece, const juce::AudioBuffer<float>& delayedDry,
+                                                                 int offset, const BlockContext& block) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
     const int n = piece.getNumSamples();
 
-    followParameters();
+    const int inHop = analysis.samplesInHop();
+    if (inHop == 0)
+        startHop (block);
+    hop.offset = inHop;
+    const bool endsHop = inHop + n >= hop.hopLength;
 
-    PieceContext context;
-    context.quality = block.quality;
-    context.offline = block.offline;
     const auto input = analysis.addInput (piece);
-    context.consoleLoad = readConsoleLoad (block);
-    analysis.addLoad (context.consoleLoad, n);
-    controls.advance (n, analysis.getProgramMix(), context);
     analysis.closeWindowIfFull();
 
-    std::apply ([&] (auto&... stage) { (stage.process (piece, context), ...); }, audioStages());
+    std::apply ([&] (auto&... stage) { (stage.process (piece, hop), ...); }, audioStages());
     readouts.glueReductionDb.exchange (glue.getReductionDb());
     const double outputEnergy = meters.measure (piece.getReadPointer (0), piece.getReadPointer (1), n, input);
 
     if (! gainMatch.isMeasuring())
         return std::nullopt;
-    return gainMatch.addPiece (energyOf (delayedDry, offset, n), outputEnergy, n);
+    gainMatch.addPiece (energyOf (delayedDry, offset, n), outputEnergy, n);
+    if (! endsHop)
+        return std::nullopt;
+    if (const auto finished = gainMatch.closeHop())
+        return takeGainMatch (*finished);
+    return std::nullopt;
+}
+
+BusChain::GainMatchResult BusChain::takeGainMatch (const GainMatchMeter::Result& result) noexcept
+{
+    GainMatchResult taken;
+    if (result.correctionDb.has_value())
+    {
+        taken.output = parameters.gainMatchTargetFor (*result.correctionDb);
+        output.holdMatch (taken.output->outputDb, parameters.outputDb());
+    }
+    return taken;
 }
 } // namespace zarvek::bus

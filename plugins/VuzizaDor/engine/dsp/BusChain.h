@@ -40,11 +40,13 @@ struct BusPreparation
 
 /** The BUS's processed sound: the bus chain, run in pieces that end on its
     10 ms analysis hops. Only wiring: each stage takes and smooths its own
-    parameters; per piece the chain lets every stage follow the parameters,
-    feeds the programme analysis, reads the linked PREs' console load, has
-    the shared controls advance, runs the audio stages in order (drive, iron,
+    parameters. At the first sample of every hop the chain lets every stage
+    follow the parameters, reads the linked PREs' console load and has the
+    shared controls take their courses over the hop; per piece it feeds the
+    programme analysis, runs the audio stages in order (drive, iron,
     saturation, glue with alive, sweet, output) and hands the result to the
-    meters and the gain match. */
+    meters and the gain match. So the sound depends on where the host's
+    parameter changes land, never on where its blocks end. */
 class BusChain
 {
 public:
@@ -68,20 +70,33 @@ public:
         Values that follow parameters start at the parameters' present values. */
     const BusPreparation& prepare (const StageSpec& spec);
 
-    /** Every stage back to silence, as freshly prepared (the model keeps its own memory). */
+    /** Every stage back to silence, as freshly prepared (the model keeps its
+        own memory). At the first sound after it the chain starts afresh once
+        more, taking the parameters as they are then at once, without gliding
+        to them (a host sends its first values before the first call or inside
+        it), and its clocks start there, so that a render does not depend on
+        how much silence the host plays before the programme. */
     void reset() noexcept;
 
     bool isPrepared() const noexcept { return prepared; }
 
-    /** Drops a measurement in progress (after a state load) and the switch state seen. */
-    void abandonGainMatch() noexcept { gainMatch.reset(); }
+    /** Drops a measurement in progress (after a state load), the switch state
+        seen and a match the output still holds. */
+    void abandonGainMatch() noexcept;
     const BusPreparation& getPreparation() const noexcept { return preparation; }
+
+    /** A gain match that finished. */
+    struct GainMatchResult
+    {
+        std::optional<GainMatchTarget> output; ///< empty when there was too little programme
+    };
 
     /** Runs the chain over a stereo pass in place, in pieces cut at the
         analysis hops; delayedDry is the pass's input delayed by the reported
-        latency. Returns a gain match that finished in this pass. */
-    std::optional<GainMatchMeter::Result> process (juce::AudioBuffer<float>& pass, const juce::AudioBuffer<float>& delayedDry,
-                                                   const BlockContext& context) noexcept;
+        latency. Returns a gain match that finished in this pass; its output
+        is heard from the end of the hop it finished in. */
+    std::optional<GainMatchResult> process (juce::AudioBuffer<float>& pass, const juce::AudioBuffer<float>& delayedDry,
+                                            const BlockContext& context) noexcept;
 
     /** While the chain does not run: meters the pass as the input and its
         delayed dry copy as the output. */
@@ -95,9 +110,16 @@ private:
 
     /** Every stage that has parameters takes their present values as targets. */
     void followParameters() noexcept;
+    /** Every stage at rest on the parameters' present values. */
+    void settle() noexcept;
 
-    std::optional<GainMatchMeter::Result> processPiece (juce::AudioBuffer<float>& piece, const juce::AudioBuffer<float>& delayedDry, int offset,
-                                                        const BlockContext& block) noexcept;
+    /** At a hop's first sample: the parameters, the console load and the
+        shared controls' courses over the hop. */
+    void startHop (const BlockContext& block) noexcept;
+    std::optional<GainMatchResult> processPiece (juce::AudioBuffer<float>& piece, const juce::AudioBuffer<float>& delayedDry, int offset,
+                                                 const BlockContext& block) noexcept;
+    /** The output holds a finished match from the next sample on. */
+    GainMatchResult takeGainMatch (const GainMatchMeter::Result& result) noexcept;
     /** The console load N of the linked PREs; publishes their count. */
     float readConsoleLoad (const BlockContext& block) noexcept;
 
@@ -115,7 +137,9 @@ private:
     BusMeters meters;
     GainMatchMeter gainMatch;
 
+    PieceContext hop; ///< the current hop's controls
     BusPreparation preparation;
     bool prepared = false;
+    bool awaitingSound = false; ///< nothing but silence has come since a preparation or a reset
 };
 } // namespace zarvek::bus

@@ -14,11 +14,6 @@ namespace
     constexpr int impulseFrames = 4096;
     /** The rate the response is stored at, taken when no reader tells it. */
     constexpr double impulseRate = 96000.0;
-    /** The convolution runs in sub-blocks of at most this many samples. */
-    constexpr int convolutionBlock = 512;
-    /** Its partitions are never shorter: shorter ones cost a transform pair and
-        a buffer per partition of the response, megabytes at a block of one. */
-    constexpr int shortestPartition = 64;
 
     struct ImpulseRead
     {
@@ -55,11 +50,8 @@ void DriveStage::prepare (const StageSpec& spec)
     impulseLoaded = read.loaded && read.sampleRate > 0.0;
     auto resampled = resampleImpulseResponse (read.samples, impulseLoaded ? read.sampleRate : impulseRate, spec.sampleRate);
 
-    convolution.loadImpulseResponse (std::move (resampled.buffer), spec.sampleRate, juce::dsp::Convolution::Stereo::yes,
-                                     juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
-    const int partition = std::clamp (block, shortestPartition, convolutionBlock);
-    convolution.prepare ({ spec.sampleRate, static_cast<juce::uint32> (partition), static_cast<juce::uint32> (channels) });
-    latency = static_cast<float> (convolution.getLatency() + resampled.offset);
+    convolution.prepare (resampled.buffer, spec);
+    latency = static_cast<float> (resampled.offset);
 
     prepareDelay (dryDelay, channels, latency, 0);
     convBuffer.setSize (channels, block);
@@ -92,15 +84,10 @@ void DriveStage::process (juce::AudioBuffer<float>& buffer, const PieceContext& 
             wetIn[i] = boundedSample (in[i]);
     }
 
-    auto wet = juce::dsp::AudioBlock<float> (convBuffer).getSubsetChannelBlock (0, static_cast<size_t> (channels));
-    for (int start = 0; start < n; start += convolutionBlock)
-    {
-        auto part = wet.getSubBlock (static_cast<size_t> (start), static_cast<size_t> (std::min (convolutionBlock, n - start)));
-        convolution.process (juce::dsp::ProcessContextReplacing<float> (part));
-    }
+    convolution.process (juce::dsp::AudioBlock<float> (convBuffer).getSubsetChannelBlock (0, static_cast<size_t> (channels)).getSubBlock (0, static_cast<size_t> (n)));
 
     const auto& drive = context.drive;
-    const auto weightAt = [&] (int i) { return impulseLoaded ? smoothStep01 (drive.at (i, n)) : 0.0f; };
+    const auto weightAt = [&] (int i) { return impulseLoaded ? smoothStep01 (context.at (drive, i, n)) : 0.0f; };
     const float steadyWeight = weightAt (n - 1);
     for (int c = 0; c < channels; ++c)
     {

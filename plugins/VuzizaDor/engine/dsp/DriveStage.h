@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ImpulseConvolution.h"
 #include "PieceContext.h"
 #include "plugins/shared/dsp/RingDelay.h"
 #include "plugins/shared/dsp/StageSpec.h"
@@ -12,8 +13,7 @@ namespace zarvek::bus
 {
 /** "Bus Drive": blends the programme into its convolution with the console's
     impulse response. The dry branch is delayed by the convolution's latency
-    (its engine's plus the resampled response's lead-in), so the two mix
-    without combing. */
+    (the resampled response's lead-in), so the two mix without combing. */
 class DriveStage
 {
 public:
@@ -26,8 +26,8 @@ public:
 
     explicit DriveStage (ImpulseFile impulseResponse) : impulse (impulseResponse) {}
 
-    /** Reads the impulse response, converts it to the spec's rate, loads and
-        prepares the convolution and the dry delay (allocates); then reset. A
+    /** Reads the impulse response, converts it to the spec's rate, prepares
+        the convolution and the dry delay (allocates); then reset. A
         response that cannot be read leaves the stage passing the lined-up dry
         programme at any drive (isImpulseLoaded tells), so BUS DRIVE never
         mutes the bus. */
@@ -48,7 +48,7 @@ private:
     static constexpr int maxChannels = 2;
 
     const ImpulseFile impulse;
-    juce::dsp::Convolution convolution;
+    ImpulseConvolution convolution;
     RingDelay dryDelay;
     juce::AudioBuffer<float> convBuffer;
     float latency = 0.0f;

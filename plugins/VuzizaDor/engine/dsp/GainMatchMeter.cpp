@@ -10,7 +10,7 @@ namespace
 {
     constexpr double programmeSeconds = 0.65;
     constexpr double patienceSeconds = 4.0;
-    /** Mean square of -55 dBFS: quieter pieces do not count. */
+    /** Mean square of -55 dBFS: quieter hops do not count. */
     constexpr double quietestMeanSquare = 3.162277660168379e-06;
     constexpr double smallestEnergy = 1.0e-12;
     constexpr int channels = 2;
@@ -26,6 +26,13 @@ void GainMatchMeter::prepare (const StageSpec& spec) noexcept
 void GainMatchMeter::reset() noexcept
 {
     wasOn = measuring = false;
+    clearSums();
+}
+
+void GainMatchMeter::clearSums() noexcept
+{
+    hopDryEnergy = hopWetEnergy = 0.0;
+    hopSamples = 0;
     dryEnergySum = wetEnergySum = 0.0;
     activeSamples = seenSamples = 0;
 }
@@ -35,8 +42,7 @@ void GainMatchMeter::arm (bool on) noexcept
     if (on && ! wasOn)
     {
         measuring = true;
-        dryEnergySum = wetEnergySum = 0.0;
-        activeSamples = seenSamples = 0;
+        clearSums();
     }
     else if (! on)
         measuring = false;
@@ -48,18 +54,30 @@ void GainMatchMeter::follow (const BusParameters& parameters) noexcept
     arm (parameters.gainMatchOn());
 }
 
-std::optional<GainMatchMeter::Result> GainMatchMeter::addPiece (double dryEnergy, double wetEnergy, int numSamples) noexcept
+void GainMatchMeter::addPiece (double dryEnergy, double wetEnergy, int numSamples) noexcept
+{
+    if (! measuring)
+        return;
+
+    hopDryEnergy += dryEnergy;
+    hopWetEnergy += wetEnergy;
+    hopSamples += numSamples;
+}
+
+std::optional<GainMatchMeter::Result> GainMatchMeter::closeHop() noexcept
 {
     if (! measuring)
         return std::nullopt;
 
-    seenSamples += numSamples;
-    if (dryEnergy > channels * numSamples * quietestMeanSquare)
+    seenSamples += hopSamples;
+    if (hopDryEnergy > channels * hopSamples * quietestMeanSquare)
     {
-        dryEnergySum += dryEnergy;
-        wetEnergySum += wetEnergy;
-        activeSamples += numSamples;
+        dryEnergySum += hopDryEnergy;
+        wetEnergySum += hopWetEnergy;
+        activeSamples += hopSamples;
     }
+    hopDryEnergy = hopWetEnergy = 0.0;
+    hopSamples = 0;
 
     const bool enough = activeSamples >= programmeNeeded;
     if (! enough && seenSamples < patience)

@@ -34,6 +34,12 @@ namespace
     constexpr float drivePerGlue = 1.15f;
     constexpr float smallestDriveTanh = 0.001f;
     constexpr float smallestRemainingGain = 0.000001f;
+
+    /** The alive depth "busaliveamount" asks for; a value that is no number counts as 100 %. */
+    double aliveDepthFor (float percent) noexcept
+    {
+        return std::isfinite (percent) ? std::clamp (percent * 0.01, 0.0, maximumAliveDepth) : 1.0;
+    }
 } // namespace
 
 const GlueStage::Tables GlueStage::tables {
@@ -77,6 +83,8 @@ void GlueStage::prepare (const StageSpec& spec) noexcept
     gainCoef = static_cast<float> (onePoleCoefficient (gainSmoothingSeconds, sampleRate));
     makeUpCoef = static_cast<float> (onePoleCoefficient (makeUpSmoothingSeconds, sampleRate));
     aliveRate = 1.0 / (aliveRampSeconds * sampleRate);
+    aliveStepSine = std::sin (aliveRadiansPerSecond / sampleRate);
+    aliveStepCosine = std::cos (aliveRadiansPerSecond / sampleRate);
     offsetFilter.prepare (spec);
     reset();
 }
@@ -87,8 +95,11 @@ void GlueStage::reset() noexcept
     glueEnvelope = 0.0f;
     glueGain = glueMakeup = 1.0f;
     std::fill (std::begin (detectorLowpass), std::end (detectorLowpass), 0.0f);
-    aliveDepth = aliveTarget = 1.0;
+    // A depth chosen before the first sample is there from it, without a ramp.
+    aliveDepth = aliveTarget = aliveDepthFor (busAlivePercent);
     alivePhase = 0.0;
+    aliveSine = 0.0;
+    aliveCosine = 1.0;
     offsetFilter.reset();
     reductionDb = 0.0f;
 }
@@ -120,6 +131,20 @@ GlueStage::GlueShape GlueStage::shapeFor (float g) noexcept
     return shape;
 }
 
+void GlueStage::startHop (const PieceContext& context, int hopLength) noexcept
+{
+    characterStart = CharacterSettings::at (context.character.start, sampleRate);
+    characterEnd = CharacterSettings::at (context.character.end, sampleRate);
+
+    aliveTarget = aliveDepthFor (busAlivePercent);
+    // The alive sine, turned on by one sample's angle at a time from the hop's start.
+    aliveSine = std::sin (alivePhase * aliveRadiansPerSecond);
+    aliveCosine = std::cos (alivePhase * aliveRadiansPerSecond);
+    alivePhase += hopLength / sampleRate;
+    if (alivePhase >= alivePhaseWrap)
+        alivePhase = std::fmod (alivePhase, alivePhaseWrap);
+}
+
 void GlueStage::process (juce::AudioBuffer<float>& buffer, const PieceContext& context) noexcept
 {
     const int n = buffer.getNumSamples();
@@ -128,32 +153,18 @@ void GlueStage::process (juce::AudioBuffer<float>& buffer, const PieceContext& c
     if (n == 0 || channels == 0)
         return;
 
-    const auto& position = context.character;
-    const auto characterStart = CharacterSettings::at (position.start, sampleRate);
-    const auto characterEnd = CharacterSettings::at (position.end, sampleRate);
-    float maxReduction = 0.0f;
+    const int hopLength = context.hopLengthFor (n);
+    if (context.startsHop())
+        startHop (context, hopLength);
 
-    aliveTarget = std::isfinite (busAlivePercent) ? std::clamp (busAlivePercent * 0.01, 0.0, maximumAliveDepth) : 1.0;
-    const double phase0 = alivePhase;
-    alivePhase += n / sampleRate;
-    if (alivePhase >= alivePhaseWrap)
-        alivePhase = std::fmod (alivePhase, alivePhaseWrap);
+    const auto& position = context.character;
+    float maxReduction = 0.0f;
 
     GlueShape shape;
     if (! glueSmoother.isSmoothing())
         shape = shapeFor (glueSmoother.getCurrentValue());
 
     float* samples[maxChannels] { buffer.getWritePointer (0), buffer.getWritePointer (channels - 1) };
-
-    // The alive sine, turned on by one sample's angle at a time from the piece's start.
-    const double step = aliveRadiansPerSecond / sampleRate;
-    const double stepSine = std::sin (step), stepCosine = std::cos (step);
-    double sine = 0.0, cosine = 1.0;
-    if (aliveOn)
-    {
-        sine = std::sin (phase0 * aliveRadiansPerSecond);
-        cosine = std::cos (phase0 * aliveRadiansPerSecond);
-    }
 
     for (int i = 0; i < n; ++i)
     {
@@ -174,9 +185,10 @@ void GlueStage::process (juce::AudioBuffer<float>& buffer, const PieceContext& c
             detector = std::max (detector, std::abs (x - detectorLowShare * detectorLowpass[c]));
         }
 
-        const auto table = position.isSteady() || i + 1 >= n
+        const int inHop = context.offset + i;
+        const auto table = position.isSteady() || inHop + 1 >= hopLength
                             ? characterEnd
-                            : CharacterSettings::between (characterStart, characterEnd, static_cast<float> (i + 1) / static_cast<float> (n));
+                            : CharacterSettings::between (characterStart, characterEnd, static_cast<float> (inHop + 1) / static_cast<float> (hopLength));
 
         glueEnvelope = (glueEnvelope - detector) * (detector > glueEnvelope ? table.attack : table.release) + detector;
         const float envelopeDb = dbFromGain (glueEnvelope);
@@ -188,11 +200,11 @@ void GlueStage::process (juce::AudioBuffer<float>& buffer, const PieceContext& c
 
         if (aliveOn)
         {
-            const double sway = sine * 0.5 + 0.5;
-            reduction += static_cast<float> ((aliveBaseDb + aliveSwingDb * sway) * context.effectiveLoad.at (i, n) * aliveGain);
-            const double turned = sine * stepCosine + cosine * stepSine;
-            cosine = cosine * stepCosine - sine * stepSine;
-            sine = turned;
+            const double sway = aliveSine * 0.5 + 0.5;
+            reduction += static_cast<float> ((aliveBaseDb + aliveSwingDb * sway) * context.at (context.effectiveLoad, i, n) * aliveGain);
+            const double turned = aliveSine * aliveStepCosine + aliveCosine * aliveStepSine;
+            aliveCosine = aliveCosine * aliveStepCosine - aliveSine * aliveStepSine;
+            aliveSine = turned;
         }
 
         const float targetGain = gainFromDb (-reduction);

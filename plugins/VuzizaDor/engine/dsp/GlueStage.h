@@ -70,6 +70,10 @@ private:
     };
     static GlueShape shapeFor (float glue) noexcept;
 
+    /** The character's settings at the hop's ends, the alive target, and the
+        alive sine where the hop starts. */
+    void startHop (const PieceContext& context, int hopLength) noexcept;
+
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> glueSmoother;
     DcBlocker offsetFilter;
     bool aliveOn = true;
@@ -83,6 +87,9 @@ private:
     float glueGain = 1.0f;
     float glueMakeup = 1.0f;
     float detectorLowpass[maxChannels] {};
+    CharacterSettings characterStart {}, characterEnd {}; ///< at the hop's start and end
     double aliveDepth = 1.0, aliveTarget = 1.0, aliveRate = 0.0, alivePhase = 0.0;
+    double aliveSine = 0.0, aliveCosine = 1.0;         ///< the alive sine at the next sample
+    double aliveStepSine = 0.0, aliveStepCosine = 1.0; ///< one sample's turn of it
 };
 } // namespace zarvek::bus

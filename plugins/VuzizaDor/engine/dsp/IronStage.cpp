@@ -70,7 +70,9 @@ void IronStage::process (juce::AudioBuffer<float>& buffer, const PieceContext& c
     if (n == 0 || n > modelBuffer.getNumSamples() || channels == 0)
         return;
 
-    const auto iron = ironSmoother.advance (n);
+    if (context.startsHop())
+        ironCourse = ironSmoother.advance (context.hopLengthFor (n));
+    const auto& iron = ironCourse;
     const float steadyPush = gainFromDb (pushDbFor (iron.end));
     juce::AudioBuffer<float> model (modelBuffer.getArrayOfWritePointers(), channels, n);
     for (int c = 0; c < channels; ++c)
@@ -78,7 +80,7 @@ void IronStage::process (juce::AudioBuffer<float>& buffer, const PieceContext& c
         const float* in = buffer.getReadPointer (c);
         float* pushed = model.getWritePointer (c);
         for (int i = 0; i < n; ++i)
-            pushed[i] = in[i] * (iron.isSteady() ? steadyPush : gainFromDb (pushDbFor (iron.at (i, n))));
+            pushed[i] = in[i] * (iron.isSteady() ? steadyPush : gainFromDb (pushDbFor (context.at (iron, i, n))));
     }
 
     // The dry branch from here on: the input lined up with the model's output.
@@ -96,7 +98,7 @@ void IronStage::process (juce::AudioBuffer<float>& buffer, const PieceContext& c
         const float* wet = model.getReadPointer (c);
         for (int i = 0; i < n; ++i)
         {
-            const float ironAt = iron.at (i, n);
+            const float ironAt = context.at (iron, i, n);
             const float makeUp = iron.isSteady() ? steadyMakeUp : makeUpFor (ironAt);
             const float w = std::clamp (ironAt, 0.0f, 1.0f);
             const float modelled = offsetFilter.process (c, boundedSample (wet[i] * makeUp));

@@ -65,6 +65,7 @@ private:
     RingDelay dryDelay;
     DcBlocker offsetFilter;
     PieceSmoother ironSmoother;
+    PieceRamp ironCourse; ///< over the current hop
     juce::AudioBuffer<float> modelBuffer;
     float latency = 0.0f;
 };

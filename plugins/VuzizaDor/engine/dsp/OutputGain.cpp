@@ -3,6 +3,9 @@
 #include "BusDsp.h"
 #include "plugins/VuzizaDor/engine/parameters/BusParameters.h"
 #include "plugins/shared/dsp/Gain.h"
+#include "plugins/shared/dsp/GainMatchTarget.h"
+
+#include <cmath>
 
 namespace zarvek::bus
 {
@@ -18,6 +21,12 @@ void OutputGain::prepare (const StageSpec& spec) noexcept
     reset();
 }
 
+void OutputGain::reset() noexcept
+{
+    gain = targetGain;
+    matchHeld = false;
+}
+
 void OutputGain::setTargetDb (float dB) noexcept
 {
     targetGain = gainFromDb (dB);
@@ -25,7 +34,19 @@ void OutputGain::setTargetDb (float dB) noexcept
 
 void OutputGain::follow (const BusParameters& parameters) noexcept
 {
-    setTargetDb (parameters.outputDb());
+    const float dB = parameters.outputDb();
+    if (matchHeld && (dB == outputDbWhenMatched || std::abs (dB - matchedOutputDb) <= gainMatchReachToleranceDb))
+        return;
+    matchHeld = false;
+    setTargetDb (dB);
+}
+
+void OutputGain::holdMatch (float matchedDb, float outputDbNow) noexcept
+{
+    matchHeld = true;
+    outputDbWhenMatched = outputDbNow;
+    matchedOutputDb = matchedDb;
+    setTargetDb (matchedDb);
 }
 
 void OutputGain::process (juce::AudioBuffer<float>& buffer, const PieceContext&) noexcept

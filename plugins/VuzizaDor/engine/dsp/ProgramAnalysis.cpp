@@ -51,16 +51,22 @@ void ProgramAnalysis::prepare (const StageSpec& spec) noexcept
 void ProgramAnalysis::reset() noexcept
 {
     programMix = 0.0f;
-    analysisCount = 0;
-    analysisSumSquares = analysisSumLowSquares = analysisLoadSum = 0.0;
-    analysisPeak = 0.0f;
     analysisLowpass[0] = analysisLowpass[1] = 0.0f;
+    clearWindow();
+}
+
+void ProgramAnalysis::clearWindow() noexcept
+{
+    analysisCount = 0;
+    std::fill (std::begin (analysisSumSquares), std::end (analysisSumSquares), 0.0);
+    std::fill (std::begin (analysisSumLowSquares), std::end (analysisSumLowSquares), 0.0);
+    analysisLoadSum = 0.0;
+    analysisPeak = 0.0f;
 }
 
 InputFigures ProgramAnalysis::addInput (const juce::AudioBuffer<float>& piece) noexcept
 {
     InputFigures figures;
-    double lowSum = 0.0;
     const int n = piece.getNumSamples();
     for (int c = 0; c < std::min (piece.getNumChannels(), 2); ++c)
     {
@@ -69,17 +75,17 @@ InputFigures ProgramAnalysis::addInput (const juce::AudioBuffer<float>& piece) n
         for (int i = 0; i < n; ++i)
         {
             const float x = boundedSample (samples[i]);
-            figures.channelSums[c] += static_cast<double> (x) * x;
+            const double square = static_cast<double> (x) * x;
+            figures.channelSums[c] += square;
+            analysisSumSquares[c] += square;
             figures.channelPeaks[c] = std::max (figures.channelPeaks[c], std::abs (x));
             low = (low - x) * analysisLowpassCoef + x;
-            lowSum += static_cast<double> (low) * low;
+            analysisSumLowSquares[c] += static_cast<double> (low) * low;
         }
         figures.sumSquares += figures.channelSums[c];
         figures.peak = std::max (figures.peak, figures.channelPeaks[c]);
     }
 
-    analysisSumSquares += figures.sumSquares;
-    analysisSumLowSquares += lowSum;
     analysisPeak = std::max (analysisPeak, figures.peak);
     analysisCount += n;
     return figures;
@@ -91,21 +97,18 @@ void ProgramAnalysis::closeWindowIfFull() noexcept
         return;
 
     const double samples = 2.0 * analysisHop;
-    const auto rms = static_cast<float> (std::sqrt (analysisSumSquares / samples));
+    const auto rms = static_cast<float> (std::sqrt ((analysisSumSquares[0] + analysisSumSquares[1]) / samples));
     const float levelDb = dbFromGain (rms);
     const float reference = std::max (rms, smallestRms);
     const float level = smoothStep01 (unitRange (levelDb, levelFloorDb, levelRangeDb));
     const float crest = smoothStep01 (unitRange (analysisPeak / reference, crestFloor, crestRange));
-    const float lows = smoothStep01 (unitRange (static_cast<float> (std::sqrt (analysisSumLowSquares / samples)) / reference, lowShareFloor, lowShareRange));
+    const float lows = smoothStep01 (unitRange (static_cast<float> (std::sqrt ((analysisSumLowSquares[0] + analysisSumLowSquares[1]) / samples)) / reference, lowShareFloor, lowShareRange));
 
     const float target = std::clamp (levelLowShare * level * lows + levelShare * level + crestShare * crest
                                          + consoleShare * static_cast<float> (analysisLoadSum / analysisHop),
                                      0.0f, 1.0f);
     const float c = target > programMix ? programMixAttack : programMixRelease;
     programMix = (programMix - target) * c + target;
-
-    analysisCount = 0;
-    analysisSumSquares = analysisSumLowSquares = analysisLoadSum = 0.0;
-    analysisPeak = 0.0f;
+    clearWindow();
 }
 } // namespace zarvek::bus

@@ -28,13 +28,15 @@ public:
 
     /** Samples the current window still needs before it closes. */
     int samplesToHop() const noexcept { return analysisHop - analysisCount; }
+    /** Samples the current window holds: where the next piece starts in its hop. */
+    int samplesInHop() const noexcept { return analysisCount; }
     int getHop() const noexcept { return analysisHop; }
 
     /** Adds a stereo piece to the window and returns its figures (the samples
         cleaned and clamped as the chain's stages hand them on). */
     InputFigures addInput (const juce::AudioBuffer<float>& piece) noexcept;
 
-    /** Adds the piece's console load, weighted by its length. */
+    /** Adds a console load, weighted by the samples it stands for. */
     void addLoad (float consoleLoad, int numSamples) noexcept { analysisLoadSum += static_cast<double> (consoleLoad) * numSamples; }
 
     /** When the window is full: updates programMix and starts a new window. */
@@ -43,11 +45,14 @@ public:
     float getProgramMix() const noexcept { return programMix; }
 
 private:
+    void clearWindow() noexcept;
+
     float programMix = 0.0f;
     int analysisHop = 1;
     int analysisCount = 0;
-    double analysisSumSquares = 0.0;
-    double analysisSumLowSquares = 0.0;
+    // Summed per channel and sample, so a window cut in pieces adds up as one.
+    double analysisSumSquares[2] {};
+    double analysisSumLowSquares[2] {};
     double analysisLoadSum = 0.0;
     float analysisPeak = 0.0f;
     float analysisLowpassCoef = 0.0f;

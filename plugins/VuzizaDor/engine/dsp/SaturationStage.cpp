@@ -79,12 +79,22 @@ SaturatorParams SaturationStage::paramsAt (const PieceContext& context, bool atE
     return makeSaturatorParams (drive, driveHigh, pick (context.effectiveLoad), pick (context.character), rateRatio48k);
 }
 
-void SaturationStage::saturateOversampled (juce::dsp::AudioBlock<float>& block) noexcept
+void SaturationStage::startHop (const PieceContext& context) noexcept
 {
-    const auto length = block.getNumSamples();
-    const int channels = static_cast<int> (block.getNumChannels());
+    breathe.setLoadInput (context.consoleLoad);
+    const auto start = paramsAt (context, false);
+    const auto end = paramsAt (context, true);
+    saturator.setCourse (start, end);
 
-    const int n = static_cast<int> (length);
+    // The blend and the make-up on straight lines from the hop's start to its end.
+    share = { wetShare (start.satDrive, start.load), wetShare (end.satDrive, end.load) };
+    makeUp = { makeUpFor (context.drive.start), makeUpFor (context.drive.end) };
+}
+
+void SaturationStage::saturateOversampled (juce::dsp::AudioBlock<float>& block, int first, int hopLength) noexcept
+{
+    const int channels = static_cast<int> (block.getNumChannels());
+    const int n = static_cast<int> (block.getNumSamples());
 
     if (breathe.isActive())
     {
@@ -93,7 +103,7 @@ void SaturationStage::saturateOversampled (juce::dsp::AudioBlock<float>& block) 
         for (int i = 0; i < n; ++i)
         {
             const float gain = breathe.nextGain (left[i], right[i]);
-            const auto shaping = saturator.shapingAt (i, n);
+            const auto shaping = saturator.shapingAt (first + i, hopLength);
             for (int c = 0; c < channels; ++c)
             {
                 float& sample = block.getChannelPointer (static_cast<size_t> (c))[i];
@@ -120,7 +130,7 @@ void SaturationStage::saturateOversampled (juce::dsp::AudioBlock<float>& block) 
 
     for (int i = 0; i < n; ++i)
     {
-        const auto shaping = saturator.shapingAt (i, n);
+        const auto shaping = saturator.shapingAt (first + i, hopLength);
         for (int c = 0; c < channels; ++c)
         {
             float& sample = block.getChannelPointer (static_cast<size_t> (c))[i];
@@ -142,19 +152,15 @@ void SaturationStage::process (juce::AudioBuffer<float>& buffer, const PieceCont
         dryDelay.process (c, buffer.getReadPointer (c), buffer.getWritePointer (c), n);
     }
 
-    breathe.setLoadInput (context.consoleLoad);
-    const auto start = paramsAt (context, false);
-    const auto end = paramsAt (context, true);
-    saturator.setCourse (start, end);
+    if (context.startsHop())
+        startHop (context);
 
     juce::dsp::AudioBlock<float> wet = juce::dsp::AudioBlock<float> (satBuffer).getSubsetChannelBlock (0, static_cast<size_t> (channels)).getSubBlock (0, static_cast<size_t> (n));
     auto oversampled = oversampler.processUp (wet);
-    saturateOversampled (oversampled);
+    const int factor = static_cast<int> (oversampled.getNumSamples()) / n;
+    saturateOversampled (oversampled, factor * context.offset, factor * context.hopLengthFor (n));
     oversampler.processDown (wet);
 
-    // The blend and the make-up on straight lines from the piece's start to its end.
-    const PieceRamp share { wetShare (start.satDrive, start.load), wetShare (end.satDrive, end.load) };
-    const PieceRamp makeUp { makeUpFor (context.drive.start), makeUpFor (context.drive.end) };
     for (int c = 0; c < channels; ++c)
     {
         float* out = buffer.getWritePointer (c);
@@ -162,7 +168,7 @@ void SaturationStage::process (juce::AudioBuffer<float>& buffer, const PieceCont
         for (int i = 0; i < n; ++i)
         {
             const float wet = offsetFilter.process (c, saturated[i]);
-            out[i] = boundedSample (out[i] + (wet - out[i]) * share.at (i, n)) * makeUp.at (i, n);
+            out[i] = boundedSample (out[i] + (wet - out[i]) * context.at (share, i, n)) * context.at (makeUp, i, n);
         }
     }
 }

@@ -39,7 +39,11 @@ public:
 private:
     static constexpr int maxChannels = 2;
 
-    void saturateOversampled (juce::dsp::AudioBlock<float>& block) noexcept;
+    /** The saturator's course, the blend and the make-up over the hop. */
+    void startHop (const PieceContext& context) noexcept;
+    /** The oversampled piece, whose first sample is sample `first` of the
+        oversampled hop of hopLength samples. */
+    void saturateOversampled (juce::dsp::AudioBlock<float>& block, int first, int hopLength) noexcept;
     SaturatorParams paramsAt (const PieceContext& context, bool atEnd) const noexcept;
 
     BusOversampler oversampler;
@@ -48,6 +52,7 @@ private:
     RingDelay dryDelay;
     DcBlocker offsetFilter;
     juce::AudioBuffer<float> satBuffer;
+    PieceRamp share, makeUp; ///< the wet share of the blend and the make-up gain over the hop
     double rateRatio48k = 1.0;
 };
 } // namespace zarvek::bus

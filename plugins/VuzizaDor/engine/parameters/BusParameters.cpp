@@ -26,8 +26,16 @@ BusParameters::BusParameters (juce::AudioProcessorValueTreeState& state)
       sweetValue (state.getRawParameterValue (ids::sweet)),
       breatheValue (state.getRawParameterValue (ids::breathe)),
       busAliveAmountValue (state.getRawParameterValue (ids::busAliveAmount)),
-      sweetAmountValue (state.getRawParameterValue (ids::sweetAmount))
+      sweetAmountValue (state.getRawParameterValue (ids::sweetAmount)),
+      outputRange (state.getParameterRange (ids::output))
 {
+}
+
+GainMatchTarget BusParameters::gainMatchTargetFor (double correctionDb) const noexcept
+{
+    auto target = gainMatchTarget (outputDb(), correctionDb, outputRange.start, outputRange.end);
+    target.outputDb = outputRange.snapToLegalValue (target.outputDb);
+    return target;
 }
 
 float BusParameters::busAlivePercent() const noexcept

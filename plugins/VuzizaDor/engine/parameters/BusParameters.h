@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugins/shared/dsp/GainMatchTarget.h"
 #include "plugins/shared/parameters/RawParameter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -33,6 +34,11 @@ public:
     /** The breathe depth of "breathe": 0 OFF, 0.1 SOFT, 0.35 DEEP. */
     float breatheDepth() const noexcept;
 
+    /** The "output" a finished gain match asks for: the present value plus the
+        correction, held within the range and put on the parameter's step, as
+        the message thread will set it. */
+    GainMatchTarget gainMatchTargetFor (double correctionDb) const noexcept;
+
 private:
     static float percent (const std::atomic<float>* value) noexcept { return readRawParameter (value) * 0.01f; }
 
@@ -49,5 +55,6 @@ private:
     const std::atomic<float>* breatheValue;
     const std::atomic<float>* busAliveAmountValue;
     const std::atomic<float>* sweetAmountValue;
+    juce::NormalisableRange<float> outputRange;
 };
 } // namespace zarvek::bus

@@ -1,5 +1,7 @@
 #include "VuzizaDorAudioProcessor.h"
 
+#include <utility>
+
 namespace zarvek
 {
 namespace
@@ -27,12 +29,18 @@ void VuzizaDorAudioProcessor::prepareToPlay (double hostRate, int maximumBlockSi
     faderSpec.maximumBlockSize = std::min (spec.maximumBlockSize, longestPass);
     bypassFader.setWet (! consoleSession.requestsOriginal());
     bypassFader.prepare (faderSpec);
+    faderStartPending = true;
 }
 
 void VuzizaDorAudioProcessor::reset()
 {
     bypassFader.reset();
     chain.reset();
+    faderStartPending = true;
+    // A new rendering starts: a match from the last one that the timer has not
+    // applied yet would otherwise change "output" somewhere inside this one.
+    applyPendingOutput.exchange (false);
+    switchGainMatchOff.exchange (false);
 }
 
 void VuzizaDorAudioProcessor::releaseResources()
@@ -65,6 +73,15 @@ void VuzizaDorAudioProcessor::processAudioBlock (juce::AudioBuffer<float>& buffe
     // The BUS takes part in its console every block, processed or not.
     consoleBlock = consoleSession.beginBlock (bypassed);
 
+    // Nothing has sounded since the preparation or the reset: the first block
+    // plays processed or bypassed at once, as the host asks, without a fade.
+    // (A call without samples, as hosts send to flush parameters, plays nothing.)
+    if (buffer.getNumSamples() > 0 && std::exchange (faderStartPending, false))
+    {
+        bypassFader.setWet (consoleBlock.processWet);
+        bypassFader.reset();
+    }
+
     bypassFader.process (
         buffer, consoleBlock.processWet,
         [this] (juce::AudioBuffer<float>& pass) { runChainInHops (pass); },
@@ -83,7 +100,7 @@ void VuzizaDorAudioProcessor::runChainInHops (juce::AudioBuffer<float>& pass) no
     context.quality = context.offline ? getBounceQuality() : getRealtimeQuality();
 
     if (const auto finished = chain.process (pass, bypassFader.getDelayedDry(), context))
-        handOverGainMatch (finished->correctionDb);
+        handOverGainMatch (finished->output);
 }
 
 void VuzizaDorAudioProcessor::meterBypassedBlock (const juce::AudioBuffer<float>& pass, const juce::AudioBuffer<float>& delayedDry,

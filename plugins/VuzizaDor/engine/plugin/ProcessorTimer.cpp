@@ -1,17 +1,10 @@
 #include "VuzizaDorAudioProcessor.h"
 
 #include "plugins/VuzizaDor/engine/parameters/ParameterIds.h"
-#include "plugins/shared/dsp/GainMatchTarget.h"
 #include "plugins/shared/parameters/ParameterGesture.h"
 
 namespace zarvek
 {
-namespace
-{
-constexpr float lowestOutputDb = -12.0f;
-constexpr float highestOutputDb = 12.0f;
-} // namespace
-
 void VuzizaDorAudioProcessor::timerCallback()
 {
     consoleSession.timerTick();
@@ -28,19 +21,16 @@ void VuzizaDorAudioProcessor::applyGainMatchResult()
         zarvek::setParameterValueWithGesture (parameters, zarvek::bus::ids::gainMatch, 0.0f);
 }
 
-void VuzizaDorAudioProcessor::handOverGainMatch (std::optional<double> correctionDb) noexcept
+void VuzizaDorAudioProcessor::handOverGainMatch (std::optional<zarvek::GainMatchTarget> output) noexcept
 {
-    bool reached = false;
-    if (correctionDb.has_value())
+    if (output.has_value())
     {
-        const auto target = zarvek::gainMatchTarget (plainValue (zarvek::bus::ids::output), *correctionDb, lowestOutputDb, highestOutputDb);
-        reached = target.reached;
         // The value goes before its flag: the timer must never apply an older one.
-        pendingOutputDb.exchange (target.outputDb);
+        pendingOutputDb.exchange (output->outputDb);
         applyPendingOutput.exchange (true);
     }
 
-    gainMatchSucceeded.exchange (reached);
+    gainMatchSucceeded.exchange (output.has_value() && output->reached);
     gainMatchCount.fetch_add (1);
     switchGainMatchOff.exchange (true);
 }

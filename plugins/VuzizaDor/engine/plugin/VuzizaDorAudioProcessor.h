@@ -59,9 +59,10 @@ public:
     /** Sets the parameters of factory preset 0..13 as host gestures; other indices do nothing. */
     void applyFactoryPreset (int index);
 
-    /** Audio thread: hands a finished gain match to the timer. The correction is
-        empty when the measurement found too little programme. */
-    void handOverGainMatch (std::optional<double> correctionDb) noexcept;
+    /** Audio thread: hands a finished gain match to the timer, which sets
+        "output" to what the chain already plays. The output is empty when the
+        measurement found too little programme. */
+    void handOverGainMatch (std::optional<zarvek::GainMatchTarget> output) noexcept;
 
     /** What the last prepareToPlay found: whether the transformer model and the
         impulse response are in use, and the latencies it reported. */
@@ -98,6 +99,7 @@ private:
     zarvek::BypassFader bypassFader;
     zarvek::bus::BusChain chain;
     zarvek::console::ConsoleBlock consoleBlock; ///< audio thread: the block's console, for the chain
+    bool faderStartPending = false; ///< audio thread: the next block is the first after a preparation or a reset
 
     std::atomic<bool> gainMatchResetRequested { false };
     std::atomic<float> pendingOutputDb { 0.0f };

@@ -49,13 +49,17 @@ std::vector<StageCase> stageCases()
                                                         }) },
         { "drive", drive<DriveStage> (nothingToSetUp<DriveStage>, [] (DriveStage& s, auto& pass) { s.process (pass, zarvek::test::SteadyPiece { 0.6f }); },
                                       embeddedImpulseResponse()) },
-        { "saturation with breathe", drive<SaturationStage> (nothingToSetUp<SaturationStage>,
+        { "saturation with breathe", drive<SaturationStage> ([] (SaturationStage& s) { s.setBreatheDepth (0.1f); },
                                                              [] (SaturationStage& s, auto& pass)
                                                              {
                                                                  s.setBreatheDepth (0.35f);
                                                                  s.process (pass, zarvek::test::SteadyPiece { 0.9f, 0.6f, 1.7f, 0.8f });
                                                              }) },
-        { "glue and alive", drive<GlueStage> ([] (GlueStage& s) { s.setGlueTarget (0.3f); },
+        { "glue and alive", drive<GlueStage> ([] (GlueStage& s)
+                                              {
+                                                  s.setGlueTarget (0.3f);
+                                                  s.setAlive (true, 150.0f);
+                                              },
                                               [] (GlueStage& s, auto& pass)
                                               {
                                                   s.setGlueTarget (0.9f);

@@ -123,6 +123,30 @@ TEST (GlueStage, AliveSwaysTheReductionWithTheConsoleLoad)
     EXPECT_EQ (unloaded.largestReductionDb, 0.0f);
 }
 
+/** A "busaliveamount" chosen before the preparation is there from the first
+    sample: 400 % sways by 1 + 5 x 3^2 = 46 times the 100 % term at once, rather
+    than climbing one unit per 50 ms. On silence with E = 0.5, 0.11 s in (the
+    gain's 9 ms smoothing long settled, a ramp still at 3.2 units), the
+    reduction is (0.1 + 0.16 x (0.5 + 0.5 sin (2 pi 0.071 t))) x 0.5 x 46 dB. */
+TEST (GlueStage, AnAliveAmountChosenBeforehandIsThereFromTheFirstSample)
+{
+    GlueStage glue;
+    glue.setGlueTarget (0.55f);
+    glue.setAlive (true, 400.0f);
+    glue.prepare (StageSpec { rate, piece, 2 });
+
+    constexpr int pieces = 11;
+    juce::AudioBuffer<float> silence (2, piece);
+    for (int p = 0; p < pieces; ++p)
+    {
+        silence.clear();
+        process (glue, silence, { 0.0f, true, 400.0f, 0.5f });
+    }
+    const double t = (pieces * piece - 1) / rate;
+    const double sway = 0.5 + 0.5 * std::sin (2.0 * 3.141592653589793 * 0.071 * t);
+    EXPECT_NEAR (glue.getReductionDb(), (0.1 + 0.16 * sway) * 0.5 * 46.0, 0.02);
+}
+
 /** A "busaliveamount" that is not a number moves alive as 100 % does. */
 TEST (GlueStage, AnAliveAmountThatIsNotANumberCountsAsFull)
 {

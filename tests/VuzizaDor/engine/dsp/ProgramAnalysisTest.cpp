@@ -108,17 +108,24 @@ GainMatchMeter preparedMatch()
     return meter;
 }
 
+/** One whole hop of 480 samples with these sums of squares. */
+std::optional<GainMatchMeter::Result> addHop (GainMatchMeter& meter, double dry, double wet)
+{
+    meter.addPiece (dry, wet, 480);
+    return meter.closeHop();
+}
+
 /** A steady programme 6 dB louder at the output: after 0.65 s (31,200 samples,
-    65 pieces of 480) the correction is -6 dB. */
+    65 hops of 480) the correction is -6 dB. */
 TEST (GainMatchMeter, FinishesAfterPointSixFiveSecondsOfProgramme)
 {
     auto meter = preparedMatch();
     meter.arm (true);
     const double dry = 2 * 480 * 0.01; // -20 dBFS mean square
     const double wet = dry * std::pow (10.0, 0.6);
-    for (int piece = 0; piece < 64; ++piece)
-        ASSERT_FALSE (meter.addPiece (dry, wet, 480).has_value()) << piece;
-    const auto result = meter.addPiece (dry, wet, 480);
+    for (int hop = 0; hop < 64; ++hop)
+        ASSERT_FALSE (addHop (meter, dry, wet).has_value()) << hop;
+    const auto result = addHop (meter, dry, wet);
     ASSERT_TRUE (result.has_value());
     ASSERT_TRUE (result->correctionDb.has_value());
     EXPECT_NEAR (*result->correctionDb, -6.0, 1.0e-9);
@@ -138,29 +145,29 @@ TEST (GainMatchMeter, GivesUpAfterFourSecondsOfQuiet)
     auto meter = preparedMatch();
     meter.arm (true);
     const double quiet = 2 * 480 * 3.0e-6; // just under -55 dBFS
-    for (int piece = 0; piece < 399; ++piece)
-        ASSERT_FALSE (meter.addPiece (quiet, quiet, 480).has_value());
-    const auto result = meter.addPiece (quiet, quiet, 480);
+    for (int hop = 0; hop < 399; ++hop)
+        ASSERT_FALSE (addHop (meter, quiet, quiet).has_value());
+    const auto result = addHop (meter, quiet, quiet);
     ASSERT_TRUE (result.has_value());
     EXPECT_FALSE (result->correctionDb.has_value());
 }
 
-/** Loud and very quiet pieces alternating: only the loud ones count, so the
+/** Loud and very quiet hops alternating: only the loud ones count, so the
     0.65 s of programme take 1.3 s, and the quiet ones leave the correction alone. */
-TEST (GainMatchMeter, OnlyPiecesAboveTheFloorCount)
+TEST (GainMatchMeter, OnlyHopsAboveTheFloorCount)
 {
     auto meter = preparedMatch();
     meter.arm (true);
     const double loud = 2 * 480 * 0.01, quiet = 2 * 480 * 1.0e-7;
     std::optional<GainMatchMeter::Result> result;
-    int pieces = 0;
+    int hops = 0;
     while (! result.has_value())
     {
-        const bool isLoud = pieces % 2 == 0;
-        result = meter.addPiece (isLoud ? loud : quiet, isLoud ? loud / 2.0 : 1.0, 480);
-        ++pieces;
+        const bool isLoud = hops % 2 == 0;
+        result = addHop (meter, isLoud ? loud : quiet, isLoud ? loud / 2.0 : 1.0);
+        ++hops;
     }
-    EXPECT_EQ (pieces, 129);
+    EXPECT_EQ (hops, 129);
     ASSERT_TRUE (result->correctionDb.has_value());
     EXPECT_NEAR (*result->correctionDb, 10.0 * std::log10 (2.0), 1.0e-9);
 }
@@ -170,9 +177,36 @@ TEST (GainMatchMeter, SwitchingOffAbandonsTheMeasurement)
 {
     auto meter = preparedMatch();
     meter.arm (true);
-    meter.addPiece (1.0, 1.0, 480);
+    addHop (meter, 1.0, 1.0);
     meter.arm (false);
     EXPECT_FALSE (meter.isMeasuring());
-    EXPECT_FALSE (meter.addPiece (1.0, 1.0, 48000).has_value());
+    EXPECT_FALSE (addHop (meter, 1.0, 1.0).has_value());
+}
+
+/** The floor is weighed per hop, whatever pieces the host's blocks cut it
+    into: a hop whose loud half is followed by silence counts (its mean is
+    above the floor), in one piece or in two, and the two finish together. */
+TEST (GainMatchMeter, AHopCutInPiecesCountsAsTheWholeHop)
+{
+    auto whole = preparedMatch();
+    auto cut = preparedMatch();
+    whole.arm (true);
+    cut.arm (true);
+    const double loudHalf = 240 * 2 * 0.01; // -20 dBFS over half the hop
+    for (int hop = 0;; ++hop)
+    {
+        SCOPED_TRACE (hop);
+        whole.addPiece (loudHalf, loudHalf, 480);
+        cut.addPiece (loudHalf, loudHalf, 240);
+        cut.addPiece (0.0, 0.0, 240);
+        const auto wholeResult = whole.closeHop();
+        const auto cutResult = cut.closeHop();
+        ASSERT_EQ (wholeResult.has_value(), cutResult.has_value());
+        if (! wholeResult.has_value())
+            continue;
+        EXPECT_EQ (hop, 64) << "65 hops of 480 make 0.65 s";
+        EXPECT_EQ (cutResult->correctionDb, wholeResult->correctionDb);
+        break;
+    }
 }
 } // namespace

@@ -133,6 +133,27 @@ TEST (BreatheGainComputer, DeepBreatheOnAFullProgrammeReachesTheFloor)
     EXPECT_NEAR (gain, 0.65f, 1.0e-4f);
 }
 
+/** A depth chosen before the preparation is there from the first sample, with
+    no ramp: the computer gives what one that ramped to it over silence gives. */
+TEST (BreatheGainComputer, ADepthChosenBeforehandIsThereFromTheFirstSample)
+{
+    BreatheGainComputer chosen;
+    chosen.setDepthTarget (0.35f);
+    chosen.prepare (StageSpec { 48000.0, block, 2 });
+
+    BreatheGainComputer ramped;
+    ramped.prepare (StageSpec { 48000.0, block, 2 });
+    ramped.setDepthTarget (0.35f);
+    for (int i = 0; i < 9600; ++i)
+        ramped.nextGain (0.0f, 0.0f);
+
+    for (int i = 0; i < 48000; ++i)
+    {
+        const float x = std::sin (0.01f * static_cast<float> (i));
+        ASSERT_EQ (chosen.nextGain (x, -x), ramped.nextGain (x, -x)) << i;
+    }
+}
+
 /** OFF idles: gain 1 and no state change. Switching to SOFT ramps the depth over
     50 ms (9,600 oversampled samples at 48 kHz); back to OFF it ramps down and
     idles again, starting afresh the next time. */

@@ -1,3 +1,4 @@
+#include "plugins/VuzizaDor/engine/parameters/BusParameters.h"
 #include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
 #include "support/JuceEnvironment.h"
 #include "support/ParameterValues.h"
@@ -10,7 +11,8 @@
 namespace
 {
 /** A BUS with "gainmatch" on, as a user starts a measurement; the test plays the
-    audio thread's part by handing results over, and the timer's by ticking. */
+    audio thread's part by handing results over (the "output" the chain takes
+    for a correction), and the timer's by ticking. */
 class BusGainMatch : public testing::Test
 {
 protected:
@@ -22,6 +24,14 @@ protected:
 
     void set (const char* id, float plainValue) { zarvek::test::setPlain (processor.parameters, id, plainValue); }
     float plain (const char* id) { return zarvek::test::plain (processor.parameters, id); }
+
+    /** What the chain hands over for a measurement that found this correction, or none. */
+    std::optional<zarvek::GainMatchTarget> matchFor (std::optional<double> correctionDb)
+    {
+        if (! correctionDb.has_value())
+            return std::nullopt;
+        return zarvek::bus::BusParameters (processor.parameters).gainMatchTargetFor (*correctionDb);
+    }
 
     zarvek::VuzizaDorAudioProcessor processor;
 };
@@ -52,7 +62,7 @@ TEST_F (BusGainMatch, TheNextTickAppliesTheResultAndSwitchesTheMatchOff)
         SetUp();
         const int countBefore = processor.gainMatchCount.load();
 
-        processor.handOverGainMatch (c.correctionDb);
+        processor.handOverGainMatch (matchFor (c.correctionDb));
         EXPECT_EQ (processor.gainMatchCount.load(), countBefore + 1);
         EXPECT_EQ (processor.gainMatchSucceeded.load(), c.succeeded);
         EXPECT_EQ (plain ("gainmatch"), 1.0f) << "the audio thread never writes a parameter";
@@ -70,7 +80,7 @@ TEST_F (BusGainMatch, TheNextTickAppliesTheResultAndSwitchesTheMatchOff)
 TEST_F (BusGainMatch, AStateLoadDropsAResultNotYetApplied)
 {
     const auto saved = zarvek::test::saveState (processor);
-    processor.handOverGainMatch (-6.0);
+    processor.handOverGainMatch (matchFor (-6.0));
 
     zarvek::test::restoreState (processor, saved);
     set ("gainmatch", 1.0f);
