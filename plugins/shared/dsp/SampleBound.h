@@ -10,10 +10,17 @@ namespace zarvek
     stage's level followers and filters for seconds. */
 inline constexpr float stageBound = 8.0f;
 
+/** The value when it is finite; 0 for infinities and NaN, so that no stage hands
+    on a value that would poison every later sample. */
+inline float finiteOrZero (float x) noexcept
+{
+    return std::isfinite (x) ? x : 0.0f;
+}
+
 /** A non-finite sample becomes silence; a finite one is held within the stage bound. */
 inline float boundedSample (float x) noexcept
 {
-    return std::isfinite (x) ? std::clamp (x, -stageBound, stageBound) : 0.0f;
+    return std::clamp (finiteOrZero (x), -stageBound, stageBound);
 }
 
 inline void boundSamples (float* samples, int count) noexcept

@@ -1,6 +1,7 @@
 #include "AliveSag.h"
 
 #include "plugins/shared/dsp/DelaySizing.h"
+#include "plugins/shared/dsp/SampleBound.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,11 +16,6 @@ constexpr double maximumSag = 0.75;
 constexpr float detectorInputLimit = 8.0f;
 constexpr float detectorKnee = 0.25f;
 constexpr double headroomDriveWeight = 1.5;
-
-float cleaned (float value) noexcept
-{
-    return std::isfinite (value) ? value : 0.0f;
-}
 
 /** A soft detector curve: v / (|v| / 4 + 1). */
 float detect (float sample, double driveScale) noexcept
@@ -96,7 +92,7 @@ void AliveSag::aliveSagPass (AliveEngine& engine, juce::AudioBuffer<float>& buff
                 continue;
             }
 
-            const float x = cleaned (samples[c][i]);
+            const float x = finiteOrZero (samples[c][i]);
             const float e = static_cast<float> (1.0 - std::min (engine.sagDepth (c), maximumSag));
             aliveGainBuffer.setSample (c, i, aliveGainDelay.processSample (c, 1.0f - e));
 
@@ -130,7 +126,7 @@ void AliveSag::aliveDetectorPass (AliveEngine& engine, juce::AudioBuffer<float>&
                 continue;
             }
 
-            samples[c][i] = cleaned (samples[c][i]);
+            samples[c][i] = finiteOrZero (samples[c][i]);
             engine.setDetectorOutput (c, detect (samples[c][i], driveScale));
         }
     }
@@ -146,7 +142,7 @@ void AliveSag::applyPostGain (juce::AudioBuffer<float>& buffer, int channels) co
         float* samples = buffer.getWritePointer (c);
         const float* sag = aliveGainBuffer.getReadPointer (c);
         for (int i = 0; i < passLength; ++i)
-            samples[i] = cleaned (samples[i] * (1.0f - sag[i]));
+            samples[i] = finiteOrZero (samples[i] * (1.0f - sag[i]));
     }
 }
 } // namespace zarvek::pre

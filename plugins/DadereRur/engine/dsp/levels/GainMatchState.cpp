@@ -1,6 +1,7 @@
 #include "GainMatchState.h"
 
 #include "plugins/shared/dsp/GainMatchTarget.h"
+#include "plugins/shared/dsp/SampleBound.h"
 
 #include <cmath>
 
@@ -142,7 +143,7 @@ float scanPassOutput (juce::AudioBuffer<float>& output, const juce::AudioBuffer<
         float* samples = output.getWritePointer (c);
         for (int i = 0; i < passLength; ++i)
         {
-            const float y = std::isfinite (samples[i]) ? samples[i] : 0.0f;
+            const float y = finiteOrZero (samples[i]);
             samples[i] = y;
             peak = std::max (peak, std::abs (y));
             blockOutput += static_cast<double> (y) * y;
