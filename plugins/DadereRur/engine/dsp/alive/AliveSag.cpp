@@ -49,31 +49,26 @@ bool AliveSag::process (AliveEngine& engine, juce::AudioBuffer<float>& buffer, i
 {
     const int passLength = buffer.getNumSamples();
 
+    bool sag = true;
     if (aliveOn || engine.getSwitchAmount() != 0.0)
-    {
         aliveTailSamples = static_cast<int> (std::ceil (aliveGainDelay.getDelay())) + 1;
-    }
     else if (aliveTailSamples > 0)
-    {
         aliveTailSamples = std::max (0, aliveTailSamples - passLength);
-    }
     else
-    {
-        aliveDetectorPass (engine, buffer, channels, aliveOn, driveScale, takeover);
-        return false;
-    }
+        sag = false;
 
-    aliveSagPass (engine, buffer, channels, aliveOn, driveScale, takeover);
-    return true;
+    runPass (engine, buffer, channels, aliveOn, driveScale, takeover, sag);
+    return sag;
 }
 
-void AliveSag::aliveSagPass (AliveEngine& engine, juce::AudioBuffer<float>& buffer, int channels, bool aliveOn, double driveScale,
-                             const std::optional<CharacterTakeover>& takeover) noexcept
+void AliveSag::runPass (AliveEngine& engine, juce::AudioBuffer<float>& buffer, int channels, bool aliveOn, double driveScale,
+                        const std::optional<CharacterTakeover>& takeover, bool sag) noexcept
 {
     const int passLength = buffer.getNumSamples();
     channels = std::clamp (channels, 0, std::min (numChannels, buffer.getNumChannels()));
     // Within the prepared block size this does not reallocate.
-    aliveGainBuffer.setSize (numChannels, passLength, false, false, true);
+    if (sag)
+        aliveGainBuffer.setSize (numChannels, passLength, false, false, true);
 
     float* const* samples = buffer.getArrayOfWritePointers();
     const float switchValue = aliveOn ? 1.0f : 0.0f;
@@ -92,42 +87,14 @@ void AliveSag::aliveSagPass (AliveEngine& engine, juce::AudioBuffer<float>& buff
                 continue;
             }
 
-            const float x = finiteOrZero (samples[c][i]);
-            const float e = static_cast<float> (1.0 - std::min (engine.sagDepth (c), maximumSag));
-            aliveGainBuffer.setSample (c, i, aliveGainDelay.processSample (c, 1.0f - e));
+            // Without the sag e is 1, which leaves the sample and the detector's hearing as they are.
+            const float e = sag ? static_cast<float> (1.0 - std::min (engine.sagDepth (c), maximumSag)) : 1.0f;
+            if (sag)
+                aliveGainBuffer.setSample (c, i, aliveGainDelay.processSample (c, 1.0f - e));
 
-            const float raised = x / e;
+            const float raised = finiteOrZero (samples[c][i]) / e;
             samples[c][i] = raised;
             engine.setDetectorOutput (c, detect (raised, driveScale) * e);
-        }
-    }
-}
-
-void AliveSag::aliveDetectorPass (AliveEngine& engine, juce::AudioBuffer<float>& buffer, int channels, bool aliveOn, double driveScale,
-                                  const std::optional<CharacterTakeover>& takeover) noexcept
-{
-    const int passLength = buffer.getNumSamples();
-    channels = std::clamp (channels, 0, std::min (numChannels, buffer.getNumChannels()));
-
-    float* const* samples = buffer.getArrayOfWritePointers();
-    const float switchValue = aliveOn ? 1.0f : 0.0f;
-
-    for (int i = 0; i < passLength; ++i)
-    {
-        if (takeover && i == takeover->at)
-            engine.setCharacter (takeover->character);
-        engine.tick (switchValue);
-
-        for (int c = 0; c < AliveEngine::maxChannels; ++c)
-        {
-            if (c >= channels)
-            {
-                engine.setDetectorOutput (c, 0.0f);
-                continue;
-            }
-
-            samples[c][i] = finiteOrZero (samples[c][i]);
-            engine.setDetectorOutput (c, detect (samples[c][i], driveScale));
         }
     }
 }
