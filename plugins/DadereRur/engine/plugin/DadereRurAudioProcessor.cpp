@@ -32,7 +32,7 @@ DadereRurAudioProcessor::DadereRurAudioProcessor()
                             .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                             .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, zarvek::pre::state::type, createParameterLayout()),
-      chain (parameters, readouts, gainMatch,
+      chain (parameters, *this, gainMatch,
              zarvek::pre::embeddedPreampModelFiles())
 {
     setPresetIdentity (parameters.state, zarvek::state::factoryKind, zarvek::pre::factoryPresets[0].name);

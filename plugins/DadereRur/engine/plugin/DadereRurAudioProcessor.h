@@ -14,11 +14,15 @@
 
 namespace zarvek
 {
-/** The audio processor of ZARVEK PRE. */
+/** The audio processor of ZARVEK PRE: the preamp chain inside a latency-matched
+    bypass fader, with its meters and gain-match results published for the
+    editor (the readouts it inherits: inputPeakMeter, driveMeter,
+    matchResultCount ...). */
 class DadereRurAudioProcessor : public zarvek::EffectProcessor,
                                 public zarvek::console::ConsoleChoices,
                                 private juce::Timer,
-                                private zarvek::console::PreConsoleOwner
+                                private zarvek::console::PreConsoleOwner,
+                                public zarvek::pre::MeterReadouts
 {
 public:
     DadereRurAudioProcessor();
@@ -101,9 +105,6 @@ public:
 
     zarvek::console::Connection connection { zarvek::console::Role::pre };
     juce::AudioProcessorValueTreeState parameters;
-
-    /** What the audio thread publishes for the editor: meters and gain-match results. */
-    zarvek::pre::MeterReadouts readouts;
 
     /** The gain match: measured by the chain, applied by the processor timer. */
     zarvek::pre::GainMatchState gainMatch;

@@ -20,9 +20,9 @@ void PassMeters::process (juce::AudioBuffer<float>& pass, PassContext& context) 
 {
     const float outputPeak = scanPassOutput (pass, *context.dry, context.numChannels, gainMatch);
     gainMatch.evaluate (sampleRate, outputDb, readouts.matchResultCount, readouts.matchSucceeded, context.block.offline);
-    decayMeter (readouts.inputPeak, peakMeterDecay, context.inputPeak);
-    decayMeter (readouts.outputPeak, peakMeterDecay, outputPeak);
-    decayMeter (readouts.characterActivity, activityMeterDecay, context.activity);
-    decayMeter (readouts.drive, driveMeterDecay, context.drive);
+    decayMeter (readouts.inputPeakMeter, peakMeterDecay, context.inputPeak);
+    decayMeter (readouts.outputPeakMeter, peakMeterDecay, outputPeak);
+    decayMeter (readouts.characterActivityMeter, activityMeterDecay, context.activity);
+    decayMeter (readouts.driveMeter, driveMeterDecay, context.drive);
 }
 } // namespace zarvek::pre
