@@ -10,7 +10,7 @@ namespace
 } // namespace
 
 PreampChain::PreampChain (juce::AudioProcessorValueTreeState& state, MeterReadouts& readouts, GainMatchState& gainMatch,
-                          const ModelStage::Files& modelFiles)
+                          const CharacterModels::Files& modelFiles)
     : parameters (state), models (modelFiles), output (gainMatch), meters (readouts, gainMatch)
 {
 }
@@ -41,7 +41,6 @@ void PreampChain::reset (int quality) noexcept
 void PreampChain::restart (int quality) noexcept
 {
     startFromParameters (quality);
-    models.reset();
     std::apply ([] (auto&... stage) { resetStages (stage...); }, stagesAfterModels());
 }
 

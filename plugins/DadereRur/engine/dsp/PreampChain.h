@@ -7,7 +7,7 @@
 #include "plugins/DadereRur/engine/dsp/voices/CharacterStage.h"
 #include "plugins/DadereRur/engine/dsp/levels/DryWetStage.h"
 #include "plugins/DadereRur/engine/dsp/filters/LowCutFilter.h"
-#include "plugins/DadereRur/engine/dsp/model/ModelStage.h"
+#include "plugins/DadereRur/engine/dsp/model/CharacterModels.h"
 #include "plugins/DadereRur/engine/dsp/levels/OutputGainStage.h"
 #include "plugins/DadereRur/engine/dsp/pass/PassContext.h"
 #include "plugins/DadereRur/engine/dsp/levels/PassMeters.h"
@@ -38,7 +38,7 @@ public:
 
     /** The characters' models come from the files; the meters and the gain
         match are the processor's. */
-    PreampChain (juce::AudioProcessorValueTreeState& state, MeterReadouts& readouts, GainMatchState& gainMatch, const ModelStage::Files& modelFiles);
+    PreampChain (juce::AudioProcessorValueTreeState& state, MeterReadouts& readouts, GainMatchState& gainMatch, const CharacterModels::Files& modelFiles);
 
     /** Allocates: loads the characters' models for the spec's rate and block
         size, then prepares every other stage for the chain's latency
@@ -64,8 +64,8 @@ public:
         sample, whether they came before the first process call or inside it. */
     void process (juce::AudioBuffer<float>& buffer, const BlockContext& block) noexcept;
 
-    ModelStage& getModels() noexcept { return models; }
-    const ModelStage& getModels() const noexcept { return models; }
+    CharacterModels& getModels() noexcept { return models; }
+    const CharacterModels& getModels() const noexcept { return models; }
     const CharacterSwitch& getCharacterSwitch() const noexcept { return characters.getSwitch(); }
     /** The model path of the voice heard. */
     const ModelPath& getModelPath() const noexcept { return characters.getModelPath(); }
@@ -89,7 +89,7 @@ private:
 
     ChainParameters parameters;
 
-    ModelStage models;
+    CharacterModels models;
     ChainControls controls;
     ChainInput input;
     AliveStage alive;

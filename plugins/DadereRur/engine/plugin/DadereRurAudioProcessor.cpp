@@ -124,7 +124,7 @@ bool DadereRurAudioProcessor::loadPreampModel (int index)
     return chain.getModels().load (index);
 }
 
-zarvek::pre::ModelStage::LoadStates& DadereRurAudioProcessor::getModelLoadStates() noexcept
+zarvek::pre::CharacterModels::LoadStates& DadereRurAudioProcessor::getModelLoadStates() noexcept
 {
     return chain.getModels().getLoadStates();
 }

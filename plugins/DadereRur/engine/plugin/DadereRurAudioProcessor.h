@@ -70,7 +70,7 @@ public:
     bool loadPreampModel (int index);
 
     /** Each character's model load state (zarvek::pre::modelLoad), read across threads. */
-    zarvek::pre::ModelStage::LoadStates& getModelLoadStates() noexcept;
+    zarvek::pre::CharacterModels::LoadStates& getModelLoadStates() noexcept;
 
     /** The editor's choice of preamp, shared with the console's model link. */
     void shareModelChoice (int preampIndex);

@@ -13,22 +13,22 @@
 
 namespace
 {
-using zarvek::pre::ModelStage;
+using zarvek::pre::CharacterModels;
 using zarvek::pre::PreampChain;
 
 /** Pass-through neural models for some characters (the others have none): what the chain
     does around the model shows. */
-ModelStage::Files passThroughModelsFor (std::initializer_list<int> preamps)
+CharacterModels::Files passThroughModelsFor (std::initializer_list<int> preamps)
 {
     static const std::string rate96 = zarvek::test::passThroughContainerFile (96000.0);
     static const std::string rate48 = zarvek::test::passThroughContainerFile (48000.0);
-    ModelStage::Files files {};
+    CharacterModels::Files files {};
     for (const int preamp : preamps)
         files[static_cast<std::size_t> (preamp)] = { { rate96.data(), rate96.size() }, { rate48.data(), rate48.size() } };
     return files;
 }
 
-ModelStage::Files passThroughModelFor (int preamp) { return passThroughModelsFor ({ preamp }); }
+CharacterModels::Files passThroughModelFor (int preamp) { return passThroughModelsFor ({ preamp }); }
 
 /** Passes in which the chain ran its model, and those in which it fed it silence. */
 struct ModelRuns
@@ -84,7 +84,7 @@ protected:
     }
 
     /** Without files no character's model loads. */
-    PreampChain makeChain (const ModelStage::Files& models = {})
+    PreampChain makeChain (const CharacterModels::Files& models = {})
     {
         return PreampChain (owner.parameters, readouts, gainMatch, models);
     }

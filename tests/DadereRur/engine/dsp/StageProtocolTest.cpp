@@ -155,7 +155,7 @@ std::vector<StageCase> stageCases()
         { "character voice", drive<CharacterVoice> ([] (CharacterVoice& s) { s.select (CharacterId::console4K); },
                                                     [] (CharacterVoice& s, auto& pass)
                                                     {
-                                                        ModelStage withoutModels;
+                                                        CharacterModels withoutModels;
                                                         PassContext context;
                                                         context.push = { { 0.2f, 0.5f }, { 0.0f, 0.1f } };
                                                         context.texture = { 90.0f, 100.0f };

@@ -16,13 +16,13 @@ void ModelBranch::reset() noexcept
 
 namespace
 {
-    bool modelPlays (const ModelStage& models, CharacterId character, const PassContext& context) noexcept
+    bool modelPlays (const CharacterModels& models, CharacterId character, const PassContext& context) noexcept
     {
         return context.block.quality != 0 && models.isReady (character);
     }
 } // namespace
 
-bool ModelBranch::take (const juce::AudioBuffer<float>& pass, int numChannels, ModelStage& models, CharacterId character,
+bool ModelBranch::take (const juce::AudioBuffer<float>& pass, int numChannels, CharacterModels& models, CharacterId character,
                         const PassContext& context) noexcept
 {
     const bool modelRunning = modelPlays (models, character, context);
@@ -31,7 +31,7 @@ bool ModelBranch::take (const juce::AudioBuffer<float>& pass, int numChannels, M
     return useSide;
 }
 
-float ModelBranch::blendInto (juce::AudioBuffer<float>& pass, const juce::AudioBuffer<float>& side, int numChannels, ModelStage& models,
+float ModelBranch::blendInto (juce::AudioBuffer<float>& pass, const juce::AudioBuffer<float>& side, int numChannels, CharacterModels& models,
                               CharacterId character, const PassContext& context) noexcept
 {
     if (path.getDecision().needed)
@@ -44,7 +44,7 @@ float ModelBranch::blendInto (juce::AudioBuffer<float>& pass, const juce::AudioB
     return 0.0f;
 }
 
-void ModelBranch::prime (const juce::AudioBuffer<float>& signal, int numChannels, ModelStage& models, CharacterId character,
+void ModelBranch::prime (const juce::AudioBuffer<float>& signal, int numChannels, CharacterModels& models, CharacterId character,
                          const PassContext& context) noexcept
 {
     if (! modelPlays (models, character, context))

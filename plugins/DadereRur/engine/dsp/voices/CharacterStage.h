@@ -3,7 +3,7 @@
 #include "CharacterSwitch.h"
 #include "CharacterVoice.h"
 #include "IncomingPriming.h"
-#include "plugins/DadereRur/engine/dsp/model/ModelStage.h"
+#include "plugins/DadereRur/engine/dsp/model/CharacterModels.h"
 #include "plugins/DadereRur/engine/dsp/pass/PassContext.h"
 #include "plugins/DadereRur/engine/parameters/ChainParameters.h"
 #include "plugins/shared/dsp/StageSpec.h"
@@ -19,7 +19,7 @@ class CharacterStage
 {
 public:
     /** The characters' models, prepared by their owner before this stage. */
-    explicit CharacterStage (ModelStage& characterModels) : models (characterModels) {}
+    explicit CharacterStage (CharacterModels& characterModels) : models (characterModels) {}
 
     /** Allocates: both voices for the spec's rate, block and latency, the switch,
         the priming and the incoming pass. Then reset. */
@@ -56,7 +56,7 @@ private:
         into the incoming pass from where it goes on live (nothing while it is not level yet). */
     void playIncoming (const juce::AudioBuffer<float>& pass, const PassContext& context) noexcept;
 
-    ModelStage& models;
+    CharacterModels& models;
     std::array<CharacterVoice, 2> voices;
     CharacterSwitch change;
     IncomingPriming priming;

@@ -12,7 +12,7 @@ void CharacterVoice::reset() noexcept
     resetStages (equaliser, kernelPath, model);
 }
 
-void CharacterVoice::start (CharacterId newCharacter, const CharacterVoice& heard, ModelStage& models) noexcept
+void CharacterVoice::start (CharacterId newCharacter, const CharacterVoice& heard, CharacterModels& models) noexcept
 {
     character = newCharacter;
     reset();
@@ -20,7 +20,7 @@ void CharacterVoice::start (CharacterId newCharacter, const CharacterVoice& hear
     models.restart (character);
 }
 
-float CharacterVoice::process (juce::AudioBuffer<float>& buffer, int numChannels, ModelStage& models, const PassContext& context) noexcept
+float CharacterVoice::process (juce::AudioBuffer<float>& buffer, int numChannels, CharacterModels& models, const PassContext& context) noexcept
 {
     kernelPath.useSide (model.take (buffer, numChannels, models, character, context));
     equaliser.apply (buffer, numChannels, character);

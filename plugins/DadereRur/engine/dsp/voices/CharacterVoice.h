@@ -3,7 +3,7 @@
 #include "plugins/DadereRur/engine/dsp/filters/CharacterEqualiser.h"
 #include "plugins/DadereRur/engine/dsp/kernels/KernelPath.h"
 #include "plugins/DadereRur/engine/dsp/model/ModelBranch.h"
-#include "plugins/DadereRur/engine/dsp/model/ModelStage.h"
+#include "plugins/DadereRur/engine/dsp/model/CharacterModels.h"
 #include "plugins/DadereRur/engine/dsp/pass/PassContext.h"
 #include "plugins/shared/dsp/StageSpec.h"
 
@@ -29,11 +29,11 @@ public:
     /** Plays a character from rest (its model as setModelReady says, at its
         quality at once), the kernel's envelopes and filters taken over from the
         voice heard, as one character's kernel leaves them to the next. */
-    void start (CharacterId newCharacter, const CharacterVoice& heard, ModelStage& models) noexcept;
+    void start (CharacterId newCharacter, const CharacterVoice& heard, CharacterModels& models) noexcept;
 
     /** Its model alone over a stretch heard before, at the context's drive and
         quality, its output dropped: what the model remembers of the past. */
-    void primeModel (const juce::AudioBuffer<float>& buffer, int numChannels, ModelStage& models, const PassContext& context) noexcept
+    void primeModel (const juce::AudioBuffer<float>& buffer, int numChannels, CharacterModels& models, const PassContext& context) noexcept
     {
         model.prime (buffer, numChannels, models, character, context);
     }
@@ -41,7 +41,7 @@ public:
     /** The voice's sound of the pass, in place, at the context's push, texture
         and quality; returns the largest change the character made to a sample
         (kernel or blend). */
-    float process (juce::AudioBuffer<float>& buffer, int numChannels, ModelStage& models, const PassContext& context) noexcept;
+    float process (juce::AudioBuffer<float>& buffer, int numChannels, CharacterModels& models, const PassContext& context) noexcept;
 
     CharacterId getCharacter() const noexcept { return character; }
     const KernelPath& getKernelPath() const noexcept { return kernelPath; }

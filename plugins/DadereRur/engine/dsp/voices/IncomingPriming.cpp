@@ -69,7 +69,7 @@ void IncomingPriming::begin (const PassContext& passContext) noexcept
     priming = true;
 }
 
-int IncomingPriming::catchUp (CharacterVoice& voice, ModelStage& models) noexcept
+int IncomingPriming::catchUp (CharacterVoice& voice, CharacterModels& models) noexcept
 {
     if (! priming)
         return 0;

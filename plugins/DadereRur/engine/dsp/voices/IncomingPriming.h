@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CharacterVoice.h"
-#include "plugins/DadereRur/engine/dsp/model/ModelStage.h"
+#include "plugins/DadereRur/engine/dsp/model/CharacterModels.h"
 #include "plugins/DadereRur/engine/dsp/pass/PassContext.h"
 #include "plugins/shared/dsp/StageSpec.h"
 
@@ -40,7 +40,7 @@ public:
     /** Runs the voice's share of the priming due by the end of the pass just
         appended. Returns where in that pass the voice goes on live: 0 when it
         was level before the pass, the pass length while it is not yet. */
-    int catchUp (CharacterVoice& voice, ModelStage& models) noexcept;
+    int catchUp (CharacterVoice& voice, CharacterModels& models) noexcept;
 
     /** Samples of input before a change that its model runs over. */
     int getMemoryLength() const noexcept { return memoryLength; }

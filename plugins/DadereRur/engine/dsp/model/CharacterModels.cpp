@@ -1,4 +1,4 @@
-#include "ModelStage.h"
+#include "CharacterModels.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@ namespace
     bool isCharacterIndex (int index) noexcept { return index >= 0 && index < numCharacters; }
 } // namespace
 
-void ModelStage::prepare (const StageSpec& spec)
+void CharacterModels::prepare (const StageSpec& spec)
 {
     sampleRate = spec.sampleRate;
     blockSize = std::max (1, spec.maximumBlockSize);
@@ -18,10 +18,9 @@ void ModelStage::prepare (const StageSpec& spec)
 
     for (int index = 0; index < numCharacters; ++index)
         load (index);
-    reset();
 }
 
-bool ModelStage::load (int index)
+bool CharacterModels::load (int index)
 {
     if (! isCharacterIndex (index))
         return false;
@@ -30,7 +29,7 @@ bool ModelStage::load (int index)
     return loadModelBankOnce (loadStates[slot], banks[slot], files[slot], sampleRate, blockSize, preampCharacters[slot].displayName);
 }
 
-int ModelStage::getLatency() const noexcept
+int CharacterModels::getLatency() const noexcept
 {
     int latency = 0;
     for (int index = 0; index < numCharacters; ++index)
@@ -39,28 +38,28 @@ int ModelStage::getLatency() const noexcept
     return latency;
 }
 
-bool ModelStage::isLoaded (int index) const noexcept
+bool CharacterModels::isLoaded (int index) const noexcept
 {
     return isCharacterIndex (index) && loadStates[static_cast<std::size_t> (index)].load() == modelLoad::ready;
 }
 
-bool ModelStage::isReady (CharacterId character) const noexcept
+bool CharacterModels::isReady (CharacterId character) const noexcept
 {
     const auto index = static_cast<int> (character);
     return isLoaded (index) && banks[static_cast<std::size_t> (index)].isPrepared();
 }
 
-bool ModelStage::process (CharacterId character, juce::AudioBuffer<float>& buffer, int numChannels, int quality, bool switchAtOnce) noexcept
+bool CharacterModels::process (CharacterId character, juce::AudioBuffer<float>& buffer, int numChannels, int quality, bool switchAtOnce) noexcept
 {
     return isReady (character) && banks[static_cast<std::size_t> (character)].process (buffer, numChannels, quality, switchAtOnce);
 }
 
-void ModelStage::restart (CharacterId character) noexcept
+void CharacterModels::restart (CharacterId character) noexcept
 {
     banks[static_cast<std::size_t> (character)].restart();
 }
 
-NeuralModelBank* ModelStage::getBank (int index) noexcept
+NeuralModelBank* CharacterModels::getBank (int index) noexcept
 {
     return isCharacterIndex (index) ? &banks[static_cast<std::size_t> (index)] : nullptr;
 }

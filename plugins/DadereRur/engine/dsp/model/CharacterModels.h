@@ -16,7 +16,7 @@ namespace zarvek::pre
     character's two model files once per preparation and run for the
     character the chain plays. A character whose files do not load plays its
     kernel path alone. */
-class ModelStage
+class CharacterModels
 {
 public:
     /** Each character's 96 kHz and 48 kHz files, in the order of CharacterId. */
@@ -25,14 +25,13 @@ public:
     using LoadStates = std::array<std::atomic<int>, numCharacters>;
 
     /** Without files every character fails to load. */
-    ModelStage() = default;
-    explicit ModelStage (const Files& modelFiles) : files (modelFiles) {}
+    CharacterModels() = default;
+    explicit CharacterModels (const Files& modelFiles) : files (modelFiles) {}
 
     /** Loads every character in turn for the spec's rate and block size, on the
-        calling thread (slow: it parses the files). Then reset. */
+        calling thread (slow: it parses the files). No stage: the banks keep
+        their own memory, and a reset of the chain leaves them as they are. */
     void prepare (const StageSpec& spec);
-    /** The banks keep their own memory: nothing to clear. */
-    void reset() noexcept {}
 
     /** Prepares one character's bank once per preparation, for the rate and block
         size of the last preparation; true when it is ready. Indices outside 0..7
