@@ -10,7 +10,7 @@
 #include "OutputGain.h"
 #include "ProgramAnalysis.h"
 #include "SaturationStage.h"
-#include "SharedControls.h"
+#include "ChainControls.h"
 #include "SweetStage.h"
 #include "plugins/shared/dsp/StageSpec.h"
 
@@ -42,7 +42,7 @@ struct BusPreparation
     10 ms analysis hops. Only wiring: each stage takes and smooths its own
     parameters. At the first sample of every hop the chain lets every stage
     follow the parameters, reads the linked PREs' console load and has the
-    shared controls take their courses over the hop; per piece it feeds the
+    chain's controls take their courses over the hop; per piece it feeds the
     programme analysis, runs the audio stages in order (drive, iron,
     saturation, glue with alive, sweet, output) and hands the result to the
     meters and the gain match. So the sound depends on where the host's
@@ -114,7 +114,7 @@ private:
     void settle() noexcept;
 
     /** At a hop's first sample: the parameters, the console load and the
-        shared controls' courses over the hop. */
+        courses of the chain's controls over the hop. */
     void startHop (const BlockContext& block) noexcept;
     std::optional<GainMatchResult> processPiece (juce::AudioBuffer<float>& piece, const juce::AudioBuffer<float>& delayedDry, int offset,
                                                  const BlockContext& block) noexcept;
@@ -127,7 +127,7 @@ private:
     MeterReadouts& readouts;
 
     ProgramAnalysis analysis;
-    SharedControls controls;
+    ChainControls controls;
     DriveStage drive;
     IronStage iron;
     SaturationStage saturation;

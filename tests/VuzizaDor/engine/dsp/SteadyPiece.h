@@ -6,7 +6,7 @@
 
 namespace zarvek::test
 {
-/** The shared controls standing still at the given values. */
+/** The chain's controls standing still at the given values. */
 struct SteadyPiece
 {
     float drive = 0.0f;

@@ -13,7 +13,7 @@ class BusParameters;
     saturator), the effective console load E from "load" and the programme
     (the saturator and alive), and the character position from "character"
     (the saturator and the glue). */
-class SharedControls
+class ChainControls
 {
 public:
     /** Ramp lengths for the rate; then reset. */

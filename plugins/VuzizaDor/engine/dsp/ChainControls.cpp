@@ -1,4 +1,4 @@
-#include "SharedControls.h"
+#include "ChainControls.h"
 
 #include "plugins/VuzizaDor/engine/parameters/BusParameters.h"
 #include "plugins/shared/dsp/OnePole.h"
@@ -16,7 +16,7 @@ namespace
     constexpr float emptyProgrammeLoad = 0.22f, fullProgrammeLoad = 0.78f;
 } // namespace
 
-void SharedControls::prepare (const StageSpec& spec) noexcept
+void ChainControls::prepare (const StageSpec& spec) noexcept
 {
     sampleRate = spec.sampleRate;
     drive.prepare (sampleRate, driveRampSeconds);
@@ -24,7 +24,7 @@ void SharedControls::prepare (const StageSpec& spec) noexcept
     reset();
 }
 
-void SharedControls::reset() noexcept
+void ChainControls::reset() noexcept
 {
     drive.settle();
     load.settle();
@@ -32,7 +32,7 @@ void SharedControls::reset() noexcept
     effectiveLoad = effectiveLoadFor (loadTarget, 0.0f);
 }
 
-void SharedControls::follow (const BusParameters& parameters) noexcept
+void ChainControls::follow (const BusParameters& parameters) noexcept
 {
     drive.setTarget (parameters.drive());
     loadTarget = parameters.load();
@@ -40,12 +40,12 @@ void SharedControls::follow (const BusParameters& parameters) noexcept
     character = parameters.character();
 }
 
-float SharedControls::effectiveLoadFor (float loadAmount, float programMix) const noexcept
+float ChainControls::effectiveLoadFor (float loadAmount, float programMix) const noexcept
 {
     return (emptyProgrammeLoad + fullProgrammeLoad * programMix) * loadAmount;
 }
 
-void SharedControls::advance (int numSamples, float programMix, PieceContext& context) noexcept
+void ChainControls::advance (int numSamples, float programMix, PieceContext& context) noexcept
 {
     context.drive = drive.advance (numSamples);
 
