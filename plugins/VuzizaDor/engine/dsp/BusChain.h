@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BusMeters.h"
-#include "plugins/VuzizaDor/engine/parameters/BusParameters.h"
+#include "plugins/VuzizaDor/engine/parameters/ChainParameters.h"
 #include "DriveStage.h"
 #include "GainMatchMeter.h"
 #include "GlueStage.h"
@@ -123,7 +123,7 @@ private:
     /** The console load N of the linked PREs; publishes their count. */
     float readConsoleLoad (const BlockContext& block) noexcept;
 
-    BusParameters parameters;
+    ChainParameters parameters;
     MeterReadouts& readouts;
 
     ProgramAnalysis analysis;

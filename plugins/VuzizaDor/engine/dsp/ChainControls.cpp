@@ -1,6 +1,6 @@
 #include "ChainControls.h"
 
-#include "plugins/VuzizaDor/engine/parameters/BusParameters.h"
+#include "plugins/VuzizaDor/engine/parameters/ChainParameters.h"
 #include "plugins/shared/dsp/OnePole.h"
 
 #include <algorithm>
@@ -32,7 +32,7 @@ void ChainControls::reset() noexcept
     effectiveLoad = effectiveLoadFor (loadTarget, 0.0f);
 }
 
-void ChainControls::follow (const BusParameters& parameters) noexcept
+void ChainControls::follow (const ChainParameters& parameters) noexcept
 {
     drive.setTarget (parameters.drive());
     loadTarget = parameters.load();

@@ -6,7 +6,7 @@
 
 namespace zarvek::bus
 {
-class BusParameters;
+class ChainParameters;
 
 /** The controls more than one stage hears, each smoothed here once and handed
     on as its course over the piece: "drive" (the drive blend and the
@@ -21,7 +21,7 @@ public:
     /** Every control at its target, E as with an empty programme. */
     void reset() noexcept;
 
-    void follow (const BusParameters& parameters) noexcept;
+    void follow (const ChainParameters& parameters) noexcept;
 
     /** The courses over the coming piece of n samples into the context; the
         programme mix as it stood before this piece's analysis window closes. */

@@ -1,6 +1,6 @@
 #include "GainMatchMeter.h"
 
-#include "plugins/VuzizaDor/engine/parameters/BusParameters.h"
+#include "plugins/VuzizaDor/engine/parameters/ChainParameters.h"
 
 #include <cmath>
 
@@ -49,7 +49,7 @@ void GainMatchMeter::arm (bool on) noexcept
     wasOn = on;
 }
 
-void GainMatchMeter::follow (const BusParameters& parameters) noexcept
+void GainMatchMeter::follow (const ChainParameters& parameters) noexcept
 {
     arm (parameters.gainMatchOn());
 }

@@ -7,7 +7,7 @@
 
 namespace zarvek::bus
 {
-class BusParameters;
+class ChainParameters;
 
 /** "Gain Match": once switched on, compares the energy of the chain's output
     with that of its lined-up input over the next 0.65 s of programme (hops
@@ -33,7 +33,7 @@ public:
     /** Once per hop, with "gainmatch": switching on starts a measurement,
         off abandons it. */
     void arm (bool on) noexcept;
-    void follow (const BusParameters& parameters) noexcept;
+    void follow (const ChainParameters& parameters) noexcept;
 
     bool isMeasuring() const noexcept { return measuring; }
 

@@ -1,6 +1,6 @@
 #include "GlueStage.h"
 
-#include "plugins/VuzizaDor/engine/parameters/BusParameters.h"
+#include "plugins/VuzizaDor/engine/parameters/ChainParameters.h"
 
 
 #include <cmath>
@@ -115,7 +115,7 @@ void GlueStage::setAlive (bool on, float percent) noexcept
     busAlivePercent = percent;
 }
 
-void GlueStage::follow (const BusParameters& parameters) noexcept
+void GlueStage::follow (const ChainParameters& parameters) noexcept
 {
     setGlueTarget (parameters.glue());
     setAlive (parameters.aliveOn(), parameters.busAlivePercent());

@@ -52,7 +52,7 @@ public:
     void setGlueTarget (float glue) noexcept;
     /** "alive" and "busaliveamount" in per cent (not a number counts as 100 %). */
     void setAlive (bool on, float percent) noexcept;
-    void follow (const BusParameters& parameters) noexcept;
+    void follow (const ChainParameters& parameters) noexcept;
 
     /** The first two channels of a piece in place. */
     void process (juce::AudioBuffer<float>& buffer, const PieceContext& context) noexcept;

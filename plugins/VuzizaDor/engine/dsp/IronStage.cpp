@@ -1,7 +1,7 @@
 #include "IronStage.h"
 
 #include "BusDsp.h"
-#include "plugins/VuzizaDor/engine/parameters/BusParameters.h"
+#include "plugins/VuzizaDor/engine/parameters/ChainParameters.h"
 #include "plugins/shared/dsp/DelaySizing.h"
 
 #include <cmath>
@@ -48,7 +48,7 @@ void IronStage::reset() noexcept
     modelBuffer.clear();
 }
 
-void IronStage::follow (const BusParameters& parameters) noexcept
+void IronStage::follow (const ChainParameters& parameters) noexcept
 {
     setIronTarget (parameters.iron());
 }

@@ -44,7 +44,7 @@ public:
 
     /** "iron" as 0..1.5: the target a change ramps to. */
     void setIronTarget (float iron) noexcept { ironSmoother.setTarget (iron); }
-    void follow (const BusParameters& parameters) noexcept;
+    void follow (const ChainParameters& parameters) noexcept;
 
     /** The model's latency in samples; 0 when it is not ready. */
     float getLatency() const noexcept { return latency; }

@@ -1,7 +1,7 @@
 #include "OutputGain.h"
 
 #include "BusDsp.h"
-#include "plugins/VuzizaDor/engine/parameters/BusParameters.h"
+#include "plugins/VuzizaDor/engine/parameters/ChainParameters.h"
 #include "plugins/shared/dsp/Gain.h"
 #include "plugins/shared/dsp/GainMatchTarget.h"
 
@@ -32,7 +32,7 @@ void OutputGain::setTargetDb (float dB) noexcept
     targetGain = gainFromDb (dB);
 }
 
-void OutputGain::follow (const BusParameters& parameters) noexcept
+void OutputGain::follow (const ChainParameters& parameters) noexcept
 {
     const float dB = parameters.outputDb();
     if (matchHeld && (dB == outputDbWhenMatched || std::abs (dB - matchedOutputDb) <= gainMatchReachToleranceDb))

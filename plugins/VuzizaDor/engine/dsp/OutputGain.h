@@ -20,7 +20,7 @@ public:
     /** In dB; at or below -100 dB the target is silence. */
     void setTargetDb (float dB) noexcept;
     /** Follows "output", unless it holds a gain match (see holdMatch). */
-    void follow (const BusParameters& parameters) noexcept;
+    void follow (const ChainParameters& parameters) noexcept;
 
     /** A finished gain match, taken on the sample where it finished, so that
         where it lands depends on the audio alone: the gain moves to matchedDb

@@ -7,7 +7,7 @@
 namespace zarvek::bus
 {
 /** What every stage that follows its parameters reads them from. */
-class BusParameters;
+class ChainParameters;
 
 /** What the chain hands every audio stage with a piece besides its samples:
     the courses of the controls more than one stage hears, the hop's facts, and

@@ -1,7 +1,7 @@
 #include "SaturationStage.h"
 
 #include "BusDsp.h"
-#include "plugins/VuzizaDor/engine/parameters/BusParameters.h"
+#include "plugins/VuzizaDor/engine/parameters/ChainParameters.h"
 #include "plugins/shared/dsp/DelaySizing.h"
 
 #include <cmath>
@@ -66,7 +66,7 @@ void SaturationStage::setBreatheDepth (float depth) noexcept
         breathe.setDepthTarget (depth);
 }
 
-void SaturationStage::follow (const BusParameters& parameters) noexcept
+void SaturationStage::follow (const ChainParameters& parameters) noexcept
 {
     setBreatheDepth (parameters.breatheDepth());
 }

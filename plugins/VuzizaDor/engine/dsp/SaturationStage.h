@@ -29,7 +29,7 @@ public:
 
     /** The breathe depth: 0, 0.1 or 0.35 (a change ramps over 50 ms). */
     void setBreatheDepth (float depth) noexcept;
-    void follow (const BusParameters& parameters) noexcept;
+    void follow (const ChainParameters& parameters) noexcept;
 
     /** The first two channels of the piece in place; breathe hears the context's console load. */
     void process (juce::AudioBuffer<float>& buffer, const PieceContext& context) noexcept;

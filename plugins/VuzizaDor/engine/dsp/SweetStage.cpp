@@ -1,7 +1,7 @@
 #include "SweetStage.h"
 
 #include "BusDsp.h"
-#include "plugins/VuzizaDor/engine/parameters/BusParameters.h"
+#include "plugins/VuzizaDor/engine/parameters/ChainParameters.h"
 #include "plugins/shared/dsp/Gain.h"
 
 namespace zarvek::bus
@@ -51,7 +51,7 @@ void SweetStage::setTargets (bool on, float amount) noexcept
     sweetOnSmoother.setTargetValue (on && amount > 0.0f ? 1.0f : 0.0f);
 }
 
-void SweetStage::follow (const BusParameters& parameters) noexcept
+void SweetStage::follow (const ChainParameters& parameters) noexcept
 {
     setTargets (parameters.sweetOn(), parameters.sweetAmount());
 }

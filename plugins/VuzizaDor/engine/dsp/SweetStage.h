@@ -34,7 +34,7 @@ public:
 
     /** "sweet" on with an amount above 0 fades in; the amount is 0..2. */
     void setTargets (bool on, float amount) noexcept;
-    void follow (const BusParameters& parameters) noexcept;
+    void follow (const ChainParameters& parameters) noexcept;
 
     /** Designs the three filters for the amount, unless they already are. */
     void updateSweetFilters (float amount) noexcept;

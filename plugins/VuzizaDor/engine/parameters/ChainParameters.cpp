@@ -1,4 +1,4 @@
-#include "BusParameters.h"
+#include "ChainParameters.h"
 
 #include "ParameterIds.h"
 
@@ -13,7 +13,7 @@ namespace
     constexpr std::array<float, 3> breatheDepths { 0.0f, 0.1f, 0.35f };
 } // namespace
 
-BusParameters::BusParameters (juce::AudioProcessorValueTreeState& state)
+ChainParameters::ChainParameters (juce::AudioProcessorValueTreeState& state)
     : driveValue (state.getRawParameterValue (ids::drive)),
       loadValue (state.getRawParameterValue (ids::load)),
       ironValue (state.getRawParameterValue (ids::iron)),
@@ -31,19 +31,19 @@ BusParameters::BusParameters (juce::AudioProcessorValueTreeState& state)
 {
 }
 
-GainMatchTarget BusParameters::gainMatchTargetFor (double correctionDb) const noexcept
+GainMatchTarget ChainParameters::gainMatchTargetFor (double correctionDb) const noexcept
 {
     auto target = gainMatchTarget (outputDb(), correctionDb, outputRange.start, outputRange.end);
     target.outputDb = outputRange.snapToLegalValue (target.outputDb);
     return target;
 }
 
-float BusParameters::busAlivePercent() const noexcept
+float ChainParameters::busAlivePercent() const noexcept
 {
     return busAliveAmountValue != nullptr ? busAliveAmountValue->load (std::memory_order_relaxed) : std::nanf ("");
 }
 
-float BusParameters::breatheDepth() const noexcept
+float ChainParameters::breatheDepth() const noexcept
 {
     const auto mode = std::clamp (std::lround (readRawParameter (breatheValue)), 0L, static_cast<long> (breatheDepths.size() - 1));
     return breatheDepths[static_cast<std::size_t> (mode)];

@@ -12,10 +12,10 @@ namespace zarvek::bus
 /** The parameter values the bus chain reads every piece, straight from the
     parameter state's atomics: lock-free; a value that is not a number reads as
     0. Amounts in per cent come as fractions. */
-class BusParameters
+class ChainParameters
 {
 public:
-    explicit BusParameters (juce::AudioProcessorValueTreeState& state);
+    explicit ChainParameters (juce::AudioProcessorValueTreeState& state);
 
     float drive() const noexcept { return percent (driveValue); }
     float load() const noexcept { return percent (loadValue); }
