@@ -7,7 +7,7 @@
 #include "GlueStage.h"
 #include "IronStage.h"
 #include "MeterReadouts.h"
-#include "OutputGain.h"
+#include "OutputGainStage.h"
 #include "ProgramAnalysis.h"
 #include "SaturationStage.h"
 #include "ChainControls.h"
@@ -133,7 +133,7 @@ private:
     SaturationStage saturation;
     GlueStage glue;
     SweetStage sweet;
-    OutputGain output;
+    OutputGainStage output;
     BusMeters meters;
     GainMatchMeter gainMatch;
 

@@ -2,7 +2,7 @@
 #include "plugins/VuzizaDor/engine/plugin/BusResources.h"
 #include "plugins/VuzizaDor/engine/dsp/DriveStage.h"
 #include "plugins/VuzizaDor/engine/dsp/GlueStage.h"
-#include "plugins/VuzizaDor/engine/dsp/OutputGain.h"
+#include "plugins/VuzizaDor/engine/dsp/OutputGainStage.h"
 #include "plugins/VuzizaDor/engine/dsp/ProgramAnalysis.h"
 #include "plugins/VuzizaDor/engine/dsp/SaturationStage.h"
 #include "plugins/VuzizaDor/engine/dsp/SweetStage.h"
@@ -73,12 +73,12 @@ std::vector<StageCase> stageCases()
                                           s.setTargets (true, 2.0f);
                                           s.process (pass, zarvek::test::SteadyPiece {});
                                       }) },
-        { "output gain", drive<OutputGain> ([] (OutputGain& s) { s.setTargetDb (-6.0f); },
-                                            [] (OutputGain& s, auto& pass)
-                                            {
-                                                s.setTargetDb (4.0f);
-                                                s.process (pass, zarvek::test::SteadyPiece {});
-                                            }) },
+        { "output gain", drive<OutputGainStage> ([] (OutputGainStage& s) { s.setTargetDb (-6.0f); },
+                                                 [] (OutputGainStage& s, auto& pass)
+                                                 {
+                                                     s.setTargetDb (4.0f);
+                                                     s.process (pass, zarvek::test::SteadyPiece {});
+                                                 }) },
         { "meters and loudness", drive<MetersWithReadouts> (nothingToSetUp<MetersWithReadouts>,
                                                             [] (MetersWithReadouts& s, auto& pass)
                                                             {

@@ -1,4 +1,4 @@
-#include "OutputGain.h"
+#include "OutputGainStage.h"
 
 #include "BusDsp.h"
 #include "plugins/VuzizaDor/engine/parameters/ChainParameters.h"
@@ -15,24 +15,24 @@ namespace
     constexpr int maxChannels = 2;
 } // namespace
 
-void OutputGain::prepare (const StageSpec& spec) noexcept
+void OutputGainStage::prepare (const StageSpec& spec) noexcept
 {
     coefficient = static_cast<float> (onePoleCoefficient (smoothingSeconds, spec.sampleRate));
     reset();
 }
 
-void OutputGain::reset() noexcept
+void OutputGainStage::reset() noexcept
 {
     gain = targetGain;
     matchHeld = false;
 }
 
-void OutputGain::setTargetDb (float dB) noexcept
+void OutputGainStage::setTargetDb (float dB) noexcept
 {
     targetGain = gainFromDb (dB);
 }
 
-void OutputGain::follow (const ChainParameters& parameters) noexcept
+void OutputGainStage::follow (const ChainParameters& parameters) noexcept
 {
     const float dB = parameters.outputDb();
     if (matchHeld && (dB == outputDbWhenMatched || std::abs (dB - matchedOutputDb) <= gainMatchReachToleranceDb))
@@ -41,7 +41,7 @@ void OutputGain::follow (const ChainParameters& parameters) noexcept
     setTargetDb (dB);
 }
 
-void OutputGain::holdMatch (float matchedDb, float outputDbNow) noexcept
+void OutputGainStage::holdMatch (float matchedDb, float outputDbNow) noexcept
 {
     matchHeld = true;
     outputDbWhenMatched = outputDbNow;
@@ -49,7 +49,7 @@ void OutputGain::holdMatch (float matchedDb, float outputDbNow) noexcept
     setTargetDb (matchedDb);
 }
 
-void OutputGain::process (juce::AudioBuffer<float>& buffer, const PieceContext&) noexcept
+void OutputGainStage::process (juce::AudioBuffer<float>& buffer, const PieceContext&) noexcept
 {
     const int channels = std::min (buffer.getNumChannels(), maxChannels);
     float* const* samples = buffer.getArrayOfWritePointers();

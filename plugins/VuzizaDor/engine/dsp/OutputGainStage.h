@@ -9,7 +9,7 @@ namespace zarvek::bus
 {
 /** "output": the bus's output gain, following the parameter with an 18 ms
     one-pole per sample. */
-class OutputGain
+class OutputGainStage
 {
 public:
     /** The one-pole for the rate; then reset. */
