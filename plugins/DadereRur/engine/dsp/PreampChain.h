@@ -10,7 +10,7 @@
 #include "plugins/DadereRur/engine/dsp/model/CharacterModels.h"
 #include "plugins/DadereRur/engine/dsp/levels/OutputGainStage.h"
 #include "plugins/DadereRur/engine/dsp/pass/PassContext.h"
-#include "plugins/DadereRur/engine/dsp/levels/PassMeters.h"
+#include "plugins/DadereRur/engine/dsp/levels/ChainMeters.h"
 #include "plugins/DadereRur/engine/parameters/ChainParameters.h"
 #include "plugins/shared/dsp/FirstBlock.h"
 #include "plugins/shared/dsp/StageSpec.h"
@@ -100,7 +100,7 @@ private:
     DryWetStage dryWet;
     LowCutFilter lowCut;
     OutputGainStage output;
-    PassMeters meters;
+    ChainMeters meters;
 
     FirstBlock firstPass;
     float chainLatency = 0.0f;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BusMeters.h"
+#include "ChainMeters.h"
 #include "plugins/VuzizaDor/engine/parameters/ChainParameters.h"
 #include "DriveStage.h"
 #include "GainMatchMeter.h"
@@ -134,7 +134,7 @@ private:
     GlueStage glue;
     SweetStage sweet;
     OutputGainStage output;
-    BusMeters meters;
+    ChainMeters meters;
     GainMatchMeter gainMatch;
 
     PieceContext hop; ///< the current hop's controls

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BusMeters.h"
+#include "ChainMeters.h"
 #include "plugins/shared/dsp/StageSpec.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

@@ -1,4 +1,4 @@
-#include "plugins/VuzizaDor/engine/dsp/BusMeters.h"
+#include "plugins/VuzizaDor/engine/dsp/ChainMeters.h"
 #include "plugins/VuzizaDor/engine/plugin/BusResources.h"
 #include "plugins/VuzizaDor/engine/dsp/DriveStage.h"
 #include "plugins/VuzizaDor/engine/dsp/GlueStage.h"
@@ -30,7 +30,7 @@ using zarvek::test::StageCase;
 struct MetersWithReadouts
 {
     MeterReadouts readouts;
-    BusMeters meters { readouts };
+    ChainMeters meters { readouts };
 
     void prepare (const StageSpec& spec) { meters.prepare (spec); }
     void reset() noexcept { meters.reset(); }

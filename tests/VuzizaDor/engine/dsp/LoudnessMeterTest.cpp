@@ -1,4 +1,4 @@
-#include "plugins/VuzizaDor/engine/dsp/BusMeters.h"
+#include "plugins/VuzizaDor/engine/dsp/ChainMeters.h"
 #include "plugins/VuzizaDor/engine/dsp/LoudnessMeter.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 namespace
 {
 using zarvek::StageSpec;
-using zarvek::bus::BusMeters;
+using zarvek::bus::ChainMeters;
 using zarvek::bus::InputFigures;
 using zarvek::bus::LoudnessMeter;
 using zarvek::bus::MeterReadouts;
@@ -61,7 +61,7 @@ protected:
     static float silence (long long) { return 0.0f; }
 
     MeterReadouts readouts;
-    BusMeters meters { readouts };
+    ChainMeters meters { readouts };
     long long played = 0;
 };
 

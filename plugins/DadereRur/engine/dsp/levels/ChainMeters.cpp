@@ -1,22 +1,22 @@
-#include "PassMeters.h"
+#include "ChainMeters.h"
 
 #include "Meters.h"
 
 namespace zarvek::pre
 {
-void PassMeters::prepare (const StageSpec& spec) noexcept
+void ChainMeters::prepare (const StageSpec& spec) noexcept
 {
     sampleRate = spec.sampleRate;
     reset();
 }
 
-void PassMeters::follow (const ChainParameters& parameters) noexcept
+void ChainMeters::follow (const ChainParameters& parameters) noexcept
 {
     gainMatch.setSwitch (parameters.gainMatchOn());
     outputDb = parameters.outputDb();
 }
 
-void PassMeters::process (juce::AudioBuffer<float>& pass, PassContext& context) noexcept
+void ChainMeters::process (juce::AudioBuffer<float>& pass, PassContext& context) noexcept
 {
     const float outputPeak = scanPassOutput (pass, *context.dry, context.numChannels, gainMatch);
     gainMatch.evaluate (sampleRate, outputDb, readouts.matchResultCount, readouts.matchSucceeded, context.block.offline);

@@ -1,4 +1,4 @@
-#include "BusMeters.h"
+#include "ChainMeters.h"
 
 #include "plugins/shared/dsp/Gain.h"
 #include "plugins/shared/dsp/OnePole.h"
@@ -40,7 +40,7 @@ InputFigures measureInput (const juce::AudioBuffer<float>& piece, int numSamples
     return figures;
 }
 
-void BusMeters::prepare (const StageSpec& spec)
+void ChainMeters::prepare (const StageSpec& spec)
 {
     sampleRate = spec.sampleRate;
     const auto k = kWeightingFor (sampleRate);
@@ -50,7 +50,7 @@ void BusMeters::prepare (const StageSpec& spec)
     reset();
 }
 
-void BusMeters::reset() noexcept
+void ChainMeters::reset() noexcept
 {
     for (int c = 0; c < 2; ++c)
     {
@@ -64,7 +64,7 @@ void BusMeters::reset() noexcept
     out.meterResetRequested.exchange (false);
 }
 
-void BusMeters::resetLoudness() noexcept
+void ChainMeters::resetLoudness() noexcept
 {
     loudness.reset();
     out.loudnessMomentary.exchange (LoudnessMeter::silenceLufs);
@@ -72,7 +72,7 @@ void BusMeters::resetLoudness() noexcept
     out.loudnessIntegrated.exchange (LoudnessMeter::silenceLufs);
 }
 
-double BusMeters::measure (const float* left, const float* right, int n, const InputFigures& input) noexcept
+double ChainMeters::measure (const float* left, const float* right, int n, const InputFigures& input) noexcept
 {
     if (out.meterResetRequested.exchange (false))
     {

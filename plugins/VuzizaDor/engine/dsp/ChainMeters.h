@@ -24,10 +24,10 @@ InputFigures measureInput (const juce::AudioBuffer<float>& piece, int numSamples
     and after the chain, the largest peak since the last reset, output RMS and
     crest, correlation, stereo width and balance, and the loudness. Measures a
     stereo piece and publishes into the readouts. */
-class BusMeters
+class ChainMeters
 {
 public:
-    explicit BusMeters (MeterReadouts& readouts) : out (readouts) {}
+    explicit ChainMeters (MeterReadouts& readouts) : out (readouts) {}
 
     /** K-weighting for the rate and the loudness windows (allocates); then reset. */
     void prepare (const StageSpec& spec);

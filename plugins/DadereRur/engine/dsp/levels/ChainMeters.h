@@ -10,10 +10,10 @@ namespace zarvek::pre
 {
 /** The pass's last look: cleans and scans the output, feeds the gain match the
     dry input and the output, and decays the meters the editor reads. */
-class PassMeters
+class ChainMeters
 {
 public:
-    PassMeters (MeterReadouts& meterReadouts, GainMatchState& gainMatchState) : readouts (meterReadouts), gainMatch (gainMatchState) {}
+    ChainMeters (MeterReadouts& meterReadouts, GainMatchState& gainMatchState) : readouts (meterReadouts), gainMatch (gainMatchState) {}
 
     void prepare (const StageSpec& spec) noexcept;
     /** Drops a measurement under way. */
