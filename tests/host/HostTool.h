@@ -134,17 +134,4 @@ inline void expectRenderAllocatesNothing (const std::string& bundle, const std::
         EXPECT_EQ (result["frees"], 0);
     }
 }
-
-/** The largest difference between two renderings sample by sample over every channel;
-    infinity when they differ in shape. */
-inline double largestDifference (const Audio& a, const Audio& b)
-{
-    if (a.channels.size() != b.channels.size() || a.numSamples() != b.numSamples())
-        return std::numeric_limits<double>::infinity();
-    double largest = 0.0;
-    for (size_t c = 0; c < a.channels.size(); ++c)
-        for (size_t n = 0; n < a.channels[c].size(); ++n)
-            largest = std::max (largest, std::abs (static_cast<double> (a.channels[c][n]) - b.channels[c][n]));
-    return largest;
-}
 } // namespace zarvek::test

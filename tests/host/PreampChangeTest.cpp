@@ -1,4 +1,5 @@
 #include "HostTool.h"
+#include "RenderComparison.h"
 #include "tools/wav/HighBand.h"
 
 #include <cmath>
