@@ -2,6 +2,7 @@
 #include "tools/host/editor/Embed.h"
 #include "HostError.h"
 #include "HostLimits.h"
+#include "ProgramList.h"
 #include "tools/host/editor/Snapshot.h"
 #include "tools/host/editor/Screen.h"
 
@@ -21,6 +22,7 @@ constexpr const char* usage =
     "                     [--state-in F] [--state-out F] [--count-allocations]\n"
     "                     [--separate-buffers] [--changes-in-process] [--declared-block N] [--render-twice]\n"
     "  zarvek-host state BUNDLE [--param NAME=VALUE]... [--normalised NAME=VALUE]... [--random-parameters SEED]\n"
+    "  zarvek-host programs BUNDLE\n"
     "  zarvek-host analyse FILE.wav\n"
     "  zarvek-host snapshot BUNDLE OUT.png [--size 0|1|2] [--colour-set N] [--param NAME=VALUE]...\n"
     "                       [--options] [--state-in F]\n"
@@ -118,6 +120,8 @@ int run (const juce::StringArray& args)
         return runRender (args[1], args[2], args[3], parseOptions (args, 4));
     if (command == "state" && args.size() >= 2)
         return runState (args[1], parseOptions (args, 2));
+    if (command == "programs" && args.size() == 2)
+        return runPrograms (args[1]);
     if (command == "analyse" && args.size() == 2)
         return runAnalyse (args[1]);
     if (command == "snapshot" && args.size() >= 3)
