@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+namespace zarvek::test
+{
+/** A small object of another kind held under a session object's name, as a stray
+    process may hold one before any instance starts, which this system's shared memory
+    cannot open while it is held: on Windows a section of 16 bytes (a view of more
+    cannot be mapped), on POSIX systems an object that others may read (never taken
+    for one of this user's own). Let go when released or destroyed: the name is free. */
+class SquattedName
+{
+public:
+    explicit SquattedName (const std::string& name);
+    ~SquattedName() { release(); }
+
+    SquattedName (const SquattedName&) = delete;
+    SquattedName& operator= (const SquattedName&) = delete;
+
+    bool isHeld() const { return held; }
+    void release();
+
+private:
+    std::string objectName;
+    void* section = nullptr; ///< Windows: the section's handle
+    bool held = false;
+};
+} // namespace zarvek::test

@@ -1,0 +1,43 @@
+#include "support/SquattedName.h"
+
+#include "platform/SessionObjects.h"
+
+#include <windows.h>
+
+namespace zarvek::test
+{
+namespace
+{
+    constexpr DWORD squatSize = 16;
+
+    std::wstring wide (const std::string& text)
+    {
+        const int length = ::MultiByteToWideChar (CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+        std::wstring result (static_cast<std::size_t> (length), L'\0');
+        ::MultiByteToWideChar (CP_UTF8, 0, text.c_str(), -1, result.data(), length);
+        result.resize (static_cast<std::size_t> (length > 0 ? length - 1 : 0));
+        return result;
+    }
+} // namespace
+
+SquattedName::SquattedName (const std::string& name)
+    : objectName (platform::sessionObjectName (name))
+{
+    section = ::CreateFileMappingW (INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, squatSize, wide (objectName).c_str());
+    // A section the name already had is someone else's: not held here.
+    held = section != nullptr && ::GetLastError() != ERROR_ALREADY_EXISTS;
+    if (! held && section != nullptr)
+    {
+        ::CloseHandle (section);
+        section = nullptr;
+    }
+}
+
+void SquattedName::release()
+{
+    if (section != nullptr)
+        ::CloseHandle (section);
+    section = nullptr;
+    held = false;
+}
+} // namespace zarvek::test
