@@ -42,7 +42,8 @@ public:
     void repair();
 
     /** Something a channel had (a segment it opened, a slot it claimed) was damaged
-        since. Segments that never opened are not: the membership does without them. */
+        since. Segments that never opened are not: the membership is not ready, and
+        housekeeping joins again. */
     bool isDamaged() const noexcept;
 
 private:

@@ -49,7 +49,7 @@ enum class SegmentWait
 bool isIntact (const SharedSegment& segment, const layout::SegmentSpec& spec) noexcept;
 
 /** It was opened, and is no longer intact. A segment that never opened was not damaged:
-    its feature stays off, and nothing tries it again. */
+    its feature stays off until housekeeping opens it. */
 bool isDamaged (const SharedSegment& segment, const layout::SegmentSpec& spec) noexcept;
 
 /** A mapping of the segment that another process cut short is attached to it again, at
