@@ -134,18 +134,7 @@ protected:
 
     States states() { return { bus.send ("state"), pre.send ("state") }; }
 
-    /** The console does all that its segments carry: the PRE plays in the console of the
-        one BUS, which counts it alive with its level (compare, telemetry); the BUS lists
-        it (directory) with its disconnect and model-link entries; the PRE hears the BUS's
-        PRE DRIVE of 6 dB (tone). */
-    static bool works (const States& s)
-    {
-        const auto& entries = s.bus["preEntries"];
-        const bool listed = entries.size() == 1 && entries[0]["name"] == "Keys" && entries[0]["acceptsDisconnect"].get<bool>()
-                         && entries[0]["hasModelLink"].get<bool>();
-        return listed && s.pre["audio"]["active"].get<bool>() && s.pre["audio"]["busCount"] == 1 && s.bus["pres"]["alive"] == 1
-            && s.bus["audio"]["loadCount"] == 1 && s.pre["audio"]["preDriveDb"] == 6.0;
-    }
+    static bool works (const States& s) { return consoleWorks (s.bus, s.pre); }
 
     /** A PRE that leaves while the directory lock is busy leaves its id in the retirement
         list, and the next holder of the lock clears its entry (its process still runs, so
