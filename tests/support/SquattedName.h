@@ -4,11 +4,12 @@
 
 namespace zarvek::test
 {
-/** A small object of another kind held under a session object's name, as a stray
-    process may hold one before any instance starts, which this system's shared memory
-    cannot open while it is held: on Windows a section of 16 bytes (a view of more
-    cannot be mapped), on POSIX systems an object that others may read (never taken
-    for one of this user's own). Let go when released or destroyed: the name is free. */
+/** An object held under a session object's name, as a stray process may hold one before
+    any instance starts, which this system's shared memory cannot open while it is held:
+    on Windows an event (a section cannot take a name that another kind of object has;
+    Wine maps a view of a small section up to its last page), on POSIX systems an object
+    that others may read (never taken for one of this user's own). Let go when released
+    or destroyed: the name is free. */
 class SquattedName
 {
 public:
@@ -23,7 +24,7 @@ public:
 
 private:
     std::string objectName;
-    void* section = nullptr; ///< Windows: the section's handle
+    void* handle = nullptr; ///< Windows: the event's handle
     bool held = false;
 };
 } // namespace zarvek::test

@@ -8,8 +8,6 @@ namespace zarvek::test
 {
 namespace
 {
-    constexpr DWORD squatSize = 16;
-
     std::wstring wide (const std::string& text)
     {
         const int length = ::MultiByteToWideChar (CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
@@ -23,21 +21,21 @@ namespace
 SquattedName::SquattedName (const std::string& name)
     : objectName (platform::sessionObjectName (name))
 {
-    section = ::CreateFileMappingW (INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, squatSize, wide (objectName).c_str());
-    // A section the name already had is someone else's: not held here.
-    held = section != nullptr && ::GetLastError() != ERROR_ALREADY_EXISTS;
-    if (! held && section != nullptr)
+    handle = ::CreateEventW (nullptr, TRUE, FALSE, wide (objectName).c_str());
+    // An event the name already had is someone else's: not held here.
+    held = handle != nullptr && ::GetLastError() != ERROR_ALREADY_EXISTS;
+    if (! held && handle != nullptr)
     {
-        ::CloseHandle (section);
-        section = nullptr;
+        ::CloseHandle (handle);
+        handle = nullptr;
     }
 }
 
 void SquattedName::release()
 {
-    if (section != nullptr)
-        ::CloseHandle (section);
-    section = nullptr;
+    if (handle != nullptr)
+        ::CloseHandle (handle);
+    handle = nullptr;
     held = false;
 }
 } // namespace zarvek::test
