@@ -118,7 +118,8 @@ TEST_P (WineBundleIdentity, EmbedsTheNoticesOfWhatTheWindowsLibraryCarries)
     const auto library = std::filesystem::path (*GetParam().bundle) / "Contents" / "x86_64-win" / std::filesystem::path (*GetParam().bundle).filename();
     const auto bytes = zarvek::test::readFile (library);
     ASSERT_FALSE (bytes.empty()) << library;
-    for (const char* carried : { "libpng 1.6.39", "libjpeg-turbo 2.1.5", "zlib 1.2.13", "winpthreads", "GCC Runtime Library Exception" })
+    for (const char* carried : { "libpng 1.6.39", "libjpeg-turbo 2.1.5", "zlib 1.2.13", "winpthreads", "GCC Runtime Library Exception",
+                                 "MinGW-w64 runtime 10.0.0", "Zope Public License, version 2.1", "Lucent Technologies" })
         EXPECT_NE (bytes.find (carried), std::string::npos) << carried;
     EXPECT_EQ (bytes.find ("the X11 client library"), std::string::npos) << "the Linux notices";
 }
