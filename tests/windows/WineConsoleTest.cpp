@@ -8,6 +8,7 @@
 #include "support/ConsoleAgents.h"
 
 #include <chrono>
+#include <filesystem>
 #include <iostream>
 #include <set>
 
@@ -144,6 +145,35 @@ TEST_F (WineConsole, AConsoleWhoseDirectoryNameWasHeldWorksSoonAfterTheNameIsFre
     std::cout << "a PRE joins " << std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - released).count()
               << " ms after the name was freed\n";
     EXPECT_EQ (waitForState (bus, [] (const json& s) { return s["pres"]["alive"] == 1; })["pres"]["alive"], 1);
+}
+
+TEST_F (WineConsole, AStateLoadWaitsOnlyBrieflyForNamedObjectsThatAStoppedProcessHolds)
+{
+    namespace wine = zarvek::test::wine;
+    const auto folder = std::filesystem::temp_directory_path() / ("zarvek-wine-held-" + space.name());
+    std::filesystem::create_directories (folder);
+    const auto state = wine::windowsPath ((folder / "pre.state").string()), rendering = wine::windowsPath ((folder / "out.wav").string());
+    wine::hostJson ({ "render", wine::windowsPath (wine::preBundle), "silence:0.1", rendering, "--state-out", state });
+
+    // A PRE halted while it holds the directory lock, and another process holding every
+    // initialisation mutex a PRE's construction and state load wait for.
+    auto& holder = start();
+    open (holder, "pre", "Holder");
+    ASSERT_TRUE (sendUntil (holder, "lock hold", [] (const json& r) { return r["acquired"].get<bool>(); })["acquired"].get<bool>());
+    holder.stop();
+    WindowsHelper mutexes;
+    for (const auto* spec : { &L::Directory::spec, &L::Disconnect::spec, &L::Retirement::spec, &L::ModelLink::spec, &L::Tone::spec, &L::Compare::spec })
+        ASSERT_EQ (mutexes.ask (std::string ("lock ") + spec->initMutexName + " 1000"), "held");
+
+    const auto loading = std::chrono::steady_clock::now();
+    const auto report = wine::hostJson ({ "render", wine::windowsPath (wine::preBundle), "music:-12:1", rendering, "--state-in", state });
+    std::cout << "the state loaded and rendered in "
+              << std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - loading).count() << " ms\n";
+    EXPECT_EQ (report["nonFiniteSamples"], 0);
+
+    holder.resume();
+    mutexes.quit();
+    std::filesystem::remove_all (folder);
 }
 
 struct HeldSegment
