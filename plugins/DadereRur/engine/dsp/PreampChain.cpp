@@ -9,7 +9,7 @@ namespace
     int roundHalfAwayFromZero (float value) noexcept { return static_cast<int> (std::lround (value)); }
 } // namespace
 
-PreampChain::PreampChain (juce::AudioProcessorValueTreeState& state, MeterReadouts& readouts, GainMatchState& gainMatch,
+PreampChain::PreampChain (juce::AudioProcessorValueTreeState& state, MeterReadouts& readouts, GainMatch& gainMatch,
                           const CharacterModels::Files& modelFiles)
     : parameters (state), models (modelFiles), output (gainMatch), meters (readouts, gainMatch)
 {

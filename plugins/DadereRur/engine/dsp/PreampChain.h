@@ -38,7 +38,7 @@ public:
 
     /** The characters' models come from the files; the meters and the gain
         match are the processor's. */
-    PreampChain (juce::AudioProcessorValueTreeState& state, MeterReadouts& readouts, GainMatchState& gainMatch, const CharacterModels::Files& modelFiles);
+    PreampChain (juce::AudioProcessorValueTreeState& state, MeterReadouts& readouts, GainMatch& gainMatch, const CharacterModels::Files& modelFiles);
 
     /** Allocates: loads the characters' models for the spec's rate and block
         size, then prepares every other stage for the chain's latency

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugins/DadereRur/engine/dsp/levels/GainMatchState.h"
+#include "plugins/DadereRur/engine/dsp/levels/GainMatch.h"
 #include "plugins/DadereRur/engine/dsp/PreampChain.h"
 #include "console/Connection.h"
 #include "console/ConsoleSession.h"
@@ -107,7 +107,7 @@ public:
     juce::AudioProcessorValueTreeState parameters;
 
     /** The gain match: measured by the chain, applied by the processor timer. */
-    zarvek::pre::GainMatchState gainMatch;
+    zarvek::pre::GainMatch gainMatch;
 
     /** The 33 ms tick on the message thread: requests left by other instances
         and by the audio thread are carried out here. */
@@ -120,14 +120,14 @@ private:
     class LiveStateWatch : private juce::ValueTree::Listener
     {
     public:
-        LiveStateWatch (juce::ValueTree& liveState, zarvek::pre::GainMatchState& gainMatch);
+        LiveStateWatch (juce::ValueTree& liveState, zarvek::pre::GainMatch& gainMatch);
         ~LiveStateWatch() override;
 
     private:
         void valueTreeRedirected (juce::ValueTree&) override;
 
         juce::ValueTree& state;
-        zarvek::pre::GainMatchState& match;
+        zarvek::pre::GainMatch& match;
     };
 
     void applyPendingMixLink();

@@ -3,7 +3,7 @@
 #include "ChainMeters.h"
 #include "plugins/VuzizaDor/engine/parameters/ChainParameters.h"
 #include "DriveStage.h"
-#include "GainMatchMeter.h"
+#include "GainMatch.h"
 #include "GlueStage.h"
 #include "IronStage.h"
 #include "MeterReadouts.h"
@@ -119,7 +119,7 @@ private:
     std::optional<GainMatchResult> processPiece (juce::AudioBuffer<float>& piece, const juce::AudioBuffer<float>& delayedDry, int offset,
                                                  const BlockContext& block) noexcept;
     /** The output holds a finished match from the next sample on. */
-    GainMatchResult takeGainMatch (const GainMatchMeter::Result& result) noexcept;
+    GainMatchResult takeGainMatch (const GainMatch::Result& result) noexcept;
     /** The console load N of the linked PREs; publishes their count. */
     float readConsoleLoad (const BlockContext& block) noexcept;
 
@@ -135,7 +135,7 @@ private:
     SweetStage sweet;
     OutputGainStage output;
     ChainMeters meters;
-    GainMatchMeter gainMatch;
+    GainMatch gainMatch;
 
     PieceContext hop; ///< the current hop's controls
     BusPreparation preparation;

@@ -91,7 +91,7 @@ protected:
 
     zarvek::DadereRurAudioProcessor owner; // only for its parameter state
     zarvek::pre::MeterReadouts readouts;
-    zarvek::pre::GainMatchState gainMatch;
+    zarvek::pre::GainMatch gainMatch;
 };
 
 TEST_F (Chain, DelaysHoldTheLongestLatencyOfAnySupportedRate)

@@ -39,7 +39,7 @@ constexpr int passLength = 256;
 /** Latency of the chain the stages line up with: the chain's at 48 kHz with a model of 40 samples. */
 constexpr float latency = 61.0f;
 /** The output gain's gain match, which never measures here. */
-GainMatchState noGainMatch;
+GainMatch noGainMatch;
 
 /** The alive engine and its passes: one stage to the chain. */
 struct AliveStages

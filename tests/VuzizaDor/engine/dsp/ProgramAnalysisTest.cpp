@@ -1,4 +1,4 @@
-#include "plugins/VuzizaDor/engine/dsp/GainMatchMeter.h"
+#include "plugins/VuzizaDor/engine/dsp/GainMatch.h"
 #include "plugins/VuzizaDor/engine/dsp/ProgramAnalysis.h"
 #include "support/Signals.h"
 
@@ -9,7 +9,7 @@
 namespace
 {
 using zarvek::StageSpec;
-using zarvek::bus::GainMatchMeter;
+using zarvek::bus::GainMatch;
 using zarvek::bus::ProgramAnalysis;
 
 /** N = 1 - e^(-0.34 x level sum), the sum taken to at most 16. */
@@ -101,15 +101,15 @@ TEST (ProgramAnalysis, WindowsCloseOnWholeHops)
     EXPECT_EQ (analysis.samplesToHop(), 480);
 }
 
-GainMatchMeter preparedMatch()
+GainMatch preparedMatch()
 {
-    GainMatchMeter meter;
+    GainMatch meter;
     meter.prepare (StageSpec { 48000.0, 480, 2 });
     return meter;
 }
 
 /** One whole hop of 480 samples with these sums of squares. */
-std::optional<GainMatchMeter::Result> addHop (GainMatchMeter& meter, double dry, double wet)
+std::optional<GainMatch::Result> addHop (GainMatch& meter, double dry, double wet)
 {
     meter.addPiece (dry, wet, 480);
     return meter.closeHop();
@@ -117,7 +117,7 @@ std::optional<GainMatchMeter::Result> addHop (GainMatchMeter& meter, double dry,
 
 /** A steady programme 6 dB louder at the output: after 0.65 s (31,200 samples,
     65 hops of 480) the correction is -6 dB. */
-TEST (GainMatchMeter, FinishesAfterPointSixFiveSecondsOfProgramme)
+TEST (GainMatch, FinishesAfterPointSixFiveSecondsOfProgramme)
 {
     auto meter = preparedMatch();
     meter.arm (true);
@@ -140,7 +140,7 @@ TEST (GainMatchMeter, FinishesAfterPointSixFiveSecondsOfProgramme)
 }
 
 /** Four seconds without programme above -55 dBFS: the measurement gives up without a correction. */
-TEST (GainMatchMeter, GivesUpAfterFourSecondsOfQuiet)
+TEST (GainMatch, GivesUpAfterFourSecondsOfQuiet)
 {
     auto meter = preparedMatch();
     meter.arm (true);
@@ -154,12 +154,12 @@ TEST (GainMatchMeter, GivesUpAfterFourSecondsOfQuiet)
 
 /** Loud and very quiet hops alternating: only the loud ones count, so the
     0.65 s of programme take 1.3 s, and the quiet ones leave the correction alone. */
-TEST (GainMatchMeter, OnlyHopsAboveTheFloorCount)
+TEST (GainMatch, OnlyHopsAboveTheFloorCount)
 {
     auto meter = preparedMatch();
     meter.arm (true);
     const double loud = 2 * 480 * 0.01, quiet = 2 * 480 * 1.0e-7;
-    std::optional<GainMatchMeter::Result> result;
+    std::optional<GainMatch::Result> result;
     int hops = 0;
     while (! result.has_value())
     {
@@ -173,7 +173,7 @@ TEST (GainMatchMeter, OnlyHopsAboveTheFloorCount)
 }
 
 /** Switched off during a measurement: it is abandoned. */
-TEST (GainMatchMeter, SwitchingOffAbandonsTheMeasurement)
+TEST (GainMatch, SwitchingOffAbandonsTheMeasurement)
 {
     auto meter = preparedMatch();
     meter.arm (true);
@@ -186,7 +186,7 @@ TEST (GainMatchMeter, SwitchingOffAbandonsTheMeasurement)
 /** The floor is weighed per hop, whatever pieces the host's blocks cut it
     into: a hop whose loud half is followed by silence counts (its mean is
     above the floor), in one piece or in two, and the two finish together. */
-TEST (GainMatchMeter, AHopCutInPiecesCountsAsTheWholeHop)
+TEST (GainMatch, AHopCutInPiecesCountsAsTheWholeHop)
 {
     auto whole = preparedMatch();
     auto cut = preparedMatch();

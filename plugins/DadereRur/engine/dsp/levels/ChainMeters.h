@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GainMatchState.h"
+#include "GainMatch.h"
 #include "MeterReadouts.h"
 #include "plugins/DadereRur/engine/dsp/pass/PassContext.h"
 #include "plugins/DadereRur/engine/parameters/ChainParameters.h"
@@ -13,7 +13,7 @@ namespace zarvek::pre
 class ChainMeters
 {
 public:
-    ChainMeters (MeterReadouts& meterReadouts, GainMatchState& gainMatchState) : readouts (meterReadouts), gainMatch (gainMatchState) {}
+    ChainMeters (MeterReadouts& meterReadouts, GainMatch& gainMatch) : readouts (meterReadouts), gainMatch (gainMatch) {}
 
     void prepare (const StageSpec& spec) noexcept;
     /** Drops a measurement under way. */
@@ -25,7 +25,7 @@ public:
 
 private:
     MeterReadouts& readouts;
-    GainMatchState& gainMatch;
+    GainMatch& gainMatch;
     double sampleRate = 48000.0;
     float outputDb = 0.0f;
 };

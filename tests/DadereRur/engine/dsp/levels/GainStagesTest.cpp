@@ -82,7 +82,7 @@ TEST (InputGainStage, AppliesThePreDriveWithTheInputGain)
     whatever their length; then it holds. */
 TEST (OutputGainStage, MovesLinearlyPerSampleOverFiftyMilliseconds)
 {
-    GainMatchState match;
+    GainMatch match;
     OutputGainStage output (match);
     output.setTargetDb (0.0f);
     output.prepare ({ rate });
@@ -106,7 +106,7 @@ TEST (OutputGainStage, MovesLinearlyPerSampleOverFiftyMilliseconds)
 
 TEST (OutputGainStage, LeavesAClearedBufferButMovesOn)
 {
-    GainMatchState match;
+    GainMatch match;
     OutputGainStage output (match);
     output.setTargetDb (0.0f);
     output.prepare ({ rate });

@@ -1,11 +1,10 @@
-#include "plugins/DadereRur/engine/dsp/levels/GainMatchState.h"
+#include "plugins/DadereRur/engine/dsp/levels/GainMatch.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-using zarvek::pre::GainMatchState;
 using zarvek::pre::scanPassOutput;
 
 constexpr double rate = 48000.0;
@@ -34,7 +33,7 @@ protected:
         return -1.0;
     }
 
-    GainMatchState state;
+    zarvek::pre::GainMatch state;
     std::atomic<int> resultCount { 0 };
     std::atomic<bool> succeeded { true };
 };
@@ -176,7 +175,7 @@ TEST_F (GainMatch, ResetRequestClearsMeasurementAndHandOver)
 
 TEST (ScanPassOutput, CleansTheOutputAndFindsItsPeak)
 {
-    GainMatchState idle;
+    zarvek::pre::GainMatch idle;
     juce::AudioBuffer<float> out (2, 8), dry (2, 8);
     out.clear();
     dry.clear();

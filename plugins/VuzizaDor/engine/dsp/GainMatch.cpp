@@ -1,4 +1,4 @@
-#include "GainMatchMeter.h"
+#include "GainMatch.h"
 
 #include "plugins/VuzizaDor/engine/parameters/ChainParameters.h"
 
@@ -16,20 +16,20 @@ namespace
     constexpr int channels = 2;
 } // namespace
 
-void GainMatchMeter::prepare (const StageSpec& spec) noexcept
+void GainMatch::prepare (const StageSpec& spec) noexcept
 {
     programmeNeeded = std::llround (programmeSeconds * spec.sampleRate);
     patience = std::llround (patienceSeconds * spec.sampleRate);
     reset();
 }
 
-void GainMatchMeter::reset() noexcept
+void GainMatch::reset() noexcept
 {
     wasOn = measuring = false;
     clearSums();
 }
 
-void GainMatchMeter::clearSums() noexcept
+void GainMatch::clearSums() noexcept
 {
     hopDryEnergy = hopWetEnergy = 0.0;
     hopSamples = 0;
@@ -37,7 +37,7 @@ void GainMatchMeter::clearSums() noexcept
     activeSamples = seenSamples = 0;
 }
 
-void GainMatchMeter::arm (bool on) noexcept
+void GainMatch::arm (bool on) noexcept
 {
     if (on && ! wasOn)
     {
@@ -49,12 +49,12 @@ void GainMatchMeter::arm (bool on) noexcept
     wasOn = on;
 }
 
-void GainMatchMeter::follow (const ChainParameters& parameters) noexcept
+void GainMatch::follow (const ChainParameters& parameters) noexcept
 {
     arm (parameters.gainMatchOn());
 }
 
-void GainMatchMeter::addPiece (double dryEnergy, double wetEnergy, int numSamples) noexcept
+void GainMatch::addPiece (double dryEnergy, double wetEnergy, int numSamples) noexcept
 {
     if (! measuring)
         return;
@@ -64,7 +64,7 @@ void GainMatchMeter::addPiece (double dryEnergy, double wetEnergy, int numSample
     hopSamples += numSamples;
 }
 
-std::optional<GainMatchMeter::Result> GainMatchMeter::closeHop() noexcept
+std::optional<GainMatch::Result> GainMatch::closeHop() noexcept
 {
     if (! measuring)
         return std::nullopt;

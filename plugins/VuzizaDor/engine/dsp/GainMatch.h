@@ -14,7 +14,7 @@ class ChainParameters;
     whose input is above -55 dBFS), and gives up after 4 s without enough.
     It weighs and decides per analysis hop, not per piece, so the hosts'
     blocks do not move where it finishes. */
-class GainMatchMeter
+class GainMatch
 {
 public:
     /** A measurement that has ended. */

@@ -13,7 +13,7 @@ namespace zarvek::pre
     applies on the message thread. A bounce does not wait for the timer: the
     chain plays the proposed value from the pass after the measurement ends, so
     the same bounce gives the same file however late the timer comes. */
-struct GainMatchState
+struct GainMatch
 {
     static constexpr float minimumOutputDb = -24.0f;
     static constexpr float maximumOutputDb = 12.0f;
@@ -76,5 +76,5 @@ struct GainMatchState
 /** The chain's last look at a pass: cleans every output sample, returns the
     output peak and, while the match measures, adds the squares of the dry
     input and of the output to it. */
-float scanPassOutput (juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& dry, int channels, GainMatchState& gainMatch) noexcept;
+float scanPassOutput (juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& dry, int channels, GainMatch& gainMatch) noexcept;
 } // namespace zarvek::pre

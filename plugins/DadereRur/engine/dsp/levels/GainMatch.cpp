@@ -1,4 +1,4 @@
-#include "GainMatchState.h"
+#include "GainMatch.h"
 
 #include "plugins/shared/dsp/GainMatchTarget.h"
 #include "plugins/shared/dsp/SampleBound.h"
@@ -17,7 +17,7 @@ constexpr double giveUpSeconds = 4.0;
 constexpr double silentSum = 1.0e-12;
 } // namespace
 
-void GainMatchState::setSwitch (bool on) noexcept
+void GainMatch::setSwitch (bool on) noexcept
 {
     if (on && ! previousOn)
     {
@@ -32,7 +32,7 @@ void GainMatchState::setSwitch (bool on) noexcept
     previousOn = on;
 }
 
-void GainMatchState::accumulate (double blockInput, double blockOutput, int passLength, int channels) noexcept
+void GainMatch::accumulate (double blockInput, double blockOutput, int passLength, int channels) noexcept
 {
     if (! measuring)
         return;
@@ -46,7 +46,7 @@ void GainMatchState::accumulate (double blockInput, double blockOutput, int pass
     }
 }
 
-void GainMatchState::evaluate (double sampleRate, float outputDb, std::atomic<int>& matchResultCount, std::atomic<bool>& matchSucceeded,
+void GainMatch::evaluate (double sampleRate, float outputDb, std::atomic<int>& matchResultCount, std::atomic<bool>& matchSucceeded,
                                bool offline) noexcept
 {
     if (! measuring)
@@ -88,14 +88,14 @@ void GainMatchState::evaluate (double sampleRate, float outputDb, std::atomic<in
     measuring = false;
 }
 
-std::optional<float> GainMatchState::heldOutputDb (float outputDb) noexcept
+std::optional<float> GainMatch::heldOutputDb (float outputDb) noexcept
 {
     if (heldDb.has_value() && outputDb != heldFromDb)
         heldDb.reset();
     return heldDb;
 }
 
-void GainMatchState::clear() noexcept
+void GainMatch::clear() noexcept
 {
     previousOn = measuring = false;
     heldDb.reset();
@@ -105,20 +105,20 @@ void GainMatchState::clear() noexcept
     pendingMatchDone.exchange (false);
 }
 
-void GainMatchState::applyResetRequest() noexcept
+void GainMatch::applyResetRequest() noexcept
 {
     if (resetRequested.exchange (false))
         clear();
 }
 
-void GainMatchState::requestReset() noexcept
+void GainMatch::requestReset() noexcept
 {
     resetRequested.exchange (true);
     pendingOutputValid.exchange (false);
     pendingMatchDone.exchange (false);
 }
 
-GainMatchState::Result GainMatchState::takeResult() noexcept
+GainMatch::Result GainMatch::takeResult() noexcept
 {
     Result result;
     if (! pendingMatchDone.exchange (false))
@@ -130,7 +130,7 @@ GainMatchState::Result GainMatchState::takeResult() noexcept
     return result;
 }
 
-float scanPassOutput (juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& dry, int channels, GainMatchState& gainMatch) noexcept
+float scanPassOutput (juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& dry, int channels, GainMatch& gainMatch) noexcept
 {
     channels = std::min (channels, output.getNumChannels());
     const int passLength = output.getNumSamples();
