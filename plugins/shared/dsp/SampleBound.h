@@ -28,4 +28,12 @@ inline void boundSamples (float* samples, int count) noexcept
     for (int i = 0; i < count; ++i)
         samples[i] = boundedSample (samples[i]);
 }
+
+/** Every sample of a buffer's first numChannels channels bounded. */
+template <typename Buffer>
+void boundChannels (Buffer& buffer, int numChannels) noexcept
+{
+    for (int c = 0; c < numChannels; ++c)
+        boundSamples (buffer.getWritePointer (c), buffer.getNumSamples());
+}
 } // namespace zarvek

@@ -94,6 +94,29 @@ protected:
     zarvek::pre::GainMatch gainMatch;
 };
 
+/** The meters read what the stages before them found in the same pass: the
+    input peak after the input gain, the character's activity and drive, and
+    the output as it leaves. A stage moved in front of what it reads sees no
+    finding and shows nothing. */
+TEST_F (Chain, MetersShowWhatThisPassFound)
+{
+    setPlain ("input", 12.0f);
+    setPlain ("headroom", 0.0f);
+    setPlain ("model", 2.0f); // "GR"
+    auto chain = makeChain();
+    prepare (chain, 48000.0, 480, 0);
+
+    // One period of 100 Hz at 48 kHz reaches the sine's peak, 0.25; +12 dB is 3.981 times that.
+    juce::AudioBuffer<float> pass (2, 480);
+    zarvek::test::fillSine (pass, 100.0, 48000.0, 0.25f);
+    chain.process (pass, {});
+
+    EXPECT_NEAR (readouts.inputPeakMeter.load(), 0.25f * 3.98107f, 1.0e-3f);
+    EXPECT_GT (readouts.characterActivityMeter.load(), 0.0f);
+    EXPECT_GT (readouts.driveMeter.load(), 0.0f);
+    EXPECT_FLOAT_EQ (readouts.outputPeakMeter.load(), std::max (pass.getMagnitude (0, 0, 480), pass.getMagnitude (1, 0, 480)));
+}
+
 TEST_F (Chain, DelaysHoldTheLongestLatencyOfAnySupportedRate)
 {
     // The longest model latency: models resampled to a 768 kHz host rate.

@@ -16,13 +16,13 @@ void ChainMeters::follow (const ChainParameters& parameters) noexcept
     outputDb = parameters.outputDb();
 }
 
-void ChainMeters::process (juce::AudioBuffer<float>& pass, PassContext& context) noexcept
+void ChainMeters::process (juce::AudioBuffer<float>& pass, const PassContext& context, const PassFindings& findings) noexcept
 {
-    const float outputPeak = scanPassOutput (pass, *context.dry, context.numChannels, gainMatch);
+    const float outputPeak = scanPassOutput (pass, context.dryCopy, context.numChannels, gainMatch);
     gainMatch.evaluate (sampleRate, outputDb, readouts.matchResultCount, readouts.matchSucceeded, context.block.offline);
-    decayMeter (readouts.inputPeakMeter, peakMeterDecay, context.inputPeak);
+    decayMeter (readouts.inputPeakMeter, peakMeterDecay, findings.input.peak);
     decayMeter (readouts.outputPeakMeter, peakMeterDecay, outputPeak);
-    decayMeter (readouts.characterActivityMeter, activityMeterDecay, context.activity);
-    decayMeter (readouts.driveMeter, driveMeterDecay, context.drive);
+    decayMeter (readouts.characterActivityMeter, activityMeterDecay, findings.character.activity);
+    decayMeter (readouts.driveMeter, driveMeterDecay, findings.character.drive);
 }
 } // namespace zarvek::pre

@@ -21,7 +21,7 @@ public:
 
     void follow (const ChainParameters& parameters) noexcept;
 
-    void process (juce::AudioBuffer<float>& pass, PassContext& context) noexcept;
+    void process (juce::AudioBuffer<float>& pass, const PassContext& context, const PassFindings& findings) noexcept;
 
 private:
     MeterReadouts& readouts;

@@ -32,7 +32,7 @@ public:
     void follow (const ChainParameters& parameters) noexcept;
     /** The pass's channels at the gain, then bounded: one absurd finite sample
         must not leave the chain. */
-    void process (juce::AudioBuffer<float>& pass, PassContext& context) noexcept;
+    void process (juce::AudioBuffer<float>& pass, const PassContext& context, const PassFindings&) noexcept;
 
     /** The gain the last pass ended on. */
     float getCurrentGain() const noexcept { return gain.getCurrentValue(); }
