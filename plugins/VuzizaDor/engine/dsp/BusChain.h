@@ -1,17 +1,17 @@
 #pragma once
 
-#include "ChainMeters.h"
+#include "plugins/VuzizaDor/engine/dsp/levels/ChainMeters.h"
 #include "plugins/VuzizaDor/engine/parameters/ChainParameters.h"
-#include "DriveStage.h"
-#include "GainMatch.h"
-#include "GlueStage.h"
-#include "IronStage.h"
-#include "MeterReadouts.h"
-#include "OutputGainStage.h"
-#include "ProgramAnalysis.h"
-#include "SaturationStage.h"
-#include "ChainControls.h"
-#include "SweetStage.h"
+#include "plugins/VuzizaDor/engine/dsp/saturation/DriveStage.h"
+#include "plugins/VuzizaDor/engine/dsp/levels/GainMatch.h"
+#include "plugins/VuzizaDor/engine/dsp/glue/GlueStage.h"
+#include "plugins/VuzizaDor/engine/dsp/model/IronStage.h"
+#include "plugins/VuzizaDor/engine/dsp/levels/MeterReadouts.h"
+#include "plugins/VuzizaDor/engine/dsp/levels/OutputGainStage.h"
+#include "plugins/VuzizaDor/engine/dsp/analysis/ProgramAnalysis.h"
+#include "plugins/VuzizaDor/engine/dsp/saturation/SaturationStage.h"
+#include "plugins/VuzizaDor/engine/dsp/pass/ChainControls.h"
+#include "plugins/VuzizaDor/engine/dsp/filters/SweetStage.h"
 #include "plugins/shared/dsp/StageSpec.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

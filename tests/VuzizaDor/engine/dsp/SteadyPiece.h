@@ -2,7 +2,7 @@
 
 // A piece context for driving one BUS stage from a test.
 
-#include "plugins/VuzizaDor/engine/dsp/PieceContext.h"
+#include "plugins/VuzizaDor/engine/dsp/pass/PieceContext.h"
 
 namespace zarvek::test
 {

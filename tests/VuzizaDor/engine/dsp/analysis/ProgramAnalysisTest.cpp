@@ -1,5 +1,5 @@
-#include "plugins/VuzizaDor/engine/dsp/GainMatch.h"
-#include "plugins/VuzizaDor/engine/dsp/ProgramAnalysis.h"
+#include "plugins/VuzizaDor/engine/dsp/levels/GainMatch.h"
+#include "plugins/VuzizaDor/engine/dsp/analysis/ProgramAnalysis.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>

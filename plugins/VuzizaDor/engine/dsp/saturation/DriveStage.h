@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ImpulseConvolution.h"
-#include "PieceContext.h"
+#include "plugins/VuzizaDor/engine/dsp/filters/ImpulseConvolution.h"
+#include "plugins/VuzizaDor/engine/dsp/pass/PieceContext.h"
 #include "plugins/shared/dsp/RingDelay.h"
 #include "plugins/shared/dsp/StageSpec.h"
 

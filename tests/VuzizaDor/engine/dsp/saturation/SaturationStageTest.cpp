@@ -1,10 +1,10 @@
-#include "plugins/VuzizaDor/engine/dsp/BreatheGainComputer.h"
-#include "plugins/VuzizaDor/engine/dsp/BusSaturator.h"
-#include "plugins/VuzizaDor/engine/dsp/SaturationStage.h"
+#include "plugins/VuzizaDor/engine/dsp/saturation/BreatheGainComputer.h"
+#include "plugins/VuzizaDor/engine/dsp/saturation/BusSaturator.h"
+#include "plugins/VuzizaDor/engine/dsp/saturation/SaturationStage.h"
 #include "plugins/shared/dsp/Shaping.h"
 #include "support/Signals.h"
 
-#include "SteadyPiece.h"
+#include "../SteadyPiece.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DcBlocker.h"
-#include "PieceContext.h"
+#include "plugins/VuzizaDor/engine/dsp/filters/DcBlocker.h"
+#include "plugins/VuzizaDor/engine/dsp/pass/PieceContext.h"
 #include "plugins/shared/dsp/PieceSmoother.h"
 #include "plugins/shared/dsp/NeuralModelBank.h"
 #include "plugins/shared/dsp/RingDelay.h"

@@ -1,5 +1,5 @@
-#include "plugins/VuzizaDor/engine/dsp/BusOversampler.h"
-#include "plugins/VuzizaDor/engine/dsp/HalfBandOversampler.h"
+#include "plugins/VuzizaDor/engine/dsp/oversampling/BusOversampler.h"
+#include "plugins/VuzizaDor/engine/dsp/oversampling/HalfBandOversampler.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LoudnessMeter.h"
+#include "plugins/VuzizaDor/engine/dsp/analysis/LoudnessMeter.h"
 #include "MeterReadouts.h"
 #include "plugins/shared/dsp/StageSpec.h"
 

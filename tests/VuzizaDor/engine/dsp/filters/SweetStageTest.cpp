@@ -1,7 +1,7 @@
-#include "plugins/VuzizaDor/engine/dsp/SweetStage.h"
+#include "plugins/VuzizaDor/engine/dsp/filters/SweetStage.h"
 #include "support/Signals.h"
 
-#include "SteadyPiece.h"
+#include "../SteadyPiece.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PieceContext.h"
+#include "plugins/VuzizaDor/engine/dsp/pass/PieceContext.h"
 #include "plugins/shared/dsp/StageSpec.h"
 
 #include <juce_dsp/juce_dsp.h>

@@ -1,7 +1,7 @@
 #include "DriveStage.h"
 
-#include "BusDsp.h"
-#include "ImpulseResponseResampler.h"
+#include "plugins/VuzizaDor/engine/dsp/BusDsp.h"
+#include "plugins/VuzizaDor/engine/dsp/filters/ImpulseResponseResampler.h"
 #include "plugins/shared/dsp/DelaySizing.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

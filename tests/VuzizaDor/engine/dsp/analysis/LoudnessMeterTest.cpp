@@ -1,5 +1,5 @@
-#include "plugins/VuzizaDor/engine/dsp/ChainMeters.h"
-#include "plugins/VuzizaDor/engine/dsp/LoudnessMeter.h"
+#include "plugins/VuzizaDor/engine/dsp/levels/ChainMeters.h"
+#include "plugins/VuzizaDor/engine/dsp/analysis/LoudnessMeter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BusDsp.h"
-#include "DcBlocker.h"
-#include "PieceContext.h"
+#include "plugins/VuzizaDor/engine/dsp/BusDsp.h"
+#include "plugins/VuzizaDor/engine/dsp/filters/DcBlocker.h"
+#include "plugins/VuzizaDor/engine/dsp/pass/PieceContext.h"
 #include "plugins/shared/dsp/StageSpec.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

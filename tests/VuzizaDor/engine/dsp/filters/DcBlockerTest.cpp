@@ -1,4 +1,4 @@
-#include "plugins/VuzizaDor/engine/dsp/DcBlocker.h"
+#include "plugins/VuzizaDor/engine/dsp/filters/DcBlocker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "plugins/VuzizaDor/engine/dsp/GlueStage.h"
+#include "plugins/VuzizaDor/engine/dsp/glue/GlueStage.h"
 
-#include "SteadyPiece.h"
+#include "../SteadyPiece.h"
 
 #include <gtest/gtest.h>
 

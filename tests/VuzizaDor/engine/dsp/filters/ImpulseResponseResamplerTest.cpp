@@ -1,4 +1,4 @@
-#include "plugins/VuzizaDor/engine/dsp/ImpulseResponseResampler.h"
+#include "plugins/VuzizaDor/engine/dsp/filters/ImpulseResponseResampler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "ProgramAnalysis.h"
 
-#include "BusDsp.h"
+#include "plugins/VuzizaDor/engine/dsp/BusDsp.h"
 
 #include <cmath>
 

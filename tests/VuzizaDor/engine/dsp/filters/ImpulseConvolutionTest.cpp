@@ -1,4 +1,4 @@
-#include "plugins/VuzizaDor/engine/dsp/ImpulseConvolution.h"
+#include "plugins/VuzizaDor/engine/dsp/filters/ImpulseConvolution.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>

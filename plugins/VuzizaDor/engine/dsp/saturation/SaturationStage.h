@@ -1,10 +1,10 @@
 #pragma once
 
 #include "BreatheGainComputer.h"
-#include "BusOversampler.h"
+#include "plugins/VuzizaDor/engine/dsp/oversampling/BusOversampler.h"
 #include "BusSaturator.h"
-#include "DcBlocker.h"
-#include "PieceContext.h"
+#include "plugins/VuzizaDor/engine/dsp/filters/DcBlocker.h"
+#include "plugins/VuzizaDor/engine/dsp/pass/PieceContext.h"
 #include "plugins/shared/dsp/RingDelay.h"
 #include "plugins/shared/dsp/StageSpec.h"
 
