@@ -1,6 +1,6 @@
 #include "BusChain.h"
 
-#include "BusDsp.h"
+#include "plugins/VuzizaDor/engine/dsp/pass/BusDsp.h"
 #include "console/PsuTelemetryChannel.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugins/VuzizaDor/engine/dsp/levels/ChainMeters.h"
+#include "plugins/VuzizaDor/engine/dsp/analysis/ChainMeters.h"
 #include "plugins/VuzizaDor/engine/parameters/ChainParameters.h"
 #include "plugins/VuzizaDor/engine/dsp/saturation/DriveStage.h"
 #include "plugins/VuzizaDor/engine/dsp/levels/GainMatch.h"

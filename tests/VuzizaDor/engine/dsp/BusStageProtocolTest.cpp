@@ -1,4 +1,4 @@
-#include "plugins/VuzizaDor/engine/dsp/levels/ChainMeters.h"
+#include "plugins/VuzizaDor/engine/dsp/analysis/ChainMeters.h"
 #include "plugins/VuzizaDor/engine/plugin/BusResources.h"
 #include "plugins/VuzizaDor/engine/dsp/saturation/DriveStage.h"
 #include "plugins/VuzizaDor/engine/dsp/glue/GlueStage.h"

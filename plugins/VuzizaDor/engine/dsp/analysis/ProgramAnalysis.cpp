@@ -1,6 +1,6 @@
 #include "ProgramAnalysis.h"
 
-#include "plugins/VuzizaDor/engine/dsp/BusDsp.h"
+#include "plugins/VuzizaDor/engine/dsp/pass/BusDsp.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugins/VuzizaDor/engine/dsp/levels/ChainMeters.h"
+#include "ChainMeters.h"
 #include "plugins/shared/dsp/StageSpec.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

@@ -1,6 +1,6 @@
 #include "SweetStage.h"
 
-#include "plugins/VuzizaDor/engine/dsp/BusDsp.h"
+#include "plugins/VuzizaDor/engine/dsp/pass/BusDsp.h"
 #include "plugins/VuzizaDor/engine/parameters/ChainParameters.h"
 #include "plugins/shared/dsp/Gain.h"
 

@@ -1,6 +1,6 @@
 #include "BusSaturator.h"
 
-#include "plugins/VuzizaDor/engine/dsp/BusDsp.h"
+#include "plugins/VuzizaDor/engine/dsp/pass/BusDsp.h"
 
 #include <algorithm>
 #include <iterator>

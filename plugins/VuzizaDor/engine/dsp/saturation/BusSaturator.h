@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugins/VuzizaDor/engine/dsp/BusDsp.h"
+#include "plugins/VuzizaDor/engine/dsp/pass/BusDsp.h"
 #include "plugins/shared/dsp/StageSpec.h"
 
 #include <algorithm>

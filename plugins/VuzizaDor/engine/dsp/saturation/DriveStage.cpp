@@ -1,6 +1,6 @@
 #include "DriveStage.h"
 
-#include "plugins/VuzizaDor/engine/dsp/BusDsp.h"
+#include "plugins/VuzizaDor/engine/dsp/pass/BusDsp.h"
 #include "plugins/VuzizaDor/engine/dsp/filters/ImpulseResponseResampler.h"
 #include "plugins/shared/dsp/DelaySizing.h"
 

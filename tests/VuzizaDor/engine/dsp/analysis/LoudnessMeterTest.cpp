@@ -1,4 +1,4 @@
-#include "plugins/VuzizaDor/engine/dsp/levels/ChainMeters.h"
+#include "plugins/VuzizaDor/engine/dsp/analysis/ChainMeters.h"
 #include "plugins/VuzizaDor/engine/dsp/analysis/LoudnessMeter.h"
 
 #include <gtest/gtest.h>

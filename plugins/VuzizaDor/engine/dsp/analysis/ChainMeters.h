@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugins/VuzizaDor/engine/dsp/analysis/LoudnessMeter.h"
-#include "MeterReadouts.h"
+#include "LoudnessMeter.h"
+#include "plugins/VuzizaDor/engine/dsp/levels/MeterReadouts.h"
 #include "plugins/shared/dsp/StageSpec.h"
 
 #include <juce_dsp/juce_dsp.h>
