@@ -162,7 +162,7 @@ TEST (GlueStage, AnAliveAmountThatIsNotANumberCountsAsFull)
     and half way between (OPEN 0, IRON 1, PUNCH 2). */
 TEST (GlueStage, CharacterTablesInterpolateOverThePosition)
 {
-    const auto& t = GlueStage::tables;
+    const auto& t = zarvek::bus::glueTables;
     struct Case { zarvek::bus::CharacterValues values; float open, halfway, iron, punch; };
     const Case cases[] = {
         { t.attackSeconds, 0.01f, 0.008f, 0.006f, 0.0015f },
