@@ -15,8 +15,8 @@
 #include "Ratios.h"
 #include "ThreadClock.h"
 #include "plugins/VuzizaDor/engine/plugin/BusResources.h"
-#include "plugins/VuzizaDor/engine/dsp/DriveStage.h"
-#include "plugins/VuzizaDor/engine/dsp/SaturationStage.h"
+#include "plugins/VuzizaDor/engine/dsp/saturation/DriveStage.h"
+#include "plugins/VuzizaDor/engine/dsp/saturation/SaturationStage.h"
 #include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
 
 #include <algorithm>

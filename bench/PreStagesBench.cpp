@@ -8,7 +8,7 @@
 #include "plugins/DadereRur/engine/dsp/oversampling/Fir256.h"
 #include "plugins/DadereRur/engine/dsp/levels/InputGainStage.h"
 #include "plugins/DadereRur/engine/dsp/oversampling/KernelOversampling.h"
-#include "plugins/DadereRur/engine/dsp/levels/GainMatchState.h"
+#include "plugins/DadereRur/engine/dsp/levels/GainMatch.h"
 #include "plugins/DadereRur/engine/dsp/filters/LowCutFilter.h"
 
 #include <chrono>
@@ -142,7 +142,7 @@ int main()
                     preDrive.applyCompensation (block, channels);
             });
 
-    GainMatchState gainMatch;
+    GainMatch gainMatch;
     juce::AudioBuffer<float> dry (channels, blockSize);
     dry.clear();
     gainMatch.setSwitch (true);

@@ -78,8 +78,8 @@ DadereRurAudioProcessorEditor::DadereRurAudioProcessorEditor (DadereRurAudioProc
     followLowCut();
     loadPictures();
 
-    inputPeakShown = processor.readouts.inputPeak.load();
-    outputPeakShown = processor.readouts.outputPeak.load();
+    inputPeakShown = processor.inputPeakMeter.load();
+    outputPeakShown = processor.outputPeakMeter.load();
 
     applyOptionsPageVisibility();
     // Zero bounds make the next layout place the sliders and their value boxes anew.

@@ -30,7 +30,7 @@ void DadereRurAudioProcessorEditor::timerCallback()
     syncHelpState();
 
     gainMatchLamp.update (gainMatchButton, rawValue (processor.parameters, ids::gainMatch) > switchedOn,
-                           processor.readouts.matchResultCount.load(), processor.readouts.matchSucceeded.load());
+                           processor.matchResultCount.load(), processor.matchSucceeded.load());
 
     processor.maintainConsole();
     updateConsoleStatus();
@@ -43,8 +43,8 @@ void DadereRurAudioProcessorEditor::timerCallback()
         slopeButtons[(std::size_t) j].setToggleState (j == slope, juce::dontSendNotification);
     updateMixLinkLamp();
 
-    inputPeakShown = std::max (peakFallPerTick * inputPeakShown, processor.readouts.inputPeak.load());
-    outputPeakShown = std::max (peakFallPerTick * outputPeakShown, processor.readouts.outputPeak.load());
+    inputPeakShown = std::max (peakFallPerTick * inputPeakShown, processor.inputPeakMeter.load());
+    outputPeakShown = std::max (peakFallPerTick * outputPeakShown, processor.outputPeakMeter.load());
     const bool headerChanged = signatureBreath.update (std::max (inputPeakShown, outputPeakShown));
 
     repaintDesignArea (design::lowerControlRow.toRectangle());

@@ -1,5 +1,7 @@
 #include "BypassFader.h"
 
+#include "SampleBound.h"
+
 #include <cmath>
 
 namespace zarvek
@@ -59,8 +61,7 @@ void BypassFader::delayDry (juce::AudioBuffer<float>& buffer, int numChannels, i
         auto* delayed = dryBuffer.getWritePointer (c);
         for (int i = 0; i < length; ++i)
         {
-            if (! std::isfinite (host[i]))
-                host[i] = 0.0f;
+            host[i] = finiteOrZero (host[i]);
             delayed[i] = dryDelay.processSample (c, host[i]);
         }
     }

@@ -13,14 +13,14 @@ using PreEditorTimer = zarvek::test::PreEditorTest;
 
 TEST_F (PreEditorTimer, MetersFollowARiseAtOnceAndFallByATenthPerTick)
 {
-    processor->readouts.inputPeak = 0.5f;
-    processor->readouts.outputPeak = 1.0f;
+    processor->inputPeakMeter = 0.5f;
+    processor->outputPeakMeter = 1.0f;
     tick();
     EXPECT_FLOAT_EQ (editor->getInputPeakShown(), 0.5f);
     EXPECT_FLOAT_EQ (editor->getOutputPeakShown(), 1.0f);
 
-    processor->readouts.inputPeak = 0.0f;
-    processor->readouts.outputPeak = 0.0f;
+    processor->inputPeakMeter = 0.0f;
+    processor->outputPeakMeter = 0.0f;
     tick (30); // about a second
     EXPECT_NEAR (editor->getOutputPeakShown(), std::pow (0.9, 30), 1.0e-5);
     EXPECT_NEAR (editor->getInputPeakShown(), 0.5 * std::pow (0.9, 30), 1.0e-5);
@@ -121,8 +121,8 @@ TEST_F (PreEditorTimer, TheMatchButtonShowsTheMeasurement)
     EXPECT_EQ (match.getButtonText(), "MATCHING");
 
     setFromHost (ids::gainMatch, 0.0f);
-    processor->readouts.matchSucceeded = true;
-    ++processor->readouts.matchResultCount;
+    processor->matchSucceeded = true;
+    ++processor->matchResultCount;
     tick();
     EXPECT_EQ (match.getButtonText(), "DONE");
 }

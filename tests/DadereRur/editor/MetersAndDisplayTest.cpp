@@ -70,7 +70,7 @@ protected:
 
 TEST_F (PreEditorPictures, TheInputMeterLightsElevenLedsAtMinus27Db)
 {
-    processor->readouts.inputPeak = fromDb (-27.0f);
+    processor->inputPeakMeter = fromDb (-27.0f);
     tick();
     const auto picture = snapshot (*editor);
 
@@ -118,8 +118,8 @@ TEST_F (PreEditorPictures, TheOptionsPageShowsNeitherMetersNorTheName)
     tick();
     const auto quiet = snapshot (*editor);
 
-    processor->readouts.inputPeak = 1.0f;
-    processor->readouts.outputPeak = 1.0f;
+    processor->inputPeakMeter = 1.0f;
+    processor->outputPeakMeter = 1.0f;
     setFromHost (zarvek::pre::ids::character, 5.0f);
     tick();
     advance (zarvek::pre::NameCrossFade::fadeMs);

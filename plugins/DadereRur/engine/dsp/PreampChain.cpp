@@ -1,5 +1,8 @@
 #include "PreampChain.h"
 
+#include "plugins/shared/dsp/SampleBound.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace zarvek::pre
@@ -9,8 +12,8 @@ namespace
     int roundHalfAwayFromZero (float value) noexcept { return static_cast<int> (std::lround (value)); }
 } // namespace
 
-PreampChain::PreampChain (juce::AudioProcessorValueTreeState& state, MeterReadouts& readouts, GainMatchState& gainMatch,
-                          const ModelStage::Files& modelFiles)
+PreampChain::PreampChain (juce::AudioProcessorValueTreeState& state, MeterReadouts& readouts, GainMatch& gainMatch,
+                          const CharacterModels::Files& modelFiles)
     : parameters (state), models (modelFiles), output (gainMatch), meters (readouts, gainMatch)
 {
 }
@@ -28,7 +31,8 @@ void PreampChain::prepare (const StageSpec& spec, int quality)
 
     startFromParameters (quality);
     const auto chainSpec = spec.withLatency (chainLatency);
-    std::apply ([&chainSpec] (auto&... stage) { prepareStages (chainSpec, stage...); }, stagesAfterModels());
+    dryCopy.setSize (std::max (1, spec.numChannels), std::max (1, spec.maximumBlockSize));
+    std::apply ([&chainSpec] (auto&... stage) { prepareStages (chainSpec, stage...); }, stages());
     firstPass.expect();
 }
 
@@ -41,19 +45,19 @@ void PreampChain::reset (int quality) noexcept
 void PreampChain::restart (int quality) noexcept
 {
     startFromParameters (quality);
-    models.reset();
-    std::apply ([] (auto&... stage) { resetStages (stage...); }, stagesAfterModels());
+    dryCopy.clear();
+    std::apply ([] (auto&... stage) { resetStages (stage...); }, stages());
 }
 
 void PreampChain::followParameters() noexcept
 {
-    std::apply ([this] (auto&... stage) { zarvek::followParameters (parameters, stage...); }, stagesAfterModels());
+    std::apply ([this] (auto&... stage) { zarvek::followParameters (parameters, stage...); }, stages());
 }
 
 void PreampChain::startFromParameters (int quality) noexcept
 {
     followParameters();
-    characters.select (parameters.preampIndex(), quality);
+    characters.getCharacters().select (parameters.preampIndex(), quality);
     dryWet.setMix (parameters.mixFraction());
 }
 
@@ -70,11 +74,15 @@ void PreampChain::process (juce::AudioBuffer<float>& buffer, const BlockContext&
     if (firstPass.begin())
         restart (block.quality);
     followParameters();
-    PassContext context;
-    context.block = block;
-    context.numChannels = n;
-    context.character = characters.getHeardCharacter();
-    context.takeover = characters.takeoverWithin (passLength);
-    std::apply ([&] (auto&... stage) { (stage.process (buffer, context), ...); }, audioStages());
+    // One absurd finite sample could otherwise drive the chain for seconds.
+    boundChannels (buffer, n);
+    dryCopy.setSize (dryCopy.getNumChannels(), passLength, false, false, true);
+    for (int c = 0; c < n; ++c)
+        dryCopy.copyFrom (c, 0, buffer, c, 0, passLength);
+
+    const auto& heard = characters.getCharacters();
+    const PassContext context { block, n, heard.getHeardCharacter(), heard.takeoverWithin (passLength), controls.advance (passLength), dryCopy };
+    PassFindings findings;
+    std::apply ([&] (auto&... stage) { (stage.process (buffer, context, findings), ...); }, audioStages());
 }
 } // namespace zarvek::pre

@@ -1,16 +1,14 @@
 #pragma once
 
-#include "plugins/DadereRur/engine/dsp/alive/AliveStage.h"
 #include "plugins/DadereRur/engine/dsp/alive/AliveWidth.h"
-#include "plugins/DadereRur/engine/dsp/pass/ChainControls.h"
-#include "plugins/DadereRur/engine/dsp/levels/ChainInput.h"
-#include "plugins/DadereRur/engine/dsp/voices/CharacterStage.h"
-#include "plugins/DadereRur/engine/dsp/levels/DryWetStage.h"
 #include "plugins/DadereRur/engine/dsp/filters/LowCutFilter.h"
-#include "plugins/DadereRur/engine/dsp/model/ModelStage.h"
+#include "plugins/DadereRur/engine/dsp/levels/ChainMeters.h"
+#include "plugins/DadereRur/engine/dsp/levels/DryWetStage.h"
 #include "plugins/DadereRur/engine/dsp/levels/OutputGainStage.h"
+#include "plugins/DadereRur/engine/dsp/model/CharacterModels.h"
+#include "plugins/DadereRur/engine/dsp/pass/ChainControls.h"
 #include "plugins/DadereRur/engine/dsp/pass/PassContext.h"
-#include "plugins/DadereRur/engine/dsp/levels/PassMeters.h"
+#include "plugins/DadereRur/engine/dsp/voices/DrivenCharacters.h"
 #include "plugins/DadereRur/engine/parameters/ChainParameters.h"
 #include "plugins/shared/dsp/FirstBlock.h"
 #include "plugins/shared/dsp/StageSpec.h"
@@ -27,10 +25,12 @@ float chainLatencyFor (double sampleRate, int modelLatency);
 
 /** The PRE's processed sound for one pass of at most the prepared block size.
     Only wiring: each stage takes and smooths its own parameters; per pass the
-    chain lets every stage follow the parameters and runs the stages in order
-    (the controls, the input, alive, the characters, alive's and the
-    pre-drive's return, width, dry/wet mix, low cut, output, the meters), each
-    reading from the pass context what the stages before it found. */
+    chain lets every stage follow the parameters, keeps the bounded input as
+    its dry copy, moves the controls more than one stage hears along their
+    courses, and runs the stages in order (the driven characters, alive's
+    width, dry/wet mix, low cut, output, the meters), each handed the pass
+    context and reading what the stages before it found only from the
+    findings. */
 class PreampChain
 {
 public:
@@ -38,7 +38,7 @@ public:
 
     /** The characters' models come from the files; the meters and the gain
         match are the processor's. */
-    PreampChain (juce::AudioProcessorValueTreeState& state, MeterReadouts& readouts, GainMatchState& gainMatch, const ModelStage::Files& modelFiles);
+    PreampChain (juce::AudioProcessorValueTreeState& state, MeterReadouts& readouts, GainMatch& gainMatch, const CharacterModels::Files& modelFiles);
 
     /** Allocates: loads the characters' models for the spec's rate and block
         size, then prepares every other stage for the chain's latency
@@ -57,28 +57,25 @@ public:
     int getReportedLatency() const noexcept { return reportedLatency; }
 
     /** The console's alive factor for the coming block. */
-    void setAliveTarget (float factor) noexcept { alive.setTarget (factor); }
+    void setAliveTarget (float factor) noexcept { characters.setAliveTarget (factor); }
 
     /** The first pass after a prepare or reset starts from the parameters as they
         then stand, as a reset does: the host's first values play from its first
         sample, whether they came before the first process call or inside it. */
     void process (juce::AudioBuffer<float>& buffer, const BlockContext& block) noexcept;
 
-    ModelStage& getModels() noexcept { return models; }
-    const ModelStage& getModels() const noexcept { return models; }
-    const CharacterSwitch& getCharacterSwitch() const noexcept { return characters.getSwitch(); }
+    CharacterModels& getModels() noexcept { return models; }
+    const CharacterModels& getModels() const noexcept { return models; }
+    const CharacterSwitch& getCharacterSwitch() const noexcept { return characters.getCharacters().getSwitch(); }
     /** The model path of the voice heard. */
-    const ModelPath& getModelPath() const noexcept { return characters.getModelPath(); }
+    const ModelPath& getModelPath() const noexcept { return characters.getCharacters().getModelPath(); }
     const LowCutFilter& getLowCut() const noexcept { return lowCut; }
 
 private:
     /** The stages that shape the pass, in the order it passes them. */
-    auto audioStages() noexcept
-    {
-        return std::tie (controls, input, alive, characters, alivePostGain, preDriveCompensation, width, dryWet, lowCut, output, meters);
-    }
-    /** Every stage after the models, each listed once: what prepare and reset walk. */
-    auto stagesAfterModels() noexcept { return std::tie (controls, input, alive, characters, width, dryWet, lowCut, output, meters); }
+    auto audioStages() noexcept { return std::tie (characters, aliveWidth, dryWet, lowCut, output, meters); }
+    /** Every stage after the models, each listed once: what prepare, reset and following the parameters walk. */
+    auto stages() noexcept { return std::tuple_cat (std::tie (controls), audioStages()); }
 
     /** Every stage that has parameters takes their present values as targets;
         a prepare or reset also starts from the present character and mix. */
@@ -89,19 +86,17 @@ private:
 
     ChainParameters parameters;
 
-    ModelStage models;
+    CharacterModels models;
     ChainControls controls;
-    ChainInput input;
-    AliveStage alive;
-    CharacterStage characters { models };
-    AlivePostGain alivePostGain { alive };
-    PreDriveCompensation preDriveCompensation { input };
-    AliveWidth width;
+    DrivenCharacters characters { models };
+    AliveWidth aliveWidth;
     DryWetStage dryWet;
     LowCutFilter lowCut;
     OutputGainStage output;
-    PassMeters meters;
+    ChainMeters meters;
 
+    /** The pass as it came in, bounded: what the mix and the gain match compare with. */
+    juce::AudioBuffer<float> dryCopy;
     FirstBlock firstPass;
     float chainLatency = 0.0f;
     int reportedLatency = 0;

@@ -33,7 +33,7 @@ DadereRurAudioProcessor::DadereRurAudioProcessor()
                             .withOutput ("Output", juce::AudioChannelSet::stereo(), true),
                        zarvek::pre::factoryPresets[0].name),
       parameters (*this, nullptr, zarvek::pre::state::type, createParameterLayout()),
-      chain (parameters, readouts, gainMatch,
+      chain (parameters, *this, gainMatch,
              zarvek::pre::embeddedPreampModelFiles())
 {
     setPresetIdentity (parameters.state, zarvek::state::factoryKind, zarvek::pre::factoryPresets[0].name);
@@ -125,7 +125,7 @@ bool DadereRurAudioProcessor::loadPreampModel (int index)
     return chain.getModels().load (index);
 }
 
-zarvek::pre::ModelStage::LoadStates& DadereRurAudioProcessor::getModelLoadStates() noexcept
+zarvek::pre::CharacterModels::LoadStates& DadereRurAudioProcessor::getModelLoadStates() noexcept
 {
     return chain.getModels().getLoadStates();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugins/DadereRur/engine/dsp/levels/GainMatchState.h"
+#include "plugins/DadereRur/engine/dsp/levels/GainMatch.h"
 #include "plugins/DadereRur/engine/dsp/PreampChain.h"
 #include "console/Connection.h"
 #include "console/ConsoleSession.h"
@@ -14,11 +14,15 @@
 
 namespace zarvek
 {
-/** The audio processor of ZARVEK PRE. */
+/** The audio processor of ZARVEK PRE: the preamp chain inside a latency-matched
+    bypass fader, with its meters and gain-match results published for the
+    editor (the readouts it inherits: inputPeakMeter, driveMeter,
+    matchResultCount ...). */
 class DadereRurAudioProcessor : public zarvek::EffectProcessor,
                                 public zarvek::console::ConsoleChoices,
                                 private juce::Timer,
-                                private zarvek::console::PreConsoleOwner
+                                private zarvek::console::PreConsoleOwner,
+                                public zarvek::pre::MeterReadouts
 {
 public:
     DadereRurAudioProcessor();
@@ -66,7 +70,7 @@ public:
     bool loadPreampModel (int index);
 
     /** Each character's model load state (zarvek::pre::modelLoad), read across threads. */
-    zarvek::pre::ModelStage::LoadStates& getModelLoadStates() noexcept;
+    zarvek::pre::CharacterModels::LoadStates& getModelLoadStates() noexcept;
 
     /** The editor's choice of preamp, shared with the console's model link. */
     void shareModelChoice (int preampIndex);
@@ -102,11 +106,8 @@ public:
     zarvek::console::Connection connection { zarvek::console::Role::pre };
     juce::AudioProcessorValueTreeState parameters;
 
-    /** What the audio thread publishes for the editor: meters and gain-match results. */
-    zarvek::pre::MeterReadouts readouts;
-
     /** The gain match: measured by the chain, applied by the processor timer. */
-    zarvek::pre::GainMatchState gainMatch;
+    zarvek::pre::GainMatch gainMatch;
 
     /** The 33 ms tick on the message thread: requests left by other instances
         and by the audio thread are carried out here. */
@@ -119,14 +120,14 @@ private:
     class LiveStateWatch : private juce::ValueTree::Listener
     {
     public:
-        LiveStateWatch (juce::ValueTree& liveState, zarvek::pre::GainMatchState& gainMatch);
+        LiveStateWatch (juce::ValueTree& liveState, zarvek::pre::GainMatch& gainMatch);
         ~LiveStateWatch() override;
 
     private:
         void valueTreeRedirected (juce::ValueTree&) override;
 
         juce::ValueTree& state;
-        zarvek::pre::GainMatchState& match;
+        zarvek::pre::GainMatch& match;
     };
 
     void applyPendingMixLink();

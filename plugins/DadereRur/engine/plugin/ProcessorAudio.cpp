@@ -70,9 +70,9 @@ void DadereRurAudioProcessor::meterDryPass (const juce::AudioBuffer<float>& inpu
         outputPeak = std::max (outputPeak, delayedDry.getMagnitude (c, 0, numSamples));
     }
 
-    zarvek::pre::decayMeter (readouts.inputPeak, zarvek::pre::peakMeterDecay, inputPeak);
-    zarvek::pre::decayMeter (readouts.outputPeak, zarvek::pre::peakMeterDecay, outputPeak);
-    readouts.characterActivity.exchange (0.0f);
-    readouts.drive.exchange (0.0f);
+    zarvek::pre::decayMeter (inputPeakMeter, zarvek::pre::peakMeterDecay, inputPeak);
+    zarvek::pre::decayMeter (outputPeakMeter, zarvek::pre::peakMeterDecay, outputPeak);
+    characterActivityMeter.exchange (0.0f);
+    driveMeter.exchange (0.0f);
 }
 } // namespace zarvek

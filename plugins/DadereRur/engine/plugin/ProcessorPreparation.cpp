@@ -38,10 +38,10 @@ void DadereRurAudioProcessor::reset()
 
 void DadereRurAudioProcessor::clearMeters() noexcept
 {
-    readouts.inputPeak.exchange (0.0f);
-    readouts.outputPeak.exchange (0.0f);
-    readouts.characterActivity.exchange (0.0f);
-    readouts.drive.exchange (0.0f);
+    inputPeakMeter.exchange (0.0f);
+    outputPeakMeter.exchange (0.0f);
+    characterActivityMeter.exchange (0.0f);
+    driveMeter.exchange (0.0f);
 }
 
 void DadereRurAudioProcessor::releaseResources()

@@ -44,7 +44,7 @@ void DadereRurAudioProcessor::setStateInformation (const void* data, int sizeInB
     connection.setModelIndex (getPreampIndex());
 }
 
-DadereRurAudioProcessor::LiveStateWatch::LiveStateWatch (juce::ValueTree& liveState, zarvek::pre::GainMatchState& gainMatch)
+DadereRurAudioProcessor::LiveStateWatch::LiveStateWatch (juce::ValueTree& liveState, zarvek::pre::GainMatch& gainMatch)
     : state (liveState), match (gainMatch)
 {
     state.addListener (this);

@@ -1,6 +1,6 @@
 #include "BusChain.h"
 
-#include "BusDsp.h"
+#include "plugins/VuzizaDor/engine/dsp/pass/BusDsp.h"
 #include "console/PsuTelemetryChannel.h"
 
 #include <cmath>
@@ -205,7 +205,7 @@ std::optional<BusChain::GainMatchResult> BusChain::processPiece (juce::AudioBuff
     return std::nullopt;
 }
 
-BusChain::GainMatchResult BusChain::takeGainMatch (const GainMatchMeter::Result& result) noexcept
+BusChain::GainMatchResult BusChain::takeGainMatch (const GainMatch::Result& result) noexcept
 {
     GainMatchResult taken;
     if (result.correctionDb.has_value())

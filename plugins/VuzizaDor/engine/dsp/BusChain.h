@@ -1,17 +1,17 @@
 #pragma once
 
-#include "BusMeters.h"
-#include "plugins/VuzizaDor/engine/parameters/BusParameters.h"
-#include "DriveStage.h"
-#include "GainMatchMeter.h"
-#include "GlueStage.h"
-#include "IronStage.h"
-#include "MeterReadouts.h"
-#include "OutputGain.h"
-#include "ProgramAnalysis.h"
-#include "SaturationStage.h"
-#include "SharedControls.h"
-#include "SweetStage.h"
+#include "plugins/VuzizaDor/engine/dsp/analysis/ChainMeters.h"
+#include "plugins/VuzizaDor/engine/parameters/ChainParameters.h"
+#include "plugins/VuzizaDor/engine/dsp/saturation/DriveStage.h"
+#include "plugins/VuzizaDor/engine/dsp/levels/GainMatch.h"
+#include "plugins/VuzizaDor/engine/dsp/glue/GlueStage.h"
+#include "plugins/VuzizaDor/engine/dsp/model/IronStage.h"
+#include "plugins/VuzizaDor/engine/dsp/levels/MeterReadouts.h"
+#include "plugins/VuzizaDor/engine/dsp/levels/OutputGainStage.h"
+#include "plugins/VuzizaDor/engine/dsp/analysis/ProgramAnalysis.h"
+#include "plugins/VuzizaDor/engine/dsp/saturation/SaturationStage.h"
+#include "plugins/VuzizaDor/engine/dsp/pass/ChainControls.h"
+#include "plugins/VuzizaDor/engine/dsp/filters/SweetStage.h"
 #include "plugins/shared/dsp/StageSpec.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -42,7 +42,7 @@ struct BusPreparation
     10 ms analysis hops. Only wiring: each stage takes and smooths its own
     parameters. At the first sample of every hop the chain lets every stage
     follow the parameters, reads the linked PREs' console load and has the
-    shared controls take their courses over the hop; per piece it feeds the
+    chain's controls take their courses over the hop; per piece it feeds the
     programme analysis, runs the audio stages in order (drive, iron,
     saturation, glue with alive, sweet, output) and hands the result to the
     meters and the gain match. So the sound depends on where the host's
@@ -114,28 +114,28 @@ private:
     void settle() noexcept;
 
     /** At a hop's first sample: the parameters, the console load and the
-        shared controls' courses over the hop. */
+        courses of the chain's controls over the hop. */
     void startHop (const BlockContext& block) noexcept;
     std::optional<GainMatchResult> processPiece (juce::AudioBuffer<float>& piece, const juce::AudioBuffer<float>& delayedDry, int offset,
                                                  const BlockContext& block) noexcept;
     /** The output holds a finished match from the next sample on. */
-    GainMatchResult takeGainMatch (const GainMatchMeter::Result& result) noexcept;
+    GainMatchResult takeGainMatch (const GainMatch::Result& result) noexcept;
     /** The console load N of the linked PREs; publishes their count. */
     float readConsoleLoad (const BlockContext& block) noexcept;
 
-    BusParameters parameters;
+    ChainParameters parameters;
     MeterReadouts& readouts;
 
     ProgramAnalysis analysis;
-    SharedControls controls;
+    ChainControls controls;
     DriveStage drive;
     IronStage iron;
     SaturationStage saturation;
     GlueStage glue;
     SweetStage sweet;
-    OutputGain output;
-    BusMeters meters;
-    GainMatchMeter gainMatch;
+    OutputGainStage output;
+    ChainMeters meters;
+    GainMatch gainMatch;
 
     PieceContext hop; ///< the current hop's controls
     BusPreparation preparation;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugins/VuzizaDor/engine/dsp/DriveStage.h"
-#include "plugins/VuzizaDor/engine/dsp/IronStage.h"
+#include "plugins/VuzizaDor/engine/dsp/saturation/DriveStage.h"
+#include "plugins/VuzizaDor/engine/dsp/model/IronStage.h"
 
 namespace zarvek::bus
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "plugins/VuzizaDor/engine/dsp/BusChain.h"
-#include "plugins/VuzizaDor/engine/dsp/MeterReadouts.h"
+#include "plugins/VuzizaDor/engine/dsp/levels/MeterReadouts.h"
 #include "console/Connection.h"
 #include "console/ConsoleSession.h"
 #include "plugins/shared/dsp/BypassFader.h"

@@ -3,7 +3,7 @@
 #include "plugins/DadereRur/engine/dsp/oversampling/Fir256.h"
 #include "plugins/DadereRur/engine/dsp/levels/InputGainStage.h"
 #include "plugins/DadereRur/engine/dsp/oversampling/KernelOversampling.h"
-#include "plugins/DadereRur/engine/dsp/levels/GainMatchState.h"
+#include "plugins/DadereRur/engine/dsp/levels/GainMatch.h"
 #include "plugins/DadereRur/engine/dsp/filters/LowCutFilter.h"
 #include "plugins/DadereRur/engine/dsp/levels/OutputGainStage.h"
 #include "plugins/DadereRur/engine/dsp/pass/ChainControls.h"
@@ -43,7 +43,7 @@ TEST (EngineStages, ProcessWithoutAllocating)
     InputGainStage input;
     input.setTargetDb (0.0f);
     input.prepare ({ rate });
-    GainMatchState gainMatch;
+    GainMatch gainMatch;
     OutputGainStage output (gainMatch);
     output.setTargetDb (0.0f);
     output.prepare ({});

@@ -13,22 +13,22 @@
 
 namespace
 {
-using zarvek::pre::ModelStage;
+using zarvek::pre::CharacterModels;
 using zarvek::pre::PreampChain;
 
 /** Pass-through neural models for some characters (the others have none): what the chain
     does around the model shows. */
-ModelStage::Files passThroughModelsFor (std::initializer_list<int> preamps)
+CharacterModels::Files passThroughModelsFor (std::initializer_list<int> preamps)
 {
     static const std::string rate96 = zarvek::test::passThroughContainerFile (96000.0);
     static const std::string rate48 = zarvek::test::passThroughContainerFile (48000.0);
-    ModelStage::Files files {};
+    CharacterModels::Files files {};
     for (const int preamp : preamps)
         files[static_cast<std::size_t> (preamp)] = { { rate96.data(), rate96.size() }, { rate48.data(), rate48.size() } };
     return files;
 }
 
-ModelStage::Files passThroughModelFor (int preamp) { return passThroughModelsFor ({ preamp }); }
+CharacterModels::Files passThroughModelFor (int preamp) { return passThroughModelsFor ({ preamp }); }
 
 /** Passes in which the chain ran its model, and those in which it fed it silence. */
 struct ModelRuns
@@ -84,15 +84,38 @@ protected:
     }
 
     /** Without files no character's model loads. */
-    PreampChain makeChain (const ModelStage::Files& models = {})
+    PreampChain makeChain (const CharacterModels::Files& models = {})
     {
         return PreampChain (owner.parameters, readouts, gainMatch, models);
     }
 
     zarvek::DadereRurAudioProcessor owner; // only for its parameter state
     zarvek::pre::MeterReadouts readouts;
-    zarvek::pre::GainMatchState gainMatch;
+    zarvek::pre::GainMatch gainMatch;
 };
+
+/** The meters read what the stages before them found in the same pass: the
+    input peak after the input gain, the character's activity and drive, and
+    the output as it leaves. A stage moved in front of what it reads sees no
+    finding and shows nothing. */
+TEST_F (Chain, MetersShowWhatThisPassFound)
+{
+    setPlain ("input", 12.0f);
+    setPlain ("headroom", 0.0f);
+    setPlain ("model", 2.0f); // "GR"
+    auto chain = makeChain();
+    prepare (chain, 48000.0, 480, 0);
+
+    // One period of 100 Hz at 48 kHz reaches the sine's peak, 0.25; +12 dB is 3.981 times that.
+    juce::AudioBuffer<float> pass (2, 480);
+    zarvek::test::fillSine (pass, 100.0, 48000.0, 0.25f);
+    chain.process (pass, {});
+
+    EXPECT_NEAR (readouts.inputPeakMeter.load(), 0.25f * 3.98107f, 1.0e-3f);
+    EXPECT_GT (readouts.characterActivityMeter.load(), 0.0f);
+    EXPECT_GT (readouts.driveMeter.load(), 0.0f);
+    EXPECT_FLOAT_EQ (readouts.outputPeakMeter.load(), std::max (pass.getMagnitude (0, 0, 480), pass.getMagnitude (1, 0, 480)));
+}
 
 TEST_F (Chain, DelaysHoldTheLongestLatencyOfAnySupportedRate)
 {

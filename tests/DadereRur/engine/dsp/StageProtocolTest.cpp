@@ -39,7 +39,7 @@ constexpr int passLength = 256;
 /** Latency of the chain the stages line up with: the chain's at 48 kHz with a model of 40 samples. */
 constexpr float latency = 61.0f;
 /** The output gain's gain match, which never measures here. */
-GainMatchState noGainMatch;
+GainMatch noGainMatch;
 
 /** The alive engine and its passes: one stage to the chain. */
 struct AliveStages
@@ -83,17 +83,20 @@ std::vector<StageCase> stageCases()
         { "chain input", drive<ChainInput> (nothingToSetUp<ChainInput>,
                                             [] (ChainInput& s, auto& pass)
                                             {
-                                                PassContext context;
-                                                context.block.tonePreDriveDb = 9.0f;
-                                                s.process (pass, context);
-                                                pass.addFrom (0, 0, *context.dry, 1, 0, pass.getNumSamples(), 0.25f);
+                                                BlockContext block;
+                                                block.tonePreDriveDb = 9.0f;
+                                                const PassContext context { block, 2, CharacterId::discrete12, std::nullopt, {}, pass };
+                                                PassFindings findings;
+                                                s.process (pass, context, findings);
+                                                s.takePreDriveOff (pass, 2);
+                                                showValue (pass, findings.input.peak);
                                             }) },
         { "chain controls", drive<ChainControls> ([] (ChainControls& s) { s.setTargets (10.0f, 50.0f, 0.5f); },
                                                   [] (ChainControls& s, auto& pass)
                                                   {
                                                       s.setTargets (0.0f, 150.0f, 1.0f);
-                                                      s.advance (64);
-                                                      showValue (pass, s.headroom.getCurrentValue() + s.texture.getCurrentValue() + s.mix.getCurrentValue());
+                                                      const auto courses = s.advance (64);
+                                                      showValue (pass, courses.headroomUsed.end + courses.texture.end + courses.mix.end);
                                                   }) },
         { "alive engine and sag", drive<AliveStages> (nothingToSetUp<AliveStages>,
                                                       [] (AliveStages& s, auto& pass)
@@ -155,11 +158,11 @@ std::vector<StageCase> stageCases()
         { "character voice", drive<CharacterVoice> ([] (CharacterVoice& s) { s.select (CharacterId::console4K); },
                                                     [] (CharacterVoice& s, auto& pass)
                                                     {
-                                                        ModelStage withoutModels;
-                                                        PassContext context;
-                                                        context.push = { { 0.2f, 0.5f }, { 0.0f, 0.1f } };
-                                                        context.texture = { 90.0f, 100.0f };
-                                                        s.process (pass, 2, withoutModels, context);
+                                                        CharacterModels withoutModels;
+                                                        VoiceSettings settings;
+                                                        settings.push = { { 0.2f, 0.5f }, { 0.0f, 0.1f } };
+                                                        settings.texture = { 90.0f, 100.0f };
+                                                        s.process (pass, 2, withoutModels, settings);
                                                     }) },
         { "low cut", drive<LowCutFilter> ([] (LowCutFilter& s) { s.setParameters (true, 80.0f, 0); },
                                           [] (LowCutFilter& s, auto& pass)

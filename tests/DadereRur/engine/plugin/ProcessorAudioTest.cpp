@@ -130,9 +130,9 @@ TEST_F (PreAudio, HostBypassEndsOnTheDelayedInputBitForBit)
 
     // 20 ms of fade, then the input delayed by exactly the reported latency.
     expectDelayedCopy (input, output, processor.getLatencySamples(), 960 + processor.getLatencySamples());
-    EXPECT_EQ (processor.readouts.characterActivity.load(), 0.0f);
-    EXPECT_EQ (processor.readouts.drive.load(), 0.0f);
-    EXPECT_GT (processor.readouts.inputPeak.load(), 0.0f);
+    EXPECT_EQ (processor.characterActivityMeter.load(), 0.0f);
+    EXPECT_EQ (processor.driveMeter.load(), 0.0f);
+    EXPECT_GT (processor.inputPeakMeter.load(), 0.0f);
 
     // Back to processing: the fade returns to the chain's sound.
     const auto again = render (input, 480);
@@ -194,13 +194,13 @@ TEST_F (PreAudio, GainMatchOnSilenceGivesUpAfterFourSecondsAndLeavesOutput)
     juce::AudioBuffer<float> silence (2, 48000 * 4 - 1024);
     silence.clear();
     render (silence, 512);
-    EXPECT_EQ (processor.readouts.matchResultCount.load(), 0);
+    EXPECT_EQ (processor.matchResultCount.load(), 0);
 
     juce::AudioBuffer<float> more (2, 2048);
     more.clear();
     render (more, 512);
-    EXPECT_EQ (processor.readouts.matchResultCount.load(), 1);
-    EXPECT_FALSE (processor.readouts.matchSucceeded.load());
+    EXPECT_EQ (processor.matchResultCount.load(), 1);
+    EXPECT_FALSE (processor.matchSucceeded.load());
     EXPECT_FALSE (processor.gainMatch.pendingOutputValid.load());
     EXPECT_TRUE (processor.gainMatch.pendingMatchDone.load());
     EXPECT_EQ (processor.parameters.getRawParameterValue ("output")->load(), 0.0f);
@@ -218,8 +218,8 @@ TEST_F (PreAudio, GainMatchOnASteadyToneProposesAnOutputWithinAboutTwoThirdsOfAS
     zarvek::test::fillSine (tone, 220.0, rate, 0.25f);
     const auto output = render (tone, block);
 
-    ASSERT_EQ (processor.readouts.matchResultCount.load(), 1);
-    EXPECT_TRUE (processor.readouts.matchSucceeded.load());
+    ASSERT_EQ (processor.matchResultCount.load(), 1);
+    EXPECT_TRUE (processor.matchSucceeded.load());
     EXPECT_TRUE (processor.gainMatch.pendingOutputValid.load());
 
     // The proposal takes back what the processor did to the level over the

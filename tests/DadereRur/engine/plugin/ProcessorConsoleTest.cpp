@@ -79,11 +79,11 @@ TEST_F (PreInConsole, BusPreDriveRaisesTheDriveIntoTheCharacter)
 {
     for (int i = 0; i < 20; ++i)
         playBlock();
-    const float before = pre.readouts.inputPeak.load();
+    const float before = pre.inputPeakMeter.load();
 
     bus.getToneChannel().writePreDrive (12.0f);
     for (int i = 0; i < 40; ++i)
         playBlock();
-    EXPECT_NEAR (zarvek::test::toDb (pre.readouts.inputPeak.load() / before), 12.0, 0.2);
+    EXPECT_NEAR (zarvek::test::toDb (pre.inputPeakMeter.load() / before), 12.0, 0.2);
 }
 } // namespace

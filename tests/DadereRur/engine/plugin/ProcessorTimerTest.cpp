@@ -86,7 +86,7 @@ TEST (GainMatchThroughTheChain, AMeasuredMatchSetsOutputAndEndsTheOneShot)
     }
     processor.timerCallback();
 
-    EXPECT_EQ (processor.readouts.matchResultCount.load(), 1);
+    EXPECT_EQ (processor.matchResultCount.load(), 1);
     EXPECT_NEAR (processor.parameters.getRawParameterValue ("output")->load(), 0.0f, 0.15f);
     EXPECT_EQ (processor.parameters.getRawParameterValue ("levelmatch")->load(), 0.0f);
 }

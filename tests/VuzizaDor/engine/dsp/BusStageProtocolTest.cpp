@@ -1,11 +1,11 @@
-#include "plugins/VuzizaDor/engine/dsp/BusMeters.h"
+#include "plugins/VuzizaDor/engine/dsp/analysis/ChainMeters.h"
 #include "plugins/VuzizaDor/engine/plugin/BusResources.h"
-#include "plugins/VuzizaDor/engine/dsp/DriveStage.h"
-#include "plugins/VuzizaDor/engine/dsp/GlueStage.h"
-#include "plugins/VuzizaDor/engine/dsp/OutputGain.h"
-#include "plugins/VuzizaDor/engine/dsp/ProgramAnalysis.h"
-#include "plugins/VuzizaDor/engine/dsp/SaturationStage.h"
-#include "plugins/VuzizaDor/engine/dsp/SweetStage.h"
+#include "plugins/VuzizaDor/engine/dsp/saturation/DriveStage.h"
+#include "plugins/VuzizaDor/engine/dsp/glue/GlueStage.h"
+#include "plugins/VuzizaDor/engine/dsp/levels/OutputGainStage.h"
+#include "plugins/VuzizaDor/engine/dsp/analysis/ProgramAnalysis.h"
+#include "plugins/VuzizaDor/engine/dsp/saturation/SaturationStage.h"
+#include "plugins/VuzizaDor/engine/dsp/filters/SweetStage.h"
 #include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
 #include "support/JuceEnvironment.h"
 #include "support/ParameterValues.h"
@@ -30,7 +30,7 @@ using zarvek::test::StageCase;
 struct MetersWithReadouts
 {
     MeterReadouts readouts;
-    BusMeters meters { readouts };
+    ChainMeters meters { readouts };
 
     void prepare (const StageSpec& spec) { meters.prepare (spec); }
     void reset() noexcept { meters.reset(); }
@@ -73,12 +73,12 @@ std::vector<StageCase> stageCases()
                                           s.setTargets (true, 2.0f);
                                           s.process (pass, zarvek::test::SteadyPiece {});
                                       }) },
-        { "output gain", drive<OutputGain> ([] (OutputGain& s) { s.setTargetDb (-6.0f); },
-                                            [] (OutputGain& s, auto& pass)
-                                            {
-                                                s.setTargetDb (4.0f);
-                                                s.process (pass, zarvek::test::SteadyPiece {});
-                                            }) },
+        { "output gain", drive<OutputGainStage> ([] (OutputGainStage& s) { s.setTargetDb (-6.0f); },
+                                                 [] (OutputGainStage& s, auto& pass)
+                                                 {
+                                                     s.setTargetDb (4.0f);
+                                                     s.process (pass, zarvek::test::SteadyPiece {});
+                                                 }) },
         { "meters and loudness", drive<MetersWithReadouts> (nothingToSetUp<MetersWithReadouts>,
                                                             [] (MetersWithReadouts& s, auto& pass)
                                                             {

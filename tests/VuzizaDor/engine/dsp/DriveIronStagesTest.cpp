@@ -1,7 +1,7 @@
 #include "plugins/VuzizaDor/engine/plugin/BusResources.h"
-#include "plugins/VuzizaDor/engine/dsp/DriveStage.h"
-#include "plugins/VuzizaDor/engine/dsp/ImpulseResponseResampler.h"
-#include "plugins/VuzizaDor/engine/dsp/IronStage.h"
+#include "plugins/VuzizaDor/engine/dsp/saturation/DriveStage.h"
+#include "plugins/VuzizaDor/engine/dsp/filters/ImpulseResponseResampler.h"
+#include "plugins/VuzizaDor/engine/dsp/model/IronStage.h"
 #include "support/Signals.h"
 #include "SteadyPiece.h"
 

@@ -2,11 +2,11 @@
 
 // A piece context for driving one BUS stage from a test.
 
-#include "plugins/VuzizaDor/engine/dsp/PieceContext.h"
+#include "plugins/VuzizaDor/engine/dsp/pass/PieceContext.h"
 
 namespace zarvek::test
 {
-/** The shared controls standing still at the given values. */
+/** The chain's controls standing still at the given values. */
 struct SteadyPiece
 {
     float drive = 0.0f;

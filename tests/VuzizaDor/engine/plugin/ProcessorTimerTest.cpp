@@ -1,4 +1,4 @@
-#include "plugins/VuzizaDor/engine/parameters/BusParameters.h"
+#include "plugins/VuzizaDor/engine/parameters/ChainParameters.h"
 #include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
 #include "support/JuceEnvironment.h"
 #include "support/ParameterValues.h"
@@ -30,7 +30,7 @@ protected:
     {
         if (! correctionDb.has_value())
             return std::nullopt;
-        return zarvek::bus::BusParameters (processor.parameters).gainMatchTargetFor (*correctionDb);
+        return zarvek::bus::ChainParameters (processor.parameters).gainMatchTargetFor (*correctionDb);
     }
 
     zarvek::VuzizaDorAudioProcessor processor;

@@ -1,6 +1,7 @@
 #include "AliveSag.h"
 
 #include "plugins/shared/dsp/DelaySizing.h"
+#include "plugins/shared/dsp/SampleBound.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,11 +16,6 @@ constexpr double maximumSag = 0.75;
 constexpr float detectorInputLimit = 8.0f;
 constexpr float detectorKnee = 0.25f;
 constexpr double headroomDriveWeight = 1.5;
-
-float cleaned (float value) noexcept
-{
-    return std::isfinite (value) ? value : 0.0f;
-}
 
 /** A soft detector curve: v / (|v| / 4 + 1). */
 float detect (float sample, double driveScale) noexcept
@@ -53,31 +49,26 @@ bool AliveSag::process (AliveEngine& engine, juce::AudioBuffer<float>& buffer, i
 {
     const int passLength = buffer.getNumSamples();
 
+    bool sag = true;
     if (aliveOn || engine.getSwitchAmount() != 0.0)
-    {
         aliveTailSamples = static_cast<int> (std::ceil (aliveGainDelay.getDelay())) + 1;
-    }
     else if (aliveTailSamples > 0)
-    {
         aliveTailSamples = std::max (0, aliveTailSamples - passLength);
-    }
     else
-    {
-        aliveDetectorPass (engine, buffer, channels, aliveOn, driveScale, takeover);
-        return false;
-    }
+        sag = false;
 
-    aliveSagPass (engine, buffer, channels, aliveOn, driveScale, takeover);
-    return true;
+    runPass (engine, buffer, channels, aliveOn, driveScale, takeover, sag);
+    return sag;
 }
 
-void AliveSag::aliveSagPass (AliveEngine& engine, juce::AudioBuffer<float>& buffer, int channels, bool aliveOn, double driveScale,
-                             const std::optional<CharacterTakeover>& takeover) noexcept
+void AliveSag::runPass (AliveEngine& engine, juce::AudioBuffer<float>& buffer, int channels, bool aliveOn, double driveScale,
+                        const std::optional<CharacterTakeover>& takeover, bool sag) noexcept
 {
     const int passLength = buffer.getNumSamples();
     channels = std::clamp (channels, 0, std::min (numChannels, buffer.getNumChannels()));
     // Within the prepared block size this does not reallocate.
-    aliveGainBuffer.setSize (numChannels, passLength, false, false, true);
+    if (sag)
+        aliveGainBuffer.setSize (numChannels, passLength, false, false, true);
 
     float* const* samples = buffer.getArrayOfWritePointers();
     const float switchValue = aliveOn ? 1.0f : 0.0f;
@@ -96,42 +87,14 @@ void AliveSag::aliveSagPass (AliveEngine& engine, juce::AudioBuffer<float>& buff
                 continue;
             }
 
-            const float x = cleaned (samples[c][i]);
-            const float e = static_cast<float> (1.0 - std::min (engine.sagDepth (c), maximumSag));
-            aliveGainBuffer.setSample (c, i, aliveGainDelay.processSample (c, 1.0f - e));
+            // Without the sag e is 1, which leaves the sample and the detector's hearing as they are.
+            const float e = sag ? static_cast<float> (1.0 - std::min (engine.sagDepth (c), maximumSag)) : 1.0f;
+            if (sag)
+                aliveGainBuffer.setSample (c, i, aliveGainDelay.processSample (c, 1.0f - e));
 
-            const float raised = x / e;
+            const float raised = finiteOrZero (samples[c][i]) / e;
             samples[c][i] = raised;
             engine.setDetectorOutput (c, detect (raised, driveScale) * e);
-        }
-    }
-}
-
-void AliveSag::aliveDetectorPass (AliveEngine& engine, juce::AudioBuffer<float>& buffer, int channels, bool aliveOn, double driveScale,
-                                  const std::optional<CharacterTakeover>& takeover) noexcept
-{
-    const int passLength = buffer.getNumSamples();
-    channels = std::clamp (channels, 0, std::min (numChannels, buffer.getNumChannels()));
-
-    float* const* samples = buffer.getArrayOfWritePointers();
-    const float switchValue = aliveOn ? 1.0f : 0.0f;
-
-    for (int i = 0; i < passLength; ++i)
-    {
-        if (takeover && i == takeover->at)
-            engine.setCharacter (takeover->character);
-        engine.tick (switchValue);
-
-        for (int c = 0; c < AliveEngine::maxChannels; ++c)
-        {
-            if (c >= channels)
-            {
-                engine.setDetectorOutput (c, 0.0f);
-                continue;
-            }
-
-            samples[c][i] = cleaned (samples[c][i]);
-            engine.setDetectorOutput (c, detect (samples[c][i], driveScale));
         }
     }
 }
@@ -146,7 +109,7 @@ void AliveSag::applyPostGain (juce::AudioBuffer<float>& buffer, int channels) co
         float* samples = buffer.getWritePointer (c);
         const float* sag = aliveGainBuffer.getReadPointer (c);
         for (int i = 0; i < passLength; ++i)
-            samples[i] = cleaned (samples[i] * (1.0f - sag[i]));
+            samples[i] = finiteOrZero (samples[i] * (1.0f - sag[i]));
     }
 }
 } // namespace zarvek::pre

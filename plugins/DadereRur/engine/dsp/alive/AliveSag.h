@@ -35,11 +35,6 @@ public:
     bool process (AliveEngine& engine, juce::AudioBuffer<float>& buffer, int channels, bool aliveOn, double driveScale,
                   const std::optional<CharacterTakeover>& takeover = std::nullopt) noexcept;
 
-    void aliveSagPass (AliveEngine& engine, juce::AudioBuffer<float>& buffer, int channels, bool aliveOn, double driveScale,
-                       const std::optional<CharacterTakeover>& takeover = std::nullopt) noexcept;
-    void aliveDetectorPass (AliveEngine& engine, juce::AudioBuffer<float>& buffer, int channels, bool aliveOn, double driveScale,
-                            const std::optional<CharacterTakeover>& takeover = std::nullopt) noexcept;
-
     /** Takes the sag of the last sag pass back off the blended signal. */
     void applyPostGain (juce::AudioBuffer<float>& buffer, int channels) const noexcept;
 
@@ -47,6 +42,11 @@ public:
     int getTailSamples() const noexcept { return aliveTailSamples; }
 
 private:
+    /** One tick of the engine per sample; with sag the signal is raised by 1 / e
+        and 1 - e recorded for the post-gain, else only the detector listens. */
+    void runPass (AliveEngine& engine, juce::AudioBuffer<float>& buffer, int channels, bool aliveOn, double driveScale,
+                  const std::optional<CharacterTakeover>& takeover, bool sag) noexcept;
+
     RingDelay aliveGainDelay;
     juce::AudioBuffer<float> aliveGainBuffer;
     int aliveTailSamples = 0;

@@ -16,15 +16,21 @@ void AliveStage::reset() noexcept
     sagged = false;
 }
 
-void AliveStage::process (juce::AudioBuffer<float>& pass, PassContext& context) noexcept
+void AliveStage::process (juce::AudioBuffer<float>& pass, const PassContext& context, const PassFindings& findings) noexcept
 {
     const auto& block = context.block;
     const bool readLoad = block.mixLinked && block.consoleActive && block.telemetry != nullptr;
     engine.setCharacter (context.character);
     engine.setConsoleLoad (readLoad ? block.telemetry->readConsoleLoad (false).sum : 0.0f);
-    sagged = sag.process (engine, pass, context.numChannels, aliveOn, aliveDriveScale (context.push), context.takeover);
+    sagged = sag.process (engine, pass, context.numChannels, aliveOn, aliveDriveScale (findings.pushWith (context.controls)), context.takeover);
 
     if (block.publishTelemetry && block.telemetry != nullptr)
         block.telemetry->publishLevel (block.mixLinked, static_cast<float> (engine.getTelemetryLevel()));
+}
+
+void AliveStage::takeSagOff (juce::AudioBuffer<float>& pass, int numChannels) const noexcept
+{
+    if (sagged)
+        sag.applyPostGain (pass, numChannels);
 }
 } // namespace zarvek::pre

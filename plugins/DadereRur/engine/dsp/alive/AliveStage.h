@@ -23,11 +23,12 @@ public:
     /** The console's alive factor for the coming block. */
     void setTarget (float factor) noexcept { engine.setTarget (factor); }
 
-    void process (juce::AudioBuffer<float>& pass, PassContext& context) noexcept;
+    void process (juce::AudioBuffer<float>& pass, const PassContext& context, const PassFindings& findings) noexcept;
 
-    /** The sag ran in the last pass: its post-gain must follow behind the characters. */
-    bool didSag() const noexcept { return sagged; }
-    const AliveSag& getSag() const noexcept { return sag; }
+    /** Behind the characters: takes the sag back off, delayed by the chain
+        latency so both meet the same sample, in a pass where the sag ran. */
+    void takeSagOff (juce::AudioBuffer<float>& pass, int numChannels) const noexcept;
+
     const AliveEngine& getEngine() const noexcept { return engine; }
 
 private:
@@ -37,20 +38,4 @@ private:
     bool sagged = false;
 };
 
-/** Takes the sag back off the characters' sound, delayed by the chain latency
-    so both meet the same sample, in a pass where the sag ran. */
-class AlivePostGain
-{
-public:
-    explicit AlivePostGain (const AliveStage& aliveStage) : alive (aliveStage) {}
-
-    void process (juce::AudioBuffer<float>& pass, PassContext& context) const noexcept
-    {
-        if (alive.didSag())
-            alive.getSag().applyPostGain (pass, context.numChannels);
-    }
-
-private:
-    const AliveStage& alive;
-};
 } // namespace zarvek::pre

@@ -40,13 +40,13 @@ void AliveWidth::followChange (CharacterId incoming, const float* incomingShares
     shares = incomingShares;
 }
 
-void AliveWidth::process (juce::AudioBuffer<float>& pass, PassContext& context) noexcept
+void AliveWidth::process (juce::AudioBuffer<float>& pass, const PassContext& context, const PassFindings& findings) noexcept
 {
     if (context.numChannels != 2)
         return;
     configure (context.block.toneAlive, aliveOn, context.character);
-    if (context.incoming)
-        followChange (*context.incoming, context.incomingShares);
+    if (const auto& change = findings.character; change.incoming)
+        followChange (*change.incoming, change.incomingShares);
     process (pass.getWritePointer (0), pass.getWritePointer (1), pass.getNumSamples());
 }
 

@@ -28,7 +28,7 @@ public:
     void follow (const ChainParameters& parameters) noexcept { aliveOn = parameters.aliveOn(); }
     /** A stereo pass at the console's factor and the heard character, and while
         the preamp changes the incoming one's; a mono pass is left as it is. */
-    void process (juce::AudioBuffer<float>& pass, PassContext& context) noexcept;
+    void process (juce::AudioBuffer<float>& pass, const PassContext& context, const PassFindings& findings) noexcept;
 
     bool isActive() const noexcept { return active; }
 

@@ -47,7 +47,7 @@ public:
     {
         followParameters (parameters.lowCutEnabled(), parameters.lowCutFrequency(), parameters.legacyLowCutIndex(), parameters.lowCutSlope());
     }
-    void process (juce::AudioBuffer<float>& pass, PassContext&) noexcept { process (pass); }
+    void process (juce::AudioBuffer<float>& pass, const PassContext&, const PassFindings&) noexcept { process (pass); }
 
     float getCurrentFrequency() const noexcept { return currentFrequency; }
     bool isActive() const noexcept { return active; }

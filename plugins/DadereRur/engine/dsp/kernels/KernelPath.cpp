@@ -2,6 +2,7 @@
 
 #include "plugins/shared/dsp/DelaySizing.h"
 #include "plugins/DadereRur/engine/dsp/oversampling/KernelOversampling.h"
+#include "plugins/shared/dsp/SampleBound.h"
 
 #include <cmath>
 
@@ -12,13 +13,11 @@ namespace
     constexpr int usualPathDelay = 2048;
     constexpr float dcBlockerHertz = 7.0f;
 
-    float cleaned (float value) noexcept { return std::isfinite (value) ? value : 0.0f; }
-
     void delayCleaned (RingDelay& delay, int channel, float* samples, int count) noexcept
     {
         delay.process (channel, samples, samples, count);
         for (int i = 0; i < count; ++i)
-            samples[i] = cleaned (samples[i]);
+            samples[i] = finiteOrZero (samples[i]);
     }
 } // namespace
 

@@ -46,10 +46,10 @@ void DryWetStage::pushDry (const juce::AudioBuffer<float>& dry, int numChannels)
         dryDelay.process (c, dry.getReadPointer (c), delayedDry.getWritePointer (c), passLength);
 }
 
-void DryWetStage::process (juce::AudioBuffer<float>& pass, PassContext& context) noexcept
+void DryWetStage::process (juce::AudioBuffer<float>& pass, const PassContext& context, const PassFindings&) noexcept
 {
-    pushDry (*context.dry, context.numChannels);
-    setMix (context.mix);
+    pushDry (context.dryCopy, context.numChannels);
+    setMix (context.controls.mix.end);
     mixWet (pass, context.numChannels);
 }
 

@@ -33,8 +33,8 @@ public:
     /** Mixes the delayed dry input of the last push into the processed pass. */
     void mixWet (juce::AudioBuffer<float>& wet, int numChannels) noexcept;
 
-    /** The context's dry pass, mixed in at its mix. */
-    void process (juce::AudioBuffer<float>& pass, PassContext& context) noexcept;
+    /** The chain's dry copy, mixed in at the pass's mix. */
+    void process (juce::AudioBuffer<float>& pass, const PassContext& context, const PassFindings&) noexcept;
 
 private:
     RingDelay dryDelay;

@@ -56,10 +56,9 @@ void OutputGainStage::process (juce::AudioBuffer<float>& buffer, int channels) n
     }
 }
 
-void OutputGainStage::process (juce::AudioBuffer<float>& pass, PassContext& context) noexcept
+void OutputGainStage::process (juce::AudioBuffer<float>& pass, const PassContext& context, const PassFindings&) noexcept
 {
     process (pass, context.numChannels);
-    for (int c = 0; c < context.numChannels; ++c)
-        boundSamples (pass.getWritePointer (c), pass.getNumSamples());
+    boundChannels (pass, context.numChannels);
 }
 } // namespace zarvek::pre

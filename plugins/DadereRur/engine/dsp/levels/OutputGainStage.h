@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GainMatchState.h"
+#include "GainMatch.h"
 #include "plugins/DadereRur/engine/dsp/pass/PassContext.h"
 #include "plugins/DadereRur/engine/parameters/ChainParameters.h"
 #include "plugins/shared/dsp/StageSpec.h"
@@ -12,11 +12,11 @@ namespace zarvek::pre
 /** "output": its gain moves linearly, sample by sample, over 50 ms to the gain
     of each new value, as the dry/wet mix's gains do, so a change has no step
     whatever the host's block. In a bounce it follows the value a finished gain
-    match holds until "output" itself moves (GainMatchState). */
+    match holds until "output" itself moves (GainMatch). */
 class OutputGainStage
 {
 public:
-    explicit OutputGainStage (GainMatchState& match) noexcept : gainMatch (match) {}
+    explicit OutputGainStage (GainMatch& match) noexcept : gainMatch (match) {}
 
     /** The 50 ms ramp for the rate; then reset. */
     void prepare (const StageSpec& spec) noexcept;
@@ -32,13 +32,13 @@ public:
     void follow (const ChainParameters& parameters) noexcept;
     /** The pass's channels at the gain, then bounded: one absurd finite sample
         must not leave the chain. */
-    void process (juce::AudioBuffer<float>& pass, PassContext& context) noexcept;
+    void process (juce::AudioBuffer<float>& pass, const PassContext& context, const PassFindings&) noexcept;
 
     /** The gain the last pass ended on. */
     float getCurrentGain() const noexcept { return gain.getCurrentValue(); }
 
 private:
-    GainMatchState& gainMatch;
+    GainMatch& gainMatch;
     juce::SmoothedValue<float> gain { 1.0f };
 };
 } // namespace zarvek::pre

@@ -2,8 +2,8 @@
 
 #include "plugins/DadereRur/engine/dsp/oversampling/Fir256.h"
 #include "ModelPath.h"
-#include "ModelStage.h"
-#include "plugins/DadereRur/engine/dsp/pass/PassContext.h"
+#include "CharacterModels.h"
+#include "plugins/DadereRur/engine/dsp/pass/VoiceSettings.h"
 #include "plugins/shared/dsp/StageSpec.h"
 
 namespace zarvek::pre
@@ -21,22 +21,22 @@ public:
     /** Whether the model plays from the first pass after a reset, without a fade. */
     void setModelReady (bool ready) noexcept { path.setModelReady (ready); }
 
-    /** Before the kernel path: decides the pass at the context's quality and
+    /** Before the kernel path: decides the pass at the settings' quality and
         keeps the signal for the model; returns whether the character's side
         part joins the blend. */
-    bool take (const juce::AudioBuffer<float>& pass, int numChannels, ModelStage& models, CharacterId character, const PassContext& context) noexcept;
+    bool take (const juce::AudioBuffer<float>& pass, int numChannels, CharacterModels& models, CharacterId character, const VoiceSettings& settings) noexcept;
 
     /** After the kernel path: drives the model, runs it and blends its return
         into the pass (the side part too when take said so). Returns the
         largest change the blend made to a sample. */
-    float blendInto (juce::AudioBuffer<float>& pass, const juce::AudioBuffer<float>& side, int numChannels, ModelStage& models,
-                     CharacterId character, const PassContext& context) noexcept;
+    float blendInto (juce::AudioBuffer<float>& pass, const juce::AudioBuffer<float>& side, int numChannels, CharacterModels& models,
+                     CharacterId character, const VoiceSettings& settings) noexcept;
 
-    /** The model alone over a stretch of signal heard before, at the context's
+    /** The model alone over a stretch of signal heard before, at the settings'
         drive and quality, its output dropped: its memory, DC blocker and alignment
         fill as if the stretch had played. Nothing when the model would not play. */
-    void prime (const juce::AudioBuffer<float>& signal, int numChannels, ModelStage& models, CharacterId character,
-                const PassContext& context) noexcept;
+    void prime (const juce::AudioBuffer<float>& signal, int numChannels, CharacterModels& models, CharacterId character,
+                const VoiceSettings& settings) noexcept;
 
     const ModelPath& getPath() const noexcept { return path; }
 

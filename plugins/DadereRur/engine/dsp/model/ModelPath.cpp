@@ -5,6 +5,7 @@
 #include "plugins/DadereRur/engine/dsp/oversampling/Fir256.h"
 #include "plugins/DadereRur/engine/dsp/oversampling/KernelOversampling.h"
 #include "plugins/shared/dsp/Gain.h"
+#include "plugins/shared/dsp/SampleBound.h"
 
 #include <cmath>
 
@@ -23,8 +24,6 @@ namespace
     constexpr float baseDriveDb = -12.0f;
     constexpr float defaultHeadroomUsed = 0.15f;
     constexpr float textureDbPerPercent = 0.025f;
-
-    float cleaned (float value) noexcept { return std::isfinite (value) ? value : 0.0f; }
 
     /** Above 1 the signal bends into a 0.35-wide tanh knee. */
     float softLimit (float x) noexcept
@@ -182,11 +181,11 @@ void ModelPath::returnGain (const ModelBlend& blend) noexcept
         for (int i = 0; i < modelBuffer.getNumSamples(); ++i)
         {
             const float down = driveMoving ? blend.makeup / std::max (driveGains[(size_t) i], smallestDriveGain) : steadyDown;
-            const float y = cleaned (samples[i]) * down * channelGain;
+            const float y = finiteOrZero (samples[i]) * down * channelGain;
             const float z = y - previousIn + modelDcCoefficient * previousOut;
             previousIn = y;
             previousOut = z;
-            samples[i] = cleaned (z);
+            samples[i] = finiteOrZero (z);
         }
     }
 }
@@ -245,7 +244,7 @@ float ModelPath::blend (juce::AudioBuffer<float>& buffer, const juce::AudioBuffe
             float y = x + (model[c][i] - x) * modelWeight;
             if (useSide)
                 y += sideWeight * sides[c][i];
-            y = cleaned (y);
+            y = finiteOrZero (y);
             out[c][i] = y;
             activity = std::max (activity, std::abs (y - x));
         }

@@ -26,7 +26,7 @@ ModelBlendWeights modelBlendWeights (const ModelBlend& blend, float headroomUsed
 /** The model path of the chain around the neural model: when the model runs
     and how its weight fades, the drive into it and back out, its DC blocker,
     the alignment with the kernel path, and the blend of the two paths. The
-    model itself (ModelStage) runs between driveInput and blend. */
+    model itself (CharacterModels) runs between driveInput and blend. */
 class ModelPath
 {
 public:

@@ -43,19 +43,11 @@ void ChainControls::setTargets (float headroomDb, float texturePercent, float mi
     mix.setTargetValue (mixFraction);
 }
 
-ChainControls::Courses ChainControls::advance (int passLength) noexcept
+ControlCourses ChainControls::advance (int passLength) noexcept
 {
     const auto headroomCourse = moveOn (headroom, passLength);
     return { { headroomUsedAt (headroomCourse.start), headroomUsedAt (headroomCourse.end) }, moveOn (texture, passLength),
              moveOn (mix, passLength) };
-}
-
-void ChainControls::process (juce::AudioBuffer<float>& pass, PassContext& context) noexcept
-{
-    const auto courses = advance (pass.getNumSamples());
-    context.push.headroomUsed = courses.headroomUsed;
-    context.texture = courses.texture;
-    context.mix = courses.mix.end;
 }
 
 float ChainControls::headroomUsedAt (float headroomDb) noexcept

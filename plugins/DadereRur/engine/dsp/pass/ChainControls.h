@@ -1,8 +1,7 @@
 #pragma once
 
-#include "PassContext.h"
+#include "ControlCourses.h"
 #include "plugins/DadereRur/engine/parameters/ChainParameters.h"
-#include "plugins/shared/dsp/PieceRamp.h"
 #include "plugins/shared/dsp/StageSpec.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -17,14 +16,6 @@ namespace zarvek::pre
 class ChainControls
 {
 public:
-    /** The courses of one pass. */
-    struct Courses
-    {
-        PieceRamp headroomUsed; ///< see headroomUsedAt()
-        PieceRamp texture;      ///< percent
-        PieceRamp mix;          ///< 0..1
-    };
-
     /** The ramps for the rate; then reset. */
     void prepare (const StageSpec& spec) noexcept;
     /** Each value jumps to its target. */
@@ -34,14 +25,12 @@ public:
     void setTargets (float headroomDb, float texturePercent, float mixFraction) noexcept;
 
     /** Moves each smoother on by the pass length; returns their courses over the pass. */
-    Courses advance (int passLength) noexcept;
-
-    /** advance, into the context: the headroom used, the texture and the mix. */
-    void process (juce::AudioBuffer<float>& pass, PassContext& context) noexcept;
+    ControlCourses advance (int passLength) noexcept;
 
     /** "headroom" as the characters feel it: 0 at 24 dB or more, 1 at 0 dB. */
     static float headroomUsedAt (float headroomDb) noexcept;
 
+private:
     juce::SmoothedValue<float> headroom, texture, mix;
 };
 } // namespace zarvek::pre

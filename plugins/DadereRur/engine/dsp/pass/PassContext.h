@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CharacterPush.h"
+#include "ControlCourses.h"
 #include "plugins/DadereRur/engine/dsp/characters/PreampCharacters.h"
-#include "plugins/shared/dsp/PieceRamp.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -36,29 +36,49 @@ struct CharacterTakeover
     CharacterId character = CharacterId::discrete12;
 };
 
-/** What the chain hands every stage with a pass besides its samples: the
-    block's facts, and what the stages before found for the ones after (each
-    field says who writes it). */
+/** What the chain hands every stage with a pass besides its samples. The
+    stages read it and never change it. */
 struct PassContext
 {
     BlockContext block;
     int numChannels = 2; ///< of the pass: 1 or 2
-    /** The character heard as the pass starts (CharacterStage, when it follows "model"). */
+    /** The character heard as the pass starts. */
     CharacterId character = CharacterId::discrete12;
-    /** Where in the pass another character takes its place, when a fade ends in it (CharacterStage, likewise). */
+    /** Where in the pass another character takes its place, when a fade ends in it. */
     std::optional<CharacterTakeover> takeover;
+    ControlCourses controls;
+    /** The pass as it came in, bounded, before any stage changed it. */
+    const juce::AudioBuffer<float>& dryCopy;
+};
 
-    /** Headroom used (ChainControls) and the input's heat (ChainInput), over the pass. */
-    CharacterPush push;
-    PieceRamp texture; ///< percent (ChainControls)
-    float mix = 1.0f;  ///< 0..1, as the pass ends (ChainControls)
+/** What the input found in the pass: written by ChainInput alone. */
+struct InputFindings
+{
+    float peak = 0.0f; ///< after input gain and pre-drive
+    /** How hot the input gain runs the characters, over the pass: 0 up to +12 dB,
+        rising smoothly to 0.2 at +24 dB. */
+    PieceRamp heat;
+};
 
-    const juce::AudioBuffer<float>* dry = nullptr; ///< the pass as it came in (ChainInput)
-    float inputPeak = 0.0f;                        ///< after input gain and pre-drive (ChainInput)
-    /** While the preamp changes: the incoming character and its share of each sample (CharacterStage). */
+/** What the characters found in the pass: written by CharacterStage alone. */
+struct CharacterFindings
+{
+    /** While the preamp changes: the incoming character and its share of each sample. */
     std::optional<CharacterId> incoming;
     const float* incomingShares = nullptr;
-    float activity = 0.0f; ///< the largest change the character made to a sample (CharacterStage)
-    float drive = 0.0f;    ///< how hard the heard character is driven, 0..1 (CharacterStage)
+    float activity = 0.0f; ///< the largest change the character made to a sample
+    float drive = 0.0f;    ///< how hard the heard character is driven, 0..1
+};
+
+/** What the stages report with a pass for the ones after them, each part
+    written by one stage; a stage that runs before the writer reads the
+    neutral values below. */
+struct PassFindings
+{
+    InputFindings input;
+    CharacterFindings character;
+
+    /** The push the characters and alive feel: the headroom used and the input's heat. */
+    CharacterPush pushWith (const ControlCourses& controls) const noexcept { return { controls.headroomUsed, input.heat }; }
 };
 } // namespace zarvek::pre

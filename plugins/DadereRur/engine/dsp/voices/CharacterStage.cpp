@@ -40,20 +40,20 @@ std::optional<CharacterTakeover> CharacterStage::takeoverWithin (int passLength)
     return std::nullopt;
 }
 
-void CharacterStage::startIncoming (const PassContext& context) noexcept
+void CharacterStage::startIncoming (const VoiceSettings& settings) noexcept
 {
     if (! change.takeIncomingStart())
         return;
     const auto incoming = characterAt (change.getIncomingIndex());
     auto& voice = incomingVoice();
-    voice.setModelReady (context.block.quality != 0 && models.isReady (incoming));
+    voice.setModelReady (settings.quality != 0 && models.isReady (incoming));
     voice.start (incoming, heardVoice(), models);
-    priming.begin (context);
+    priming.begin (settings);
 }
 
-void CharacterStage::playIncoming (const juce::AudioBuffer<float>& pass, const PassContext& context) noexcept
+void CharacterStage::playIncoming (const juce::AudioBuffer<float>& pass, int n, const VoiceSettings& settings) noexcept
 {
-    const int n = context.numChannels, length = pass.getNumSamples();
+    const int length = pass.getNumSamples();
     const int liveFrom = priming.catchUp (incomingVoice(), models);
     if (liveFrom >= length)
         return;
@@ -62,32 +62,30 @@ void CharacterStage::playIncoming (const juce::AudioBuffer<float>& pass, const P
     for (int c = 0; c < n; ++c)
         incomingPass.copyFrom (c, liveFrom, pass, c, liveFrom, liveLength);
     juce::AudioBuffer<float> live (incomingPass.getArrayOfWritePointers(), n, liveFrom, liveLength);
-    auto liveContext = context;
-    liveContext.push.headroomUsed = context.push.headroomUsed.from (liveFrom, length);
-    liveContext.push.inputHeat = context.push.inputHeat.from (liveFrom, length);
-    liveContext.texture = context.texture.from (liveFrom, length);
-    incomingVoice().process (live, n, models, liveContext);
+    incomingVoice().process (live, n, models, settings.from (liveFrom, length));
 }
 
-void CharacterStage::process (juce::AudioBuffer<float>& pass, PassContext& context) noexcept
+void CharacterStage::process (juce::AudioBuffer<float>& pass, const PassContext& context, PassFindings& findings) noexcept
 {
     const int n = context.numChannels;
+    const VoiceSettings settings { context.block.quality, context.block.offline, findings.pushWith (context.controls), context.controls.texture };
     priming.append (pass, n);
-    startIncoming (context);
+    startIncoming (settings);
 
+    auto& found = findings.character;
     const bool changing = change.hasIncoming();
-    context.incoming.reset();
+    found.incoming.reset();
     if (changing)
     {
-        context.incoming = characterAt (change.getIncomingIndex());
+        found.incoming = characterAt (change.getIncomingIndex());
         incomingPass.setSize (n, pass.getNumSamples(), false, false, true);
-        playIncoming (pass, context);
+        playIncoming (pass, n, settings);
     }
-    context.activity = heardVoice().process (pass, n, models, context);
+    found.activity = heardVoice().process (pass, n, models, settings);
     if (changing)
         change.crossfade (pass, incomingPass, n);
-    context.incomingShares = changing ? change.fadeShares() : nullptr;
-    context.drive = driveMeterValue (getHeardCharacter(), &heardVoice().getKernelPath().getState (0), n, context.push.headroomUsed.end,
-                                     context.push.inputHeat.end);
+    found.incomingShares = changing ? change.fadeShares() : nullptr;
+    found.drive = driveMeterValue (getHeardCharacter(), &heardVoice().getKernelPath().getState (0), n, settings.push.headroomUsed.end,
+                                   settings.push.inputHeat.end);
 }
 } // namespace zarvek::pre

@@ -3,7 +3,7 @@
 #include "CharacterSwitch.h"
 #include "CharacterVoice.h"
 #include "IncomingPriming.h"
-#include "plugins/DadereRur/engine/dsp/model/ModelStage.h"
+#include "plugins/DadereRur/engine/dsp/model/CharacterModels.h"
 #include "plugins/DadereRur/engine/dsp/pass/PassContext.h"
 #include "plugins/DadereRur/engine/parameters/ChainParameters.h"
 #include "plugins/shared/dsp/StageSpec.h"
@@ -19,7 +19,7 @@ class CharacterStage
 {
 public:
     /** The characters' models, prepared by their owner before this stage. */
-    explicit CharacterStage (ModelStage& characterModels) : models (characterModels) {}
+    explicit CharacterStage (CharacterModels& characterModels) : models (characterModels) {}
 
     /** Allocates: both voices for the spec's rate, block and latency, the switch,
         the priming and the incoming pass. Then reset. */
@@ -38,9 +38,10 @@ public:
     std::optional<CharacterTakeover> takeoverWithin (int passLength) const noexcept;
 
     /** The heard voice's sound of the pass, and the incoming one's crossfaded in
-        while the preamp changes; into the context: the incoming character and
-        its shares, the character's activity and how hard it is driven. */
-    void process (juce::AudioBuffer<float>& pass, PassContext& context) noexcept;
+        while the preamp changes, at the input's heat; into the findings: the
+        incoming character and its shares, the character's activity and how
+        hard it is driven. */
+    void process (juce::AudioBuffer<float>& pass, const PassContext& context, PassFindings& findings) noexcept;
 
     const CharacterSwitch& getSwitch() const noexcept { return change; }
     /** The model path of the voice heard. */
@@ -51,12 +52,12 @@ private:
     const CharacterVoice& heardVoice() const noexcept { return voices[(size_t) change.getHeardVoice()]; }
     CharacterVoice& incomingVoice() noexcept { return voices[(size_t) (1 - change.getHeardVoice())]; }
     /** Starts the incoming voice from rest, to be primed, when a change begins. */
-    void startIncoming (const PassContext& context) noexcept;
+    void startIncoming (const VoiceSettings& settings) noexcept;
     /** Primes the incoming voice as far as due, then plays its sound of the pass
         into the incoming pass from where it goes on live (nothing while it is not level yet). */
-    void playIncoming (const juce::AudioBuffer<float>& pass, const PassContext& context) noexcept;
+    void playIncoming (const juce::AudioBuffer<float>& pass, int numChannels, const VoiceSettings& settings) noexcept;
 
-    ModelStage& models;
+    CharacterModels& models;
     std::array<CharacterVoice, 2> voices;
     CharacterSwitch change;
     IncomingPriming priming;

@@ -1,6 +1,7 @@
 #include "CharacterSwitch.h"
 
 #include "plugins/shared/dsp/Shaping.h"
+#include "plugins/shared/dsp/SampleBound.h"
 
 #include <cmath>
 
@@ -124,7 +125,7 @@ void CharacterSwitch::crossfade (juce::AudioBuffer<float>& heard, const juce::Au
         for (int c = 0; c < numChannels; ++c)
         {
             const float y = out[c][i] + (in[c][i] - out[c][i]) * share;
-            out[c][i] = std::isfinite (y) ? y : 0.0f;
+            out[c][i] = finiteOrZero (y);
         }
     }
 

@@ -12,7 +12,7 @@ void CharacterVoice::reset() noexcept
     resetStages (equaliser, kernelPath, model);
 }
 
-void CharacterVoice::start (CharacterId newCharacter, const CharacterVoice& heard, ModelStage& models) noexcept
+void CharacterVoice::start (CharacterId newCharacter, const CharacterVoice& heard, CharacterModels& models) noexcept
 {
     character = newCharacter;
     reset();
@@ -20,14 +20,14 @@ void CharacterVoice::start (CharacterId newCharacter, const CharacterVoice& hear
     models.restart (character);
 }
 
-float CharacterVoice::process (juce::AudioBuffer<float>& buffer, int numChannels, ModelStage& models, const PassContext& context) noexcept
+float CharacterVoice::process (juce::AudioBuffer<float>& buffer, int numChannels, CharacterModels& models, const VoiceSettings& settings) noexcept
 {
-    kernelPath.useSide (model.take (buffer, numChannels, models, character, context));
+    kernelPath.useSide (model.take (buffer, numChannels, models, character, settings));
     equaliser.apply (buffer, numChannels, character);
-    const auto& push = context.push;
-    const KernelCourse course { makeKernelValues (character, push.headroomUsed.start, push.inputHeat.start, context.texture.start),
-                                makeKernelValues (character, push.headroomUsed.end, push.inputHeat.end, context.texture.end) };
+    const auto& push = settings.push;
+    const KernelCourse course { makeKernelValues (character, push.headroomUsed.start, push.inputHeat.start, settings.texture.start),
+                                makeKernelValues (character, push.headroomUsed.end, push.inputHeat.end, settings.texture.end) };
     const float activity = kernelPath.process (buffer, numChannels, character, course);
-    return std::max (activity, model.blendInto (buffer, kernelPath.getSideBuffer(), numChannels, models, character, context));
+    return std::max (activity, model.blendInto (buffer, kernelPath.getSideBuffer(), numChannels, models, character, settings));
 }
 } // namespace zarvek::pre

@@ -53,14 +53,12 @@ void IncomingPriming::append (const juce::AudioBuffer<float>& pass, int channels
     written += lastPassLength;
 }
 
-void IncomingPriming::begin (const PassContext& passContext) noexcept
+void IncomingPriming::begin (const VoiceSettings& passSettings) noexcept
 {
-    context = passContext;
-    context.push.headroomUsed = heldAtStart (passContext.push.headroomUsed);
-    context.push.inputHeat = heldAtStart (passContext.push.inputHeat);
-    context.texture = heldAtStart (passContext.texture);
-    context.incoming.reset();
-    context.incomingShares = nullptr;
+    settings = passSettings;
+    settings.push.headroomUsed = heldAtStart (passSettings.push.headroomUsed);
+    settings.push.inputHeat = heldAtStart (passSettings.push.inputHeat);
+    settings.texture = heldAtStart (passSettings.texture);
 
     changeStart = written - lastPassLength;
     position = changeStart - memoryLength;
@@ -69,7 +67,7 @@ void IncomingPriming::begin (const PassContext& passContext) noexcept
     priming = true;
 }
 
-int IncomingPriming::catchUp (CharacterVoice& voice, ModelStage& models) noexcept
+int IncomingPriming::catchUp (CharacterVoice& voice, CharacterModels& models) noexcept
 {
     if (! priming)
         return 0;
@@ -89,9 +87,9 @@ int IncomingPriming::catchUp (CharacterVoice& voice, ModelStage& models) noexcep
         const int length = static_cast<int> (std::min<std::int64_t> (work.getNumSamples(), stretchEnd - position));
         auto stretch = recall (position, length);
         if (memory)
-            voice.primeModel (stretch, numChannels, models, context);
+            voice.primeModel (stretch, numChannels, models, settings);
         else
-            voice.process (stretch, numChannels, models, context);
+            voice.process (stretch, numChannels, models, settings);
         position += length;
     }
 

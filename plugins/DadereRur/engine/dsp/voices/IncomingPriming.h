@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CharacterVoice.h"
-#include "plugins/DadereRur/engine/dsp/model/ModelStage.h"
-#include "plugins/DadereRur/engine/dsp/pass/PassContext.h"
+#include "plugins/DadereRur/engine/dsp/model/CharacterModels.h"
+#include "plugins/DadereRur/engine/dsp/pass/VoiceSettings.h"
 #include "plugins/shared/dsp/StageSpec.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -34,13 +34,13 @@ public:
     void append (const juce::AudioBuffer<float>& pass, int numChannels) noexcept;
 
     /** A change starts with the pass just appended: the incoming voice, started
-        from rest, is primed at the courses' values at the pass's start. */
-    void begin (const PassContext& context) noexcept;
+        from rest, is primed at the settings' values at the pass's start. */
+    void begin (const VoiceSettings& settings) noexcept;
 
     /** Runs the voice's share of the priming due by the end of the pass just
         appended. Returns where in that pass the voice goes on live: 0 when it
         was level before the pass, the pass length while it is not yet. */
-    int catchUp (CharacterVoice& voice, ModelStage& models) noexcept;
+    int catchUp (CharacterVoice& voice, CharacterModels& models) noexcept;
 
     /** Samples of input before a change that its model runs over. */
     int getMemoryLength() const noexcept { return memoryLength; }
@@ -50,7 +50,7 @@ private:
     juce::AudioBuffer<float> recall (std::int64_t position, int length) noexcept;
 
     juce::AudioBuffer<float> heard, work;
-    PassContext context;
+    VoiceSettings settings;
     std::int64_t written = 0;     ///< samples heard since the reset
     std::int64_t changeStart = 0; ///< the first sample of the change's pass
     std::int64_t position = 0;    ///< the next sample the voice takes

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "GlueBlend.h"
+#include "GlueCharacter.h"
+#include "GlueDetector.h"
+#include "GlueGainComputer.h"
+#include "GlueOscillator.h"
+#include "plugins/VuzizaDor/engine/dsp/pass/PieceContext.h"
+#include "plugins/shared/dsp/StageSpec.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace zarvek::bus
+{
+/** "Glue": a bus compressor whose threshold, ratio, limit, timing and make-up
+    follow the glue amount and the bus character, fed by a detector that leans
+    towards the mids and highs, its gain applied inside a soft tanh and mixed in
+    parallel with the dry signal. "Alive" moves the gain reduction slowly (a
+    0.071 Hz sine) with the effective console load. The character's constants
+    and the load follow their courses sample by sample. */
+class GlueStage
+{
+public:
+    /** The smoother's ramp and every part for the rate; then reset. */
+    void prepare (const StageSpec& spec) noexcept;
+    /** Envelope 0, gains 1, alive at rest on its target, "glue" at its target. */
+    void reset() noexcept;
+
+    /** "glue" as 0..1: the smoother's target (a change ramps over 100 ms). */
+    void setGlueTarget (float glue) noexcept;
+    /** "alive" and "busaliveamount" in per cent (not a number counts as 100 %). */
+    void setAlive (bool on, float percent) noexcept;
+    void follow (const ChainParameters& parameters) noexcept;
+
+    /** The first two channels of a piece in place. */
+    void process (juce::AudioBuffer<float>& buffer, const PieceContext& context) noexcept;
+
+    /** The last piece's largest gain reduction in dB (0 or more). */
+    float getReductionDb() const noexcept { return reductionDb; }
+
+private:
+    static constexpr int maxChannels = GlueDetector::maxChannels;
+
+    /** The character's settings at the hop's ends, and alive's start of the hop. */
+    void startHop (const PieceContext& context, int hopLength) noexcept;
+    /** The character's settings at sample i of a piece of n. */
+    GlueCharacter characterAt (const PieceContext& context, int i, int hopLength) const noexcept;
+
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> glueSmoother;
+    GlueOscillator oscillator;
+    GlueDetector detector;
+    GlueGainComputer gainComputer;
+    GlueBlend blend;
+    bool aliveOn = true;
+    float reductionDb = 0.0f;
+    double sampleRate = 48000.0;
+    GlueCharacter characterStart {}, characterEnd {}; ///< at the hop's start and end
+};
+} // namespace zarvek::bus

@@ -1,0 +1,63 @@
+#include "ChainControls.h"
+
+#include "plugins/VuzizaDor/engine/parameters/ChainParameters.h"
+#include "plugins/shared/dsp/OnePole.h"
+
+#include <algorithm>
+
+namespace zarvek::bus
+{
+namespace
+{
+    constexpr double driveRampSeconds = 0.05, loadRampSeconds = 0.08;
+    constexpr double characterSeconds = 0.07;
+
+    /** Share of the console load heard with an empty programme; a full one adds the rest. */
+    constexpr float emptyProgrammeLoad = 0.22f, fullProgrammeLoad = 0.78f;
+} // namespace
+
+void ChainControls::prepare (const StageSpec& spec) noexcept
+{
+    sampleRate = spec.sampleRate;
+    drive.prepare (sampleRate, driveRampSeconds);
+    load.prepare (sampleRate, loadRampSeconds);
+    reset();
+}
+
+void ChainControls::reset() noexcept
+{
+    drive.settle();
+    load.settle();
+    characterPosition = character;
+    effectiveLoad = effectiveLoadFor (loadTarget, 0.0f);
+}
+
+void ChainControls::follow (const ChainParameters& parameters) noexcept
+{
+    drive.setTarget (parameters.drive());
+    loadTarget = parameters.load();
+    load.setTarget (loadTarget);
+    character = parameters.character();
+}
+
+float ChainControls::effectiveLoadFor (float loadAmount, float programMix) const noexcept
+{
+    return (emptyProgrammeLoad + fullProgrammeLoad * programMix) * loadAmount;
+}
+
+void ChainControls::advance (int numSamples, float programMix, PieceContext& context) noexcept
+{
+    context.drive = drive.advance (numSamples);
+
+    const float nextLoad = effectiveLoadFor (load.advance (numSamples).end, programMix);
+    context.effectiveLoad = { effectiveLoad, nextLoad };
+    effectiveLoad = nextLoad;
+
+    // The character glides with a 70 ms one-pole taken a piece at a time; its
+    // course runs straight to where the piece ends.
+    const auto c = static_cast<float> (onePoleCoefficient (characterSeconds, sampleRate / std::max (1, numSamples)));
+    const float before = characterPosition;
+    characterPosition = (characterPosition - character) * c + character;
+    context.character = { before, characterPosition };
+}
+} // namespace zarvek::bus
