@@ -8,7 +8,7 @@
 #include "plugins/DadereRur/engine/dsp/model/CharacterModels.h"
 #include "plugins/DadereRur/engine/dsp/pass/ChainControls.h"
 #include "plugins/DadereRur/engine/dsp/pass/PassContext.h"
-#include "plugins/DadereRur/engine/dsp/voices/DrivenCharacters.h"
+#include "plugins/DadereRur/engine/dsp/voices/DrivenCharacterStage.h"
 #include "plugins/DadereRur/engine/parameters/ChainParameters.h"
 #include "plugins/shared/dsp/FirstBlock.h"
 #include "plugins/shared/dsp/StageSpec.h"
@@ -88,7 +88,7 @@ private:
 
     CharacterModels models;
     ChainControls controls;
-    DrivenCharacters characters { models };
+    DrivenCharacterStage characters { models };
     AliveWidth aliveWidth;
     DryWetStage dryWet;
     LowCutFilter lowCut;

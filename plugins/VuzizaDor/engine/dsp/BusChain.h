@@ -19,11 +19,6 @@
 #include <optional>
 #include <tuple>
 
-namespace zarvek::console
-{
-class PsuTelemetryChannel;
-}
-
 namespace zarvek::bus
 {
 /** What a preparation found. */
@@ -50,15 +45,6 @@ struct BusPreparation
 class BusChain
 {
 public:
-    /** What the block routine tells the chain about the block. */
-    struct BlockContext
-    {
-        const console::PsuTelemetryChannel* telemetry = nullptr; ///< the adopted console membership's
-        bool telemetryUsable = false; ///< the membership is ready and its console has exactly one live BUS
-        int quality = 1;              ///< 0 ECO, 1 NORMAL, 2 HIGH
-        bool offline = false;         ///< the host renders: a quality change takes effect at once
-    };
-
     static constexpr int numChannels = 2;
 
     /** The transformer model and the impulse response come from the files. */

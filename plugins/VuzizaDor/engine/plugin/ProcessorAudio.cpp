@@ -93,7 +93,7 @@ void VuzizaDorAudioProcessor::processAudioBlock (juce::AudioBuffer<float>& buffe
 
 void VuzizaDorAudioProcessor::runChainInHops (juce::AudioBuffer<float>& pass) noexcept
 {
-    zarvek::bus::BusChain::BlockContext context;
+    zarvek::bus::BlockContext context;
     context.telemetry = consoleBlock.membership != nullptr ? &consoleBlock.membership->telemetry : nullptr;
     context.telemetryUsable = consoleBlock.active;
     context.offline = isNonRealtime();

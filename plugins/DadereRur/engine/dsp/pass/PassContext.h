@@ -10,7 +10,7 @@
 
 namespace zarvek::console
 {
-struct PsuTelemetryChannel;
+class PsuTelemetryChannel;
 }
 
 namespace zarvek::pre

@@ -4,10 +4,24 @@
 
 #include <algorithm>
 
+namespace zarvek::console
+{
+class PsuTelemetryChannel;
+}
+
 namespace zarvek::bus
 {
 /** What every stage that follows its parameters reads them from. */
 class ChainParameters;
+
+/** What the block routine tells the chain about the block. */
+struct BlockContext
+{
+    const console::PsuTelemetryChannel* telemetry = nullptr; ///< the adopted console membership's
+    bool telemetryUsable = false; ///< the membership is ready and its console has exactly one live BUS
+    int quality = 1;              ///< 0 ECO, 1 NORMAL, 2 HIGH
+    bool offline = false;         ///< the host renders: a quality change takes effect at once
+};
 
 /** What the chain hands every audio stage with a piece besides its samples:
     the courses of the controls more than one stage hears, the hop's facts, and

@@ -1,23 +1,23 @@
-#include "DrivenCharacters.h"
+#include "DrivenCharacterStage.h"
 
 namespace zarvek::pre
 {
-void DrivenCharacters::prepare (const StageSpec& spec)
+void DrivenCharacterStage::prepare (const StageSpec& spec)
 {
     prepareStages (spec, input, aliveEngine, characters);
 }
 
-void DrivenCharacters::reset() noexcept
+void DrivenCharacterStage::reset() noexcept
 {
     resetStages (input, aliveEngine, characters);
 }
 
-void DrivenCharacters::follow (const ChainParameters& parameters) noexcept
+void DrivenCharacterStage::follow (const ChainParameters& parameters) noexcept
 {
     followParameters (parameters, input, aliveEngine, characters);
 }
 
-void DrivenCharacters::process (juce::AudioBuffer<float>& pass, const PassContext& context, PassFindings& findings) noexcept
+void DrivenCharacterStage::process (juce::AudioBuffer<float>& pass, const PassContext& context, PassFindings& findings) noexcept
 {
     input.process (pass, context, findings);
     aliveEngine.process (pass, context, findings);

@@ -10,11 +10,11 @@ namespace zarvek::pre
     pre-drive and alive's sag raise the signal into the characters, and the
     sag and the pre-drive are taken back off behind them, delayed by the chain
     latency, so that only the characters' shaping of them is heard. */
-class DrivenCharacters
+class DrivenCharacterStage
 {
 public:
     /** The characters' models, prepared by their owner before this stage. */
-    explicit DrivenCharacters (CharacterModels& models) : characters (models) {}
+    explicit DrivenCharacterStage (CharacterModels& models) : characters (models) {}
 
     /** Allocates: every part for the spec's rate, block and latency. Then reset. */
     void prepare (const StageSpec& spec);
