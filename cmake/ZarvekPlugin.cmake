@@ -35,6 +35,15 @@ function(zarvek_add_plugin target)
     zarvek_use_patched_vst3_client(${target})
     zarvek_use_lto(${target})
     zarvek_use_lto(${target}_VST3)
+
+    # The Windows library links the C and C++ run-time and the picture readers in: the
+    # link's map names every library it takes members from, which the legal notices must
+    # name too (tools/legal/generate_notices.py --check-link-map).
+    if(WIN32)
+        set(map_folder "${CMAKE_BINARY_DIR}/link-maps")
+        file(MAKE_DIRECTORY "${map_folder}")
+        target_link_options(${target}_VST3 PRIVATE "-Wl,-Map=${map_folder}/${target}_VST3.map")
+    endif()
 endfunction()
 
 # Tests, tools and benchmarks of code compiled into a plug-in link its

@@ -84,6 +84,11 @@ void CompareChannel::reattach()
     reattachSegment (segment);
 }
 
+void CompareChannel::repair()
+{
+    repairSegment (segment, initMutexNameOf<L>(), L::spec);
+}
+
 bool CompareChannel::isDamaged() const noexcept
 {
     return console::isDamaged (segment, L::spec) || (claimedSlot != nullptr && ! holdsSlot());

@@ -85,6 +85,9 @@ public:
         when the segment kept it. Message thread; the audio thread may use the channel. */
     void reattach();
 
+    /** The segment, when damaged, is attached again or mended (see repairSegment). */
+    void repair();
+
     /** What it had was damaged since: the segment it opened (see isDamaged of a
         segment), or the slot it claimed, which damage can take away but never gives
         back. A segment it never opened is not damaged. */

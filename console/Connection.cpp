@@ -43,7 +43,6 @@ bool Connection::switchConsole (std::uint64_t group)
     if (current != nullptr && current->group == group && current->ready)
         return true;
 
-    rejoinWanted = false;
     return join (group, SegmentWait::opening);
 }
 
@@ -78,11 +77,36 @@ void Connection::maintain()
     for (auto& membership : memberships)
         membership->telemetry.reapDeadSlots();
 
-    repairHeldSegments();
+    mendSegments();
     publishEntry (currentGroup(), stripName);
     tone.reapDeadSlots();
     pruneMemberships();
-    rejoinDamagedConsole();
+    rejoinConsole();
+}
+
+bool Connection::needsMending() const noexcept
+{
+    return connectSegmentsDamaged() || tone.isDamaged() || currentMembership.load()->isDamaged() || directory.view == nullptr
+        || disconnect.view == nullptr || retirement.view == nullptr || modelLink.view == nullptr || tone.view() == nullptr;
+}
+
+void Connection::mendSegments()
+{
+    // A round may wait a few milliseconds for another process's opener or lock holder; an
+    // editor calls this every 33 ms, and a segment no one can mend must not cost every tick.
+    const auto now = std::chrono::steady_clock::now();
+    if (now < lastMend + mendInterval || ! needsMending())
+        return;
+    lastMend = now;
+
+    repairHeldSegments();
+
+    // What did not open at construction (a name another process held for a while, an opener
+    // elsewhere that was stuck) is tried again; housekeeping then publishes the entry.
+    openMissingConnectSegments (SegmentWait::housekeeping);
+    tone.openIfMissing (isBus(), currentGroup());
+
+    currentMembership.load()->repair();
 }
 
 void Connection::repairHeldSegments()
@@ -102,11 +126,12 @@ void Connection::repairHeldSegments()
             repairSegment (modelLink, initMutexNameOf<layout::ModelLink>(), layout::ModelLink::spec);
 
             // Last: set up afresh, the directory's header takes the lock word with it, and
-            // this lock is gone. Judged under the lock: another instance may have mended the
+            // this lock is gone. A header written again keeps the lock word, which this lock
+            // gives back. Judged under the lock: another instance may have mended the
             // directory since it was seen damaged, and then the lock word is this one's,
             // to be given back (forgotten, it stayed taken for good).
             if (isDamaged (directory, layout::Directory::spec)
-                && repairSegment (directory, initMutexNameOf<layout::Directory>(), layout::Directory::spec))
+                && repairSegment (directory, initMutexNameOf<layout::Directory>(), layout::Directory::spec) == Mending::setUpAfresh)
                 lock.forgetAfterReset();
         }
     }
@@ -115,7 +140,7 @@ void Connection::repairHeldSegments()
     tone.repair (currentGroup());
 }
 
-void Connection::rejoinDamagedConsole()
+void Connection::rejoinConsole()
 {
     // A membership whose mapping was cut short under it meets the others again in the
     // segment, grown back: its slots count again where the segment kept them, and a
@@ -123,21 +148,18 @@ void Connection::rejoinDamagedConsole()
     for (auto& membership : memberships)
         membership->reattach();
 
-    auto* current = currentMembership.load();
-    if (current->isDamaged())
-        rejoinWanted = true;
-
     // Joined afresh, the console's segments are opened again: one cut short is grown back,
     // one damaged in place is set up anew once no living instance holds a slot in it, and
-    // new slots are claimed. Until a join has everything again, about once a second (an
-    // editor calls this on every tick); a membership that never had a segment is left so.
+    // new slots are claimed. A membership that never had everything (a segment that did
+    // not open, no free slot) is joined again too, until one is ready. About once a second
+    // (an editor calls this on every tick).
+    auto* current = currentMembership.load();
     const auto now = std::chrono::steady_clock::now();
-    if (! rejoinWanted || now < lastRejoin + rejoinInterval)
+    if ((current->ready && ! current->isDamaged()) || now < lastRejoin + mendInterval)
         return;
 
     lastRejoin = now;
     join (current->group, SegmentWait::housekeeping);
-    rejoinWanted = ! currentMembership.load()->ready;
 }
 
 void Connection::pruneMemberships()

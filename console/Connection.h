@@ -71,10 +71,11 @@ public:
     bool switchConsole (std::uint64_t group);
 
     /** Housekeeping, about once a second (and every editor tick): heartbeat,
-        dead telemetry and tone slots, repair of damaged segments, directory
-        refresh, membership pruning, and joining the console afresh, about once
-        a second, after something its membership had was damaged. Waits only a
-        few milliseconds for another process's opener of a segment. */
+        dead telemetry and tone slots, directory refresh, membership pruning; at
+        most once a second each, the mending of damaged segments (a damaged header
+        included), the opening of segments that never opened, and joining the
+        console afresh when its membership was damaged or never had everything.
+        Waits only a few milliseconds for another process's opener of a segment. */
     void maintain();
 
     std::uint64_t currentGroup() const noexcept override { return currentGroupId.load(); }
@@ -171,9 +172,9 @@ public:
 
     static constexpr int directoryLockTimeoutMs = 5;
 
-    /** How often housekeeping may join a damaged console afresh: the processors' own
-        housekeeping period. */
-    static constexpr std::chrono::seconds rejoinInterval { 1 };
+    /** How often housekeeping may mend or open segments, and join a console afresh: the
+        processors' own housekeeping period. */
+    static constexpr std::chrono::seconds mendInterval { 1 };
 
     //==============================================================================
     // Shared with the processors
@@ -202,6 +203,8 @@ private:
     }
 
     void openConnectSegments();
+    /** The directory, disconnect, retirement and model-link segments that are not open. */
+    void openMissingConnectSegments (SegmentWait wait);
     void openToneSegment();
     void closeConnectSegments();
     void pruneMemberships();
@@ -209,16 +212,23 @@ private:
     /** The directory, disconnect, retirement or model-link segment was damaged since it opened. */
     bool connectSegmentsDamaged() const noexcept;
 
+    /** Something held is damaged or a segment never opened. */
+    bool needsMending() const noexcept;
+
+    /** At most once per mendInterval, when needed: repairHeldSegments, the segments that
+        never opened opened, and the current membership's segments mended; under the mutex. */
+    void mendSegments();
+
     /** The segments held for the instance's life, when damaged, are attached again or
-        set up afresh (see repairSegment); the entry is published again after. */
+        mended (see repairSegment); the entry is published again after. */
     void repairHeldSegments();
 
     /** Publishes a new membership of the group; under the mutex. */
     bool join (std::uint64_t group, SegmentWait wait);
 
-    /** Joins the console afresh after something its membership had was damaged, at
-        most once per rejoinInterval, until a join is ready again; under the mutex. */
-    void rejoinDamagedConsole();
+    /** Joins the console afresh when its membership is damaged or not ready, at most once
+        per mendInterval, until a join is ready again; under the mutex. */
+    void rejoinConsole();
 
     std::atomic<bool> registered { false };
     const Role role;
@@ -228,8 +238,7 @@ private:
     std::vector<std::unique_ptr<ConsoleMembership>> memberships; // oldest first
     std::atomic<std::uint64_t> currentGroupId { 0 };
     std::uint64_t serialCounter = 0;
-    bool rejoinWanted = false;
-    std::chrono::steady_clock::time_point lastRejoin;
+    std::chrono::steady_clock::time_point lastMend, lastRejoin;
 
     JUCE_DECLARE_NON_COPYABLE (Connection)
 };

@@ -36,16 +36,25 @@ void Connection::openConnectSegments()
     registered.store (false);
     instanceId = makeInstanceId();
 
-    directory = openDirectorySegment (baseNameOf<layout::Directory>(), initMutexNameOf<layout::Directory>());
-    disconnect = openDisconnectSegment (baseNameOf<layout::Disconnect>(), initMutexNameOf<layout::Disconnect>());
-    retirement = openRetirementSegment (baseNameOf<layout::Retirement>(), initMutexNameOf<layout::Retirement>());
-    modelLink = openModelLinkSegment (baseNameOf<layout::ModelLink>(), initMutexNameOf<layout::ModelLink>());
+    openMissingConnectSegments (SegmentWait::opening);
 
     modelIndex.store (-1);
     modelHold.store (false);
     modelLinkEnabled.store (false);
 
     publishEntry (0, {});
+}
+
+void Connection::openMissingConnectSegments (SegmentWait wait)
+{
+    if (directory.view == nullptr)
+        directory = openDirectorySegment (baseNameOf<layout::Directory>(), initMutexNameOf<layout::Directory>(), wait);
+    if (disconnect.view == nullptr)
+        disconnect = openDisconnectSegment (baseNameOf<layout::Disconnect>(), initMutexNameOf<layout::Disconnect>(), wait);
+    if (retirement.view == nullptr)
+        retirement = openRetirementSegment (baseNameOf<layout::Retirement>(), initMutexNameOf<layout::Retirement>(), wait);
+    if (modelLink.view == nullptr)
+        modelLink = openModelLinkSegment (baseNameOf<layout::ModelLink>(), initMutexNameOf<layout::ModelLink>(), wait);
 }
 
 void Connection::closeConnectSegments()

@@ -30,6 +30,12 @@ void ConsoleMembership::reattach()
     compare.reattach();
 }
 
+void ConsoleMembership::repair()
+{
+    telemetry.repair();
+    compare.repair();
+}
+
 bool ConsoleMembership::isDamaged() const noexcept
 {
     return telemetry.isDamaged() || compare.isDamaged();

@@ -37,8 +37,13 @@ public:
     /** Both channels' mappings that another process cut short are attached again. */
     void reattach();
 
+    /** Both channels' segments are mended where damaged (see repairSegment); slots that
+        went with the damage stay lost, and the membership damaged. */
+    void repair();
+
     /** Something a channel had (a segment it opened, a slot it claimed) was damaged
-        since. Segments that never opened are not: the membership does without them. */
+        since. Segments that never opened are not: the membership is not ready, and
+        housekeeping joins again. */
     bool isDamaged() const noexcept;
 
 private:

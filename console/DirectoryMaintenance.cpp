@@ -1,5 +1,6 @@
 #include "console/DirectoryMaintenance.h"
 
+#include <chrono>
 #include <mutex>
 
 namespace zarvek::console
@@ -35,14 +36,19 @@ DirectoryMaintenance::~DirectoryMaintenance()
 
 void DirectoryMaintenance::run()
 {
+    auto lastOpened = std::chrono::steady_clock::now();
     while (! threadShouldExit())
     {
-        if (compare->isDamaged())
+        // A segment that did not open (or, damaged, not again: another instance's housekeeping
+        // mends it) is tried again about once a second, as housekeeping tries its own.
+        const auto now = std::chrono::steady_clock::now();
+        if ((compare->isDamaged() || ! compare->isOpen()) && now >= lastOpened + reopenInterval)
         {
             // The damaged mapping goes first: the last one to let go of a segment cut
             // short lets the next opener make it anew.
             compare.reset();
             compare = std::make_unique<CompareChannel> (Role::pre, 0);
+            lastOpened = now;
         }
         compare->reapDeadSlots();
         wait (reapIntervalMs);

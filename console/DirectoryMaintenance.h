@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <chrono>
 #include <memory>
 
 namespace zarvek::console
@@ -11,8 +12,9 @@ namespace zarvek::console
 /** The one background thread per process that frees the compare slots of
     processes that have ended, every 200 ms, while any console is joined in this
     process. Shared by the ready memberships with a non-zero group; the last
-    share to go stops and joins it. A compare segment that was damaged under it
-    is opened again, so that this thread never holds on to a broken one. */
+    share to go stops and joins it. A compare segment that was damaged under it,
+    or did not open, is opened again about once a second, so that this thread
+    never holds on to a broken one, nor stays without one. */
 class DirectoryMaintenance : public juce::Thread
 {
 public:
@@ -28,6 +30,7 @@ public:
     static bool isRunningInProcess();
 
     static constexpr int reapIntervalMs = 200;
+    static constexpr std::chrono::seconds reopenInterval { 1 };
 
 private:
     std::unique_ptr<CompareChannel> compare; // this thread's only, once started

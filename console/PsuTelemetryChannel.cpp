@@ -19,8 +19,9 @@ namespace
     }
 } // namespace
 
-PsuTelemetryChannel::PsuTelemetryChannel (bool isWriter, std::uint64_t group, SegmentWait wait)
+PsuTelemetryChannel::PsuTelemetryChannel (bool isWriter, std::uint64_t groupId, SegmentWait wait)
     : writer (isWriter),
+      group (groupId),
       segment (openPsuTelemetrySegment (baseNameOf<L> (group), initMutexNameOf<L> (group), group != 0, wait)),
       slotBase (segment.view),
       reaper (L::slotCount, L::slotSize, L::mixLinkFlag, SlotReaper::StateWidth::bits32)
@@ -70,6 +71,11 @@ std::uint8_t* PsuTelemetryChannel::ownSlot() const noexcept
 void PsuTelemetryChannel::reattach()
 {
     reattachSegment (segment);
+}
+
+void PsuTelemetryChannel::repair()
+{
+    repairSegment (segment, initMutexNameOf<L> (group), L::spec);
 }
 
 bool PsuTelemetryChannel::isDamaged() const noexcept

@@ -48,6 +48,9 @@ public:
         when the segment kept it. Message thread; the audio thread may use the channel. */
     void reattach();
 
+    /** The segment, when damaged, is attached again or mended (see repairSegment). */
+    void repair();
+
     /** What it had was damaged since: the segment it opened (see isDamaged of a
         segment) or the slot it claimed. A segment it never opened is not damaged. */
     bool isDamaged() const noexcept;
@@ -64,6 +67,7 @@ private:
     std::uint8_t* ownSlot() const noexcept;
 
     bool writer;
+    std::uint64_t group;
     SharedSegment segment;
     std::uint8_t* slotBase = nullptr;
     int claimedIndex = -1;

@@ -27,6 +27,9 @@ struct Header
     static constexpr std::size_t version = 4;
 };
 
+/** Where a header's magic and version end. */
+constexpr std::size_t headerFields = 8;
+
 /** Where a segment keeps its 64-bit owner words: one at the start of each slot (or,
     in the retirement list, each entry an id). */
 struct OwnerWords
@@ -34,6 +37,15 @@ struct OwnerWords
     std::size_t firstOffset;
     int count;
     std::size_t stride;
+};
+
+/** A header's bytes after magic and version: those before reservedFrom carry what the
+    segment's users keep there (the directory's lock word, the retirement list's pending
+    flag), those from reservedFrom to size are reserved. */
+struct HeaderBytes
+{
+    std::size_t reservedFrom;
+    std::size_t size;
 };
 
 struct SegmentSpec
@@ -44,6 +56,7 @@ struct SegmentSpec
     std::uint32_t version;
     std::size_t size;
     OwnerWords owners;
+    HeaderBytes header;
 };
 
 /** Directory: 16-byte header with the lock word, then 160 slots of 192 bytes. */
@@ -53,7 +66,7 @@ struct Directory
     static constexpr std::size_t slotsOffset = 16;
     static constexpr int slotCount = 160;
     static constexpr std::size_t slotSize = 192;
-    static constexpr SegmentSpec spec { "Local\\ZarvekConnectTestV1", "Local\\ZarvekConnectTestInitV1", makeMagic ("ZCCD"), 1, 30736, { slotsOffset, slotCount, slotSize } };
+    static constexpr SegmentSpec spec { "Local\\ZarvekConnectTestV1", "Local\\ZarvekConnectTestInitV1", makeMagic ("ZCCD"), 1, 30736, { slotsOffset, slotCount, slotSize }, { slotsOffset, slotsOffset } };
 
     static constexpr std::size_t owner = 0;
     static constexpr std::size_t group = 8;
@@ -70,7 +83,7 @@ struct Disconnect
     static constexpr std::size_t slotsOffset = 8;
     static constexpr int slotCount = 160;
     static constexpr std::size_t slotSize = 24;
-    static constexpr SegmentSpec spec { "Local\\ZarvekDisconnectV1", "Local\\ZarvekDisconnectInitV1", makeMagic ("ZCDD"), 1, 3848, { slotsOffset, slotCount, slotSize } };
+    static constexpr SegmentSpec spec { "Local\\ZarvekDisconnectV1", "Local\\ZarvekDisconnectInitV1", makeMagic ("ZCDD"), 1, 3848, { slotsOffset, slotCount, slotSize }, { slotsOffset, slotsOffset } };
 
     static constexpr std::size_t owner = 0;
     static constexpr std::size_t requestingBus = 8;
@@ -84,7 +97,7 @@ struct Retirement
     static constexpr std::size_t slotsOffset = 16;
     static constexpr int slotCount = 160;
     static constexpr std::size_t slotSize = 8;
-    static constexpr SegmentSpec spec { "Local\\ZarvekDiscoveryRetirementV1", "Local\\ZarvekDiscoveryRetirementInitV1", makeMagic ("ZCRD"), 1, 1296, { slotsOffset, slotCount, slotSize } };
+    static constexpr SegmentSpec spec { "Local\\ZarvekDiscoveryRetirementV1", "Local\\ZarvekDiscoveryRetirementInitV1", makeMagic ("ZCRD"), 1, 1296, { slotsOffset, slotCount, slotSize }, { pendingFlag + 1, slotsOffset } };
 };
 
 /** Model link: 8-byte header, then 160 entries of 40 bytes (index = directory slot). */
@@ -93,7 +106,7 @@ struct ModelLink
     static constexpr std::size_t slotsOffset = 8;
     static constexpr int slotCount = 160;
     static constexpr std::size_t slotSize = 40;
-    static constexpr SegmentSpec spec { "Local\\ZarvekModelLinkV1", "Local\\ZarvekModelLinkInitV1", makeMagic ("ZCMD"), 1, 6408, { slotsOffset, slotCount, slotSize } };
+    static constexpr SegmentSpec spec { "Local\\ZarvekModelLinkV1", "Local\\ZarvekModelLinkInitV1", makeMagic ("ZCMD"), 1, 6408, { slotsOffset, slotCount, slotSize }, { slotsOffset, slotsOffset } };
 
     static constexpr std::size_t owner = 0;
     static constexpr std::size_t sourceBus = 8;
@@ -114,7 +127,7 @@ struct Tone
     static constexpr std::size_t slotsOffset = 64;
     static constexpr int slotCount = 32;
     static constexpr std::size_t slotSize = 64;
-    static constexpr SegmentSpec spec { "Local\\ZarvekConsoleToneTestV2", "Local\\ZarvekConsoleToneTestInitV2", makeMagic ("ZPD2"), 2, 2112, { slotsOffset, slotCount, slotSize } };
+    static constexpr SegmentSpec spec { "Local\\ZarvekConsoleToneTestV2", "Local\\ZarvekConsoleToneTestInitV2", makeMagic ("ZPD2"), 2, 2112, { slotsOffset, slotCount, slotSize }, { headerFields, slotsOffset } };
 
     static constexpr std::size_t owner = 0;
     static constexpr std::size_t group = 8;
@@ -137,7 +150,7 @@ struct Compare
     static constexpr int preSlotCount = 128;
     static constexpr std::size_t slotSize = 64;
     // The owners of the BUS slots and then of the PRE slots, which follow them.
-    static constexpr SegmentSpec spec { "Local\\ZarvekConsoleCompareTestV2", "Local\\ZarvekConsoleCompareTestInitV2", makeMagic ("ZCC1"), 2, 10304, { busSlotsOffset, busSlotCount + preSlotCount, slotSize } };
+    static constexpr SegmentSpec spec { "Local\\ZarvekConsoleCompareTestV2", "Local\\ZarvekConsoleCompareTestInitV2", makeMagic ("ZCC1"), 2, 10304, { busSlotsOffset, busSlotCount + preSlotCount, slotSize }, { headerFields, busSlotsOffset } };
 
     static constexpr std::size_t owner = 0;
     static constexpr std::size_t group = 8;
@@ -158,7 +171,7 @@ struct PsuTelemetry
     static constexpr std::size_t slotsOffset = 64;
     static constexpr int slotCount = 128;
     static constexpr std::size_t slotSize = 64;
-    static constexpr SegmentSpec spec { "Local\\VizediVavazPsuTestTelemetryV3", "Local\\VizediVavazPsuTestTelemetryInitV3", makeMagic ("ZML1"), 3, 8256, { slotsOffset, slotCount, slotSize } };
+    static constexpr SegmentSpec spec { "Local\\VizediVavazPsuTestTelemetryV3", "Local\\VizediVavazPsuTestTelemetryInitV3", makeMagic ("ZML1"), 3, 8256, { slotsOffset, slotCount, slotSize }, { headerFields, slotsOffset } };
 
     static constexpr std::size_t owner = 0;
     static constexpr std::size_t mixLinkFlag = 8;

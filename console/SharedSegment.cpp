@@ -18,7 +18,7 @@ namespace
     // join opens two segments, so two such waits stay within a few milliseconds.
     constexpr auto housekeepingWait = std::chrono::milliseconds (2);
 
-    std::chrono::milliseconds initialisationWait (SegmentWait wait)
+    std::chrono::milliseconds longestWait (SegmentWait wait)
     {
         return wait == SegmentWait::opening ? openingWait : housekeepingWait;
     }
@@ -82,6 +82,15 @@ namespace
         shared::store<std::uint32_t> (view, layout::Header::version, spec.version);
     }
 
+    /** Magic, version and reserved bytes as at first creation; what the users keep in the
+        header (a lock word, a pending flag) and every slot stay as they are. */
+    void rewriteHeader (std::uint8_t* view, const layout::SegmentSpec& spec)
+    {
+        std::memset (view + spec.header.reservedFrom, 0, spec.header.size - spec.header.reservedFrom);
+        shared::store<std::uint32_t> (view, layout::Header::magic, spec.magic);
+        shared::store<std::uint32_t> (view, layout::Header::version, spec.version);
+    }
+
     SlotInitialiser initialiserOf (const layout::SegmentSpec& spec)
     {
         if (&spec == &layout::ModelLink::spec)
@@ -95,13 +104,13 @@ namespace
                                const layout::SegmentSpec& spec, SlotInitialiser initialiseSlots, SegmentWait wait)
     {
         SharedSegment segment;
-        if (! segment.mapping.open (mappingName (baseName, spec), spec.size))
+        if (! segment.mapping.open (mappingName (baseName, spec), spec.size, longestWait (wait)))
             return segment;
 
         auto* view = static_cast<std::uint8_t*> (segment.mapping.data());
 
         platform::InterProcessMutex initialisation (initMutexName);
-        if (! initialisation.lockFor (initialisationWait (wait)))
+        if (! initialisation.lockFor (longestWait (wait)))
         {
             segment.close();
             return segment;
@@ -127,7 +136,7 @@ namespace
 } // namespace
 
 SharedSegment::SharedSegment (SharedSegment&& other) noexcept
-    : view (std::exchange (other.view, nullptr)),
+    : view (other.view.exchange (nullptr)),
       mapping (std::move (other.mapping)),
       initialisedHere (other.initialisedHere)
 {
@@ -138,8 +147,8 @@ SharedSegment& SharedSegment::operator= (SharedSegment&& other) noexcept
     if (this != &other)
     {
         close();
-        view = std::exchange (other.view, nullptr);
         mapping = std::move (other.mapping);
+        view = other.view.exchange (nullptr);
         initialisedHere = other.initialisedHere;
     }
     return *this;
@@ -181,23 +190,36 @@ bool reattachSegment (SharedSegment& segment)
     return segment.view != nullptr && segment.mapping.reattach (housekeepingWait);
 }
 
-bool repairSegment (SharedSegment& segment, const std::string& initMutexName, const layout::SegmentSpec& spec)
+Mending repairSegment (SharedSegment& segment, const std::string& initMutexName, const layout::SegmentSpec& spec)
 {
     if (! reattachSegment (segment))
-        return false;
+        return Mending::failed;
     if (carriesLayout (segment.view, spec))
-        return true;
+        return Mending::slotsKept;
 
     platform::InterProcessMutex initialisation (initMutexName);
     if (! initialisation.lockFor (housekeepingWait))
-        return false;
+        return Mending::failed;
 
-    if (! carriesLayout (segment.view, spec) && ! hasLiveOwner (segment.view, spec.owners))
-        setUpAfresh (segment.view, spec, initialiserOf (spec));
-    const bool repaired = carriesLayout (segment.view, spec);
+    // Judged under the mutex: another instance may have mended it since it was seen damaged.
+    auto mending = Mending::slotsKept;
+    if (! carriesLayout (segment.view, spec))
+    {
+        // A living instance still relies on its slots: only the header goes back. Without
+        // one, nothing in the segment is worth keeping.
+        if (hasLiveOwner (segment.view, spec.owners))
+        {
+            rewriteHeader (segment.view, spec);
+        }
+        else
+        {
+            setUpAfresh (segment.view, spec, initialiserOf (spec));
+            mending = Mending::setUpAfresh;
+        }
+    }
 
     initialisation.unlock();
-    return repaired;
+    return mending;
 }
 
 SharedSegment openDirectorySegment (const std::string& baseName, const std::string& initMutexName, SegmentWait wait)

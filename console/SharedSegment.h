@@ -3,6 +3,7 @@
 #include "console/SegmentLayouts.h"
 #include "platform/SharedMemory.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -23,15 +24,17 @@ struct SharedSegment
     /** Unmaps and closes; safe to call more than once. */
     void close() noexcept;
 
-    std::uint8_t* view = nullptr;
+    /** Read on any thread: housekeeping may open a segment that never opened while other
+        threads use the instance's other segments. */
+    std::atomic<std::uint8_t*> view { nullptr };
     platform::SharedMemory mapping;
 
     /** This opener found the segment new and wrote its header. */
     bool initialisedHere = false;
 };
 
-/** How long opening waits for another process that opens or sets up the same segment
-    (its initialisation mutex). A constructor's opening waits 50 ms, which bounds a stuck
+/** How long opening waits for another process that opens, sets up or closes the same
+    segment (the object, then its initialisation mutex). A constructor's opening waits 50 ms, which bounds a stuck
     opener elsewhere; housekeeping, which an editor runs on every tick of its message
     thread, a few milliseconds, and tries again at its next round. */
 enum class SegmentWait
@@ -46,7 +49,7 @@ enum class SegmentWait
 bool isIntact (const SharedSegment& segment, const layout::SegmentSpec& spec) noexcept;
 
 /** It was opened, and is no longer intact. A segment that never opened was not damaged:
-    its feature stays off, and nothing tries it again. */
+    its feature stays off until housekeeping opens it. */
 bool isDamaged (const SharedSegment& segment, const layout::SegmentSpec& spec) noexcept;
 
 /** A mapping of the segment that another process cut short is attached to it again, at
@@ -54,11 +57,21 @@ bool isDamaged (const SharedSegment& segment, const layout::SegmentSpec& spec) n
     segment is open and attached afterwards. Waits as housekeeping does. */
 bool reattachSegment (SharedSegment& segment);
 
+/** What mending a segment came to. */
+enum class Mending
+{
+    failed,       ///< still damaged: tried again at the next round
+    slotsKept,    ///< whole, every slot as it was (intact, or only its header written again)
+    setUpAfresh   ///< every slot and the header as at first creation
+};
+
 /** Housekeeping's mending of a segment held open since before it was damaged: attached
-    again (see reattachSegment), then, when damaged in place, set up afresh as at first
-    creation once no slot in it names a living owner. True when it carries this build's
-    layout afterwards. A segment that never opened stays closed. */
-bool repairSegment (SharedSegment& segment, const std::string& initMutexName, const layout::SegmentSpec& spec);
+    again (see reattachSegment); then a header that is not this build's (under this name
+    it is damage, never another layout) is written again, magic, version and reserved
+    bytes, when a slot in it names a living owner, whose slots stay as they are; without
+    one, the segment is set up afresh as at first creation. A segment that never opened
+    stays closed. */
+Mending repairSegment (SharedSegment& segment, const std::string& initMutexName, const layout::SegmentSpec& spec);
 
 /** "-g" and the group in lower-case hexadecimal without leading zeros; empty for group 0. */
 std::string groupNameSuffix (std::uint64_t group);

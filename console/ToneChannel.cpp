@@ -50,14 +50,31 @@ void ToneChannel::close() noexcept
     segment.close();
 }
 
-void ToneChannel::open (bool claim)
+void ToneChannel::open (bool claim, SegmentWait wait)
 {
-    segment = openToneSegmentView (baseNameOf<L>(), initMutexNameOf<L>());
-    slotBase = segment.view;
+    segment = openToneSegmentView (baseNameOf<L>(), initMutexNameOf<L>(), wait);
+    slotBase = segment.view.load();
     reapDeadSlots();
 
-    if (claim && slotBase != nullptr)
+    if (claim && slotBase.load() != nullptr)
         claimSlot();
+}
+
+void ToneChannel::openIfMissing (bool claim, std::uint64_t group)
+{
+    if (slotBase.load() != nullptr)
+        return;
+
+    open (claim, SegmentWait::housekeeping);
+    if (ownsClaimedSlot())
+        fillClaimedSlot (group);
+}
+
+void ToneChannel::fillClaimedSlot (std::uint64_t group)
+{
+    setGroup (group);
+    writePreDrive (sentPreDrive.load());
+    writeAliveFactor (sentAliveFactor.load());
 }
 
 void ToneChannel::claimSlot()
@@ -66,7 +83,7 @@ void ToneChannel::claimSlot()
     toneId.store (id);
     for (int i = 0; i < L::slotCount; ++i)
     {
-        auto* slot = slotAt (slotBase, i);
+        auto* slot = slotAt (slotBase.load(), i);
         if (! shared::compareExchange (slot, L::owner, layout::freeOwner, layout::claimingOwner))
             continue;
 
@@ -87,18 +104,16 @@ void ToneChannel::repair (std::uint64_t group)
 {
     // Only a slot that was had and lost is claimed again: a BUS that found every slot
     // taken stays without one, as it would have.
-    if (! repairSegment (segment, initMutexNameOf<L>(), L::spec) || claimedSlot.load() == nullptr || ownsClaimedSlot())
+    if (repairSegment (segment, initMutexNameOf<L>(), L::spec) == Mending::failed || claimedSlot.load() == nullptr || ownsClaimedSlot())
         return;
 
     claimSlot();
-    setGroup (group);
-    writePreDrive (sentPreDrive.load());
-    writeAliveFactor (sentAliveFactor.load());
+    fillClaimedSlot (group);
 }
 
 bool ToneChannel::isDamaged() const noexcept
 {
-    return console::isDamaged (segment, L::spec);
+    return console::isDamaged (segment, L::spec) || (claimedSlot.load() != nullptr && ! ownsClaimedSlot());
 }
 
 void ToneChannel::releaseSlot() noexcept
@@ -120,14 +135,15 @@ bool ToneChannel::ownsClaimedSlot() const noexcept
 
 ToneValues ToneChannel::readTone (std::uint64_t group) const noexcept
 {
-    if (slotBase == nullptr || group == 0)
+    auto* const base = slotBase.load();
+    if (base == nullptr || group == 0)
         return {};
 
     ToneValues found;
     int matches = 0;
     for (int i = 0; i < L::slotCount; ++i)
     {
-        const auto* slot = slotAt (slotBase, i);
+        const auto* slot = slotAt (base, i);
         const auto owner = shared::load64 (slot, L::owner);
         if (! isOwned (owner) || shared::load64 (slot, L::group) != group)
             continue;
@@ -147,8 +163,8 @@ ToneValues ToneChannel::readTone (std::uint64_t group) const noexcept
 
 void ToneChannel::reapDeadSlots()
 {
-    if (slotBase != nullptr)
-        reaper.reapDeadSlots (slotAt (slotBase, 0));
+    if (auto* const base = slotBase.load())
+        reaper.reapDeadSlots (slotAt (base, 0));
 }
 
 void ToneChannel::setGroup (std::uint64_t group) noexcept

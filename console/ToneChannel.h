@@ -27,7 +27,11 @@ public:
     ToneChannel& operator= (const ToneChannel&) = delete;
 
     /** Opens the segment and reaps dead owners' slots; a BUS also claims a slot. */
-    void open (bool claimSlot);
+    void open (bool claimSlot, SegmentWait wait = SegmentWait::opening);
+
+    /** Housekeeping: a segment that did not open is opened (see open); a BUS that claims a
+        slot in it sets its console's group and the tone it sent last. */
+    void openIfMissing (bool claimSlot, std::uint64_t group);
 
     /** The tone of the group's one BUS; neutral values without a segment, for
         group 0, or when no slot or more than one carries the group (two BUS
@@ -55,22 +59,26 @@ public:
         and the tone it sent last. */
     void repair (std::uint64_t group);
 
-    /** The segment it opened was damaged since (see isDamaged of a segment). */
+    /** What it had was damaged since: the segment it opened (see isDamaged of a
+        segment) or a BUS's slot. A segment it never opened is not damaged. */
     bool isDamaged() const noexcept;
 
     /** BUS: holds a slot that is still its own. */
     bool hasClaimedSlot() const noexcept { return ownsClaimedSlot(); }
 
     /** The segment's view (null when it is missing). */
-    std::uint8_t* view() const noexcept { return slotBase; }
+    std::uint8_t* view() const noexcept { return slotBase.load(); }
 
 private:
     bool ownsClaimedSlot() const noexcept;
     void claimSlot();
     void releaseSlot() noexcept;
+    /** A BUS's new slot takes its console's group and the tone it sent last. */
+    void fillClaimedSlot (std::uint64_t group);
 
     SharedSegment segment;
-    std::uint8_t* slotBase = nullptr;
+    // Read by the audio thread while housekeeping may open a segment that never opened.
+    std::atomic<std::uint8_t*> slotBase { nullptr };
     // The writers run on any thread (parameter listeners) while a repair claims anew.
     std::atomic<std::uint8_t*> claimedSlot { nullptr };
     std::atomic<std::uint64_t> toneId { 0 };

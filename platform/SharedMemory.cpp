@@ -29,10 +29,6 @@ namespace
     // of it; an exclusive lock on it succeeds only for a process that is alone.
     constexpr long long userByte = 0;
 
-    // Openers and closers hold the guard for a few system calls; a holder that
-    // is stuck (stopped, not dead) makes an open fail rather than hang.
-    constexpr auto guardTimeout = std::chrono::milliseconds (50);
-
     std::string lifetimeKey (const std::string& objectName) { return "lifetime " + objectName; }
 
     /** Joins the users of the object. A process that finds itself alone gets a new object
@@ -223,7 +219,7 @@ bool SharedMemory::isDetached() const noexcept
     return guardSlot >= 0 && guardedMappings[guardSlot].detached.load (std::memory_order_acquire);
 }
 
-bool SharedMemory::open (std::string_view name, std::size_t size)
+bool SharedMemory::open (std::string_view name, std::size_t size, std::chrono::milliseconds wait)
 {
     close();
     if (size == 0)
@@ -234,7 +230,7 @@ bool SharedMemory::open (std::string_view name, std::size_t size)
 
     objectName = sessionObjectName (name);
     KeyedLock guard (lifetimeKey (objectName));
-    if (! guard.lockFor (guardTimeout))
+    if (! guard.lockFor (wait))
         return false;
 
     bool alone = false;
@@ -306,7 +302,7 @@ void SharedMemory::close() noexcept
     // Without the guard the object stays; whoever opens it next while alone
     // starts it afresh, and the sweep removes it otherwise.
     KeyedLock guard (lifetimeKey (objectName));
-    const bool guarded = guard.lockFor (guardTimeout);
+    const bool guarded = guard.lockFor (defaultWait);
 
     unguardMapping (std::exchange (guardSlot, -1));
     ::munmap (address, bytes);

@@ -36,13 +36,18 @@ public:
 
     /** Creates or attaches the named memory of exactly size bytes and maps all
         of it; false (and nothing open) when that fails. An object that another
-        process cut short is grown back to its size first. */
-    bool open (std::string_view name, std::size_t size);
+        process cut short is grown back to its size first. Waits at most that long
+        for another process opening or closing the same object. */
+    bool open (std::string_view name, std::size_t size, std::chrono::milliseconds wait = defaultWait);
 
     /** Unmaps; removes the object when no other process has it open. */
     void close() noexcept;
 
     bool isOpen() const noexcept { return address != nullptr; }
+
+    /** Openers and closers hold an object for a few system calls; one that is stuck
+        (stopped, not dead) makes an open fail after this rather than hang. */
+    static constexpr std::chrono::milliseconds defaultWait { 50 };
 
     /** Another process cut the object short under this mapping: its addresses from the
         first page an access found cut now hold private zeros (reading them never faults)

@@ -43,8 +43,9 @@ bool SharedMemory::reattach (std::chrono::milliseconds)
     return address != nullptr;
 }
 
-bool SharedMemory::open (std::string_view name, std::size_t size)
+bool SharedMemory::open (std::string_view name, std::size_t size, std::chrono::milliseconds)
 {
+    // Creating or attaching a section takes no lock of ours: nothing to wait for.
     close();
     // Segments are small; the size goes to the system as its low word, the high word 0.
     if (size == 0 || size > std::numeric_limits<DWORD>::max())

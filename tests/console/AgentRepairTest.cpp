@@ -26,6 +26,7 @@ namespace L = zarvek::console::layout;
 
 enum class Damage
 {
+    header,
     zeroed,
     randomBytes,
     everyByteFF,
@@ -59,6 +60,11 @@ bool isCut (Damage damage)
     return damage == Damage::cutToNothing || damage == Damage::cutToOneByte || damage == Damage::cutToHalf;
 }
 
+/** What a header damage overwrites: the first 16 bytes, the whole header of the directory
+    and the retirement list, and the first slot's owner of the disconnect and model-link
+    segments behind their 8-byte headers. */
+constexpr std::size_t damagedHeaderBytes = 16;
+
 /** Damages a segment's shared object through its file, as a stray process could,
     without mapping it here: this process takes no part in the console. */
 void damageObject (const std::string& mappingName, std::size_t size, Damage damage)
@@ -68,10 +74,14 @@ void damageObject (const std::string& mappingName, std::size_t size, Damage dama
     ASSERT_GE (fd, 0) << objectName;
 
     std::vector<unsigned char> bytes (size);
-    const auto overwrite = [&] { EXPECT_EQ (::pwrite (fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t> (size)); };
+    const auto overwrite = [&] { EXPECT_EQ (::pwrite (fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t> (bytes.size())); };
     const auto cutTo = [&] (std::size_t length) { EXPECT_EQ (::ftruncate (fd, static_cast<off_t> (length)), 0); };
     switch (damage)
     {
+        case Damage::header:
+            bytes.assign (damagedHeaderBytes, 0xa5);
+            overwrite();
+            break;
         case Damage::zeroed: overwrite(); break;
         case Damage::randomBytes:
         {
@@ -124,18 +134,7 @@ protected:
 
     States states() { return { bus.send ("state"), pre.send ("state") }; }
 
-    /** The console does all that its segments carry: the PRE plays in the console of the
-        one BUS, which counts it alive with its level (compare, telemetry); the BUS lists
-        it (directory) with its disconnect and model-link entries; the PRE hears the BUS's
-        PRE DRIVE of 6 dB (tone). */
-    static bool works (const States& s)
-    {
-        const auto& entries = s.bus["preEntries"];
-        const bool listed = entries.size() == 1 && entries[0]["name"] == "Keys" && entries[0]["acceptsDisconnect"].get<bool>()
-                         && entries[0]["hasModelLink"].get<bool>();
-        return listed && s.pre["audio"]["active"].get<bool>() && s.pre["audio"]["busCount"] == 1 && s.bus["pres"]["alive"] == 1
-            && s.bus["audio"]["loadCount"] == 1 && s.pre["audio"]["preDriveDb"] == 6.0;
-    }
+    static bool works (const States& s) { return consoleWorks (s.bus, s.pre); }
 
     /** A PRE that leaves while the directory lock is busy leaves its id in the retirement
         list, and the next holder of the lock clears its entry (its process still runs, so
@@ -177,10 +176,13 @@ TEST_P (DamagedSegment, HealsAndTheConsoleWorksAgainForLivingAndNewInstances)
 
     damageObject (mappingNameOf (GetParam().segment, std::stoull (group, nullptr, 16)), specOf (GetParam().segment).size, damage);
 
-    // Damaged bytes show at once. A cut may not: only an access past the cut sees it,
-    // and the retirement list, say, is read past its header only when it holds ids.
+    // Damaged bytes show at once, in what works or in what the instances see damaged (a
+    // retirement list without its header stops nothing until an instance leaves). A cut
+    // may not: only an access past the cut sees it, and the retirement list, say, is read
+    // past its header only when it holds ids.
+    const auto seen = [] (const States& s) { return ! works (s) || s.bus["damaged"].get<bool>() || s.pre["damaged"].get<bool>(); };
     if (! isCut (damage))
-        ASSERT_FALSE (works (zarvek::test::pollUntil ([this] { return states(); }, [] (const States& s) { return ! works (s); })));
+        ASSERT_TRUE (seen (zarvek::test::pollUntil ([this] { return states(); }, seen)));
 
     // The instances' housekeeping, started only now, mends it: about once a second in each.
     const auto healing = std::chrono::steady_clock::now();
@@ -223,15 +225,16 @@ std::vector<SegmentDamage> damages()
         { "tone 0xFF", Segment::tone, Damage::everyByteFF },
     };
 
-    // Every segment cut short under its users: to nothing, to one byte and to half.
+    // Every segment with its header overwritten (0xA5), and cut short under its users: to
+    // nothing, to one byte and to half.
     const std::pair<Segment, const char*> segments[] = {
         { Segment::directory, "directory" }, { Segment::disconnect, "disconnect" }, { Segment::retirement, "retirement" },
         { Segment::modelLink, "model link" }, { Segment::tone, "tone" },           { Segment::compare, "compare" },
         { Segment::telemetry, "telemetry" },
     };
     for (const auto& [segment, name] : segments)
-        for (const auto& [damage, how] : { std::pair { Damage::cutToNothing, " cut to nothing" }, std::pair { Damage::cutToOneByte, " cut to one byte" },
-                                           std::pair { Damage::cutToHalf, " cut to half" } })
+        for (const auto& [damage, how] : { std::pair { Damage::header, " header" }, std::pair { Damage::cutToNothing, " cut to nothing" },
+                                           std::pair { Damage::cutToOneByte, " cut to one byte" }, std::pair { Damage::cutToHalf, " cut to half" } })
             cases.push_back ({ std::string (name) + how, segment, damage });
     return cases;
 }

@@ -75,18 +75,19 @@ TEST_F (ConnectionMembership, LeavingAConsoleAlwaysWorksEvenWithoutSegments)
     EXPECT_TRUE (pre.switchConsole (0));
 }
 
-TEST_F (ConnectionMembership, AConsoleWhoseSegmentWasDamagedIsJoinedAfreshByHousekeeping)
+TEST_F (ConnectionMembership, HousekeepingMendsADamagedConsoleInPlaceOrJoinsItAfresh)
 {
     struct Case
     {
         const char* what;
         std::function<void (std::uint8_t* view, std::size_t size)> damage;
+        bool joinedAfresh; ///< the membership's slot went with the damage
     };
     const Case damages[] = {
-        { "zeroed", [] (std::uint8_t* view, std::size_t size) { std::memset (view, 0, size); } },
-        { "every byte 0xFF", [] (std::uint8_t* view, std::size_t size) { std::memset (view, 0xff, size); } },
-        // The slots, this PRE's own among them, are left as they were: relied on until let go.
-        { "the header only", [] (std::uint8_t* view, std::size_t) { shared::store<std::uint32_t> (view, L::Header::magic, 0x5a5a5a5a); } },
+        { "zeroed", [] (std::uint8_t* view, std::size_t size) { std::memset (view, 0, size); }, true },
+        { "every byte 0xFF", [] (std::uint8_t* view, std::size_t size) { std::memset (view, 0xff, size); }, true },
+        // The slots, this PRE's own among them, are left as they were: only the header goes back.
+        { "the header only", [] (std::uint8_t* view, std::size_t) { std::memset (view, 0xa5, 16); }, false },
     };
     const std::pair<const char*, const L::SegmentSpec*> segments[] = { { "compare", &L::Compare::spec }, { "telemetry", &L::PsuTelemetry::spec } };
 
@@ -103,17 +104,15 @@ TEST_F (ConnectionMembership, AConsoleWhoseSegmentWasDamagedIsJoinedAfreshByHous
             c.damage (spec == &L::Compare::spec ? raw.compare.view : telemetry.view, spec->size);
             EXPECT_TRUE (damagedMembership->isDamaged());
 
-            // Housekeeping lets go of what was damaged and joins again, once a second,
-            // until the console is whole.
             EXPECT_TRUE (zarvek::test::waitUntil ([&]
             {
                 pre.maintain();
                 auto* m = pre.currentMembership.load();
-                return m->serial > damagedSerial && m->ready;
+                return m->ready && ! m->isDamaged();
             }));
 
             auto* current = pre.currentMembership.load();
-            EXPECT_GT (current->serial, damagedSerial);
+            EXPECT_EQ (current->serial > damagedSerial, c.joinedAfresh);
             EXPECT_EQ (current->group, groupA);
             EXPECT_TRUE (current->ready);
             EXPECT_FALSE (current->isDamaged());
@@ -127,8 +126,10 @@ TEST_F (ConnectionMembership, HousekeepingJoinsADamagedConsoleAfreshAtMostOnceAS
     Connection pre (Role::pre);
     ASSERT_TRUE (pre.switchConsole (groupA));
     const auto damagedSerial = pre.currentMembership.load()->serial;
-    // The header only: this PRE's own slot still names it, so no join can open the
-    // segment until the damaged membership has gone, and housekeeping keeps trying.
+    // Another process holds the compare segment's initialisation mutex: no mending and no
+    // join can open it, and housekeeping keeps trying.
+    zarvek::platform::InterProcessMutex initialisation (initMutexNameOf<L::Compare>());
+    ASSERT_TRUE (initialisation.lockFor (std::chrono::milliseconds (0)));
     shared::store<std::uint32_t> (raw.compare.view, L::Header::magic, 0x5a5a5a5a);
 
     // As an editor's ticks call it, far more often than once a second.
@@ -141,27 +142,38 @@ TEST_F (ConnectionMembership, HousekeepingJoinsADamagedConsoleAfreshAtMostOnceAS
     const auto joins = pre.currentMembership.load()->serial - damagedSerial;
     EXPECT_GE (joins, 1u);
     EXPECT_LE (joins, 1u + static_cast<std::uint64_t> (seconds));
+    initialisation.unlock();
 }
 
-TEST_F (ConnectionMembership, AConsoleSegmentThatNeverOpenedIsNotTriedAgain)
+TEST_F (ConnectionMembership, AConsoleSegmentThatNeverOpenedIsTriedAgainAtMostOnceASecondUntilItOpens)
 {
     Connection pre (Role::pre);
-    {
-        // Another process holds the compare segment's initialisation mutex while this PRE joins.
-        zarvek::platform::InterProcessMutex initialisation (initMutexNameOf<L::Compare>());
-        ASSERT_TRUE (initialisation.lockFor (std::chrono::milliseconds (0)));
-        EXPECT_FALSE (pre.switchConsole (groupA));
-        initialisation.unlock();
-    }
-    auto* membership = pre.currentMembership.load();
-    ASSERT_FALSE (membership->compare.isOpen());
-    EXPECT_FALSE (membership->isDamaged());
+    // Another process holds the compare segment's initialisation mutex while this PRE joins.
+    zarvek::platform::InterProcessMutex initialisation (initMutexNameOf<L::Compare>());
+    ASSERT_TRUE (initialisation.lockFor (std::chrono::milliseconds (0)));
+    EXPECT_FALSE (pre.switchConsole (groupA));
+    const auto firstSerial = pre.currentMembership.load()->serial;
+    ASSERT_FALSE (pre.currentMembership.load()->compare.isOpen());
+    EXPECT_FALSE (pre.currentMembership.load()->isDamaged()) << "a segment that never opened is not damaged";
 
-    const auto later = std::chrono::steady_clock::now() + Connection::rejoinInterval * 2;
+    const auto start = std::chrono::steady_clock::now();
+    const auto later = start + Connection::mendInterval * 2;
     while (std::chrono::steady_clock::now() < later)
         pre.maintain();
-    EXPECT_EQ (pre.currentMembership.load(), membership) << "housekeeping joined again";
-    EXPECT_FALSE (membership->ready);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds> (std::chrono::steady_clock::now() - start).count();
+    const auto joins = pre.currentMembership.load()->serial - firstSerial;
+    EXPECT_GE (joins, 1u);
+    EXPECT_LE (joins, 1u + static_cast<std::uint64_t> (seconds));
+    EXPECT_FALSE (pre.currentMembership.load()->ready);
+
+    initialisation.unlock();
+    EXPECT_TRUE (zarvek::test::waitUntil ([&]
+    {
+        pre.maintain();
+        return pre.currentMembership.load()->ready;
+    }));
+    EXPECT_EQ (pre.currentGroup(), groupA);
+    EXPECT_TRUE (pre.currentMembership.load()->compare.isActive());
 }
 
 TEST_F (ConnectionMembership, APreFindingEveryTelemetrySlotTakenIsNotReadyAndNotCounted)

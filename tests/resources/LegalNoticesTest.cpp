@@ -72,7 +72,14 @@ INSTANTIATE_TEST_SUITE_P (EachSystem, LegalNotices,
                                                                         "libjpeg-turbo 2.1.5", "IJG licence",
                                                                         "This software is based in part on the work of the Independent JPEG Group.",
                                                                         "zlib 1.2.13", "zlib licence", "winpthreads", "MIT licence (winpthreads)",
-                                                                        "GCC 12 run-time libraries", "GCC Runtime Library Exception, version 3.1" }) }),
+                                                                        "GCC 12 run-time libraries", "GCC Runtime Library Exception, version 3.1",
+                                                                        "MinGW-w64 runtime 10.0.0", "libmingw32, libmingwex",
+                                                                        "Zope Public License, version 2.1",
+                                                                        "2. Redistributions in binary form must reproduce the accompanying",
+                                                                        "The author of this software is David M. Gay.",
+                                                                        "Copyright (C) 1997-2001 Lucent Technologies",
+                                                                        "Copyright (C) 2004, 2005 David M. Gay",
+                                                                        "written by Keith Marshall" }) }),
                           [] (const auto& info) { return std::string (info.param.system); });
 
 TEST (LegalNotices, TheWindowsPlugInsSayNothingTheyCarryIsTheSystems)

@@ -13,24 +13,49 @@ namespace zarvek::test
 {
 namespace
 {
-    /** Drains both pipes until the child closes them, so neither can fill up and block it. */
-    void drain (int outFd, int errFd, std::string& out, std::string& err)
+    // How often a child whose pipes stay open is looked at: whether it has ended.
+    constexpr int endedCheckMs = 50;
+
+    /** What the pipe holds now, without waiting for more. */
+    void readWhatIsLeft (int fd, std::string& sink)
+    {
+        ::fcntl (fd, F_SETFL, ::fcntl (fd, F_GETFL) | O_NONBLOCK);
+        char chunk[4096];
+        for (ssize_t got; (got = ::read (fd, chunk, sizeof (chunk))) > 0;)
+            sink.append (chunk, static_cast<size_t> (got));
+    }
+
+    /** Drains both pipes until the child closes them, so neither can fill up and block it;
+        once the child has ended, only what they still hold: a process it started may keep
+        them open for good (under Wine, a service such as the desktop, started on demand,
+        inherits a program's output). Returns the child's status. */
+    int drainAndWait (pid_t child, int outFd, int errFd, std::string& out, std::string& err)
     {
         pollfd fds[] = { { outFd, POLLIN, 0 }, { errFd, POLLIN, 0 } };
         std::string* sinks[] = { &out, &err };
         int open = 2;
         char chunk[4096];
-
         while (open > 0)
         {
-            if (::poll (fds, 2, -1) < 0)
+            if (::poll (fds, 2, endedCheckMs) < 0)
                 break;
+
+            int status = 0;
+            if (::waitpid (child, &status, WNOHANG) == child)
+            {
+                for (int i = 0; i < 2; ++i)
+                    if (fds[i].fd >= 0)
+                    {
+                        readWhatIsLeft (fds[i].fd, *sinks[i]);
+                        ::close (fds[i].fd);
+                    }
+                return status;
+            }
 
             for (int i = 0; i < 2; ++i)
             {
                 if (fds[i].fd < 0 || fds[i].revents == 0)
                     continue;
-
                 const auto got = ::read (fds[i].fd, chunk, sizeof (chunk));
                 if (got > 0)
                     sinks[i]->append (chunk, static_cast<size_t> (got));
@@ -42,6 +67,10 @@ namespace
                 }
             }
         }
+
+        int status = 0;
+        ::waitpid (child, &status, 0);
+        return status;
     }
 } // namespace
 
@@ -76,10 +105,7 @@ CommandResult runCommand (const std::vector<std::string>& arguments)
         return result;
     }
 
-    drain (outPipe[0], errPipe[0], result.out, result.err);
-
-    int status = 0;
-    ::waitpid (child, &status, 0);
+    const int status = drainAndWait (child, outPipe[0], errPipe[0], result.out, result.err);
     result.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
     return result;
 }

@@ -55,6 +55,20 @@ protected:
         return pollUntil ([&] { return agent.send (command); }, condition);
     }
 
+    /** A BUS and one PRE named "Keys" in its console, both playing, the PRE at a level, the
+        BUS sending PRE DRIVE 6 dB: the console does all that its segments carry. The PRE
+        plays in the console of the one BUS, which counts it alive with its level (compare,
+        telemetry); the BUS lists it (directory) with its disconnect and model-link entries;
+        the PRE hears the BUS's PRE DRIVE (tone). */
+    static bool consoleWorks (const json& bus, const json& pre)
+    {
+        const auto& entries = bus["preEntries"];
+        const bool listed = entries.size() == 1 && entries[0]["name"] == "Keys" && entries[0]["acceptsDisconnect"].get<bool>()
+                         && entries[0]["hasModelLink"].get<bool>();
+        return listed && pre["audio"]["active"].get<bool>() && pre["audio"]["busCount"] == 1 && bus["pres"]["alive"] == 1
+            && bus["audio"]["loadCount"] == 1 && pre["audio"]["preDriveDb"] == 6.0;
+    }
+
     static std::vector<std::string> preNames (const json& busState)
     {
         std::vector<std::string> names;

@@ -14,7 +14,8 @@ public:
     StubProcessor()
         : EffectProcessor (BusesProperties()
                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                               .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+                               .withOutput ("Output", juce::AudioChannelSet::stereo(), true),
+                           "Init STUB"),
           parameters (*this, nullptr, "STUB", layout())
     {
     }

@@ -39,6 +39,7 @@ struct Identity
     const char* name;
     int latencyAt48k; ///< the Parts' own figures
     std::size_t parameters; ///< ours and the client's "Bypass"
+    const char* programName; ///< the product's initial preset
 };
 
 // Test names show the row's name, not its bytes.
@@ -48,8 +49,8 @@ void PrintTo (const Identity& identity, std::ostream* out)
 }
 
 const Identity identities[] = {
-    { "PRE", &wine::preBundle, "PRE - VizediVavaz", 59, 16 + 1 },
-    { "BUS", &wine::busBundle, "BUS - VizediVavaz", 178, 18 + 1 },
+    { "PRE", &wine::preBundle, "PRE - VizediVavaz", 59, 16 + 1, "Init PRE" },
+    { "BUS", &wine::busBundle, "BUS - VizediVavaz", 178, 18 + 1, "Init BUS" },
 };
 
 class WineBundleIdentity : public WineBundle, public testing::WithParamInterface<Identity> {};
@@ -65,6 +66,15 @@ TEST_P (WineBundleIdentity, ShowsItsIdentityAndLatency)
     EXPECT_EQ (info["category"], "Fx");
     EXPECT_EQ (info["latency"], expected.latencyAt48k);
     EXPECT_EQ (info["parameters"].size(), expected.parameters);
+}
+
+TEST_P (WineBundleIdentity, ListsOneNamedProgramThroughTheControllersUnits)
+{
+    const auto report = hostJson ({ "programs", windowsPath (*GetParam().bundle) });
+    ASSERT_EQ (report["programLists"].size(), 1u) << report.dump();
+    EXPECT_EQ (report["programLists"][0]["programs"], nlohmann::json::array ({ GetParam().programName }));
+    ASSERT_EQ (report["units"].size(), 1u) << report.dump();
+    EXPECT_EQ (report["units"][0]["programListId"], report["programLists"][0]["id"]);
 }
 
 TEST_P (WineBundleIdentity, StateSurvivesAReopenedProject)
@@ -108,7 +118,8 @@ TEST_P (WineBundleIdentity, EmbedsTheNoticesOfWhatTheWindowsLibraryCarries)
     const auto library = std::filesystem::path (*GetParam().bundle) / "Contents" / "x86_64-win" / std::filesystem::path (*GetParam().bundle).filename();
     const auto bytes = zarvek::test::readFile (library);
     ASSERT_FALSE (bytes.empty()) << library;
-    for (const char* carried : { "libpng 1.6.39", "libjpeg-turbo 2.1.5", "zlib 1.2.13", "winpthreads", "GCC Runtime Library Exception" })
+    for (const char* carried : { "libpng 1.6.39", "libjpeg-turbo 2.1.5", "zlib 1.2.13", "winpthreads", "GCC Runtime Library Exception",
+                                 "MinGW-w64 runtime 10.0.0", "Zope Public License, version 2.1", "Lucent Technologies" })
         EXPECT_NE (bytes.find (carried), std::string::npos) << carried;
     EXPECT_EQ (bytes.find ("the X11 client library"), std::string::npos) << "the Linux notices";
 }

@@ -3,13 +3,51 @@
 // session objects.
 
 #include "WineTool.h"
+#include "console/SegmentLayouts.h"
+#include "console/SharedSegment.h"
 #include "support/ConsoleAgents.h"
 
+#include <chrono>
+#include <filesystem>
+#include <iostream>
 #include <set>
 
 namespace
 {
 using json = nlohmann::json;
+namespace L = zarvek::console::layout;
+
+/** The Windows platform layer's helper in a Wine process of its own: it maps a named
+    section and writes its bytes on command, as a stray Windows process could. */
+class WindowsHelper
+{
+public:
+    std::string ask (const std::string& command)
+    {
+        constexpr auto replyLimit = std::chrono::seconds (60);
+        process.writeLine (command);
+        auto reply = process.readLine (replyLimit);
+        // A Windows program ends its lines with CR LF.
+        if (! reply.empty() && reply.back() == '\r')
+            reply.pop_back();
+        return reply;
+    }
+
+    /** It lets go of what it mapped as it ends. */
+    void quit()
+    {
+        process.writeLine ("quit");
+        process.waitForExit();
+    }
+
+    zarvek::test::ChildProcess process { zarvek::test::wine::underWine (zarvek::test::wine::platformHelper) };
+};
+
+std::string mappingNameOf (const L::SegmentSpec& spec, std::uint64_t group = 0)
+{
+    const auto suffix = &spec == &L::PsuTelemetry::spec ? zarvek::console::groupNameSuffix (group) : std::string();
+    return zarvek::console::mappingName (spec.baseName + suffix, spec);
+}
 
 class WineConsole : public zarvek::test::ConsoleAgents
 {
@@ -82,4 +120,123 @@ TEST_F (WineConsole, ABusAndTwoPresMeetAndAKilledPreLeavesTheCount)
     EXPECT_TRUE (reply.value ("ok", false));
     EXPECT_EQ (waitForState (bus, [] (const json& s) { return s["preEntries"].size() == 2; })["preEntries"].size(), 2u);
 }
+TEST_F (WineConsole, AConsoleWhoseDirectoryNameWasHeldWorksSoonAfterTheNameIsFree)
+{
+    // A small section under the directory's name, held before any instance starts.
+    WindowsHelper squatter;
+    constexpr int squatBytes = 16;
+    ASSERT_EQ (squatter.ask ("map " + mappingNameOf (L::Directory::spec) + " " + std::to_string (squatBytes)), "mapped");
+
+    auto& bus = start();
+    auto& keys = start();
+    const std::string group = open (bus, "bus", "Mix")["group"];
+    ASSERT_TRUE (bus.send ("timer start")["ok"].get<bool>());
+    ASSERT_TRUE (bus.send ("audio start")["ok"].get<bool>());
+    const auto keysId = startPre (keys, "Keys");
+    EXPECT_FALSE (bus.send ("state")["segments"]["directory"].get<bool>());
+    EXPECT_EQ (bus.send ("request-connect " + keysId)["asked"], 0) << "no directory, nobody to ask";
+
+    squatter.quit();
+    const auto released = std::chrono::steady_clock::now();
+
+    // The BUS's housekeeping opens the directory, the PRE's publishes its entry in it.
+    ASSERT_EQ (sendUntil (bus, "request-connect " + keysId, [] (const json& r) { return r["asked"] == 1; })["asked"], 1);
+    EXPECT_EQ (waitForState (keys, [&] (const json& s) { return s["group"] == group; })["group"], group);
+    std::cout << "a PRE joins " << std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - released).count()
+              << " ms after the name was freed\n";
+    EXPECT_EQ (waitForState (bus, [] (const json& s) { return s["pres"]["alive"] == 1; })["pres"]["alive"], 1);
+}
+
+TEST_F (WineConsole, AStateLoadWaitsOnlyBrieflyForNamedObjectsThatAStoppedProcessHolds)
+{
+    namespace wine = zarvek::test::wine;
+    const auto folder = std::filesystem::temp_directory_path() / ("zarvek-wine-held-" + space.name());
+    std::filesystem::create_directories (folder);
+    const auto state = wine::windowsPath ((folder / "pre.state").string()), rendering = wine::windowsPath ((folder / "out.wav").string());
+    wine::hostJson ({ "render", wine::windowsPath (wine::preBundle), "silence:0.1", rendering, "--state-out", state });
+
+    // A PRE halted while it holds the directory lock, and another process holding every
+    // initialisation mutex a PRE's construction and state load wait for.
+    auto& holder = start();
+    open (holder, "pre", "Holder");
+    ASSERT_TRUE (sendUntil (holder, "lock hold", [] (const json& r) { return r["acquired"].get<bool>(); })["acquired"].get<bool>());
+    holder.stop();
+    WindowsHelper mutexes;
+    for (const auto* spec : { &L::Directory::spec, &L::Disconnect::spec, &L::Retirement::spec, &L::ModelLink::spec, &L::Tone::spec, &L::Compare::spec })
+        ASSERT_EQ (mutexes.ask (std::string ("lock ") + spec->initMutexName + " 1000"), "held");
+
+    const auto loading = std::chrono::steady_clock::now();
+    const auto report = wine::hostJson ({ "render", wine::windowsPath (wine::preBundle), "music:-12:1", rendering, "--state-in", state });
+    std::cout << "the state loaded and rendered in "
+              << std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - loading).count() << " ms\n";
+    EXPECT_EQ (report["nonFiniteSamples"], 0);
+
+    holder.resume();
+    mutexes.quit();
+    std::filesystem::remove_all (folder);
+}
+
+struct HeldSegment
+{
+    const char* what;
+    const L::SegmentSpec* spec;
+};
+
+void PrintTo (const HeldSegment& held, std::ostream* os) { *os << held.what; }
+
+class WineDamagedHeader : public WineConsole, public testing::WithParamInterface<HeldSegment>
+{
+};
+
+TEST_P (WineDamagedHeader, HealsAndTheConsoleWorksAgainForLivingAndNewInstances)
+{
+    auto& bus = start();
+    auto& keys = start();
+    joinConsole (bus, keys, "Keys");
+    const std::string group = bus.send ("state")["group"];
+    for (auto* agent : { &bus, &keys })
+        ASSERT_TRUE (agent->send ("audio start")["ok"].get<bool>());
+    keys.send ("level 1 0.5");
+    bus.send ("tone 6 150");
+    using States = std::pair<json, json>;
+    const auto states = [&] { return States { bus.send ("state"), keys.send ("state") }; };
+    const auto works = [] (const States& s) { return consoleWorks (s.first, s.second); };
+    ASSERT_TRUE (works (zarvek::test::pollUntil (states, works)));
+
+    // The first 16 bytes overwritten with 0xA5 by another Windows process, under the living console.
+    {
+        constexpr int damagedBytes = 16;
+        constexpr int damageByte = 0xa5;
+        WindowsHelper damager;
+        const auto& spec = *GetParam().spec;
+        ASSERT_EQ (damager.ask ("map " + mappingNameOf (spec, std::stoull (group, nullptr, 16)) + " " + std::to_string (spec.size)), "mapped");
+        for (int offset = 0; offset < damagedBytes; ++offset)
+            ASSERT_EQ (damager.ask ("write " + std::to_string (offset) + " " + std::to_string (damageByte)), "written");
+        damager.quit();
+    }
+    const auto seen = [] (const States& s) { return ! consoleWorks (s.first, s.second) || s.first["damaged"].get<bool>() || s.second["damaged"].get<bool>(); };
+    ASSERT_TRUE (seen (zarvek::test::pollUntil (states, seen)));
+
+    // The instances' housekeeping, started only now, mends it: about once a second in each.
+    const auto healing = std::chrono::steady_clock::now();
+    for (auto* agent : { &bus, &keys })
+        ASSERT_TRUE (agent->send ("timer start")["ok"].get<bool>());
+    const auto mended = [] (const States& s) { return consoleWorks (s.first, s.second) && ! s.first["damaged"].get<bool>() && ! s.second["damaged"].get<bool>(); };
+    EXPECT_TRUE (mended (zarvek::test::pollUntil (states, mended)));
+    std::cout << "back after " << std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - healing).count()
+              << " ms\n";
+
+    auto& newcomer = start();
+    EXPECT_EQ (newcomer.send ("open-segments")["opened"], json::array ({ true, true, true, true, true, true }))
+        << "a new instance finds every segment fit to use";
+    open (newcomer, "pre", "Newcomer");
+    EXPECT_TRUE (newcomer.send ("switch " + group)["ready"].get<bool>()) << "a new PRE joins the console";
+}
+
+INSTANTIATE_TEST_SUITE_P (EverySegment, WineDamagedHeader,
+                          testing::Values (HeldSegment { "directory", &L::Directory::spec }, HeldSegment { "disconnect", &L::Disconnect::spec },
+                                           HeldSegment { "retirement", &L::Retirement::spec }, HeldSegment { "modelLink", &L::ModelLink::spec },
+                                           HeldSegment { "tone", &L::Tone::spec }, HeldSegment { "compare", &L::Compare::spec },
+                                           HeldSegment { "telemetry", &L::PsuTelemetry::spec }),
+                          [] (const auto& info) { return std::string (info.param.what); });
 } // namespace

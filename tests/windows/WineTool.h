@@ -15,6 +15,7 @@ namespace zarvek::test::wine
 const std::string windowsBuild = ZARVEK_WINDOWS_BUILD;
 const std::string host = windowsBuild + "/zarvek-host.exe";
 const std::string consoleAgent = windowsBuild + "/console-agent.exe";
+const std::string platformHelper = windowsBuild + "/tests/platform/platform-helper.exe";
 const std::string preBundle = windowsBuild + "/vst3/ZARVEK PRE.vst3";
 const std::string busBundle = windowsBuild + "/vst3/ZARVEK BUS.vst3";
 const std::string allocatingBundle = windowsBuild + "/test-fixtures/Allocating Test.vst3";

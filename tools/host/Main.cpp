@@ -3,6 +3,7 @@
 #include "tools/host/editor/Embed.h"
 #include "HostError.h"
 #include "HostLimits.h"
+#include "ProgramList.h"
 #include "tools/host/editor/Snapshot.h"
 #include "tools/host/editor/Screen.h"
 
@@ -24,6 +25,7 @@ constexpr const char* usage =
     "                     [--render-twice | --render-again N]\n"
     "  zarvek-host state BUNDLE [--param NAME=VALUE]... [--normalised NAME=VALUE]... [--random-parameters SEED]\n"
     "  zarvek-host hand-over BUNDLE [--normalised NAME=VALUE]...\n"
+    "  zarvek-host programs BUNDLE\n"
     "  zarvek-host analyse FILE.wav\n"
     "  zarvek-host snapshot BUNDLE OUT.png [--size 0|1|2] [--colour-set N] [--param NAME=VALUE]...\n"
     "                       [--options] [--state-in F]\n"
@@ -126,6 +128,8 @@ int run (const juce::StringArray& args)
         return runState (args[1], parseOptions (args, 2));
     if (command == "hand-over" && args.size() >= 2)
         return runHandOver (args[1], parseOptions (args, 2));
+    if (command == "programs" && args.size() == 2)
+        return runPrograms (args[1]);
     if (command == "analyse" && args.size() == 2)
         return runAnalyse (args[1]);
     if (command == "snapshot" && args.size() >= 3)

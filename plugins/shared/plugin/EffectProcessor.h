@@ -8,12 +8,16 @@
 namespace zarvek
 {
 /** What both processors answer a host alike: an audio effect with an editor,
-    no MIDI in or out, and one program without a name (factory presets are
-    not host programs). */
+    no MIDI in or out, and one program (factory presets are not host programs).
+    The program carries a name: a VST3 host lists it in a program list, where a
+    program without a name fails the reference validator. */
 class EffectProcessor : public juce::AudioProcessor
 {
 public:
-    using juce::AudioProcessor::AudioProcessor;
+    EffectProcessor (const BusesProperties& buses, const char* singleProgramName)
+        : juce::AudioProcessor (buses), programName (singleProgramName)
+    {
+    }
 
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
@@ -22,7 +26,7 @@ public:
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    const juce::String getProgramName (int) override { return programName; }
     void changeProgramName (int, const juce::String&) override {}
 
 protected:
@@ -32,5 +36,8 @@ protected:
         const auto& output = layouts.getMainOutputChannelSet();
         return layouts.getMainInputChannelSet() == output && std::find (allowed.begin(), allowed.end(), output) != allowed.end();
     }
+
+private:
+    const juce::String programName;
 };
 } // namespace zarvek

@@ -9,19 +9,6 @@ namespace zarvek::host
 {
 namespace
 {
-    using FactoryFunction = Steinberg::IPluginFactory* (PLUGIN_API*) ();
-
-    juce::String fromHostText (const Steinberg::Vst::String128 text)
-    {
-        return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text)));
-    }
-
-    juce::File moduleOf (const juce::String& bundle)
-    {
-        const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (bundle);
-        return folder.getChildFile ("Contents/x86_64-linux").getChildFile (folder.getFileNameWithoutExtension() + ".so");
-    }
-
     template <typename Interface>
     Interface* ask (Steinberg::FUnknown& object, const Steinberg::TUID iid)
     {
@@ -30,21 +17,23 @@ namespace
     }
 } // namespace
 
+// The module is loaded already (the framework hosts the processor): this only enters it
+// once more, which the module counts.
 Vst3Controller::Vst3Controller (juce::AudioPluginInstance& plugin, const juce::String& bundle)
+    : module (juce::File::getCurrentWorkingDirectory().getChildFile (bundle))
 {
     auto* component = vst3Component (plugin);
-    // The module is loaded already (the framework hosts the processor): this only finds it.
-    if (component == nullptr || ! module.open (moduleOf (bundle).getFullPathName()))
+    if (component == nullptr)
         throw HostError ("the plug-in is no VST3 module whose controller could be made");
 
-    auto* factoryFunction = reinterpret_cast<FactoryFunction> (module.getFunction ("GetPluginFactory"));
-    auto* factory = factoryFunction != nullptr ? factoryFunction() : nullptr;
+    auto* factory = module.createFactory();
     Steinberg::TUID controllerClass {};
     void* created = nullptr;
-    if (factory == nullptr || component->getControllerClassId (controllerClass) != Steinberg::kResultOk
-        || factory->createInstance (controllerClass, Steinberg::Vst::IEditController_iid, &created) != Steinberg::kResultOk)
-        throw HostError ("the plug-in's edit controller cannot be made");
+    const bool made = component->getControllerClassId (controllerClass) == Steinberg::kResultOk
+                   && factory->createInstance (controllerClass, Steinberg::Vst::IEditController_iid, &created) == Steinberg::kResultOk;
     factory->release();
+    if (! made)
+        throw HostError ("the plug-in's edit controller cannot be made");
 
     controller = static_cast<Steinberg::Vst::IEditController*> (created);
     controller->initialize (nullptr);

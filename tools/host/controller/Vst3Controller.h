@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/host/Vst3Module.h"
+
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstmessage.h"
 
@@ -11,7 +13,7 @@ namespace zarvek::host
 {
 /** The hosted plug-in's edit controller as a DAW makes one of its own: created from
     the module's factory, initialised and connected to the hosted component. Message
-    thread only; built for the Linux bundle layout. */
+    thread only. */
 class Vst3Controller
 {
 public:
@@ -30,7 +32,7 @@ public:
     juce::String textOf (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) const;
 
 private:
-    juce::DynamicLibrary module;
+    Vst3Module module;
     Steinberg::Vst::IEditController* controller = nullptr;
     Steinberg::Vst::IConnectionPoint* controllerPoint = nullptr;
     Steinberg::Vst::IConnectionPoint* componentPoint = nullptr;

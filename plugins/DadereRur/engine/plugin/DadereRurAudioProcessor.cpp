@@ -30,7 +30,8 @@ int roundHalfEven (float value)
 DadereRurAudioProcessor::DadereRurAudioProcessor()
     : EffectProcessor (BusesProperties()
                             .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                            .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+                            .withOutput ("Output", juce::AudioChannelSet::stereo(), true),
+                       zarvek::pre::factoryPresets[0].name),
       parameters (*this, nullptr, zarvek::pre::state::type, createParameterLayout()),
       chain (parameters, readouts, gainMatch,
              zarvek::pre::embeddedPreampModelFiles())

@@ -22,7 +22,8 @@ constexpr double tailSeconds = 0.2;
 VuzizaDorAudioProcessor::VuzizaDorAudioProcessor()
     : EffectProcessor (BusesProperties()
                             .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                            .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+                            .withOutput ("Output", juce::AudioChannelSet::stereo(), true),
+                       zarvek::bus::factoryPresets[0].name),
       parameters (*this, nullptr, zarvek::bus::state::type, createParameterLayout()),
       chain (parameters, *this, zarvek::bus::embeddedTransformerModels(), zarvek::bus::embeddedImpulseResponse())
 {

@@ -33,14 +33,14 @@ TEST_F (PreProcessor, ReportsItsIdentity)
     EXPECT_TRUE (processor.hasEditor());
 }
 
-TEST_F (PreProcessor, HasOneUnnamedProgramThatCannotChange)
+TEST_F (PreProcessor, HasOneNamedProgramThatCannotChange)
 {
     processor.setCurrentProgram (3);
     processor.changeProgramName (0, "Renamed");
 
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), "");
+    EXPECT_EQ (processor.getProgramName (0), "Init PRE");
 }
 
 TEST_F (PreProcessor, AcceptsOnlyEqualMonoOrStereoLayouts)

@@ -33,12 +33,12 @@ TEST (BusProcessor, IdentityForTheHost)
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_TRUE (processor.hasEditor());
 
-    // Factory presets are no host programs: one program without a name, whatever is loaded.
+    // Factory presets are no host programs: one program with the initial preset's name,
+    // whatever is loaded (a VST3 host lists it, and a validator wants it named).
     processor.applyFactoryPreset (8);
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), "");
-    EXPECT_EQ (processor.getProgramName (5), "");
+    EXPECT_EQ (processor.getProgramName (0), "Init BUS");
 }
 
 TEST (BusProcessor, OnlyStereoInAndOut)

@@ -1,0 +1,30 @@
+// Running a program from a test: its output and exit code, whatever the processes it
+// started do with that output afterwards.
+
+#include "support/Command.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+TEST (RunCommand, EndsWhenTheProgramEndsThoughAProcessItStartedKeepsItsOutputOpen)
+{
+    // The program leaves behind a process holding its output until this test lets it go,
+    // as a Wine service that a Windows program starts on demand does.
+    const auto fifo = std::filesystem::temp_directory_path() / ("zarvek-command-test-" + std::to_string (::getpid()));
+    ASSERT_EQ (::mkfifo (fifo.c_str(), S_IRUSR | S_IWUSR), 0);
+
+    const auto result = zarvek::test::runCommand ({ "sh", "-c", "cat \"$0\" > /dev/null & echo done; exit 3", fifo.string() });
+    EXPECT_EQ (result.out, "done\n");
+    EXPECT_EQ (result.exitCode, 3);
+
+    // A writer that comes and goes ends what the process left behind reads.
+    std::ofstream (fifo.string()).close();
+    std::filesystem::remove (fifo);
+}
+} // namespace
