@@ -32,6 +32,10 @@ install_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# How the plug-ins users install are built (scripts/setup); the suite builds the same,
+# so that its tests run those bundles.
+INSTALLED_CONFIGURATION=(-DZARVEK_LTO=ON)
+
 configure() {
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
 }

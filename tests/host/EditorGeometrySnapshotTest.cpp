@@ -13,15 +13,11 @@
 namespace
 {
 using zarvek::test::EditorSnapshots;
+using zarvek::test::editorSizes;
+using zarvek::test::optionsPage;
+using zarvek::test::plainEditor;
+using zarvek::test::slidersAt;
 using Area = juce::Rectangle<float>;
-
-struct Size
-{
-    const char* index;
-    int width;
-};
-
-constexpr Size sizes[] = { { "0", 1056 }, { "1", 1408 }, { "2", 1760 } };
 
 float luma (juce::Colour c)
 {
@@ -119,13 +115,13 @@ std::vector<std::pair<const char*, Area>> headerPlates (int width)
 
 TEST_F (EditorSnapshots, PlateCaptionsKeepAGapFromTheirLamps)
 {
-    for (const auto& size : sizes)
+    for (const auto& size : editorSizes)
     {
         const float s = (float) size.width / 1056.0f;
-        const auto pre = snapshot ({ "--size", size.index }, "pre.png");
-        const auto options = snapshot ({ "--size", size.index, "--options" }, "options.png");
-        const auto bus = snapshot ({ "--size", size.index }, "bus.png", ZARVEK_BUS_BUNDLE);
-        ASSERT_TRUE (pre.isValid() && options.isValid() && bus.isValid()) << failure();
+        const auto pre = picture (plainEditor (ZARVEK_PRE_BUNDLE, size));
+        const auto options = picture (optionsPage (ZARVEK_PRE_BUNDLE, size));
+        const auto bus = picture (plainEditor (ZARVEK_BUS_BUNDLE, size));
+        ASSERT_TRUE (pre.isValid() && options.isValid() && bus.isValid());
 
         auto prePlates = headerPlates (size.width);
         prePlates.emplace_back ("LEVEL MATCH", Area (463, 429, 130, 45) * s); // stretched over the button
@@ -138,7 +134,7 @@ TEST_F (EditorSnapshots, PlateCaptionsKeepAGapFromTheirLamps)
         // The BUS's LEVEL MATCH button takes the row's rectangle: 130 x 44 at 1056 (835, 415).
         const Area busGainMatch[] = { { 835, 415, 130, 44 }, { 1114, 553, 174, 59 }, { 1392, 691, 217, 74 } };
         auto busPlates = headerPlates (size.width);
-        busPlates.emplace_back ("LEVEL MATCH", busGainMatch[&size - sizes]);
+        busPlates.emplace_back ("LEVEL MATCH", busGainMatch[&size - editorSizes]);
         busPlates.emplace_back ("CONNECT", plateIn (Area (354.75f, 96, 99, 51) * s));
         expectCaptionsClearOfLamps (bus, busPlates);
     }
@@ -146,17 +142,12 @@ TEST_F (EditorSnapshots, PlateCaptionsKeepAGapFromTheirLamps)
 
 TEST_F (EditorSnapshots, SliderCapsLeaveCaptionsLegendsAndValueWindowsClear)
 {
-    // Low cut off, so that its track is unlit in every picture.
-    const auto at = [this] (const char* size, const char* lowCut, const char* mix, const char* name)
-    { return snapshot ({ "--size", size, "--param", std::string ("Low Cut Frequency=") + lowCut, "--param", std::string ("Mix=") + mix,
-                         "--param", "Low Cut Enabled=Off" }, name); };
-
-    for (const auto& size : sizes)
+    for (const auto& size : editorSizes)
     {
-        const auto low = at (size.index, "20", "0", "low.png");
-        const auto high = at (size.index, "400", "100", "high.png");
-        const auto middle = at (size.index, "210", "50", "middle.png");
-        ASSERT_TRUE (low.isValid() && high.isValid() && middle.isValid()) << failure();
+        const auto low = picture (slidersAt (size, zarvek::test::slidersLow));
+        const auto high = picture (slidersAt (size, zarvek::test::slidersHigh));
+        const auto middle = picture (slidersAt (size, zarvek::test::slidersMiddle));
+        ASSERT_TRUE (low.isValid() && high.isValid() && middle.isValid());
 
         // With the caps at one end, then at the other: what lies beside each end is the same.
         const std::pair<const char*, Area> besideTheEnds[] = {
@@ -189,10 +180,10 @@ TEST_F (EditorSnapshots, TheOptionsBottomRowLiesClearOfThePanelAbove)
     // The PRE's centre bay ends at y 464 over the row's middle, the BUS's panel at 466 over its left.
     const BottomRowCase cases[] = { { ZARVEK_PRE_BUNDLE, 418 }, { ZARVEK_BUS_BUNDLE, 185 } };
     for (const auto& c : cases)
-        for (const auto& size : sizes)
+        for (const auto& size : editorSizes)
         {
-            const auto picture = snapshot ({ "--size", size.index, "--options" }, "options.png", c.bundle);
-            ASSERT_TRUE (picture.isValid()) << failure();
+            const auto page = picture (optionsPage (c.bundle, size));
+            ASSERT_TRUE (page.isValid());
 
             // Down the column from the panel's floor (y 450) to the bottom row's labels
             // (y 476): the panel's lit lower lip, then faceplate, then the dark top wall
@@ -202,7 +193,7 @@ TEST_F (EditorSnapshots, TheOptionsBottomRowLiesClearOfThePanelAbove)
             int lip = -1, wall = -1;
             for (int y = juce::roundToInt (450 * s); y < juce::roundToInt (476 * s) && wall < 0; ++y)
             {
-                const float l = luma (picture.getPixelAt (x, y));
+                const float l = luma (page.getPixelAt (x, y));
                 if (lip < 0 && l > lipLuma)
                     lip = y;
                 else if (lip >= 0 && l < wallLuma)

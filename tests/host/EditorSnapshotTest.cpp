@@ -11,44 +11,23 @@ namespace
 using zarvek::test::EditorSnapshots;
 const std::string preBundle = ZARVEK_PRE_BUNDLE;
 
-struct SnapshotCase
-{
-    const char* reference;
-    std::vector<std::string> options;
-    int width, height;
-    const char* bundle = ZARVEK_PRE_BUNDLE;
-};
-
-// The BUS's meters read their rest values: no audio runs in a snapshot.
-const SnapshotCase cases[] = {
-    { "pre-compact", { "--size", "0" }, 1056, 510 },
-    { "pre-studio", { "--size", "1" }, 1408, 680 },
-    { "pre-large-champagne", { "--size", "2", "--colour-set", "3" }, 1760, 850 },
-    { "pre-studio-copper-options", { "--size", "1", "--colour-set", "1", "--options" }, 1408, 680 },
-    { "bus-compact", { "--size", "0" }, 1056, 510, ZARVEK_BUS_BUNDLE },
-    { "bus-studio-bronze-image", { "--size", "1", "--colour-set", "2", "--param", "Meter View=IMAGE", "--param", "Bus Character=PUNCH" },
-      1408, 680, ZARVEK_BUS_BUNDLE },
-    { "bus-large-silver-loudness", { "--size", "2", "--colour-set", "4", "--param", "Meter View=LOUDNESS", "--param", "Sweet=Off" },
-      1760, 850, ZARVEK_BUS_BUNDLE },
-};
-
 TEST_F (EditorSnapshots, TheEditorsLookAsCommittedAtEachSizeAndInOtherColourSets)
 {
-    for (const auto& c : cases)
+    for (const auto& c : zarvek::test::referenceCases)
     {
-        const auto picture = snapshot (c.options, "editor.png", c.bundle);
-        ASSERT_TRUE (picture.isValid()) << c.reference << ": " << failure();
-        EXPECT_EQ (picture.getWidth(), c.width) << c.reference;
-        EXPECT_EQ (picture.getHeight(), c.height) << c.reference;
-        EXPECT_TRUE (zarvek::test::matchesSnapshot (halfSize (picture), c.reference, 6, 0.002)) << c.reference;
+        const auto taken = picture (zarvek::test::referencePicture (c));
+        ASSERT_TRUE (taken.isValid()) << c.reference;
+        EXPECT_EQ (taken.getWidth(), c.width) << c.reference;
+        EXPECT_EQ (taken.getHeight(), c.height) << c.reference;
+        EXPECT_TRUE (zarvek::test::matchesSnapshot (halfSize (taken), c.reference, 6, 0.002)) << c.reference;
     }
 }
 
 TEST_F (EditorSnapshots, ParametersAreSetBeforeTheEditorOpens)
 {
-    const auto plain = snapshot ({ "--size", "0" }, "plain.png");
-    const auto set = snapshot ({ "--size", "0", "--param", "Preamp=73", "--param", "Input=12" }, "set.png");
-    ASSERT_TRUE (plain.isValid() && set.isValid()) << failure();
+    const auto plain = picture (zarvek::test::plainEditor (ZARVEK_PRE_BUNDLE, zarvek::test::editorSizes[0]));
+    const auto set = picture (zarvek::test::preamp73AndInput12);
+    ASSERT_TRUE (plain.isValid() && set.isValid());
 
     // Design rectangles at 1056 x 510: the "73" badge and the INPUT value plate.
     const auto differs = [&] (juce::Rectangle<int> area)
@@ -73,9 +52,9 @@ TEST_F (EditorSnapshots, TheUsersOwnSettingsAreNeitherReadNorChanged)
     const auto settings = home / "VIZEDIVAVAZ" / "ZARVEK PRE.settings";
     const auto before = std::filesystem::last_write_time (settings);
 
-    const auto picture = snapshot ({ "--colour-set", "2" });
-    ASSERT_TRUE (picture.isValid()) << failure();
-    EXPECT_EQ (picture.getWidth(), 1408); // the plug-in's own default, not the user's large window
+    const auto own = snapshot ({ "--colour-set", "2" });
+    ASSERT_TRUE (own.isValid()) << failure();
+    EXPECT_EQ (own.getWidth(), 1408); // the plug-in's own default, not the user's large window
     EXPECT_EQ (std::filesystem::last_write_time (settings), before);
 }
 

@@ -3,6 +3,7 @@
 // Pictures of the editors as zarvek-host snapshot takes them from the built
 // bundles, on a private display.
 
+#include "EditorPictureSet.h"
 #include "support/Command.h"
 #include "support/IpcNamespace.h"
 #include "support/JuceEnvironment.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -19,12 +21,29 @@
 
 namespace zarvek::test
 {
-/** A test that takes pictures of the editors, each in a folder of its own. */
+/** A test that looks at pictures of the editors: those of the set the suite
+    takes once, or its own, each in a folder of its own. */
 class EditorSnapshots : public testing::Test
 {
 protected:
     EditorSnapshots() { std::filesystem::create_directories (folder); }
     ~EditorSnapshots() override { std::filesystem::remove_all (folder); }
+
+    /** A picture of the set; a null one, with a failure, when the set lacks it. */
+    static juce::Image picture (const PictureRequest& request)
+    {
+        const auto pictures = editorPictures();
+        if (std::find (pictures.begin(), pictures.end(), request) == pictures.end())
+        {
+            ADD_FAILURE() << pictureFile (request) << " is no picture of the set: add it to editorPictures()";
+            return {};
+        }
+        const auto file = pictureFile (request);
+        const auto image = juce::ImageFileFormat::loadFrom (juce::File (file.string()));
+        if (! image.isValid())
+            ADD_FAILURE() << "no picture " << file << ": ctest takes the set first (EditorPictureSet.IsTakenFromTheBuiltBundles), whose failure says why";
+        return image;
+    }
 
     /** Runs the snapshot command; the picture, or a null one when it failed. */
     juce::Image snapshot (std::vector<std::string> options, const std::string& name = "editor.png",

@@ -1,12 +1,11 @@
 #include "platform/DocumentOpener.h"
+#include "support/ConditionWait.h"
 #include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <unistd.h>
 
 namespace
@@ -36,8 +35,7 @@ struct StandInOpener : testing::Test
     /** The opener runs detached: wait for its record. */
     std::string recorded() const
     {
-        for (int i = 0; i < 500 && ! fs::exists (record); ++i)
-            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        zarvek::test::waitUntil ([this] { return fs::exists (record); });
         std::ifstream in (record);
         return std::string (std::istreambuf_iterator<char> (in), {});
     }

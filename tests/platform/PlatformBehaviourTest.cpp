@@ -4,6 +4,7 @@
 #include "platform/SharedMemory.h"
 #include "platform/UserFolders.h"
 #include "support/ChildProcess.h"
+#include "support/ConditionWait.h"
 #include "support/IpcNamespace.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +25,6 @@ using zarvek::platform::SharedMemory;
 
 // Far beyond any reply, even while Wine starts a process on a loaded machine.
 constexpr auto replyTimeout = 30s;
-// Long enough for the system to hand on a lock whose holder has just died.
-constexpr auto handOnWait = 5000ms;
 constexpr std::size_t segmentSize = 4096;
 constexpr const char* lockName = "Local\\PlatformTestLockV1";
 constexpr const char* segmentName = "Local\\PlatformTestSegmentV1";
@@ -74,7 +73,8 @@ void aKilledHolderLeavesTheLockToTheNext()
     EXPECT_FALSE (waiter.lockFor (5ms));
 
     holder.process.kill();
-    EXPECT_TRUE (waiter.lockFor (handOnWait));
+    // Taken the moment the system hands it on; the limit only bounds a failure.
+    EXPECT_TRUE (waiter.lockFor (zarvek::test::conditionLimit));
 }
 
 void processesShareASegment()

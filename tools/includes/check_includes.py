@@ -13,7 +13,9 @@ editor. The check fails when
     header from outside the processor's own module (from below);
   - a file in a dsp/ folder or below it (what runs on the audio thread)
     includes one from a folder of the processor's side: plugin/, state/ or
-    editor/.
+    editor/;
+  - a file outside platform/ includes an operating system's header;
+  - a file of the kit (ui/) includes one from plugins/.
 
     tools/includes/check_includes.py [ROOT]
 """

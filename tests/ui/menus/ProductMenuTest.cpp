@@ -1,4 +1,5 @@
 #include "ui/StubProcessor.h"
+#include "support/ConditionWait.h"
 #include "support/JuceEnvironment.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryConfigHome.h"
@@ -9,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <thread>
 
 namespace
 {
@@ -196,8 +196,7 @@ struct UserWithOpener : testing::Test
     /** The opener runs detached: wait for its record. */
     std::string openedText() const
     {
-        for (int i = 0; i < 500 && ! std::filesystem::exists (opened); ++i)
-            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        zarvek::test::waitUntil ([this] { return std::filesystem::exists (opened); });
         std::ifstream in (opened);
         return std::string (std::istreambuf_iterator<char> (in), {});
     }

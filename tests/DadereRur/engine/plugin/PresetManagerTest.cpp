@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <unistd.h>
+#include <fstream>
 
 namespace
 {
@@ -297,16 +297,16 @@ TEST_F (PresetManager, AFolderThatCannotBeMadeIsReported)
 
 TEST_F (PresetManager, AnUnwritableFolderIsReported)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not bind the superuser";
-
-    fs::create_directories (presets());
-    fs::permissions (presets(), fs::perms::owner_read | fs::perms::owner_exec);
+    // The preset folder leads into the kernel's process folder, which takes no new
+    // file whatever the rights, the superuser's (as CI runs) included.
+    const fs::path unwritable = "/proc";
+    fs::create_directories (presets().parent_path());
+    fs::create_directory_symlink (unwritable, presets());
+    ASSERT_FALSE (std::ofstream (presets() / "probe")) << "a file was made in " << unwritable;
 
     juce::String finalName;
     EXPECT_EQ (manager.savePreset ("Drums", finalName), "The preset could not be written.");
     EXPECT_EQ (identity(), "factory/Init PRE");
-    fs::permissions (presets(), fs::perms::owner_all);
 }
 
 TEST_F (PresetManager, ConstructionImportsLegacyPresets)
