@@ -104,8 +104,10 @@ build_image_libraries() {
 }
 
 # FFTW in single precision for the BUS's convolution: static, without threads, with
-# the SSE2, AVX and AVX2 kernels it picks between at run time. Every object keeps
-# its vector moves unaligned, as ours do (see cmake/ZarvekWindows.cmake).
+# the SSE2, AVX and AVX2 kernels it picks between at run time. Its own configure, not
+# its CMake build, which would compile the whole library for AVX2. Every object keeps
+# its vector moves unaligned, as ours do (see cmake/ZarvekWindows.cmake); MinGW has
+# no aligned malloc FFTW knows, so it aligns its own.
 build_fftw() {
     local install="$DEPENDENCIES/install"
     [ -f "$install/lib/libfftw3f.a" ] && return 0
@@ -113,11 +115,14 @@ build_fftw() {
     echo "Building FFTW (single precision) for MinGW from Debian's source"
     source_archives
     fetch_source fftw3 fftw
-    mkdir -p "$install/lib" "$install/include"
-    build_static fftw fftw3f -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTS=OFF -DENABLE_FLOAT=ON \
-        -DENABLE_SSE2=ON -DENABLE_AVX=ON -DENABLE_AVX2=ON -DENABLE_THREADS=OFF -DENABLE_OPENMP=OFF \
-        -DCMAKE_C_FLAGS="-Wa,-muse-unaligned-vector-move"
-    cp "$DEPENDENCIES/build/fftw/libfftw3f.a" "$install/lib/libfftw3f.a"
+    mkdir -p "$install/lib" "$install/include" "$DEPENDENCIES/build/fftw"
+    (cd "$DEPENDENCIES/build/fftw" &&
+        "$DEPENDENCIES/source/fftw/configure" --host="$MINGW_TRIPLE" CC="$MINGW_TRIPLE-gcc-posix" \
+            CFLAGS="-O3 -Wa,-muse-unaligned-vector-move" --enable-float --enable-sse2 --enable-avx --enable-avx2 \
+            --enable-static --disable-shared --disable-threads --disable-openmp --disable-fortran --disable-doc \
+            --with-our-malloc >/dev/null &&
+        make -j "$JOBS" >/dev/null)
+    cp "$DEPENDENCIES/build/fftw/.libs/libfftw3f.a" "$install/lib/libfftw3f.a"
     cp "$DEPENDENCIES/source/fftw/api/fftw3.h" "$install/include/"
 }
 
