@@ -11,6 +11,8 @@ APT_PACKAGES=(
     build-essential cmake ninja-build pkg-config ccache
     juce-modules-source juce-modules-source-data juce-tools
     libeigen3-dev nlohmann-json3-dev libgtest-dev
+    libfftw3-dev     # the BUS's convolution
+    libkissfft-dev   # only the convolution benchmark, against FFTW
     patch  # the plug-in client's one-line fix (cmake/juce-vst3-client.patch)
     xvfb libx11-dev libxtst-dev  # the window tests run on a display of their own, with input through its test extension
 )

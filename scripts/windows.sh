@@ -74,6 +74,11 @@ build_static() {
 }
 
 build_windows_dependencies() {
+    build_image_libraries
+    build_fftw
+}
+
+build_image_libraries() {
     local install="$DEPENDENCIES/install"
     [ -f "$install/lib/libpng.a" ] && [ -f "$install/lib/libjpeg.a" ] && return 0
 
@@ -96,6 +101,29 @@ build_windows_dependencies() {
     # typedef must stand either way (a second identical typedef is allowed).
     perl -0pi -e 's/#ifndef __RPCNDR_H__[^\n]*\n(typedef unsigned char boolean;)\n#endif/$1/' "$install/include/jconfig.h"
     grep -q '^typedef unsigned char boolean;' "$install/include/jconfig.h"
+}
+
+# FFTW in single precision for the BUS's convolution: static, without threads, with
+# the SSE2, AVX and AVX2 kernels it picks between at run time. Its own configure, not
+# its CMake build, which would compile the whole library for AVX2. Every object keeps
+# its vector moves unaligned, as ours do (see cmake/ZarvekWindows.cmake); MinGW has
+# no aligned malloc FFTW knows, so it aligns its own.
+build_fftw() {
+    local install="$DEPENDENCIES/install"
+    [ -f "$install/lib/libfftw3f.a" ] && return 0
+
+    echo "Building FFTW (single precision) for MinGW from Debian's source"
+    source_archives
+    fetch_source fftw3 fftw
+    mkdir -p "$install/lib" "$install/include" "$DEPENDENCIES/build/fftw"
+    (cd "$DEPENDENCIES/build/fftw" &&
+        "$DEPENDENCIES/source/fftw/configure" --host="$MINGW_TRIPLE" CC="$MINGW_TRIPLE-gcc-posix" \
+            CFLAGS="-O3 -Wa,-muse-unaligned-vector-move" --enable-float --enable-sse2 --enable-avx --enable-avx2 \
+            --enable-static --disable-shared --disable-threads --disable-openmp --disable-fortran --disable-doc \
+            --with-our-malloc >/dev/null &&
+        make -j "$JOBS" >/dev/null)
+    cp "$DEPENDENCIES/build/fftw/.libs/libfftw3f.a" "$install/lib/libfftw3f.a"
+    cp "$DEPENDENCIES/source/fftw/api/fftw3.h" "$install/include/"
 }
 
 configure_windows() {

@@ -28,6 +28,7 @@ RULE = "=" * WIDTH
 # Licence sections: key, heading, file in licences/.
 LICENCE_TEXTS = {
     "gpl3": ("GNU General Public License, version 3", "GPL-3.0.txt"),
+    "gpl2": ("GNU General Public License, version 2 (FFTW's licence text)", "GPL-2.0.txt"),
     "mpl2": ("Mozilla Public License, version 2.0", "MPL-2.0.txt"),
     "isc": ("ISC licence (JUCE modules juce_core, juce_events, juce_audio_basics, juce_audio_devices)", "ISC-JUCE.txt"),
     "bsd_steinberg": ('3-clause BSD licence (VST 3 SDK, "base" folder)', "BSD-3-Clause-Steinberg.txt"),
@@ -102,9 +103,27 @@ Embedded unmodified under the SIL Open Font License, version 1.1
 (section {ofl}).""",
 ]
 
+FFTW = """\
+FFTW 3.3.10, single precision (ZARVEK BUS's Fourier transforms)
+Copyright (c) 2003, 2007-14 Matteo Frigo; copyright (c) 2003, 2007-14
+Massachusetts Institute of Technology. https://www.fftw.org
+
+FFTW is free software under the GNU General Public License, version 2 or
+(at the user's option) any later version (its licence text, version 2, in
+section {gpl2}); the plug-ins use it under the GPLv3 (section {gpl3}).
+"""
+
+# What the Linux plug-ins use from the system under terms that reach the plug-ins.
+LINUX_ENTRIES = [
+    FFTW + """
+Used from the system (Debian's libfftw3-single3), unmodified.""",
+]
+
 # The Windows plug-ins link these in (the C and C++ run-time and the picture readers'
 # libraries), where Linux plug-ins use the system's; keyed for the link-map check.
 WINDOWS_ENTRIES = {
+    "fftw": FFTW + """
+Linked in, built from Debian's source package (with Debian's patches).""",
     "libpng": """\
 libpng 1.6.39 (the PNG reader)
 Copyright (c) 1995-2022 The PNG Reference Library Authors, and others
@@ -181,9 +200,9 @@ Used from the system, not included in the plug-ins: Windows' own libraries,
 under Microsoft's terms."""
 
 DELIVERABLES = {
-    "linux": (COMMON_ENTRIES, LINUX_SYSTEM, ["gpl3", "mpl2", "isc", "bsd_steinberg", "mit_json", "apache2", "ofl"]),
+    "linux": (COMMON_ENTRIES + LINUX_ENTRIES, LINUX_SYSTEM, ["gpl3", "mpl2", "isc", "bsd_steinberg", "mit_json", "apache2", "ofl", "gpl2"]),
     "windows": (COMMON_ENTRIES + list(WINDOWS_ENTRIES.values()), WINDOWS_SYSTEM,
-                ["gpl3", "mpl2", "isc", "bsd_steinberg", "mit_json", "apache2", "ofl",
+                ["gpl3", "mpl2", "isc", "bsd_steinberg", "mit_json", "apache2", "ofl", "gpl2",
                  "libpng", "ijg", "zlib", "mit_winpthreads", "bsd_lockless", "gcc_exception",
                  "zpl", "gdtoa", "keith_marshall"]),
 }
@@ -192,6 +211,7 @@ DELIVERABLES = {
 # build's code (JUCE, the VST 3 SDK, Eigen, JSON for Modern C++ and the fonts are entries
 # both systems carry), "system" an import library's stubs of a Windows DLL. By file name.
 LINKED_FILES = {
+    "libfftw3f.a": "fftw",
     "libpng.a": "libpng",
     "libjpeg.a": "libjpeg",
     "libz.a": "zlib",

@@ -14,41 +14,62 @@ void ImpulseConvolution::prepare (const juce::AudioBuffer<float>& response, cons
     channels = juce::jlimit (1, maxChannels, spec.numChannels);
     const int block = std::max (1, spec.maximumBlockSize);
     const int length = response.getNumSamples();
+    const int tailLength = std::max (0, length - headLength);
+    // At least one partition, silent when the response ends within the head.
+    partitions = std::max (1, (tailLength + headLength - 1) / headLength);
 
+    fft = std::make_unique<RealFft> (transformSize);
     head.setSize (maxChannels, headLength);
     head.clear();
-    // At least one tap behind the head, silent when the response is that short.
-    juce::AudioBuffer<float> rest (maxChannels, std::max (1, length - headLength));
-    rest.clear();
+    const size_t spectra = static_cast<size_t> (maxChannels * partitions * numBins);
+    responseReal.assign (spectra, 0.0f);
+    responseImaginary.assign (spectra, 0.0f);
+    inputReal.assign (spectra, 0.0f);
+    inputImaginary.assign (spectra, 0.0f);
+    sumReal.assign (numBins, 0.0f);
+    sumImaginary.assign (numBins, 0.0f);
+
+    // The inverse transform's scale, taken into the response once.
+    constexpr float inverseScale = 1.0f / static_cast<float> (transformSize);
     for (int c = 0; c < maxChannels && response.getNumChannels() > 0; ++c)
     {
         // A mono response serves both channels.
-        const int source = std::min (c, response.getNumChannels() - 1);
-        head.copyFrom (c, 0, response, source, 0, std::min (length, headLength));
-        if (length > headLength)
-            rest.copyFrom (c, 0, response, source, headLength, length - headLength);
+        const float* taps = response.getReadPointer (std::min (c, response.getNumChannels() - 1));
+        std::copy (taps, taps + std::min (length, headLength), head.getWritePointer (c));
+        for (int p = 0; p < partitions; ++p)
+        {
+            float* time = fft->time();
+            std::fill (time, time + transformSize, 0.0f);
+            const int first = headLength + p * headLength;
+            if (first < length)
+                std::copy (taps + first, taps + std::min (length, first + headLength), time);
+            fft->forward();
+            const size_t at = spectrumAt (c, p);
+            for (int k = 0; k < numBins; ++k)
+            {
+                responseReal[at + static_cast<size_t> (k)] = fft->real()[k] * inverseScale;
+                responseImaginary[at + static_cast<size_t> (k)] = fft->imaginary()[k] * inverseScale;
+            }
+        }
     }
-
-    // The framework queues the response for its loading thread, but its
-    // prepare runs (or waits for) what is queued and builds the engine itself:
-    // the response is in use from the first sample, whatever that thread does.
-    tail.loadImpulseResponse (std::move (rest), spec.sampleRate, juce::dsp::Convolution::Stereo::yes, juce::dsp::Convolution::Trim::no,
-                              juce::dsp::Convolution::Normalise::no);
-    // Prepared for calls of the head's length, so its blocks, buffers and
-    // latency are the same whatever the host's block size.
-    tail.prepare ({ spec.sampleRate, static_cast<juce::uint32> (headLength), static_cast<juce::uint32> (maxChannels) });
-    jassert (tail.getLatency() == headLength);
 
     history.setSize (maxChannels, pastInputs + block);
     headSums.setSize (1, block);
+    frames.setSize (maxChannels, transformSize);
+    tailOutput.setSize (maxChannels, headLength);
     prepared = true;
     reset();
 }
 
 void ImpulseConvolution::reset() noexcept
 {
-    tail.reset();
     history.clear();
+    frames.clear();
+    tailOutput.clear();
+    std::fill (inputReal.begin(), inputReal.end(), 0.0f);
+    std::fill (inputImaginary.begin(), inputImaginary.end(), 0.0f);
+    newestSpectrum = 0;
+    filled = 0;
 }
 
 void ImpulseConvolution::process (const juce::dsp::AudioBlock<float>& block) noexcept
@@ -61,11 +82,22 @@ void ImpulseConvolution::process (const juce::dsp::AudioBlock<float>& block) noe
     for (int c = 0; c < used; ++c)
         history.copyFrom (c, pastInputs, block.getChannelPointer (static_cast<size_t> (c)), n);
 
-    const auto ours = block.getSubsetChannelBlock (0, static_cast<size_t> (used));
-    for (int start = 0; start < n; start += headLength)
+    // Frame by frame: the inputs join the current frame, the tail's outputs
+    // for it are ready from the frames before.
+    for (int start = 0; start < n;)
     {
-        auto part = ours.getSubBlock (static_cast<size_t> (start), static_cast<size_t> (std::min (headLength, n - start)));
-        tail.process (juce::dsp::ProcessContextReplacing<float> (part));
+        const int length = std::min (n - start, headLength - filled);
+        for (int c = 0; c < used; ++c)
+        {
+            float* samples = block.getChannelPointer (static_cast<size_t> (c)) + start;
+            std::copy (samples, samples + length, frames.getWritePointer (c, headLength + filled));
+            const float* tail = tailOutput.getReadPointer (c, filled);
+            std::copy (tail, tail + length, samples);
+        }
+        filled += length;
+        start += length;
+        if (filled == headLength)
+            transformFrame();
     }
 
     for (int c = 0; c < used; ++c)
@@ -73,6 +105,50 @@ void ImpulseConvolution::process (const juce::dsp::AudioBlock<float>& block) noe
         addHead (c, block.getChannelPointer (static_cast<size_t> (c)), n);
         float* past = history.getWritePointer (c);
         std::copy (past + n, past + n + pastInputs, past);
+    }
+}
+
+void ImpulseConvolution::transformFrame() noexcept
+{
+    filled = 0;
+    newestSpectrum = (newestSpectrum + 1) % partitions;
+    for (int c = 0; c < channels; ++c)
+    {
+        float* frame = frames.getWritePointer (c);
+        float* time = fft->time();
+        std::copy (frame, frame + transformSize, time);
+        std::copy (frame + headLength, frame + transformSize, frame);
+        fft->forward();
+        const size_t newest = spectrumAt (c, newestSpectrum);
+        std::copy (fft->real(), fft->real() + numBins, inputReal.begin() + static_cast<std::ptrdiff_t> (newest));
+        std::copy (fft->imaginary(), fft->imaginary() + numBins, inputImaginary.begin() + static_cast<std::ptrdiff_t> (newest));
+
+        // Partition p of the response meets the frame p frames back, always in
+        // the same order, so every output sums alike.
+        float* sumRe = sumReal.data();
+        float* sumIm = sumImaginary.data();
+        std::fill (sumRe, sumRe + numBins, 0.0f);
+        std::fill (sumIm, sumIm + numBins, 0.0f);
+        for (int p = 0; p < partitions; ++p)
+        {
+            const size_t input = spectrumAt (c, (newestSpectrum - p + partitions) % partitions);
+            const size_t taps = spectrumAt (c, p);
+            const float* xRe = inputReal.data() + input;
+            const float* xIm = inputImaginary.data() + input;
+            const float* hRe = responseReal.data() + taps;
+            const float* hIm = responseImaginary.data() + taps;
+            for (int k = 0; k < numBins; ++k)
+            {
+                sumRe[k] += xRe[k] * hRe[k] - xIm[k] * hIm[k];
+                sumIm[k] += xRe[k] * hIm[k] + xIm[k] * hRe[k];
+            }
+        }
+        std::copy (sumRe, sumRe + numBins, fft->real());
+        std::copy (sumIm, sumIm + numBins, fft->imaginary());
+        fft->inverse();
+        // Overlap-save: the second half is the linear convolution's, for the
+        // frame that starts now.
+        std::copy (time + headLength, time + transformSize, tailOutput.getWritePointer (c));
     }
 }
 

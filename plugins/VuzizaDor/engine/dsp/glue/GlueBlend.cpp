@@ -1,5 +1,7 @@
 #include "GlueBlend.h"
 
+#include "plugins/shared/dsp/FastTanh.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -27,7 +29,7 @@ float GlueBlend::Mix::of (float x, float y) const noexcept
 
 float GlueBlend::process (int channel, float x, float gain, const GlueShape& shape, const Mix& mix) noexcept
 {
-    const float y = offsetFilter.process (channel, std::tanh (x * gain * shape.drive) / std::max (shape.driveTanh, smallestDriveTanh));
+    const float y = offsetFilter.process (channel, fastTanh (x * gain * shape.drive) / std::max (shape.driveTanh, smallestDriveTanh));
     return boundedSample (mix.of (x, y));
 }
 } // namespace zarvek::bus

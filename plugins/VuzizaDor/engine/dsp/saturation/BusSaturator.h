@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugins/VuzizaDor/engine/dsp/pass/BusDsp.h"
+#include "plugins/shared/dsp/FastTanh.h"
 #include "plugins/shared/dsp/StageSpec.h"
 
 #include <algorithm>
@@ -69,6 +70,11 @@ public:
         1 the tanh sees the sample divided by it and its output is scaled back. */
     float saturateSample (float x, int channel, float breatheGain, const SaturatorShaping& s) noexcept;
 
+    /** A block of one channel at one shaping, breathe gain 1: the same
+        samples as saturateSample gives one by one, with the tanh over the
+        whole block in vectors first (into scratch, n samples). */
+    void saturateBlock (float* samples, int n, int channel, const SaturatorShaping& s, float* scratch) noexcept;
+
     /** Both ends of the course leave the samples as they are. */
     bool isTransparent() const noexcept { return transparent; }
     /** The shaping stays the same over the piece. */
@@ -80,6 +86,10 @@ private:
 
     /** Input from the slope delay ago; stores x as the newest. */
     float delayedInput (float x, int channel) noexcept;
+    /** The tanh's argument at breathe gain 1. */
+    static float tanhArgument (float x, const SaturatorShaping& s) noexcept { return (x * s.inGain + s.bias) * s.shape; }
+    /** What follows the tanh: its output l (offset taken off) to the sample's result. */
+    float shapeAfterTanh (float x, float l, int channel, const SaturatorShaping& s) noexcept;
 
     SaturatorShaping startShaping, endShaping;
     bool transparent = true;
@@ -111,9 +121,25 @@ inline float BusSaturator::saturateSample (float x, int channel, float breatheGa
     if (transparent)
         return x;
 
-    const float h = x * s.inGain;
-    const float l = breatheGain == 1.0f ? std::tanh ((h + s.bias) * s.shape) - s.biasOut
-                                        : (std::tanh ((h / breatheGain + s.bias) * s.shape) - s.biasOut) * breatheGain;
+    const float l = breatheGain == 1.0f ? fastTanh (tanhArgument (x, s)) - s.biasOut
+                                        : (fastTanh ((x * s.inGain / breatheGain + s.bias) * s.shape) - s.biasOut) * breatheGain;
+    return shapeAfterTanh (x, l, channel, s);
+}
+
+inline void BusSaturator::saturateBlock (float* samples, int n, int channel, const SaturatorShaping& s, float* scratch) noexcept
+{
+    if (transparent)
+        return;
+
+    for (int i = 0; i < n; ++i)
+        scratch[i] = tanhArgument (samples[i], s);
+    fastTanh (scratch, scratch, n);
+    for (int i = 0; i < n; ++i)
+        samples[i] = shapeAfterTanh (samples[i], scratch[i] - s.biasOut, channel, s);
+}
+
+inline float BusSaturator::shapeAfterTanh (float x, float l, int channel, const SaturatorShaping& s) noexcept
+{
     float e = l / std::max (s.shape, smallestShape) * s.outGain;
 
     float& follower = satState[channel];

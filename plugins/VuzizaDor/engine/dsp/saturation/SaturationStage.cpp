@@ -47,6 +47,7 @@ void SaturationStage::prepare (const StageSpec& spec)
     prepareDelay (dryDelay, channels, oversampler.getTotalLatency(), 0);
     offsetFilter.prepare (spec);
     satBuffer.setSize (channels, block);
+    tanhScratch.assign (static_cast<size_t> (oversamplingFactor * block), 0.0f);
     reset();
 }
 
@@ -120,11 +121,7 @@ void SaturationStage::saturateOversampled (juce::dsp::AudioBlock<float>& block, 
     {
         const auto& shaping = saturator.getEndShaping();
         for (int c = 0; c < channels; ++c)
-        {
-            float* samples = block.getChannelPointer (static_cast<size_t> (c));
-            for (int i = 0; i < n; ++i)
-                samples[i] = saturator.saturateSample (samples[i], c, 1.0f, shaping);
-        }
+            saturator.saturateBlock (block.getChannelPointer (static_cast<size_t> (c)), n, c, shaping, tanhScratch.data());
         return;
     }
 

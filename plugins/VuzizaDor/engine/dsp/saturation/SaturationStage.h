@@ -10,6 +10,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <vector>
+
 namespace zarvek::bus
 {
 /** The bus saturator, 4x oversampled, with console breathe, blended with the
@@ -38,6 +40,8 @@ public:
 
 private:
     static constexpr int maxChannels = 2;
+    /** Oversampled samples per host sample. */
+    static constexpr int oversamplingFactor = 4;
 
     /** The saturator's course, the blend and the make-up over the hop. */
     void startHop (const PieceContext& context) noexcept;
@@ -52,6 +56,7 @@ private:
     RingDelay dryDelay;
     DcBlocker offsetFilter;
     juce::AudioBuffer<float> satBuffer;
+    std::vector<float> tanhScratch; ///< one channel of an oversampled piece
     PieceRamp share, makeUp; ///< the wet share of the blend and the make-up gain over the hop
     double rateRatio48k = 1.0;
 };

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 
 namespace
 {
@@ -120,6 +122,47 @@ TEST (BusSaturator, SlopeSpanFollowsTheHostRate)
 
 /** DEEP breathe with a loud programme and full console load: the gain sinks to
     its floor of 0.65. */
+/** A steady block runs its tanh in vectors first: each character and push
+    gives, to the bit, what the saturator gives sample by sample, its
+    followers and slope history included. */
+TEST (BusSaturator, ABlockGivesTheSampleBySampleBits)
+{
+    struct Setting
+    {
+        const char* what;
+        float drive, driveHigh, load, position;
+    };
+    const Setting settings[] = {
+        { "OPEN, light", 0.2f, 0.0f, 0.1f, 0.0f },
+        { "IRON, loaded", 0.6f, 0.0f, 0.8f, 1.0f },
+        { "PUNCH, pushed", 1.0f, 1.0f, 0.5f, 2.0f },
+        { "between IRON and PUNCH", 0.9f, 0.6f, 0.3f, 1.4f },
+    };
+    const auto input = noise (1024, 1.5f);
+    for (const auto& setting : settings)
+    {
+        SCOPED_TRACE (setting.what);
+        const auto params = zarvek::bus::makeSaturatorParams (setting.drive, setting.driveHigh, setting.load, setting.position, 1.0);
+        BusSaturator inBlocks, oneByOne;
+        for (auto* saturator : { &inBlocks, &oneByOne })
+        {
+            saturator->prepare (StageSpec { 48000.0, block, 2 });
+            saturator->setCourse (params, params);
+        }
+        const auto shaping = inBlocks.getEndShaping();
+        juce::AudioBuffer<float> blocks (input);
+        std::vector<float> scratch (static_cast<size_t> (input.getNumSamples()));
+        for (int c = 0; c < 2; ++c)
+        {
+            // Two blocks of different lengths: the followers carry over.
+            inBlocks.saturateBlock (blocks.getWritePointer (c), 300, c, shaping, scratch.data());
+            inBlocks.saturateBlock (blocks.getWritePointer (c, 300), input.getNumSamples() - 300, c, shaping, scratch.data());
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                ASSERT_EQ (blocks.getSample (c, i), oneByOne.saturateSample (input.getSample (c, i), c, 1.0f, shaping)) << c << " " << i;
+        }
+    }
+}
+
 TEST (BreatheGainComputer, DeepBreatheOnAFullProgrammeReachesTheFloor)
 {
     BreatheGainComputer breathe;

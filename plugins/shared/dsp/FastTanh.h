@@ -1,0 +1,71 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace zarvek
+{
+/** e^x for x in -87..0, without a library call and without branches, so that a
+    loop over it runs in vectors: x = n ln 2 + r with |r| <= ln 2 / 2, e^r by
+    Cephes' degree-7 polynomial, 2^n put into the exponent's bits. Within 2 ulp
+    of std::exp there. */
+inline float expOfNonPositive (float x) noexcept
+{
+    constexpr float log2e = 1.44269504088896341f;
+    // ln 2 in two parts, so n ln 2 is taken off exactly for |n| below 2^11.
+    constexpr float ln2High = 0.693359375f, ln2Low = -2.12194440e-4f;
+    // Adding and taking off 1.5 x 2^23 rounds to the nearest whole number.
+    constexpr float roundingShift = 12582912.0f;
+    constexpr int exponentBias = 127, mantissaBits = 23;
+
+    const float n = (x * log2e + roundingShift) - roundingShift;
+    const float r = (x - n * ln2High) - n * ln2Low;
+    float p = 1.9875691500e-4f;
+    p = p * r + 1.3981999507e-3f;
+    p = p * r + 8.3334519073e-3f;
+    p = p * r + 4.1665795894e-2f;
+    p = p * r + 1.6666665459e-1f;
+    p = p * r + 5.0000001201e-1f;
+    p = p * (r * r) + r + 1.0f;
+
+    const auto bits = static_cast<std::int32_t> ((static_cast<std::int32_t> (n) + exponentBias) << mantissaBits);
+    float scale;
+    std::memcpy (&scale, &bits, sizeof (scale));
+    return p * scale;
+}
+
+/** tanh without a library call and without branches, so that a loop over it
+    runs in vectors (the BUS's shaping runs it on every oversampled sample):
+    below 0.625 Cephes' odd polynomial, above (1 - e^-2a) / (1 + e^-2a);
+    from 9 on tanh is 1 in floats. Within 3e-7 of std::tanh everywhere;
+    infinities give +-1 and NaN stays NaN, as std::tanh. */
+inline float fastTanh (float x) noexcept
+{
+    constexpr float polynomialEnd = 0.625f;
+    constexpr float saturated = 9.0f;
+    const float a = std::min (std::fabs (x), saturated);
+
+    const float z = a * a;
+    float p = -5.70498872745e-3f;
+    p = p * z + 2.06390887954e-2f;
+    p = p * z - 5.37397155531e-2f;
+    p = p * z + 1.33314422036e-1f;
+    p = p * z - 3.33332819422e-1f;
+    const float small = a + a * z * p;
+
+    const float e = expOfNonPositive (-2.0f * a);
+    const float large = (1.0f - e) / (1.0f + e);
+
+    const float magnitude = a < polynomialEnd ? small : large;
+    return std::copysign (magnitude, x);
+}
+
+/** fastTanh over a block, in vectors. */
+inline void fastTanh (const float* in, float* out, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = fastTanh (in[i]);
+}
+} // namespace zarvek
