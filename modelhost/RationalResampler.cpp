@@ -1,7 +1,5 @@
 #include "RationalResampler.h"
 
-#include "DotProduct.h"
-
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -201,7 +199,6 @@ std::int64_t RationalResampler::pull (float* const* output, std::int64_t count) 
     // A power-of-two mask is a true modulo for negative positions too: the first
     // outputs start their window before input sample 0, in the ring's silent end.
     const std::int64_t ringMask = ringSize - 1;
-    const auto dotProduct = resampling::selectedDotProduct();
     float* destination = output[0];
     std::int64_t written = 0;
 
