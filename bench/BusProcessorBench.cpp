@@ -74,6 +74,7 @@ struct Figures
     double modelShare = 0.0, convolutionShare = 0.0, saturationShare = 0.0;
     double restPerModel = 0.0; ///< everything but the model and the convolution, against the model
     double restLowQuartile = 0.0, restHighQuartile = 0.0;
+    zarvek::bench::BlockBudget budget;
 };
 
 /** The whole processor and, block by block in turn, twins of its model bank,
@@ -145,6 +146,7 @@ Figures measure (int quality, zarvek::bench::PeakSamples& peaks)
     figures.restPerModel = median (restPerModel);
     figures.restLowQuartile = zarvek::bench::quantile (restPerModel, 0.25);
     figures.restHighQuartile = zarvek::bench::quantile (restPerModel, 0.75);
+    figures.budget = zarvek::bench::BlockBudget::of (whole, blockSize / rate);
     return figures;
 }
 
@@ -175,7 +177,8 @@ int main (int argc, char** argv)
             continue;
         const auto f = measure (quality, peaks);
         const double realTime = realTimeOf (f.wholeSeconds);
-        realTimes[static_cast<size_t> (quality)] = { realTime, realTimeOf (f.wholeHighQuartile), realTimeOf (f.wholeLowQuartile), "quartiles over the blocks" };
+        realTimes[static_cast<size_t> (quality)] = { realTime, realTimeOf (f.wholeHighQuartile), realTimeOf (f.wholeLowQuartile), "quartiles over the blocks",
+                                                    f.budget };
         std::printf ("%-7s %11.1fx %11.0f%% %11.0f%% %11.0f%% %13.2f\n", qualityLabels[quality], realTime, f.modelShare * 100.0,
                      f.convolutionShare * 100.0, f.saturationShare * 100.0, f.restPerModel);
         if (const char* goal = restGoals[quality].text)

@@ -3,8 +3,9 @@
 // bounce at HIGH runs). Prints the real-time factor (audio seconds per second of the
 // thread's processor time), the share of that time spent in the character's neural
 // model bank, and how the rest of the processor compares with the model ("rest /
-// model"); then, per quality, the median real-time factor of the characters and its
-// share of the ceiling (Ceiling.h).
+// model") and the worst block's share of its real-time budget beside the average; then,
+// per quality, the median real-time factor of the characters and its share of the
+// ceiling (Ceiling.h).
 //
 // The model share is timed on a twin of the character's model bank, block by
 // block in turn with the processor; each figure is the median over the blocks.
@@ -70,6 +71,7 @@ struct Figures
     double modelShare = 0.0;   ///< of the model bank in a block
     double restPerModel = 0.0; ///< everything else against the model bank
     double restLowQuartile = 0.0, restHighQuartile = 0.0;
+    zarvek::bench::BlockBudget budget;
     bool estimated = false;
 };
 
@@ -160,6 +162,7 @@ Figures measure (int preamp, int quality, zarvek::bench::PeakSamples& peaks)
     figures.restPerModel = median (restPerModel);
     figures.restLowQuartile = zarvek::bench::quantile (restPerModel, 0.25);
     figures.restHighQuartile = zarvek::bench::quantile (restPerModel, 0.75);
+    figures.budget = zarvek::bench::BlockBudget::of (whole, blockSize / rate);
     return figures;
 }
 /** Preamp and quality labels on the command line ("12", "NORMAL") limit the
@@ -184,10 +187,12 @@ int main (int argc, char** argv)
     const juce::ScopedJuceInitialiser_GUI juce;
     std::printf ("PRE processor, %.0f Hz, %d channels, blocks of %d, %.0f s of program per run, thread processor time\n", rate, channels, blockSize,
                  audioSeconds);
-    std::printf ("%-6s %-7s %14s %19s %12s %13s\n", "preamp", "quality", "real time x", "quartiles", "model share", "rest / model");
+    std::printf ("%-6s %-7s %14s %19s %12s %13s %15s\n", "preamp", "quality", "real time x", "quartiles", "model share", "rest / model",
+                 "budget avg/worst");
 
     zarvek::bench::PeakSamples peaks;
     std::vector<double> realTimes[3];
+    std::vector<zarvek::bench::BlockBudget> budgets[3];
     auto realTimeOf = [] (double blockSeconds) { return blockSeconds > 0.0 ? blockSize / rate / blockSeconds : 0.0; };
     for (int preamp = 0; preamp < 8; ++preamp)
         for (const int quality : { 1, 2 })
@@ -197,9 +202,10 @@ int main (int argc, char** argv)
             const auto f = measure (preamp, quality, peaks);
             const double realTime = realTimeOf (f.wholeSeconds);
             realTimes[quality].push_back (realTime);
-            std::printf ("%-6s %-7s %9.1fx %4s %8.1f-%5.1fx %11.0f%% %13.2f\n", preampLabels[preamp], qualityLabels[quality], realTime,
+            budgets[quality].push_back (f.budget);
+            std::printf ("%-6s %-7s %9.1fx %4s %8.1f-%5.1fx %11.0f%% %13.2f %7.3f/%.3f\n", preampLabels[preamp], qualityLabels[quality], realTime,
                          f.estimated ? "est." : "", realTimeOf (f.wholeHighQuartile), realTimeOf (f.wholeLowQuartile), f.modelShare * 100.0,
-                         f.restPerModel);
+                         f.restPerModel, f.budget.average, f.budget.worst);
             if (quality == normal)
             {
                 char what[64], spread[64];
@@ -216,7 +222,8 @@ int main (int argc, char** argv)
         if (measured.empty())
             continue;
         const zarvek::bench::RealTime realTime { zarvek::bench::median (measured), *std::min_element (measured.begin(), measured.end()),
-                                                 *std::max_element (measured.begin(), measured.end()), "characters" };
+                                                 *std::max_element (measured.begin(), measured.end()), "characters",
+                                                 zarvek::bench::BlockBudget::ofRuns (budgets[quality]) };
         const std::string what = std::string ("PRE ") + qualityLabels[quality];
         zarvek::bench::recordShareOfCeiling (what.c_str(), realTime, peaks, ceilingGoals[quality].value, ceilingGoals[quality].text);
     }

@@ -77,25 +77,6 @@ std::int64_t nextPowerOfTwo (std::int64_t value)
     return power;
 }
 
-/** Four independent sums, so the compiler can keep them in one vector register. */
-float dotProduct (const float* a, const float* b, int count) noexcept
-{
-    float s0 = 0.0f, s1 = 0.0f, s2 = 0.0f, s3 = 0.0f;
-    int i = 0;
-
-    for (; i + 4 <= count; i += 4)
-    {
-        s0 += a[i] * b[i];
-        s1 += a[i + 1] * b[i + 1];
-        s2 += a[i + 2] * b[i + 2];
-        s3 += a[i + 3] * b[i + 3];
-    }
-
-    for (; i < count; ++i)
-        s0 += a[i] * b[i];
-
-    return (s0 + s1) + (s2 + s3);
-}
 } // namespace
 
 RationalResampler::RationalResampler (double inputRate, double outputRate, std::int64_t maxBlock)

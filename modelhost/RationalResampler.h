@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DotProduct.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -53,6 +55,8 @@ private:
     std::vector<float> buildTable (double cutoff, bool kaiserWindow) const;
 
     std::shared_ptr<const std::vector<float>> coefficients;
+    /** Chosen at construction, so the audio thread never initialises the choice. */
+    resampling::DotProduct dotProduct = resampling::selectedDotProduct();
     std::vector<float> ring;
     std::int64_t ringSize = 1;
     std::int64_t writeIndex = 0;

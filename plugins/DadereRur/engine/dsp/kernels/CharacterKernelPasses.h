@@ -3,7 +3,7 @@
 #include "KernelValues.h"
 #include "plugins/DadereRur/engine/dsp/characters/CharacterTables.h"
 
-/** What the two builds of the kernel pass (AVX2 and portable, see
+/** What the builds of the kernel pass (AVX-512, AVX2 and portable, see
     CharacterKernelsImpl.h) share with the code that picks one: plain structs
     and pointers only, so no inline function compiled for AVX2 can stand in for
     the portable one. */
@@ -79,10 +79,11 @@ struct PassSet
     const char* instructionSet;
 };
 
+const PassSet& avx512Passes() noexcept;
 const PassSet& avx2Passes() noexcept;
 const PassSet& portablePasses() noexcept;
 
-/** The set this processor runs: AVX2 where it has it. */
+/** The set this processor runs: the widest it has. */
 const PassSet& selectedPasses() noexcept;
 
 /** The tables of CharacterTables.h, as the passes read them. */

@@ -23,7 +23,7 @@ namespace kernels
 {
 const PassSet& selectedPasses() noexcept
 {
-    static const PassSet& passes = processorHasAvx2AndFma() ? avx2Passes() : portablePasses();
+    static const PassSet& passes = processorHasAvx512vl() ? avx512Passes() : processorHasAvx2AndFma() ? avx2Passes() : portablePasses();
     return passes;
 }
 

@@ -1,23 +1,24 @@
-// The character kernels' pass, compiled once per instruction set: CharacterKernelsAvx2.cpp
-// builds it for AVX2, CharacterKernelsPortable.cpp for any CPU, each into its own unnamed
-// namespace so the two builds never share a symbol. It calls no inline function of another
-// header (an out-of-line copy could come from the AVX2 build) and reads the tables through
-// TableView.
+// The character kernels' pass, compiled once per instruction set: CharacterKernelsAvx512.cpp
+// builds it for AVX-512 (sixteen lanes), CharacterKernelsAvx2.cpp for AVX2 (eight),
+// CharacterKernelsPortable.cpp for any CPU (eight), each into its own unnamed namespace so the
+// builds never share a symbol. It calls no inline function of another header (an out-of-line
+// copy could come from a vector build) and reads the tables through TableView.
 //
 // A pass works in chunks: the followers (envelopes, peak hold, band filters), whose every
 // sample depends on the one before, run sample by sample for both channels at once, and
 // alongside them the DC blocker over the previous chunk's output; then the shaping, which
-// depends only on the followers' values, runs eight samples at a time. While the pass's
+// depends only on the followers' values, runs a vector of samples at a time. While the pass's
 // values (headroom, input heat, texture) move, each chunk first takes their course sample by
-// sample from KernelCourse::at, which is out of line. Both builds keep
+// sample from KernelCourse::at, which is out of line. All builds keep
 // multiplications and additions apart (no fused multiply-add), so every step rounds as the
 // scalar formulas do and the output is theirs to the bit, but for tanh, which is an
-// approximation of its own within about a unit in the last place.
+// approximation of its own within about a unit in the last place. Lane by lane every build
+// takes the same steps, so their outputs are one another's to the bit.
 #pragma once
 
 #include "CharacterKernelPasses.h"
 
-#if defined(__AVX2__)
+#if defined(__AVX2__) || defined(__AVX512F__)
  #include <immintrin.h>
 #endif
 
@@ -31,11 +32,15 @@ namespace zarvek::pre::kernels
 {
 namespace
 {
-    typedef float Vec __attribute__ ((vector_size (32)));
-    /** Comparison results (all bits set or none) and table indices. */
-    typedef int Lanes __attribute__ ((vector_size (32)));
-
+#if defined(__AVX512F__)
+    constexpr int width = 16;
+#else
     constexpr int width = 8;
+#endif
+    constexpr int vectorBytes = width * static_cast<int> (sizeof (float));
+    typedef float Vec __attribute__ ((vector_size (vectorBytes)));
+    /** Comparison results (all bits set or none) and table indices. */
+    typedef int Lanes __attribute__ ((vector_size (vectorBytes)));
     /** Oversampled samples per chunk: the followers' values of a chunk stay in the first-level cache. */
     constexpr int chunkLength = 128;
 
@@ -80,7 +85,9 @@ namespace
 
     ZARVEK_LANES_INLINE bool anyOf (Lanes mask) noexcept
     {
-#if defined(__AVX2__)
+#if defined(__AVX512F__)
+        return _mm512_test_epi32_mask ((__m512i) mask, (__m512i) mask) != 0;
+#elif defined(__AVX2__)
         return _mm256_movemask_ps ((__m256) mask) != 0;
 #else
         int any = 0;
@@ -90,11 +97,36 @@ namespace
 #endif
     }
 
-    /** base[index] and base[index + 1] of each lane: one small load per lane
+#if defined(__AVX512F__)
+    /** base[index] and base[index + 1] of each lane: both floats of a lane are one
+        eight-byte element of two gathers (lanes 0-7, 8-15), split into the two vectors by
+        permutes; half the elements of two float gathers. */
+    ZARVEK_LANES_INLINE void gatherPairs (const float* base, Lanes index, Vec& first, Vec& second) noexcept
+    {
+        constexpr int floatBytes = sizeof (float);
+        constexpr __mmask8 allElements = 0xff;
+        // Halves and gathers written without the intrinsics' undefined sources, which
+        // GCC 12 reports as read uninitialised.
+        __m256i lowAt, highAt;
+        __builtin_memcpy (&lowAt, &index, sizeof (lowAt));
+        __builtin_memcpy (&highAt, reinterpret_cast<const char*> (&index) + sizeof (lowAt), sizeof (highAt));
+        const __m512d none = _mm512_setzero_pd();
+        const __m512 low = _mm512_castpd_ps (_mm512_mask_i32gather_pd (none, allElements, lowAt, base, floatBytes));
+        const __m512 high = _mm512_castpd_ps (_mm512_mask_i32gather_pd (none, allElements, highAt, base, floatBytes));
+        const __m512i evens = _mm512_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+        const __m512i odds = _mm512_setr_epi32 (1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+        first = (Vec) _mm512_permutex2var_ps (low, evens, high);
+        second = (Vec) _mm512_permutex2var_ps (low, odds, high);
+    }
+#endif
+
+    /** base[index] and base[index + 1] of each lane: on AVX2 one small load per lane
         and a transpose, cheaper than two gathers. */
     ZARVEK_LANES_INLINE void fetchPairs (const float* base, Lanes index, Vec& first, Vec& second) noexcept
     {
-#if defined(__AVX2__)
+#if defined(__AVX512F__)
+        gatherPairs (base, index, first, second);
+#elif defined(__AVX2__)
         alignas (32) int at[width];
         __builtin_memcpy (at, &index, sizeof (at));
         // The low pair is copied out as a double rather than read through a double pointer:
@@ -128,7 +160,13 @@ namespace
     ZARVEK_LANES_INLINE HermiteStep fetchHermite (const HermitePoint* points, Lanes index) noexcept
     {
         const auto* base = reinterpret_cast<const float*> (points);
-#if defined(__AVX2__)
+#if defined(__AVX512F__)
+        // A point is two floats: value and slope.
+        HermiteStep step;
+        gatherPairs (base, index * 2, step.v0, step.s0);
+        gatherPairs (base, index * 2 + 2, step.v1, step.s1);
+        return step;
+#elif defined(__AVX2__)
         alignas (32) int at[width];
         const Lanes offset = index * 2;
         __builtin_memcpy (at, &offset, sizeof (at));
@@ -155,7 +193,11 @@ namespace
 
     ZARVEK_LANES_INLINE Vec squareRoot (Vec x) noexcept
     {
-#if defined(__AVX2__)
+#if defined(__AVX512F__)
+        constexpr __mmask16 allLanes = 0xffff;
+        // The zeroing form: the plain one's undefined source reads as uninitialised to GCC 12.
+        return (Vec) _mm512_maskz_sqrt_ps (allLanes, (__m512) x);
+#elif defined(__AVX2__)
         return (Vec) _mm256_sqrt_ps ((__m256) x);
 #else
         Vec v;
@@ -415,20 +457,20 @@ namespace
     /** What the followers leave for the shaping of one chunk of one channel. */
     struct Chunk
     {
-        alignas (32) float x[chunkLength];
-        alignas (32) float envelope[chunkLength];
-        alignas (32) float peak[chunkLength];
-        alignas (32) float slowEnvelope[chunkLength];
-        alignas (32) float smoothed[chunkLength];
-        alignas (32) float lowEnvelope[chunkLength];
-        alignas (32) float midEnvelope[chunkLength];
-        alignas (32) float mid[chunkLength];
-        alignas (32) float low2[chunkLength];
-        alignas (32) float trLevel[chunkLength];
-        alignas (32) float trPeak[chunkLength];
-        alignas (32) float trLow2[chunkLength];
+        alignas (vectorBytes) float x[chunkLength];
+        alignas (vectorBytes) float envelope[chunkLength];
+        alignas (vectorBytes) float peak[chunkLength];
+        alignas (vectorBytes) float slowEnvelope[chunkLength];
+        alignas (vectorBytes) float smoothed[chunkLength];
+        alignas (vectorBytes) float lowEnvelope[chunkLength];
+        alignas (vectorBytes) float midEnvelope[chunkLength];
+        alignas (vectorBytes) float mid[chunkLength];
+        alignas (vectorBytes) float low2[chunkLength];
+        alignas (vectorBytes) float trLevel[chunkLength];
+        alignas (vectorBytes) float trPeak[chunkLength];
+        alignas (vectorBytes) float trLow2[chunkLength];
         /** The kernel's output, before the DC blocker. */
-        alignas (32) float y[chunkLength];
+        alignas (vectorBytes) float y[chunkLength];
     };
 
     ZARVEK_LANES_INLINE Quad quad (float a, float b, float c, float d) noexcept { return Quad { a, b, c, d }; }
@@ -676,12 +718,12 @@ namespace
     /** A chunk's kernel values, sample by sample, while the pass's values move. */
     struct ValueChunk
     {
-        alignas (32) float headroomUsed[chunkLength];
-        alignas (32) float inputHeat[chunkLength];
-        alignas (32) float texture[chunkLength];
-        alignas (32) float gain[chunkLength];
-        alignas (32) float gainInverse[chunkLength];
-        alignas (32) float gainDrive[chunkLength];
+        alignas (vectorBytes) float headroomUsed[chunkLength];
+        alignas (vectorBytes) float inputHeat[chunkLength];
+        alignas (vectorBytes) float texture[chunkLength];
+        alignas (vectorBytes) float gain[chunkLength];
+        alignas (vectorBytes) float gainInverse[chunkLength];
+        alignas (vectorBytes) float gainDrive[chunkLength];
     };
 
     /** The course's values for length samples from start of a pass of n, and
@@ -971,7 +1013,9 @@ namespace
     Vec shapeChunk (Chunk& chunk, int channel, const Pass& pass, int start, int length, const KernelValues& steady,
                     const ValueChunk* moving, const TableView& tables, const SaturationDrive& drive) noexcept
     {
-        const Vec laneOffsets { 0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f };
+        Vec laneOffsets;
+        for (int lane = 0; lane < width; ++lane)
+            laneOffsets[lane] = static_cast<float> (lane);
         padChunk (chunk, length);
         float* sides = pass.sides != nullptr ? pass.sides[channel] + start : nullptr;
         HeatMemo memo;

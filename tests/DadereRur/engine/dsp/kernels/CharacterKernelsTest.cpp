@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -378,13 +379,38 @@ TEST (KernelPass, CleansShapesAndBlocksDc)
     EXPECT_LT (std::abs (block.back()), 1.0e-6f);
 }
 
-/** Both builds of the pass this processor can run. */
-std::vector<const kernels::PassSet*> passSets()
+/** The vector builds of the pass this processor can run. */
+std::vector<const kernels::PassSet*> vectorPassSets()
 {
-    std::vector<const kernels::PassSet*> sets { &kernels::portablePasses() };
+    std::vector<const kernels::PassSet*> sets;
     if (processorHasAvx2AndFma())
         sets.push_back (&kernels::avx2Passes());
+    if (processorHasAvx512vl())
+        sets.push_back (&kernels::avx512Passes());
     return sets;
+}
+
+/** Every build of the pass this processor can run. */
+std::vector<const kernels::PassSet*> passSets()
+{
+    auto sets = vectorPassSets();
+    sets.insert (sets.begin(), &kernels::portablePasses());
+    return sets;
+}
+
+/** Noise whose level swells from quiet into every kernel's hot range and back,
+    from the sample at position on. */
+std::vector<float> swellingNoise (long long position, int length, std::mt19937& random)
+{
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    std::vector<float> samples ((size_t) length);
+    for (int i = 0; i < length; ++i)
+    {
+        const double t = static_cast<double> (position + i) / oversampledRate;
+        const double swell = 0.003 + 2.5 * std::pow (std::sin (t * 20.0), 8.0);
+        samples[(size_t) i] = static_cast<float> (swell) * noise (random);
+    }
+    return samples;
 }
 
 /** The product's pass, on the vectorised shaping of either build, against the
@@ -416,7 +442,6 @@ TEST (KernelPass, VectorisedShapingMatchesTheReference)
                                         : makeKernelValues (character, 1.0f - headroomUsed, 0.2f, 40.0f);
                 };
                 std::mt19937 random (static_cast<unsigned> (index * 10 + static_cast<int> (headroomUsed * 4.0f)));
-                std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
                 CharacterKernelState states[2], referenceStates[2];
                 long long position = 0;
 
@@ -426,13 +451,7 @@ TEST (KernelPass, VectorisedShapingMatchesTheReference)
                     std::vector<float> samples[2], sides[2], expected[2], expectedSides[2];
                     for (int ch = 0; ch < 2; ++ch)
                     {
-                        samples[ch].resize ((size_t) length);
-                        for (int i = 0; i < length; ++i)
-                        {
-                            const double t = static_cast<double> (position + i) / oversampledRate;
-                            const double swell = 0.003 + 2.5 * std::pow (std::sin (t * 20.0), 8.0);
-                            samples[ch][(size_t) i] = static_cast<float> (swell) * noise (random);
-                        }
+                        samples[ch] = swellingNoise (position, length, random);
                         sides[ch].assign ((size_t) length, -1.0f);
                         expected[ch] = samples[ch];
                         expectedSides[ch].assign ((size_t) length, -1.0f);
@@ -472,6 +491,68 @@ TEST (KernelPass, VectorisedShapingMatchesTheReference)
                         for (size_t f = 0; f < std::size (followers); ++f)
                             ASSERT_EQ (followers[f], referenceFollowers[f]) << where() << " channel " << ch << " follower " << f;
                     }
+                }
+            }
+}
+
+/** Every vector build against the portable one, to the bit: lane by lane they take
+    the same steps in the same order. Stereo passes of lengths that end inside a vector
+    and inside a chunk, steady and moving, at both ends of the headroom. */
+TEST (KernelPass, VectorBuildsMatchThePortableToTheBit)
+{
+    constexpr int passLengths[] = { 4096, 1000, 7, 129, 512, 17 };
+    const auto c = KernelCoefficients::forRate (oversampledRate);
+    const float dc = std::exp (-6.2831853f * 7.0f / static_cast<float> (oversampledRate));
+    const auto stateBytes = [] (const CharacterKernelState& s)
+    {
+        std::array<unsigned char, sizeof (CharacterKernelState)> bytes;
+        std::memcpy (bytes.data(), &s, sizeof (s));
+        return bytes;
+    };
+
+    for (const auto* set : vectorPassSets())
+        for (int index = 0; index < numCharacters; ++index)
+            for (const float headroomUsed : { 0.0f, defaultHeadroomUsed, 1.0f })
+            {
+                const auto character = characterAt (index);
+                const auto valuesOfPass = [&] (int pass)
+                {
+                    return pass % 3 == 0 ? makeKernelValues (character, headroomUsed, 0.1f, 120.0f)
+                                         : makeKernelValues (character, 1.0f - headroomUsed, 0.2f, 40.0f);
+                };
+                std::mt19937 random (static_cast<unsigned> (index * 10 + static_cast<int> (headroomUsed * 4.0f)));
+                CharacterKernelState states[2], portableStates[2];
+                long long position = 0;
+                for (int pass = 0; pass < 36; ++pass)
+                {
+                    const int length = passLengths[static_cast<size_t> (pass) % std::size (passLengths)];
+                    std::vector<float> samples[2], sides[2], portable[2], portableSides[2];
+                    for (int ch = 0; ch < 2; ++ch)
+                    {
+                        samples[ch] = portable[ch] = swellingNoise (position, length, random);
+                        sides[ch] = portableSides[ch] = std::vector<float> ((size_t) length);
+                    }
+                    position += length;
+
+                    const KernelCourse course { valuesOfPass (pass == 0 ? 0 : pass - 1), valuesOfPass (pass) };
+                    const kernels::PassValues values { &course, ! course.isSteady() };
+                    float* channels[] = { samples[0].data(), samples[1].data() };
+                    float* sideChannels[] = { sides[0].data(), sides[1].data() };
+                    const float activity = set->run (character, c, dc, { channels, sideChannels, states, 2, length }, values, kernels::tables());
+                    float* portableChannels[] = { portable[0].data(), portable[1].data() };
+                    float* portableSideChannels[] = { portableSides[0].data(), portableSides[1].data() };
+                    const float portableActivity = kernels::portablePasses().run (
+                        character, c, dc, { portableChannels, portableSideChannels, portableStates, 2, length }, values, kernels::tables());
+
+                    const auto where = [&] { return std::string (set->instructionSet) + " " + labelOf (character) + " headroom "
+                                                    + std::to_string (headroomUsed) + " pass " + std::to_string (pass); };
+                    for (int ch = 0; ch < 2; ++ch)
+                    {
+                        ASSERT_EQ (samples[ch], portable[ch]) << where() << " channel " << ch;
+                        ASSERT_EQ (sides[ch], portableSides[ch]) << where() << " channel " << ch;
+                        ASSERT_EQ (stateBytes (states[ch]), stateBytes (portableStates[ch])) << where() << " channel " << ch;
+                    }
+                    ASSERT_EQ (activity, portableActivity) << where();
                 }
             }
 }
