@@ -17,9 +17,6 @@ namespace
     /** Below this fraction a Thiran all-pass responds poorly: a whole sample is added. */
     constexpr float smallestThiranFraction = 0.618f;
 
-    /** The longest all-pass delay the line must hold. */
-    constexpr int fractionalDelayCapacity = 4;
-
     /** The all-pass delay that makes `latency` whole. */
     float fractionToWhole (float latency) noexcept
     {
@@ -32,8 +29,7 @@ namespace
 
 BusOversampler::BusOversampler()
     : stage1 (stage1UpWidth, stage1UpAttenuation, stage1DownWidth, stage1DownAttenuation),
-      stage2 (stage2UpWidth, stage2UpAttenuation, stage2DownWidth, stage2DownAttenuation),
-      fractionalDelay (fractionalDelayCapacity)
+      stage2 (stage2UpWidth, stage2UpAttenuation, stage2DownWidth, stage2DownAttenuation)
 {
 }
 
@@ -49,7 +45,6 @@ void BusOversampler::prepare (const StageSpec& spec)
     fractionDelaySamples = fractionToWhole (halfBand);
     totalLatency = halfBand + fractionDelaySamples;
 
-    fractionalDelay.prepare ({ spec.sampleRate, static_cast<juce::uint32> (block), static_cast<juce::uint32> (std::max (1, spec.numChannels)) });
     fractionalDelay.setDelay (fractionDelaySamples);
     reset();
 }
@@ -77,8 +72,9 @@ void BusOversampler::processDown (juce::dsp::AudioBlock<float>& output) noexcept
 
     if (fractionDelaySamples > 0.0f)
     {
-        juce::dsp::ProcessContextReplacing<float> context (output);
-        fractionalDelay.process (context);
+        const int channels = std::min (static_cast<int> (output.getNumChannels()), ThiranAllPass::maxChannels);
+        for (int c = 0; c < channels; ++c)
+            fractionalDelay.process (c, output.getChannelPointer (static_cast<size_t> (c)), static_cast<int> (output.getNumSamples()));
     }
 }
 } // namespace zarvek::bus

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HalfBandOversampler.h"
+#include "ThiranAllPass.h"
 #include "plugins/shared/dsp/StageSpec.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -39,7 +40,7 @@ public:
 
 private:
     HalfBandOversampler stage1, stage2;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Thiran> fractionalDelay;
+    ThiranAllPass fractionalDelay;
     float fractionDelaySamples = 0.0f;
     float totalLatency = 0.0f;
 };

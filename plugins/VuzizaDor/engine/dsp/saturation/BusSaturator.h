@@ -70,10 +70,12 @@ public:
         1 the tanh sees the sample divided by it and its output is scaled back. */
     float saturateSample (float x, int channel, float breatheGain, const SaturatorShaping& s) noexcept;
 
-    /** A block of one channel at one shaping, breathe gain 1: the same
-        samples as saturateSample gives one by one, with the tanh over the
-        whole block in vectors first (into scratch, n samples). */
-    void saturateBlock (float* samples, int n, int channel, const SaturatorShaping& s, float* scratch) noexcept;
+    /** Oversampled samples first .. first + n - 1 of a hop of hopLength, in
+        place, each at shapingAt and at its breathe gain (null: all 1): the
+        same samples as saturateSample gives one by one, with the tanh over
+        the whole block in vectors first (into scratch, n samples a channel). */
+    void saturateBlock (float* const* samples, int channels, int n, int first, int hopLength, const float* breatheGains,
+                        float* const* scratch) noexcept;
 
     /** Both ends of the course leave the samples as they are. */
     bool isTransparent() const noexcept { return transparent; }
@@ -86,10 +88,27 @@ private:
 
     /** Input from the slope delay ago; stores x as the newest. */
     float delayedInput (float x, int channel) noexcept;
-    /** The tanh's argument at breathe gain 1. */
-    static float tanhArgument (float x, const SaturatorShaping& s) noexcept { return (x * s.inGain + s.bias) * s.shape; }
-    /** What follows the tanh: its output l (offset taken off) to the sample's result. */
-    float shapeAfterTanh (float x, float l, int channel, const SaturatorShaping& s) noexcept;
+    /** A channel's follower and slope write position, held in registers over a block. */
+    struct ChannelMemory
+    {
+        float follower = 0.0f;
+        std::uint32_t position = 0;
+    };
+    ChannelMemory memoryOf (int channel) const noexcept { return { satState[channel], slopeWritePos[channel] }; }
+    void keep (const ChannelMemory& memory, int channel) noexcept;
+
+    /** Input from the slope delay ago; stores x as the newest. */
+    float delayedInput (float x, float* history, ChannelMemory& memory) noexcept;
+    /** The tanh's argument; breathe gain 1 leaves it as it is, to the bit. */
+    static float tanhArgument (float x, float breatheGain, const SaturatorShaping& s) noexcept
+    {
+        return (x * s.inGain / breatheGain + s.bias) * s.shape;
+    }
+    /** What follows the tanh t: its offset taken off, the breathe gain put back, to the sample's result. */
+    float shapeAfterTanh (float x, float t, float breatheGain, float* history, ChannelMemory& memory, const SaturatorShaping& s) noexcept;
+    /** saturateBlock with the shaping and the breathe gain of sample i from shapingOf (i) and gainOf (i). */
+    template <typename ShapingOf, typename GainOf>
+    void saturateBlockWith (float* const* samples, int channels, int n, ShapingOf shapingOf, GainOf gainOf, float* const* scratch) noexcept;
 
     SaturatorShaping startShaping, endShaping;
     bool transparent = true;
@@ -103,16 +122,21 @@ private:
 };
 
 // Per oversampled sample: inline, so the stage's loops hold no calls.
-inline float BusSaturator::delayedInput (float x, int channel) noexcept
+inline void BusSaturator::keep (const ChannelMemory& memory, int channel) noexcept
+{
+    satState[channel] = memory.follower;
+    slopeWritePos[channel] = memory.position;
+}
+
+inline float BusSaturator::delayedInput (float x, float* history, ChannelMemory& memory) noexcept
 {
     constexpr std::uint32_t mask = slopeHistoryLength - 1;
-    auto* history = slopeHistory[channel];
-    auto& position = slopeWritePos[channel];
+    const auto position = memory.position;
     history[position] = x;
     float delayed = history[(position - slopeDelayInt) & mask];
     if (slopeDelayFrac != 0.0f)
         delayed += (history[(position - slopeDelayInt - 1) & mask] - delayed) * slopeDelayFrac;
-    position = (position + 1) & mask;
+    memory.position = (position + 1) & mask;
     return delayed;
 }
 
@@ -121,32 +145,74 @@ inline float BusSaturator::saturateSample (float x, int channel, float breatheGa
     if (transparent)
         return x;
 
-    const float l = breatheGain == 1.0f ? fastTanh (tanhArgument (x, s)) - s.biasOut
-                                        : (fastTanh ((x * s.inGain / breatheGain + s.bias) * s.shape) - s.biasOut) * breatheGain;
-    return shapeAfterTanh (x, l, channel, s);
+    auto memory = memoryOf (channel);
+    const float result = shapeAfterTanh (x, fastTanh (tanhArgument (x, breatheGain, s)), breatheGain, slopeHistory[channel], memory, s);
+    keep (memory, channel);
+    return result;
 }
 
-inline void BusSaturator::saturateBlock (float* samples, int n, int channel, const SaturatorShaping& s, float* scratch) noexcept
+template <typename ShapingOf, typename GainOf>
+inline void BusSaturator::saturateBlockWith (float* const* samples, int channels, int n, ShapingOf shapingOf, GainOf gainOf,
+                                             float* const* scratch) noexcept
+{
+    for (int c = 0; c < channels; ++c)
+    {
+        for (int i = 0; i < n; ++i)
+            scratch[c][i] = tanhArgument (samples[c][i], gainOf (i), shapingOf (i));
+        fastTanh (scratch[c], scratch[c], n);
+    }
+
+    // The followers are recurrences: one sample after another, their state in
+    // registers; the channels side by side share each sample's shaping.
+    ChannelMemory memories[maxChannels];
+    for (int c = 0; c < channels; ++c)
+        memories[c] = memoryOf (c);
+    for (int i = 0; i < n; ++i)
+    {
+        const auto& shaping = shapingOf (i);
+        const float gain = gainOf (i);
+        for (int c = 0; c < channels; ++c)
+            samples[c][i] = shapeAfterTanh (samples[c][i], scratch[c][i], gain, slopeHistory[c], memories[c], shaping);
+    }
+    for (int c = 0; c < channels; ++c)
+        keep (memories[c], c);
+}
+
+inline void BusSaturator::saturateBlock (float* const* samples, int channels, int n, int first, int hopLength, const float* breatheGains,
+                                         float* const* scratch) noexcept
 {
     if (transparent)
         return;
 
-    for (int i = 0; i < n; ++i)
-        scratch[i] = tanhArgument (samples[i], s);
-    fastTanh (scratch, scratch, n);
-    for (int i = 0; i < n; ++i)
-        samples[i] = shapeAfterTanh (samples[i], scratch[i] - s.biasOut, channel, s);
+    channels = std::min (channels, maxChannels);
+    const auto steadyShaping = [this] (int) -> const SaturatorShaping& { return endShaping; };
+    const auto movingShaping = [this, first, hopLength] (int i) { return shapingAt (first + i, hopLength); };
+    const auto noBreathe = [] (int) { return 1.0f; };
+    const auto breathing = [breatheGains] (int i) { return breatheGains[i]; };
+
+    if (breatheGains != nullptr)
+    {
+        if (steady)
+            saturateBlockWith (samples, channels, n, steadyShaping, breathing, scratch);
+        else
+            saturateBlockWith (samples, channels, n, movingShaping, breathing, scratch);
+    }
+    else if (steady)
+        saturateBlockWith (samples, channels, n, steadyShaping, noBreathe, scratch);
+    else
+        saturateBlockWith (samples, channels, n, movingShaping, noBreathe, scratch);
 }
 
-inline float BusSaturator::shapeAfterTanh (float x, float l, int channel, const SaturatorShaping& s) noexcept
+inline float BusSaturator::shapeAfterTanh (float x, float t, float breatheGain, float* history, ChannelMemory& memory, const SaturatorShaping& s) noexcept
 {
+    const float l = (t - s.biasOut) * breatheGain;
     float e = l / std::max (s.shape, smallestShape) * s.outGain;
 
-    float& follower = satState[channel];
+    float& follower = memory.follower;
     follower += (e - follower) * s.smooth;
     const float m = follower;
     const float harmonic = s.harmonicSquare * m * m + s.harmonicLinear * m;
-    const float slope = x - delayedInput (x, channel);
+    const float slope = x - delayedInput (x, history, memory);
 
     e += harmonic * s.load + slope * s.slopeWeight;
     const float result = e + (x - e) * s.dryShare;

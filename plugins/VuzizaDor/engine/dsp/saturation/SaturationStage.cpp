@@ -47,7 +47,8 @@ void SaturationStage::prepare (const StageSpec& spec)
     prepareDelay (dryDelay, channels, oversampler.getTotalLatency(), 0);
     offsetFilter.prepare (spec);
     satBuffer.setSize (channels, block);
-    tanhScratch.assign (static_cast<size_t> (oversamplingFactor * block), 0.0f);
+    tanhScratch.setSize (channels, oversamplingFactor * block);
+    breatheGains.assign (static_cast<size_t> (oversamplingFactor * block), 1.0f);
     reset();
 }
 
@@ -97,43 +98,25 @@ void SaturationStage::saturateOversampled (juce::dsp::AudioBlock<float>& block, 
     const int channels = static_cast<int> (block.getNumChannels());
     const int n = static_cast<int> (block.getNumSamples());
 
+    // Breathe follows both channels together, one sample after another.
+    const float* gains = nullptr;
     if (breathe.isActive())
     {
-        float* left = block.getChannelPointer (0);
-        float* right = block.getChannelPointer (static_cast<size_t> (channels - 1));
+        const float* left = block.getChannelPointer (0);
+        const float* right = block.getChannelPointer (static_cast<size_t> (channels - 1));
         for (int i = 0; i < n; ++i)
-        {
-            const float gain = breathe.nextGain (left[i], right[i]);
-            const auto shaping = saturator.shapingAt (first + i, hopLength);
-            for (int c = 0; c < channels; ++c)
-            {
-                float& sample = block.getChannelPointer (static_cast<size_t> (c))[i];
-                sample = saturator.saturateSample (sample, c, gain, shaping);
-            }
-        }
-        return;
+            breatheGains[static_cast<size_t> (i)] = breathe.nextGain (left[i], right[i]);
+        gains = breatheGains.data();
     }
 
-    if (saturator.isTransparent())
-        return;
-
-    if (saturator.isSteady())
+    float* samples[maxChannels] {};
+    float* scratch[maxChannels] {};
+    for (int c = 0; c < channels; ++c)
     {
-        const auto& shaping = saturator.getEndShaping();
-        for (int c = 0; c < channels; ++c)
-            saturator.saturateBlock (block.getChannelPointer (static_cast<size_t> (c)), n, c, shaping, tanhScratch.data());
-        return;
+        samples[c] = block.getChannelPointer (static_cast<size_t> (c));
+        scratch[c] = tanhScratch.getWritePointer (c);
     }
-
-    for (int i = 0; i < n; ++i)
-    {
-        const auto shaping = saturator.shapingAt (first + i, hopLength);
-        for (int c = 0; c < channels; ++c)
-        {
-            float& sample = block.getChannelPointer (static_cast<size_t> (c))[i];
-            sample = saturator.saturateSample (sample, c, 1.0f, shaping);
-        }
-    }
+    saturator.saturateBlock (samples, channels, n, first, hopLength, gains, scratch);
 }
 
 void SaturationStage::process (juce::AudioBuffer<float>& buffer, const PieceContext& context) noexcept

@@ -56,7 +56,8 @@ private:
     RingDelay dryDelay;
     DcBlocker offsetFilter;
     juce::AudioBuffer<float> satBuffer;
-    std::vector<float> tanhScratch; ///< one channel of an oversampled piece
+    juce::AudioBuffer<float> tanhScratch; ///< an oversampled piece
+    std::vector<float> breatheGains; ///< per oversampled sample of a piece
     PieceRamp share, makeUp; ///< the wet share of the blend and the make-up gain over the hop
     double rateRatio48k = 1.0;
 };

@@ -122,43 +122,72 @@ TEST (BusSaturator, SlopeSpanFollowsTheHostRate)
 
 /** DEEP breathe with a loud programme and full console load: the gain sinks to
     its floor of 0.65. */
-/** A steady block runs its tanh in vectors first: each character and push
-    gives, to the bit, what the saturator gives sample by sample, its
-    followers and slope history included. */
+/** A block runs its tanh in vectors first: each character and push, steady
+    or moving from one setting to another over the hop, with and without
+    breathe gains, gives to the bit what the saturator gives sample by sample,
+    its followers and slope history included. */
 TEST (BusSaturator, ABlockGivesTheSampleBySampleBits)
 {
     struct Setting
     {
-        const char* what;
         float drive, driveHigh, load, position;
     };
-    const Setting settings[] = {
-        { "OPEN, light", 0.2f, 0.0f, 0.1f, 0.0f },
-        { "IRON, loaded", 0.6f, 0.0f, 0.8f, 1.0f },
-        { "PUNCH, pushed", 1.0f, 1.0f, 0.5f, 2.0f },
-        { "between IRON and PUNCH", 0.9f, 0.6f, 0.3f, 1.4f },
+    struct Case
+    {
+        const char* what;
+        Setting start, end;
+        bool breathing;
+    };
+    constexpr Setting open { 0.2f, 0.0f, 0.1f, 0.0f }, iron { 0.6f, 0.0f, 0.8f, 1.0f }, punch { 1.0f, 1.0f, 0.5f, 2.0f },
+        between { 0.9f, 0.6f, 0.3f, 1.4f };
+    const Case cases[] = {
+        { "OPEN, light", open, open, false },
+        { "IRON, loaded", iron, iron, false },
+        { "PUNCH, pushed", punch, punch, false },
+        { "between IRON and PUNCH", between, between, false },
+        { "OPEN moving to PUNCH", open, punch, false },
+        { "IRON moving to OPEN", iron, open, false },
+        { "IRON, breathing", iron, iron, true },
+        { "PUNCH moving to IRON, breathing", punch, iron, true },
     };
     const auto input = noise (1024, 1.5f);
-    for (const auto& setting : settings)
+    const int n = input.getNumSamples();
+    // The piece starts inside a longer hop, so the shaping is not yet at its end.
+    constexpr int first = 100, cut = 300;
+    const int hopLength = first + n + 200;
+    std::vector<float> gains (static_cast<size_t> (n));
+    for (int i = 0; i < n; ++i)
+        gains[static_cast<size_t> (i)] = 1.0f - 0.35f * static_cast<float> (i % 97) / 97.0f;
+
+    const auto paramsOf = [] (const Setting& s) { return zarvek::bus::makeSaturatorParams (s.drive, s.driveHigh, s.load, s.position, 1.0); };
+    for (const auto& test : cases)
     {
-        SCOPED_TRACE (setting.what);
-        const auto params = zarvek::bus::makeSaturatorParams (setting.drive, setting.driveHigh, setting.load, setting.position, 1.0);
+        SCOPED_TRACE (test.what);
         BusSaturator inBlocks, oneByOne;
         for (auto* saturator : { &inBlocks, &oneByOne })
         {
             saturator->prepare (StageSpec { 48000.0, block, 2 });
-            saturator->setCourse (params, params);
+            saturator->setCourse (paramsOf (test.start), paramsOf (test.end));
         }
-        const auto shaping = inBlocks.getEndShaping();
+        const float* breatheGains = test.breathing ? gains.data() : nullptr;
         juce::AudioBuffer<float> blocks (input);
-        std::vector<float> scratch (static_cast<size_t> (input.getNumSamples()));
+        juce::AudioBuffer<float> scratch (2, n);
+        // Two blocks of different lengths: the followers carry over.
+        for (const int start : { 0, cut })
+        {
+            float* samples[] = { blocks.getWritePointer (0, start), blocks.getWritePointer (1, start) };
+            const int length = start == 0 ? cut : n - cut;
+            inBlocks.saturateBlock (samples, 2, length, first + start, hopLength, breatheGains == nullptr ? nullptr : breatheGains + start,
+                                    scratch.getArrayOfWritePointers());
+        }
         for (int c = 0; c < 2; ++c)
         {
-            // Two blocks of different lengths: the followers carry over.
-            inBlocks.saturateBlock (blocks.getWritePointer (c), 300, c, shaping, scratch.data());
-            inBlocks.saturateBlock (blocks.getWritePointer (c, 300), input.getNumSamples() - 300, c, shaping, scratch.data());
-            for (int i = 0; i < input.getNumSamples(); ++i)
-                ASSERT_EQ (blocks.getSample (c, i), oneByOne.saturateSample (input.getSample (c, i), c, 1.0f, shaping)) << c << " " << i;
+            for (int i = 0; i < n; ++i)
+            {
+                const float gain = test.breathing ? gains[static_cast<size_t> (i)] : 1.0f;
+                ASSERT_EQ (blocks.getSample (c, i), oneByOne.saturateSample (input.getSample (c, i), c, gain, oneByOne.shapingAt (first + i, hopLength)))
+                    << c << " " << i;
+            }
         }
     }
 }
