@@ -26,7 +26,9 @@ public:
         document = juce::AudioProcessor::getXmlFromBinary (bytes.getData(), static_cast<int> (bytes.getSize()));
         EXPECT_NE (document, nullptr) << path;
         if (document != nullptr)
+        {
             EXPECT_TRUE (component.fromBase64Encoding (componentElement().getAllSubText()));
+        }
     }
 
     void save (const std::string& path) const

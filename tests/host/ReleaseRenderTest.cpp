@@ -1,0 +1,102 @@
+// Renders of the release at a9d4aae, the last whose plug-ins ran every stage with the
+// library's maths and the framework's convolution: today's vector paths, approximations and
+// partitioned convolution play the same settings within rounding of them.
+//
+// The release rendered each reference with `zarvek-host render BUNDLE music:-6:0.5 OUT`
+// and the arguments in the table below.
+
+#include "HostTool.h"
+#include "RenderComparison.h"
+
+#include <cmath>
+
+namespace
+{
+const std::string releaseFolder = ZARVEK_RELEASE_RENDERS;
+const std::string signal = "music:-6:0.5";
+
+struct ReleaseRender
+{
+    const char* name;
+    const char* bundle;
+    std::vector<std::string> arguments;
+};
+
+void PrintTo (const ReleaseRender& r, std::ostream* os) { *os << r.name; }
+
+const std::vector<std::string> drivenBus { "--param", "Bus Drive=80", "--param", "Glue=100", "--param", "Console Breathe=DEEP",
+                                           "--param", "Bus Character=PUNCH", "--param", "Console Load=100" };
+
+std::vector<std::string> with (std::vector<std::string> first, const std::vector<std::string>& then)
+{
+    first.insert (first.end(), then.begin(), then.end());
+    return first;
+}
+
+const ReleaseRender releaseRenders[] = {
+    { "bus-defaults", ZARVEK_BUS_BUNDLE, {} },
+    { "bus-eco-driven", ZARVEK_BUS_BUNDLE, with ({ "--param", "Realtime Quality=ECO" }, drivenBus) },
+    { "bus-bounce-driven", ZARVEK_BUS_BUNDLE,
+      with ({ "--offline", "--param", "Iron=150", "--param", "Bus Alive Amount=400", "--param", "Sweet Amount=200" }, drivenBus) },
+    { "pre-tr", ZARVEK_PRE_BUNDLE, { "--param", "Preamp=TR" } },
+    { "pre-bounce-input6", ZARVEK_PRE_BUNDLE, { "--offline", "--param", "Input=6" } },
+};
+
+double rms (const zarvek::test::Audio& audio)
+{
+    double sum = 0.0;
+    size_t count = 0;
+    for (const auto& channel : audio.channels)
+        for (const float sample : channel)
+        {
+            sum += static_cast<double> (sample) * sample;
+            ++count;
+        }
+    return count > 0 ? std::sqrt (sum / static_cast<double> (count)) : 0.0;
+}
+
+zarvek::test::Audio difference (const zarvek::test::Audio& a, const zarvek::test::Audio& b)
+{
+    auto result = a;
+    for (size_t c = 0; c < result.channels.size(); ++c)
+        for (size_t n = 0; n < result.channels[c].size(); ++n)
+            result.channels[c][n] -= b.channels[c][n];
+    return result;
+}
+
+class ReleaseRenders : public zarvek::test::BundleTest, public testing::WithParamInterface<ReleaseRender>
+{
+};
+
+TEST_P (ReleaseRenders, PlayWithinRoundingOfTheRelease)
+{
+    const auto& render = GetParam();
+    const auto report = zarvek::test::hostJson (with ({ "render", render.bundle, signal, file ("today.wav") }, render.arguments));
+    ASSERT_EQ (report["nonFiniteSamples"], 0);
+
+    const auto released = zarvek::test::readWav (releaseFolder + "/" + render.name + ".wav");
+    const auto today = zarvek::test::readWav (file ("today.wav"));
+    ASSERT_EQ (today.channels.size(), released.channels.size());
+    ASSERT_EQ (today.numSamples(), released.numSamples());
+
+    // Rounding alone: the float recursions of the BUS's sweet filters carry a difference of
+    // one unit in the last place as a residual about 85 dB under the signal, and the FFT's
+    // rounding differs with the processor's vector width. A changed sound (an approximation
+    // off its range, a lost partition of the response) lies within 40 dB of the signal.
+    constexpr double residualUnderSignalDb = 70.0;
+    constexpr double largestSampleDifference = 5.0e-4; // -66 dBFS
+    const double residualDb = 20.0 * std::log10 (std::max (rms (difference (today, released)), 1.0e-12) / rms (released));
+    EXPECT_LT (residualDb, -residualUnderSignalDb);
+    EXPECT_LT (zarvek::test::largestDifference (today, released), largestSampleDifference);
+}
+
+INSTANTIATE_TEST_SUITE_P (A9d4aae, ReleaseRenders, testing::ValuesIn (releaseRenders),
+                          [] (const auto& info)
+                          {
+                              std::string name;
+                              for (const char c : std::string (info.param.name))
+                                  if (c != '-')
+                                      name += c;
+                              return name;
+                          });
+} // namespace
