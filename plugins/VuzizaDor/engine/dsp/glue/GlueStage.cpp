@@ -1,6 +1,7 @@
 #include "GlueStage.h"
 
 #include "plugins/VuzizaDor/engine/parameters/ChainParameters.h"
+#include "plugins/shared/dsp/FastDecibels.h"
 #include "plugins/shared/dsp/FastTanh.h"
 
 #include <cmath>
@@ -103,8 +104,7 @@ float GlueStage::processRange (float* const* samples, int channels, const PieceC
         const auto character = characterAt (context, start + k, hopLength);
         levelDb[static_cast<size_t> (k)] = detector.next (samples, channels, start + k, character.attack, character.release);
     }
-    for (int k = 0; k < count; ++k)
-        levelDb[static_cast<size_t> (k)] = dbFromGain (levelDb[static_cast<size_t> (k)]);
+    fastDbFromGain (levelDb.data(), levelDb.data(), count);
 
     float maxReduction = 0.0f;
     for (int k = 0; k < count; ++k)
