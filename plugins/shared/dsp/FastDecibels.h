@@ -3,32 +3,26 @@
 #include "Gain.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace zarvek
 {
 /** ln x for a positive normal float, without a library call and without
     branches, so that a loop over it runs in vectors: x = m 2^e with m in
     [sqrt 1/2, sqrt 2), ln m by Cephes' degree-9 polynomial, e ln 2 added in
-    two parts. Within a few ulp of std::log there. */
+    two parts. Within a few ulp of std::log there; any other float's bits
+    give a finite value. */
 inline float logOfPositive (float x) noexcept
 {
     constexpr float ln2High = 0.693359375f, ln2Low = -2.12194440e-4f;
-    constexpr float sqrtHalf = 0.707106781186547524f;
-    constexpr std::int32_t exponentBias = 127, mantissaBits = 23;
-    constexpr std::int32_t mantissaMask = (1 << mantissaBits) - 1;
-    constexpr std::int32_t halfExponent = (exponentBias - 1) << mantissaBits; // m / 2 in [0.5, 1)
+    constexpr std::int32_t mantissaBits = 23, mantissaMask = (1 << mantissaBits) - 1;
+    constexpr std::int32_t sqrtHalfBits = 0x3f3504f3; // sqrt 1/2 as a float's bits
 
-    std::int32_t bits;
-    std::memcpy (&bits, &x, sizeof (bits));
-    float e = static_cast<float> ((bits >> mantissaBits) - (exponentBias - 1));
-    const std::int32_t halfBits = (bits & mantissaMask) | halfExponent;
-    float m;
-    std::memcpy (&m, &halfBits, sizeof (m));
-    // m in [0.5, 1): below sqrt 1/2 double it, so the polynomial works near 1.
-    const bool low = m < sqrtHalf;
-    e = low ? e - 1.0f : e;
-    const float f = (low ? m + m : m) - 1.0f;
+    // Measured from sqrt 1/2, the exponent's bits count whole octaves and the
+    // rest puts m in [sqrt 1/2, sqrt 2) without a select (which kept the loop from vectors).
+    const auto fromSqrtHalf = __builtin_bit_cast (std::int32_t, x) - sqrtHalfBits;
+    const auto e = static_cast<float> (fromSqrtHalf >> mantissaBits);
+    const auto m = __builtin_bit_cast (float, (fromSqrtHalf & mantissaMask) + sqrtHalfBits);
+    const float f = m - 1.0f;
 
     const float z = f * f;
     float p = 7.0376836292e-2f;
@@ -49,12 +43,12 @@ inline float logOfPositive (float x) noexcept
 inline void fastDbFromGain (const float* gains, float* decibels, int count) noexcept
 {
     constexpr float decibelsPerNeper = 8.68588963806503655f; // 20 / ln 10
-    // Below the smallest normal float every gain is far under -100 dB.
-    constexpr float smallestNormal = 1.17549435e-38f;
     for (int i = 0; i < count; ++i)
     {
         const float g = gains[i];
-        const float db = decibelsPerNeper * logOfPositive (std::max (g, smallestNormal));
+        // Any float's bits give a finite logarithm here, so silence, a
+        // subnormal (far under -100 dB) or no number is only a select.
+        const float db = decibelsPerNeper * logOfPositive (g);
         decibels[i] = g > 0.0f ? std::max (db, silenceDb) : silenceDb;
     }
 }

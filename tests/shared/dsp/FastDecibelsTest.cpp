@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <limits>
 #include <vector>
 
 namespace
@@ -35,9 +37,9 @@ TEST (FastDecibels, StaysWithinTwoHundredThousandthsOfADecibel)
         worst = std::max (worst, std::abs (decibels[i] - std::max (20.0 * std::log10 (static_cast<double> (gains[i])), -100.0)));
     EXPECT_LE (worst, 2.0e-5);
 
-    const float floorGains[] = { 0.0f, -1.0f, 1.0e-40f, 1.0e-6f };
-    float floorDecibels[4];
-    zarvek::fastDbFromGain (floorGains, floorDecibels, 4);
+    const float floorGains[] = { 0.0f, -1.0f, 1.0e-40f, 1.0e-6f, std::numeric_limits<float>::quiet_NaN() };
+    float floorDecibels[std::size (floorGains)];
+    zarvek::fastDbFromGain (floorGains, floorDecibels, static_cast<int> (std::size (floorGains)));
     for (const float db : floorDecibels)
         EXPECT_EQ (db, -100.0f);
 }
