@@ -1,7 +1,5 @@
 #include "GlueBlend.h"
 
-#include "plugins/shared/dsp/FastTanh.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -27,9 +25,9 @@ float GlueBlend::Mix::of (float x, float y) const noexcept
     return a + (y - a) * wet;
 }
 
-float GlueBlend::process (int channel, float x, float gain, const GlueShape& shape, const Mix& mix) noexcept
+float GlueBlend::finish (int channel, float x, float branchTanh, float driveTanh, const Mix& mix) noexcept
 {
-    const float y = offsetFilter.process (channel, fastTanh (x * gain * shape.drive) / std::max (shape.driveTanh, smallestDriveTanh));
+    const float y = offsetFilter.process (channel, branchTanh / std::max (driveTanh, smallestDriveTanh));
     return boundedSample (mix.of (x, y));
 }
 } // namespace zarvek::bus

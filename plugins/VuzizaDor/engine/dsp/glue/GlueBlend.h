@@ -26,8 +26,13 @@ public:
     void prepare (const StageSpec& spec) noexcept { offsetFilter.prepare (spec); }
     void reset() noexcept { offsetFilter.reset(); }
 
-    /** Sample x of a channel through the branch at the gain, mixed; bounded. */
-    float process (int channel, float x, float gain, const GlueShape& shape, const Mix& mix) noexcept;
+    /** What the branch's tanh takes for sample x at the gain (the tanh runs
+        over a block of these apart, in vectors). */
+    static float tanhInput (float x, float gain, const GlueShape& shape) noexcept { return x * gain * shape.drive; }
+
+    /** Sample x of a channel with its branch's tanh (of tanhInput) scaled,
+        freed of its offset and mixed; bounded. driveTanh: the shape's. */
+    float finish (int channel, float x, float branchTanh, float driveTanh, const Mix& mix) noexcept;
 
 private:
     DcBlocker offsetFilter;

@@ -1,6 +1,8 @@
 #include "GlueStage.h"
 
 #include "plugins/VuzizaDor/engine/parameters/ChainParameters.h"
+#include "plugins/shared/dsp/FastDecibels.h"
+#include "plugins/shared/dsp/FastTanh.h"
 
 #include <cmath>
 
@@ -14,9 +16,14 @@ namespace
     constexpr float smallestRemainingGain = 0.000001f;
 } // namespace
 
-void GlueStage::prepare (const StageSpec& spec) noexcept
+void GlueStage::prepare (const StageSpec& spec)
 {
     sampleRate = spec.sampleRate;
+    const auto block = static_cast<size_t> (std::max (1, spec.maximumBlockSize));
+    levelDb.assign (block, 0.0f);
+    blendSteps.assign (block, BlendStep {});
+    for (auto& channel : branchTanh)
+        channel.assign (block, 0.0f);
     glueSmoother.reset (rampSteps (sampleRate, glueRampSeconds));
     prepareStages (spec, oscillator, detector, gainComputer, blend);
     reset();
@@ -65,23 +72,44 @@ void GlueStage::process (juce::AudioBuffer<float>& buffer, const PieceContext& c
 {
     const int n = buffer.getNumSamples();
     const int channels = std::min (buffer.getNumChannels(), maxChannels);
+    const int capacity = static_cast<int> (levelDb.size());
     reductionDb = 0.0f;
-    if (n == 0 || channels == 0)
+    if (n == 0 || channels == 0 || capacity == 0)
         return;
 
     const int hopLength = context.hopLengthFor (n);
     if (context.startsHop())
         startHop (context, hopLength);
 
-    float maxReduction = 0.0f;
     GlueShape shape;
     if (! glueSmoother.isSmoothing())
         shape = GlueShape::of (glueSmoother.getCurrentValue());
 
     float* samples[maxChannels] { buffer.getWritePointer (0), buffer.getWritePointer (channels - 1) };
+    float maxReduction = 0.0f;
+    for (int start = 0; start < n; start += capacity)
+        maxReduction = std::max (maxReduction, processRange (samples, channels, context, start, std::min (capacity, n - start), n, hopLength, shape));
 
-    for (int i = 0; i < n; ++i)
+    const float remainingDb = dbFromGain (std::max (1.0f - maxReduction, smallestRemainingGain));
+    reductionDb = remainingDb < 0.0f ? -remainingDb : 0.0f;
+}
+
+float GlueStage::processRange (float* const* samples, int channels, const PieceContext& context,
+                               int start, int count, int n, int hopLength, GlueShape& shape) noexcept
+{
+    // The detector hears each sample before glue changes it, so its envelopes
+    // can run ahead of the gains.
+    for (int k = 0; k < count; ++k)
     {
+        const auto character = characterAt (context, start + k, hopLength);
+        levelDb[static_cast<size_t> (k)] = detector.next (samples, channels, start + k, character.attack, character.release);
+    }
+    fastDbFromGain (levelDb.data(), levelDb.data(), count);
+
+    float maxReduction = 0.0f;
+    for (int k = 0; k < count; ++k)
+    {
+        const int i = start + k;
         const double depthGain = oscillator.nextDepthGain();
 
         const bool ramping = glueSmoother.isSmoothing();
@@ -91,8 +119,7 @@ void GlueStage::process (juce::AudioBuffer<float>& buffer, const PieceContext& c
         const float knee = smoothStep01 ((g - kneeStart) / kneeWidth);
 
         const auto character = characterAt (context, i, hopLength);
-        const float envelope = detector.next (samples, channels, i, character.attack, character.release);
-        float reduction = GlueGainComputer::reductionDb (dbFromGain (envelope), character, shape, knee);
+        float reduction = GlueGainComputer::reductionDb (levelDb[static_cast<size_t> (k)], character, shape, knee);
         if (aliveOn)
             reduction += static_cast<float> ((aliveBaseDb + aliveSwingDb * oscillator.takeSway()) * context.at (context.effectiveLoad, i, n) * depthGain);
 
@@ -102,7 +129,21 @@ void GlueStage::process (juce::AudioBuffer<float>& buffer, const PieceContext& c
         if (g > 0.0f)
             maxReduction = std::max (maxReduction, 1.0f - gainComputer.getGain());
 
-        if (g == 0.0f)
+        auto& step = blendSteps[static_cast<size_t> (k)];
+        step = { GlueBlend::Mix::at (eased, knee), shape.driveTanh, g == 0.0f };
+        const float gain = gainComputer.getMakeUp() * gainComputer.getGain();
+        for (int c = 0; c < channels; ++c)
+            branchTanh[c][static_cast<size_t> (k)] = GlueBlend::tanhInput (samples[c][i], gain, shape);
+    }
+
+    for (int c = 0; c < channels; ++c)
+        fastTanh (branchTanh[c].data(), branchTanh[c].data(), count);
+
+    for (int k = 0; k < count; ++k)
+    {
+        const int i = start + k;
+        const auto& step = blendSteps[static_cast<size_t> (k)];
+        if (step.glueOut)
         {
             for (int c = 0; c < channels; ++c)
                 samples[c][i] = boundedSample (samples[c][i]);
@@ -110,14 +151,9 @@ void GlueStage::process (juce::AudioBuffer<float>& buffer, const PieceContext& c
             blend.reset();
             continue;
         }
-
-        const auto mix = GlueBlend::Mix::at (eased, knee);
-        const float gain = gainComputer.getMakeUp() * gainComputer.getGain();
         for (int c = 0; c < channels; ++c)
-            samples[c][i] = blend.process (c, samples[c][i], gain, shape, mix);
+            samples[c][i] = blend.finish (c, samples[c][i], branchTanh[c][static_cast<size_t> (k)], step.driveTanh, step.mix);
     }
-
-    const float remainingDb = dbFromGain (std::max (1.0f - maxReduction, smallestRemainingGain));
-    reductionDb = remainingDb < 0.0f ? -remainingDb : 0.0f;
+    return maxReduction;
 }
 } // namespace zarvek::bus

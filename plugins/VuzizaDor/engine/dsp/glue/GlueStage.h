@@ -10,6 +10,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <vector>
+
 namespace zarvek::bus
 {
 /** "Glue": a bus compressor whose threshold, ratio, limit, timing and make-up
@@ -21,8 +23,9 @@ namespace zarvek::bus
 class GlueStage
 {
 public:
-    /** The smoother's ramp and every part for the rate; then reset. */
-    void prepare (const StageSpec& spec) noexcept;
+    /** The smoother's ramp and every part for the rate, the work buffers for
+        the largest block (allocates); then reset. */
+    void prepare (const StageSpec& spec);
     /** Envelope 0, gains 1, alive at rest on its target, "glue" at its target. */
     void reset() noexcept;
 
@@ -46,6 +49,21 @@ private:
     /** The character's settings at sample i of a piece of n. */
     GlueCharacter characterAt (const PieceContext& context, int i, int hopLength) const noexcept;
 
+    /** What one sample's blend needs once the gains are known. */
+    struct BlendStep
+    {
+        GlueBlend::Mix mix;
+        float driveTanh;
+        bool glueOut; ///< "glue" at 0: the sample passes, the branch rests
+    };
+
+    /** Samples start.. start + count of a piece of n (count up to the work
+        buffers' length), pass by pass: the envelopes, their levels in dB, the
+        gains, the branch's tanh in vectors, the blend. Returns the largest
+        reduction of the gain (linear). */
+    float processRange (float* const* samples, int channels, const PieceContext& context,
+                        int start, int count, int n, int hopLength, GlueShape& shape) noexcept;
+
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> glueSmoother;
     GlueOscillator oscillator;
     GlueDetector detector;
@@ -55,5 +73,10 @@ private:
     float reductionDb = 0.0f;
     double sampleRate = 48000.0;
     GlueCharacter characterStart {}, characterEnd {}; ///< at the hop's start and end
+
+    // Per sample of a range: the detector's level, the blend's settings, the branch's tanh.
+    std::vector<float> levelDb;
+    std::vector<BlendStep> blendSteps;
+    std::vector<float> branchTanh[maxChannels];
 };
 } // namespace zarvek::bus

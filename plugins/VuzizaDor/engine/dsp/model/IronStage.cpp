@@ -37,6 +37,7 @@ void IronStage::prepare (const StageSpec& spec)
     offsetFilter.prepare (spec);
     ironSmoother.prepare (spec.sampleRate, rampSeconds);
     modelBuffer.setSize (maxChannels, block);
+    courseGains.assign (static_cast<size_t> (block), 1.0f);
     reset();
 }
 
@@ -73,14 +74,18 @@ void IronStage::process (juce::AudioBuffer<float>& buffer, const PieceContext& c
     if (context.startsHop())
         ironCourse = ironSmoother.advance (context.hopLengthFor (n));
     const auto& iron = ironCourse;
+    const bool moving = ! iron.isSteady();
+    if (moving)
+        for (int i = 0; i < n; ++i)
+            courseGains[static_cast<size_t> (i)] = gainFromDb (pushDbFor (context.at (iron, i, n)));
     const float steadyPush = gainFromDb (pushDbFor (iron.end));
     juce::AudioBuffer<float> model (modelBuffer.getArrayOfWritePointers(), channels, n);
     for (int c = 0; c < channels; ++c)
     {
-        const float* in = buffer.getReadPointer (c);
-        float* pushed = model.getWritePointer (c);
-        for (int i = 0; i < n; ++i)
-            pushed[i] = in[i] * (iron.isSteady() ? steadyPush : gainFromDb (pushDbFor (context.at (iron, i, n))));
+        if (moving)
+            juce::FloatVectorOperations::multiply (model.getWritePointer (c), buffer.getReadPointer (c), courseGains.data(), n);
+        else
+            juce::FloatVectorOperations::multiply (model.getWritePointer (c), buffer.getReadPointer (c), steadyPush, n);
     }
 
     // The dry branch from here on: the input lined up with the model's output.
@@ -91,6 +96,9 @@ void IronStage::process (juce::AudioBuffer<float>& buffer, const PieceContext& c
     if (! ran)
         return; // the lined-up dry programme, whatever "iron" says
 
+    if (moving)
+        for (int i = 0; i < n; ++i)
+            courseGains[static_cast<size_t> (i)] = makeUpFor (context.at (iron, i, n));
     const float steadyMakeUp = makeUpFor (iron.end);
     for (int c = 0; c < channels; ++c)
     {
@@ -99,7 +107,7 @@ void IronStage::process (juce::AudioBuffer<float>& buffer, const PieceContext& c
         for (int i = 0; i < n; ++i)
         {
             const float ironAt = context.at (iron, i, n);
-            const float makeUp = iron.isSteady() ? steadyMakeUp : makeUpFor (ironAt);
+            const float makeUp = moving ? courseGains[static_cast<size_t> (i)] : steadyMakeUp;
             const float w = std::clamp (ironAt, 0.0f, 1.0f);
             const float modelled = offsetFilter.process (c, boundedSample (wet[i] * makeUp));
             out[i] = boundedSample (out[i] + (modelled - out[i]) * w);

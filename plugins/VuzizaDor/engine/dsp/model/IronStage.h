@@ -10,6 +10,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace zarvek::bus
 {
@@ -67,6 +68,9 @@ private:
     PieceSmoother ironSmoother;
     PieceRamp ironCourse; ///< over the current hop
     juce::AudioBuffer<float> modelBuffer;
+    /** While "iron" moves: a gain per sample of the piece (the push, then the
+        make-up), worked out once for both channels. */
+    std::vector<float> courseGains;
     float latency = 0.0f;
 };
 } // namespace zarvek::bus

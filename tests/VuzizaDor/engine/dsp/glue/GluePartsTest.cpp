@@ -148,9 +148,11 @@ TEST (GlueBlend, TakesTheBranchesOffsetOff)
     GlueBlend blend;
     blend.prepare ({ rate });
     const auto mix = GlueBlend::Mix::at (1.0f, 1.0f);
+    const auto shape = GlueShape::of (1.0f);
+    const float branchTanh = std::tanh (GlueBlend::tanhInput (0.5f, 1.0f, shape));
     float out = 0.0f;
     for (int i = 0; i < 5 * 48000; ++i)
-        out = blend.process (0, 0.5f, 1.0f, GlueShape::of (1.0f), mix);
+        out = blend.finish (0, 0.5f, branchTanh, shape.driveTanh, mix);
     EXPECT_NEAR (out, 0.5 / 1.418 * 0.28, 1.0e-4);
 }
 } // namespace

@@ -182,4 +182,48 @@ TEST (GlueStage, CharacterTablesInterpolateOverThePosition)
         EXPECT_FLOAT_EQ (zarvek::bus::atCharacter (c.values, 7.0f), c.punch) << "positions beyond PUNCH are PUNCH";
     }
 }
+/** The stage runs a piece pass by pass (envelopes, gains, the branch's tanh
+    in vectors, the blend); prepared for blocks of one sample it runs the passes
+    sample by sample, interleaved as a plain per-sample loop would. Both give
+    the same samples to the bit while glue rests at 0 and ramps, alive
+    sways and the character and the load move across the piece. */
+TEST (GlueStage, PassesOverABlockMatchTheSampleBySampleOrder)
+{
+    GlueStage blockwise, sampleBySample;
+    blockwise.prepare (StageSpec { rate, piece, 2 });
+    sampleBySample.prepare (StageSpec { rate, 1, 2 });
+
+    // From 0 at the preparation (glue out), ramping up, then down while still ramping.
+    const float glueTargets[] = { 0.0f, 0.0f, 0.8f, 0.8f, 0.8f, 1.0f, 1.0f, 0.3f, 0.3f, 0.3f };
+    juce::AudioBuffer<float> a (2, piece), b (2, piece);
+    int t = 0;
+    for (int p = 0; p < static_cast<int> (std::size (glueTargets)); ++p)
+    {
+        for (int i = 0; i < piece; ++i, ++t)
+        {
+            // A 220 Hz tone whose level steps every 10 ms, the right channel a
+            // third lower and a fifth up, so the detector's louder channel swaps.
+            const float level = 0.2f + 0.7f * static_cast<float> ((t / 480) % 3) / 2.0f;
+            a.setSample (0, i, level * std::sin (0.0288f * static_cast<float> (t)));
+            a.setSample (1, i, 0.66f * level * std::sin (0.0432f * static_cast<float> (t)));
+        }
+        b.makeCopyOf (a);
+
+        zarvek::bus::PieceContext context;
+        context.character = { 0.25f * static_cast<float> (p), 0.25f * static_cast<float> (p + 1) };
+        context.effectiveLoad = { 0.1f * static_cast<float> (p % 4), 0.1f * static_cast<float> ((p + 1) % 4) };
+        for (auto* glue : { &blockwise, &sampleBySample })
+        {
+            glue->setGlueTarget (glueTargets[p]);
+            glue->setAlive (true, 250.0f);
+        }
+        blockwise.process (a, context);
+        sampleBySample.process (b, context);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < piece; ++i)
+                ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << "piece " << p << " channel " << c << " sample " << i;
+        EXPECT_EQ (blockwise.getReductionDb(), sampleBySample.getReductionDb()) << p;
+    }
+}
 } // namespace
