@@ -134,4 +134,14 @@ inline void expectRenderAllocatesNothing (const std::string& bundle, const std::
         EXPECT_EQ (result["frees"], 0);
     }
 }
+
+/** A table row's name as a test's name: its dashes left out ("bus-defaults" -> "busdefaults"). */
+inline std::string testNameOf (const std::string& rowName)
+{
+    std::string name;
+    for (const char c : rowName)
+        if (c != '-')
+            name += c;
+    return name;
+}
 } // namespace zarvek::test

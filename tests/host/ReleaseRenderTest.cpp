@@ -91,12 +91,5 @@ TEST_P (ReleaseRenders, PlayWithinRoundingOfTheRelease)
 }
 
 INSTANTIATE_TEST_SUITE_P (A9d4aae, ReleaseRenders, testing::ValuesIn (releaseRenders),
-                          [] (const auto& info)
-                          {
-                              std::string name;
-                              for (const char c : std::string (info.param.name))
-                                  if (c != '-')
-                                      name += c;
-                              return name;
-                          });
+                          [] (const auto& info) { return zarvek::test::testNameOf (info.param.name); });
 } // namespace

@@ -139,12 +139,5 @@ TEST_P (ReleaseStates, SoundAsTheReleasePlayedThem)
 }
 
 INSTANTIATE_TEST_SUITE_P (Edda522, ReleaseStates, testing::ValuesIn (releaseStates),
-                          [] (const auto& info)
-                          {
-                              std::string name;
-                              for (const char c : std::string (info.param.name))
-                                  if (c != '-')
-                                      name += c;
-                              return name;
-                          });
+                          [] (const auto& info) { return zarvek::test::testNameOf (info.param.name); });
 } // namespace
