@@ -58,8 +58,9 @@ TORCH_THREADS = 3
 # the programme's error is relative to the whole signal's energy, as the held-out
 # error is; from the fifteenth, restarts run 8000 steps; from the sixteenth, what a
 # round takes is measured cell by cell (tone, level, Input and host rate, see
-# aliasing.worst_at_quality) at 44.1 and 48 kHz, and NORMAL aims a decibel below -40.
-FINETUNE_ROUND = 18
+# aliasing.worst_at_quality) at 44.1 and 48 kHz, and NORMAL aims a decibel below -40;
+# the nineteenth takes what tones between that grid's found missing (`--force`).
+FINETUNE_ROUND = 19
 
 # What the BUS's NORMAL transformer aims at through the BUS: its response within this
 # many dB of HIGH's from 20 Hz to 20 kHz, and THD at -24 dBFS at least this many dB
@@ -572,6 +573,10 @@ def main():
                         help="with --finetune: train the chosen files' 8-channel submodels anew in this round, from "
                              "their file's at the other rate, with the file's own weights as the teacher and as the "
                              "weights to beat")
+    parser.add_argument("--force", action="store_true",
+                        help="with --finetune: fine-tune the chosen files' 8-channel submodels in this round even "
+                             "where the last recorded measure finds them within their aims (a miss found by a "
+                             "measure the records do not hold yet)")
     args = parser.parse_args()
 
     settings = Settings(args.quick)
@@ -597,7 +602,7 @@ def main():
                            key=lambda job: finetune_priority(job[0], job[1], latest))
         stop_at = stopping_time(args.stop_at) if args.stop_at else None
         def number(plan, channels):
-            if args.restart:
+            if args.restart or args.force:
                 return FINETUNE_ROUND if channels == 8 else None
             entry = records[plan.file_name]["submodels"][SUBMODEL_CHANNELS.index(channels)]
             return round_to_run(entry, plan, channels, through)
