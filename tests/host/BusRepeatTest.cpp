@@ -7,7 +7,6 @@
 #include "RenderComparison.h"
 #include "support/TextFiles.h"
 
-#include <cctype>
 
 namespace
 {
@@ -67,14 +66,7 @@ TEST_P (BusBounce, RenderedTwentyTimesIsTheSameFileEveryTime)
 }
 
 INSTANTIATE_TEST_SUITE_P (Sessions, BusBounce, testing::ValuesIn (sessions),
-                          [] (const auto& info)
-                          {
-                              std::string name;
-                              for (const char c : std::string (info.param.what))
-                                  if (std::isalnum (static_cast<unsigned char> (c)))
-                                      name += c;
-                              return name;
-                          });
+                          [] (const auto& info) { return zarvek::test::testNameOf (info.param.what); });
 
 class BusLeadingSilence : public zarvek::test::BundleTest
 {

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -135,12 +136,12 @@ inline void expectRenderAllocatesNothing (const std::string& bundle, const std::
     }
 }
 
-/** A table row's name as a test's name: its dashes left out ("bus-defaults" -> "busdefaults"). */
+/** A table row's name as a test's name: its letters and digits ("bus-defaults" -> "busdefaults"). */
 inline std::string testNameOf (const std::string& rowName)
 {
     std::string name;
     for (const char c : rowName)
-        if (c != '-')
+        if (std::isalnum (static_cast<unsigned char> (c)))
             name += c;
     return name;
 }
