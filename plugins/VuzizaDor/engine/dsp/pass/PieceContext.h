@@ -43,14 +43,15 @@ struct HopCourse
     }
 };
 
-/** The samples of a piece that lie in one control step. */
+/** The samples of a piece that lie in one control step (or in steps in a row
+    over which every shared control holds one steady value). */
 struct StepPart
 {
     int first = 0;  ///< the first of them in the piece
     int count = 0;
-    int step = 0;   ///< the step in its hop
+    int step = 0;   ///< the (first) step in its hop
     int offset = 0; ///< where the first of them lies in the step
-    int length = 1; ///< the step's samples
+    int length = 1; ///< the step's (or the steps') samples
 
     /** A course over the step at sample i of the piece (one of the part's). */
     float at (const PieceRamp& course, int i) const noexcept { return course.at (offset + i - first, length); }
@@ -88,7 +89,8 @@ struct PieceContext
     int hopLengthFor (int numSamples) const noexcept { return std::max (hopLength, offset + numSamples); }
 
     /** Visits samples first .. first + count - 1 of a piece of n samples, a
-        step's part at a time, in order. */
+        step's part at a time, in order; steps in a row where every course
+        holds the same steady value make one part (of the first step). */
     template <typename Visit>
     void forEachStep (int numSamples, int first, int count, Visit&& visit) const noexcept
     {
@@ -97,15 +99,32 @@ struct PieceContext
             visit (StepPart { first, count, 0, offset + first, std::max (1, offset + numSamples) });
             return;
         }
-        for (int i = first; i < first + count;)
+        const int last = first + count;
+        for (int i = first; i < last;)
         {
             const int position = offset + i;
             const int step = steps.stepAt (position);
-            const int start = steps.startOf (step), end = steps.startOf (step + 1);
-            const int length = std::min (end - position, first + count - i);
+            const int start = steps.startOf (step);
+            int next = step + 1;
+            while (next < steps.count() && steps.startOf (next) < offset + last && holdsStill (step, next))
+                ++next;
+            const int end = steps.startOf (next);
+            const int length = std::min (end - position, last - i);
             visit (StepPart { i, length, step, position - start, end - start });
             i += length;
         }
+    }
+
+    /** Every shared control holds one steady value over both steps. */
+    bool holdsStill (int step, int other) const noexcept
+    {
+        const auto still = [step, other] (const HopCourse& course)
+        {
+            const auto& a = course.inStep[step];
+            const auto& b = course.inStep[other];
+            return a.isSteady() && b.isSteady() && a.end == b.end;
+        };
+        return still (drive) && still (effectiveLoad) && still (character);
     }
 
     /** Visits a whole piece of n samples, a step's part at a time. */

@@ -47,9 +47,10 @@ TEST (ControlSteps, DivideTheHopIntoStepsOfAtMostAMillisecond)
     }
 }
 
-/** A piece of 100 samples from sample 40 of a hop of ten 48-sample steps lies
-    in three: 8 samples at the end of step 0, step 1 whole, 44 of step 2. A
-    piece that is its own hop is one step. */
+/** A piece of 100 samples from sample 40 of a hop of ten 48-sample steps, the
+    load moving, lies in three parts: 8 samples at the end of step 0, step 1
+    whole, 44 of step 2. With every course held still the steps make one part.
+    A piece that is its own hop is one step. */
 TEST (PieceContext, VisitsAPieceAStepAtATime)
 {
     struct Part
@@ -68,7 +69,10 @@ TEST (PieceContext, VisitsAPieceAStepAtATime)
     inHop.hopLength = 480;
     inHop.steps = ControlSteps::forHop (48000.0, 480);
     inHop.offset = 40;
-    EXPECT_EQ (partsOf (inHop, 100), (std::vector<Part> { { 0, 8, 0, 40, 48 }, { 8, 48, 1, 0, 48 }, { 56, 44, 2, 0, 48 } }));
+    EXPECT_EQ (partsOf (inHop, 100), (std::vector<Part> { { 0, 100, 0, 40, 144 } })) << "held still";
+    for (int k = 0; k < inHop.steps.count(); ++k)
+        inHop.effectiveLoad.inStep[k] = { 0.1f * static_cast<float> (k), 0.1f * static_cast<float> (k + 1) };
+    EXPECT_EQ (partsOf (inHop, 100), (std::vector<Part> { { 0, 8, 0, 40, 48 }, { 8, 48, 1, 0, 48 }, { 56, 44, 2, 0, 48 } })) << "moving";
 
     PieceContext alone;
     EXPECT_EQ (partsOf (alone, 100), (std::vector<Part> { { 0, 100, 0, 0, 100 } }));
