@@ -16,6 +16,7 @@ namespace
 {
 using zarvek::test::Audio;
 using zarvek::test::hostJson;
+using zarvek::test::shareOfTheWay;
 
 const std::string preBundle = ZARVEK_PRE_BUNDLE;
 const std::string busBundle = ZARVEK_BUS_BUNDLE;
@@ -101,29 +102,7 @@ TEST_P (ChangeLanding, WhereItsPointIsInBlocksOf256And1024)
 }
 
 INSTANTIATE_TEST_SUITE_P (Controls, ChangeLanding, testing::ValuesIn (landings),
-                          [] (const auto& info)
-                          {
-                              std::string name;
-                              for (const char ch : std::string (info.param.what))
-                                  if (std::isalnum (static_cast<unsigned char> (ch)))
-                                      name += ch;
-                              return name;
-                          });
-
-/** How far rendering y has gone from a towards b over n samples from `from`: 0 where it
-    plays a, 1 where it plays b (the projection of y - a on b - a). */
-double shareOfTheWay (const Audio& a, const Audio& b, const Audio& y, long long from, long long n)
-{
-    double along = 0.0, apart = 0.0;
-    for (size_t c = 0; c < y.channels.size(); ++c)
-        for (auto i = static_cast<size_t> (from); i < static_cast<size_t> (from + n); ++i)
-        {
-            const double d = b.channels[c][i] - a.channels[c][i];
-            along += d * (y.channels[c][i] - a.channels[c][i]);
-            apart += d * d;
-        }
-    return apart > 0.0 ? along / apart : 0.0;
-}
+                          [] (const auto& info) { return zarvek::test::alphanumericNameOf (info.param.what); });
 
 /** The latest a change of preamp may be heard half way after its point while the host
     plays in real time. */
@@ -166,11 +145,11 @@ TEST_P (PreampChangeAtItsPoint, IsHeardAfterItsPointAndWithinTheBound)
     testing::Test::RecordProperty ("first heard, ms", std::to_string ((heard - point) * 1000.0 / rate));
     EXPECT_GE (heard, point);
 
-    const long long window = rate / 1000;
-    auto halfWay = point;
-    while (halfWay < point + rate / 20 && shareOfTheWay (before, after, changed, halfWay, window) <= 0.5)
+    const size_t from = point, window = rate / 1000;
+    auto halfWay = from;
+    while (halfWay < from + rate / 20 && shareOfTheWay (before, after, changed, halfWay, window) <= 0.5)
         ++halfWay;
-    const double halfWayMs = static_cast<double> (halfWay + window / 2 - point) * 1000.0 / rate;
+    const double halfWayMs = static_cast<double> (halfWay + window / 2 - from) * 1000.0 / rate;
     testing::Test::RecordProperty ("half way, ms", std::to_string (halfWayMs));
     EXPECT_LE (halfWayMs, c.offline ? offlineLatestMs : realtimeLatestMs);
 }

@@ -209,13 +209,17 @@ struct RenderCase
 };
 
 /** Output down 1 dB and back every half millisecond for two seconds: 3,999 moves, about
-    twice what a Windows command line can carry. */
+    twice what a Windows command line can carry. Each 10 microseconds (half a sample) after
+    a sample, so that no difference in the last bit of the two systems' reading of a time
+    moves it to another sample. */
 std::vector<std::string> outputMovingEveryHalfMillisecond()
 {
     constexpr int movesPerSecond = 2000, moves = 2 * movesPerSecond - 1;
+    constexpr double clearOfASample = 1.0e-5;
     std::string lane = "Output";
     for (int k = 1; k <= moves; ++k)
-        lane += std::string (k == 1 ? "=" : ";") + (k % 2 == 1 ? "0:-1" : "-1:0") + ":0@" + std::to_string (k / static_cast<double> (movesPerSecond));
+        lane += std::string (k == 1 ? "=" : ";") + (k % 2 == 1 ? "0:-1" : "-1:0") + ":0@"
+                + std::to_string (k / static_cast<double> (movesPerSecond) + clearOfASample);
     return { lane };
 }
 
