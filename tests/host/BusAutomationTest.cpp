@@ -322,7 +322,7 @@ const Switch switches[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P (AtOneSample, BusSwitch, testing::ValuesIn (switches),
-                          [] (const testing::TestParamInfo<Switch>& info) { return zarvek::test::testNameOf (info.param.name); });
+                          [] (const testing::TestParamInfo<Switch>& info) { return zarvek::test::alphanumericNameOf (info.param.name); });
 
 using BusDc = zarvek::test::BundleTest;
 

@@ -7,6 +7,7 @@
 #include "RenderComparison.h"
 #include "support/TextFiles.h"
 
+#include <cctype>
 
 namespace
 {
@@ -66,7 +67,7 @@ TEST_P (BusBounce, RenderedTwentyTimesIsTheSameFileEveryTime)
 }
 
 INSTANTIATE_TEST_SUITE_P (Sessions, BusBounce, testing::ValuesIn (sessions),
-                          [] (const auto& info) { return zarvek::test::testNameOf (info.param.what); });
+                          [] (const auto& info) { return zarvek::test::alphanumericNameOf (info.param.what); });
 
 class BusLeadingSilence : public zarvek::test::BundleTest
 {

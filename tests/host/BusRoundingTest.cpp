@@ -80,5 +80,5 @@ TEST_P (BusRounding, AFloatStepAtTheInputStaysAFloatStep)
 }
 
 INSTANTIATE_TEST_SUITE_P (Settings, BusRounding, testing::ValuesIn (settings),
-                          [] (const auto& info) { return zarvek::test::testNameOf (info.param.what); });
+                          [] (const auto& info) { return zarvek::test::alphanumericNameOf (info.param.what); });
 } // namespace
