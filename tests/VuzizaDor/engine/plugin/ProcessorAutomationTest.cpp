@@ -1,6 +1,9 @@
 // The BUS under moving automation whose values arrive at the same samples
-// whatever blocks the host sends: as a host's client does, each block is cut
-// into calls where a value changes, and the value is there when its call starts.
+// whatever blocks the host sends: each block is cut into calls where a value
+// changes, as the VST3 client cuts a host's call, and the value is there when
+// its call starts, on any sample (the client holds a continuous value's point
+// back within 32 samples of a part's ends; this cut does not, so blocks of 7
+// and 511 carry points anywhere).
 
 #include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
 #include "support/ParameterValues.h"
