@@ -16,9 +16,9 @@ namespace zarvek::bus
 /** "Iron": the programme through the transformer model, blended with the dry
     programme lined up by the model's latency. Above 100 % the model is driven
     harder. "iron" moves over 60 ms from the sample its value comes with,
-    sample by sample in the push, the make-up and the blend. The offset the model makes is taken off its output. Without
-    a ready model the stage passes the lined-up dry programme, so the chain's
-    delay never changes. */
+    sample by sample in the push, the make-up and the blend. The offset the
+    model makes is taken off its output. Without a ready model the stage
+    passes the lined-up dry programme, so the chain's delay never changes. */
 class IronStage
 {
 public:

@@ -18,8 +18,8 @@ namespace zarvek::bus
     dry programme lined up by the oversampled path's whole-sample latency, and
     the small make-up gain that follows the bus drive. Its settings follow the
     courses of drive, effective load and character sample by sample, taken at
-    each control step's ends; the offset
-    its biased curve and harmonic follower make is taken off its own branch. */
+    each control step's ends; the offset its biased curve and harmonic
+    follower make is taken off its own branch. */
 class SaturationStage
 {
 public:
