@@ -56,10 +56,6 @@ protected:
     936), at least 32 samples from either end of both. */
 constexpr long long point = rate + 40;
 const std::string tone = "sine:1000:-12:1.2";
-/** The BUS takes its controls on its 10 ms hops, counted from the first sound: sample 1,
-    the sine's first being 0. */
-constexpr long long busHop = rate / 100, firstSound = 1;
-constexpr long long firstHopFrom (long long sample) { return firstSound + (sample - firstSound + busHop - 1) / busHop * busHop; }
 
 struct Landing
 {
@@ -78,7 +74,7 @@ const Landing landings[] = {
     // A part is never shorter than 32 samples for a continuous value: its point 10 samples
     // into a block of either size waits until the part is that long.
     { "PRE Output 10 samples into a block on the 32nd", &preBundle, automate ("Output", "0", "-12", 47 * 1024 + 10), 47 * 1024 + 32 },
-    { "BUS Output on the first hop from its sample", &busBundle, automate ("Output", "0", "-6", point), firstHopFrom (point) },
+    { "BUS Output on its sample", &busBundle, automate ("Output", "0", "-6", point), point },
     { "BUS Bypass on its sample", &busBundle, automate ("Bypass", "Off", "On", point), point },
 };
 
@@ -88,7 +84,8 @@ class ChangeLanding : public ChangesAtOffsets, public testing::WithParamInterfac
 
 /** On a steady tone, the first sample a change moves is where the plug-in took it. Before,
     in blocks of 256 and 1024, every change went from its block's first sample: 168 and 936
-    samples before its point, the BUS's Output on the hop before its point in blocks of 1024. */
+    samples before its point; the BUS took its Output on its 10 ms hops, up to 9.98 ms after
+    its point. */
 TEST_P (ChangeLanding, WhereItsPointIsInBlocksOf256And1024)
 {
     const auto& c = GetParam();
