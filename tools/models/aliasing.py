@@ -211,7 +211,6 @@ class SecondAnalysis:
         harmonic = hz % tone_hz == 0
         counted = ~harmonic & (hz >= band[0]) & (hz <= band[1])
         worst = int(np.flatnonzero(counted)[np.argmax(amplitude[counted])])
-        self.tone_hz = tone_hz
         self.worst_spur_db = _db((amplitude[worst] / amplitude[tone_hz]) ** 2)
         self.worst_spur_hz = worst
 

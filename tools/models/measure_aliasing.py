@@ -6,7 +6,7 @@ resources/models-aliasing.json, from which the model report is regenerated.
 
     tools/models/measure_aliasing.py models --label after
     tools/models/measure_aliasing.py models --label before --folder OLD_RESOURCES
-    tools/models/measure_aliasing.py pre-dense --label after        # every cell, about 40 minutes
+    tools/models/measure_aliasing.py pre-dense --label after        # every cell, 35 to 45 minutes
     tools/models/measure_aliasing.py pre-dense --label after --preamps P1 --qualities HIGH --rates 44100
 
 Run with the system Python (/usr/bin/python3).
@@ -48,6 +48,10 @@ PRE_SETTLE_SECONDS = 0.5
 PRE_GUARD_SECONDS = 0.05
 # Renders at a time: the machine is shared with training and builds.
 PRE_JOBS = 2
+# A render needs no display, but without DISPLAY the host's framework opens :0 where a
+# server listens, and the render dies when that server (another test's) goes away.
+# A name without a display number opens none.
+NO_DISPLAY = "none"
 # Both measures read a lone component on its bin alike, to rounding. Far below every
 # aim, the independent window sums the bins of neighbouring faint components into
 # one reading: no spur there to miss.
@@ -138,7 +142,9 @@ def measure_render(args, render, source, workdir):
     rendered = os.path.join(workdir, "%s-%s-%g-%d-%d.wav" % (preamp, quality.replace(" ", "-"), level, input_db, rate))
     command = [args.host, "render", args.bundle, source, rendered, "--rate", str(rate),
                "--param", "Preamp=%s" % preamp, "--param", "Input=%d" % input_db] + aliasing.PRE_QUALITIES[quality]
-    result = subprocess.run(command, check=True, capture_output=True, text=True)
+    result = subprocess.run(command, capture_output=True, text=True, env=dict(os.environ, DISPLAY=NO_DISPLAY))
+    if result.returncode != 0:
+        raise RuntimeError("%s ended with %d: %s%s" % (" ".join(command), result.returncode, result.stdout, result.stderr))
     latency = int(json.loads(result.stdout.strip().splitlines()[-1])["latency"])
     _, out = read_wav(rendered)
     os.remove(rendered)
@@ -159,7 +165,7 @@ def measure_pre(args, record):
     """Worst audible spur of each preamp in each cell of the chosen grid (tone, level,
     Input, host rate and quality), `args.jobs` renders at a time; each preamp is handed
     to `record` once its renders are done. Every tone is also read by the independent
-    measure; the tones where it reads a louder spur than ours are printed at the end."""
+    measure; the tones where it reads a louder spur than ours are printed."""
     started = time.time()
     renders = pre_renders(args)
     left = {preamp: sum(1 for render in renders if render[0] == preamp) for preamp in args.preamps}
@@ -183,13 +189,13 @@ def measure_pre(args, record):
                     print("%-4s %-42s worst spur %7.2f dBc at %5d Hz (tone %d Hz)" % (preamp, label, spur, spur_hz, tone),
                           flush=True)
                 measured[preamp].update(cells)
-                louder += [(preamp,) + each for each in render_louder]
+                for label, tone, ours, theirs, theirs_hz in render_louder:
+                    print("independent reads louder: %s %s, tone %d Hz: %.2f dBc at %.0f Hz, ours %.2f dBc"
+                          % (preamp, label, tone, theirs, theirs_hz, ours), flush=True)
+                louder += render_louder
                 left[preamp] -= 1
                 if left[preamp] == 0:
                     record(preamp, measured[preamp])
-    for preamp, label, tone, ours, theirs, theirs_hz in louder:
-        print("independent reads louder: %s %s, tone %d Hz: %.2f dBc at %.0f Hz, ours %.2f dBc"
-              % (preamp, label, tone, theirs, theirs_hz, ours))
     print("%d renders, %d cells in %.0f s; the independent measure read a louder spur at %d tones"
           % (len(renders), sum(len(cells) for cells in measured.values()), time.time() - started, len(louder)),
           flush=True)
