@@ -23,6 +23,7 @@ neighbours (SecondAnalysis).
 import math
 
 import numpy as np
+from scipy import ndimage
 
 # Period lengths of the test sines: primes, about 10 Hz of resolution at each rate.
 MEASURE_PERIODS = {48000: 4801, 96000: 9601}
@@ -194,10 +195,19 @@ class Analysis:
         return _db(self.ratio)
 
 
+# Spurs this close (Hz) beat as one, peaking at the sum of their amplitudes (the fold
+# of a fifth harmonic at the host rate and a model's alias of its ninth can lie 2 Hz
+# apart); a window's main lobe reads them together too, the independent one's reaching
+# 6.4 Hz.
+BEAT_HZ = 6
+
+
 class SecondAnalysis:
     """Spectrum of one second of a steady response, at the host rate, to a tone of a
     whole number of hertz: bin b lies at b Hz, and every component of a response that
-    repeats within the second lies on a bin of its own."""
+    repeats within the second lies on a bin of its own. A spur is a counted bin that is
+    the loudest within BEAT_HZ of it; its level, the sum of the amplitudes of the
+    counted bins there."""
 
     def __init__(self, one_second, tone_hz, fs, band=AUDIBLE_BAND):
         y = np.asarray(one_second, dtype=np.float64)
@@ -210,9 +220,13 @@ class SecondAnalysis:
         # no spur.
         harmonic = hz % tone_hz == 0
         counted = ~harmonic & (hz >= band[0]) & (hz <= band[1])
-        worst = int(np.flatnonzero(counted)[np.argmax(amplitude[counted])])
-        self.worst_spur_db = _db((amplitude[worst] / amplitude[tone_hz]) ** 2)
-        self.worst_spur_hz = worst
+        spurs = np.where(counted, amplitude, 0.0)
+        near = 2 * BEAT_HZ + 1
+        beating = np.convolve(spurs, np.ones(near), mode="same")
+        peaks = counted & (spurs == ndimage.maximum_filter1d(spurs, near, mode="constant"))
+        loudest = int(np.argmax(np.where(peaks, beating, -1.0)))
+        self.worst_spur_db = _db((beating[loudest] / amplitude[tone_hz]) ** 2)
+        self.worst_spur_hz = loudest
 
 
 # The independent measure a tester applied: a Kaiser-windowed spectrum of the second,

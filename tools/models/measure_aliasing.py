@@ -39,10 +39,13 @@ BUILD = os.path.join(REPO, "build")
 SETTLE_SECONDS = 0.2
 SUBMODEL_SIZES = {3: 0.0, 8: 1.0}
 
-# Through the PRE each tone settles for this long before its analysed second: its
-# model's fade-in, smoothers, level detectors and alive envelopes come within 0.005 dB
-# of their end in 0.3 s, from rest or from the tone before.
+# Through the PRE each tone settles for this long before its analysed second: from
+# the tone before, its model's fade-in, smoothers, level detectors and alive envelopes
+# come within 0.005 dB of their end in 0.3 s.
 PRE_SETTLE_SECONDS = 0.5
+# From rest they take longer (the level still moves by 1e-3 after 0.5 s, by 5e-8 after
+# 1.5 s), so the first tone plays this much longer.
+PRE_LEAD_IN_SECONDS = 1.0
 # After the analysed second, before the next tone: the PRE's linear-phase filters ring
 # ahead of the next tone's onset by half their length.
 PRE_GUARD_SECONDS = 0.05
@@ -119,19 +122,22 @@ def pre_renders(args):
 
 
 def tone_train(tones_hz, level, fs):
-    """The tones one after another, each settling, then the analysed second, then a guard."""
+    """The tones one after another, each settling (the first for longer, from rest),
+    then the analysed second, then a guard."""
     frames = int(round((PRE_SETTLE_SECONDS + 1.0 + PRE_GUARD_SECONDS) * fs))
-    n = np.arange(frames)
+    lead_in = int(round(PRE_LEAD_IN_SECONDS * fs))
+    lengths = [lead_in + frames] + [frames] * (len(tones_hz) - 1)
     # Each tone's phase from the start of its own stretch: a whole number of hertz is
     # steady within it whatever came before.
-    return np.concatenate([10.0 ** (level / 20.0) * np.sin(2.0 * np.pi * f * n / fs) for f in tones_hz])
+    return np.concatenate([10.0 ** (level / 20.0) * np.sin(2.0 * np.pi * f * np.arange(n) / fs)
+                           for f, n in zip(tones_hz, lengths)])
 
 
 def analysed_seconds(out, count, fs, latency):
     """The analysed second of each of `count` tones in a render's output."""
     frames = int(round((PRE_SETTLE_SECONDS + 1.0 + PRE_GUARD_SECONDS) * fs))
-    settle = int(round(PRE_SETTLE_SECONDS * fs))
-    return [out[i * frames + latency + settle:i * frames + latency + settle + fs] for i in range(count)]
+    start = latency + int(round(PRE_LEAD_IN_SECONDS * fs)) + int(round(PRE_SETTLE_SECONDS * fs))
+    return [out[start + i * frames:start + i * frames + fs] for i in range(count)]
 
 
 def measure_render(args, render, source, workdir):

@@ -75,12 +75,13 @@ tone of 4 to 20 kHz in steps of 1 kHz, at -9, -6, -3 and 0 dBFS, at Input 0, +6 
 renders it and as it plays in realtime. A cell plays its tone itself and the first
 prime above it (13000 and 13001 Hz) and keeps the louder spur: at a round tone a
 model's aliases can land on its harmonics, at a prime they land beside them. Each tone
-settles for half a second; then one second of the response is read bin by bin, a
-hertz apart, every bin counted that is no harmonic of the tone below Nyquist, however
-near one it lies. The aims: -41 dBc at NORMAL, -50 dBc at HIGH, in every cell but
-those where ECO, which plays no model, already aliases above them (each cell on its
-own). Where: the worst cell counted, the tone that played it and its spur's
-frequency. Over the aim: of the cells counted, how many miss it.
+settles for half a second (the first of a render, from rest, for one more); then one
+second of the response is read bin by bin, a hertz apart, every bin counted that is no
+harmonic of the tone below Nyquist, however near one it lies, and spurs within 6 Hz of
+each other, which beat as one, summed. The aims: -41 dBc at NORMAL, -50 dBc at HIGH,
+in every cell but those where ECO, which plays no model, already aliases above them
+(each cell on its own). Where: the worst cell counted, the tone that played it and its
+spur's frequency. Over the aim: of the cells counted, how many miss it.
 """
 
 BUS_INTRODUCTION = """## Through the BUS
@@ -262,7 +263,7 @@ def latest_dense(dense):
 def _where(entry, worst):
     if worst is None:
         return MISSING
-    spur, spur_hz, tone = entry[worst[1]]
+    _, spur_hz, tone = entry[worst[1]]
     return "%s: tone %d Hz, spur at %d Hz" % (worst[1], tone, spur_hz)
 
 

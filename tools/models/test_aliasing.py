@@ -170,6 +170,21 @@ class ThroughAHost(unittest.TestCase):
                     self.assertAlmostEqual(theirs_hz, independent[1])
                 self.assertGreaterEqual(analysis.worst_spur_db, theirs - 1e-6)
 
+    def test_spurs_that_beat_read_as_one(self):
+        """A model's alias of the ninth harmonic of 10007 Hz at 96 kHz (96000 - 90063 =
+        5937 Hz) and the host's fold of the fifth at 44.1 kHz (50035 - 44100 = 5935 Hz),
+        -56 and -62 dBc: 2 Hz apart they beat, peaking at the sum of their amplitudes;
+        12 Hz apart each stands alone."""
+        fs, tone = 44100, 10007
+        together = 20.0 * math.log10(10.0 ** (-56.0 / 20.0) + 10.0 ** (-62.0 / 20.0))
+        for other_hz, expected in ((5935, together), (5925, -56.0)):
+            with self.subTest(other_hz=other_hz):
+                y = one_second(fs, tone, [(5937, -56.0), (other_hz, -62.0)])
+                analysis = aliasing.SecondAnalysis(y, tone, fs)
+                self.assertAlmostEqual(analysis.worst_spur_db, expected, places=6)
+                self.assertEqual(analysis.worst_spur_hz, 5937)
+                self.assertGreaterEqual(analysis.worst_spur_db, aliasing.independent_worst_spur(y, tone, fs)[0] - 1e-6)
+
     def test_an_alias_on_a_harmonic_of_the_round_tone_shows_at_the_prime(self):
         """A 96 kHz model's seventh harmonic at a 48 kHz host, -45 dBc: of 12 kHz it folds
         to 96 - 84 = 12 kHz, onto the tone; of 12007 Hz to 96000 - 84049 = 11951 Hz."""
@@ -193,20 +208,24 @@ class ThroughAHost(unittest.TestCase):
                     self.assertEqual(math.gcd(prime, rate), 1)
 
     def test_each_tone_is_read_after_it_settles_and_before_the_next_rings_in(self):
-        """A render of two tones, 0.1 s late, each starting with a loud burst at 7 kHz for
-        0.45 s and ending in the next tone's ringing ahead of it at 3 kHz for 20 ms, with
-        a steady -60 dBc spur at 1234 Hz throughout: each analysed second holds the spur
-        alone."""
-        fs, tones = 44100, [5003, 9001]
+        """A render of three tones, 0.1 s late, each starting with a loud burst at 7 kHz
+        (the first for 1.45 s, from rest; the others for 0.45 s) and ending in the next
+        tone's ringing ahead of it at 3 kHz for 20 ms, with a steady -60 dBc spur at
+        1234 Hz throughout: each analysed second holds the spur alone."""
+        fs, tones = 44100, [5003, 9001, 12007]
         latency = fs // 10
         x = measure_aliasing.tone_train(tones, 0.0, fs)
-        frames = len(x) // len(tones)
+        lead_in = int(measure_aliasing.PRE_LEAD_IN_SECONDS * fs)
+        frames = (len(x) - lead_in) // len(tones)
+        starts = [0] + [lead_in + i * frames for i in range(1, len(tones))]
         t = np.arange(len(x)) / fs
         x += 10.0 ** (-60.0 / 20.0) * np.sin(2.0 * math.pi * 1234.0 * t)
-        burst, ringing = int(0.45 * fs), int(0.02 * fs)
-        for start in range(0, len(x), frames):
+        ringing = int(0.02 * fs)
+        for index, start in enumerate(starts):
+            burst = int((1.45 if index == 0 else 0.45) * fs)
             x[start:start + burst] += 0.1 * np.sin(2.0 * math.pi * 7000.0 * t[:burst])
-            x[start + frames - ringing:start + frames] += 0.1 * np.sin(2.0 * math.pi * 3000.0 * t[:ringing])
+            end = starts[index + 1] if index + 1 < len(starts) else len(x)
+            x[end - ringing:end] += 0.1 * np.sin(2.0 * math.pi * 3000.0 * t[:ringing])
         out = np.concatenate([np.zeros(latency), x])
         seconds = measure_aliasing.analysed_seconds(out, len(tones), fs, latency)
         for tone, second in zip(tones, seconds):
