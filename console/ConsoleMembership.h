@@ -37,14 +37,18 @@ public:
     /** Both channels' mappings that another process cut short are attached again. */
     void reattach();
 
-    /** Both channels' segments are mended where damaged (see repairSegment); slots that
-        went with the damage stay lost, and the membership damaged. */
+    /** Both channels' segments attached to what their names lead to and their headers
+        mended (see repairSegment); slots that went with the damage, or stayed behind in
+        an object that lost its name, stay lost, and the membership damaged. */
     void repair();
 
     /** Something a channel had (a segment it opened, a slot it claimed) was damaged
         since. Segments that never opened are not: the membership is not ready, and
         housekeeping joins again. */
     bool isDamaged() const noexcept;
+
+    /** Housekeeping's check of both channels (see failsCheck of a segment), or a slot is lost. */
+    bool failsCheck() const;
 
 private:
     std::shared_ptr<DirectoryMaintenance> maintenance;

@@ -83,6 +83,11 @@ bool PsuTelemetryChannel::isDamaged() const noexcept
     return console::isDamaged (segment, L::spec) || (claimedIndex >= 0 && ! holdsSlot());
 }
 
+bool PsuTelemetryChannel::failsCheck() const
+{
+    return console::failsCheck (segment, L::spec) || isDamaged();
+}
+
 bool PsuTelemetryChannel::holdsSlot() const noexcept
 {
     return ownSlot() != nullptr;
