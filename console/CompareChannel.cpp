@@ -86,7 +86,7 @@ void CompareChannel::reattach()
 
 void CompareChannel::repair()
 {
-    repairSegment (segment, initMutexNameOf<L>(), L::spec);
+    mendHeader (segment, initMutexNameOf<L>(), L::spec);
 }
 
 bool CompareChannel::isDamaged() const noexcept

@@ -77,14 +77,14 @@ void Connection::maintain()
     for (auto& membership : memberships)
         membership->telemetry.reapDeadSlots();
 
-    mendSegments();
+    const bool membershipFailedCheck = mendSegments();
     publishEntry (currentGroup(), stripName);
     tone.reapDeadSlots();
     pruneMemberships();
-    rejoinConsole();
+    rejoinConsole (membershipFailedCheck);
 }
 
-void Connection::mendSegments()
+bool Connection::mendSegments()
 {
     // A round looks every name up and may wait a few milliseconds for another process's
     // opener or lock holder; an editor calls this every 33 ms, and a segment no one can
@@ -92,7 +92,7 @@ void Connection::mendSegments()
     // every round checks everything held.
     const auto now = std::chrono::steady_clock::now();
     if (now < lastMend + mendInterval)
-        return;
+        return false;
     lastMend = now;
 
     repairHeldSegments();
@@ -102,7 +102,9 @@ void Connection::mendSegments()
     openMissingConnectSegments (SegmentWait::housekeeping);
     tone.openIfMissing (isBus(), currentGroup());
 
-    currentMembership.load()->repair();
+    auto* current = currentMembership.load();
+    current->repair();
+    return current->failsCheck();
 }
 
 void Connection::repairHeldSegments()
@@ -138,7 +140,7 @@ void Connection::repairHeldSegments()
     tone.repair (currentGroup());
 }
 
-void Connection::rejoinConsole()
+void Connection::rejoinConsole (bool currentFailedCheck)
 {
     // A membership whose mapping was cut short under it meets the others again in the
     // segment, grown back: its slots count again where the segment kept them, and a
@@ -146,15 +148,16 @@ void Connection::rejoinConsole()
     for (auto& membership : memberships)
         membership->reattach();
 
-    // Joined afresh, the console's segments are opened again: one cut short is grown back,
-    // one damaged in place is set up anew once no living instance holds a slot in it, one
-    // whose name went to another object is met there, and new slots are claimed. A
-    // membership that never had everything (a segment that did not open, no free slot) is
-    // joined again too, until one is ready. About once a second (an editor calls this on
-    // every tick).
+    // Joined afresh, the console's segments are opened again by their names: one cut short
+    // or made longer is set back to its size, one damaged in place is set up anew once no
+    // living instance holds a slot in it, one whose name went to another object is met
+    // there (the audio thread leaves the old mapping when it adopts the new membership, and
+    // the old one goes only then), and new slots are claimed. A membership that never had
+    // everything (a segment that did not open, no free slot) is joined again too, until one
+    // is ready. About once a second (an editor calls this on every tick).
     auto* current = currentMembership.load();
     const auto now = std::chrono::steady_clock::now();
-    if ((current->ready && ! current->isDamaged()) || now < lastRejoin + mendInterval)
+    if ((current->ready && ! current->isDamaged() && ! currentFailedCheck) || now < lastRejoin + mendInterval)
         return;
 
     lastRejoin = now;

@@ -215,21 +215,24 @@ private:
     bool connectSegmentsDamaged() const noexcept;
 
     /** At most once per mendInterval: repairHeldSegments, the segments that never opened
-        opened, and the current membership's segments repaired; under the mutex. */
-    void mendSegments();
+        opened, and the current membership's headers mended; true when that membership
+        fails the check (see failsCheck) and is to be joined afresh. Under the mutex. */
+    bool mendSegments();
 
     /** The segments held for the instance's life are attached to what their names lead
         to and their headers mended (see repairSegment); the entry is published again
-        after, in a new object as in a mended one. */
+        after, in a new object as in a mended one. Attached at the same addresses: every
+        thread that reads them (the audio thread the tone, a BUS's parameter listeners
+        its tone slot) reads the one object or the other, never an unmapped address. */
     void repairHeldSegments();
 
     /** Publishes a new membership of the group; under the mutex. */
     bool join (std::uint64_t group, SegmentWait wait);
 
-    /** Joins the console afresh when its membership is damaged or not ready, at most once
-        per mendInterval, until a join is ready again; a BUS's new membership carries the
-        A/B request of the one it replaces. Under the mutex. */
-    void rejoinConsole();
+    /** Joins the console afresh when its membership is damaged, failed the check or is not
+        ready, at most once per mendInterval, until a join is ready again; a BUS's new
+        membership carries the A/B request of the one it replaces. Under the mutex. */
+    void rejoinConsole (bool currentFailedCheck);
 
     std::atomic<bool> registered { false };
     const Role role;

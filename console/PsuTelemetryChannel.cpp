@@ -75,7 +75,7 @@ void PsuTelemetryChannel::reattach()
 
 void PsuTelemetryChannel::repair()
 {
-    repairSegment (segment, initMutexNameOf<L> (group), L::spec);
+    mendHeader (segment, initMutexNameOf<L> (group), L::spec);
 }
 
 bool PsuTelemetryChannel::isDamaged() const noexcept

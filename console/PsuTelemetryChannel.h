@@ -48,8 +48,8 @@ public:
         when the segment kept it. Message thread; the audio thread may use the channel. */
     void reattach();
 
-    /** The segment is attached to what its name leads to and its header mended (see
-        repairSegment). */
+    /** The segment's header mended where damaged (see mendHeader). What the mapping
+        cannot show (see failsCheck) is left to a membership joined afresh. */
     void repair();
 
     /** What it had was damaged since: the segment it opened (see isDamaged of a

@@ -306,6 +306,14 @@ bool SharedMemory::reattach (std::chrono::milliseconds wait)
     if (fd < 0)
         return false;
 
+    // The same object, whole under this mapping: opening set it back to its size, and
+    // the mapping stays as it is.
+    if (! isDetached() && identity.device == device && identity.inode == inode)
+    {
+        ::close (fd);
+        return true;
+    }
+
     // Marked before the swap: a bus error on the new mapping marks it detached again.
     auto& guarded = guardedMappings[guardSlot];
     guarded.detached.store (false, std::memory_order_release);

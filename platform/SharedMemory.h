@@ -71,10 +71,11 @@ public:
         fault on Windows, where a section keeps its name and its size while it is open. */
     Fault findFault() const;
 
-    /** Maps what the name leads to now at the same addresses (every pointer into the
-        mapping stays good, and a thread reading it meanwhile reads the one or the
-        other): the same object, set back to its size, or the one that took the name,
-        created anew as open does when the name is free; true when attached afterwards.
+    /** Attaches the mapping to what the name leads to now: the same object is set back to
+        its size (a mapping cut short maps it again); another one that took the name, or
+        one created anew as open does when the name is free, is mapped at the same
+        addresses (every pointer into the mapping stays good, and a thread reading it
+        meanwhile reads the one object or the other); true when attached afterwards.
         A name that cannot be had (held elsewhere, another user's object) leaves the
         mapping as it was; a swap that fails leaves private zeros, detached. Waits at
         most that long for another process opening or closing the same object. */
