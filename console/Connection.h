@@ -74,9 +74,9 @@ public:
         dead telemetry and tone slots, directory refresh, membership pruning; at
         most once a second each, the check of every segment held (see failsCheck)
         with the mending of what fails it, the opening of segments that never
-        opened, and joining the console afresh when its membership lost a slot or
-        never had everything. Waits only a few milliseconds for another process's
-        opener of a segment. */
+        opened, and joining the console afresh when its membership lost a slot,
+        failed the check or never had everything. Waits only a few milliseconds for
+        another process's opener of a segment. */
     void maintain();
 
     std::uint64_t currentGroup() const noexcept override { return currentGroupId.load(); }
