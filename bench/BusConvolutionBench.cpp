@@ -97,7 +97,7 @@ double microsecondsPerBlock (bool cutAtHops)
     zarvek::bus::DriveStage drive (zarvek::bus::embeddedImpulseResponse());
     drive.prepare ({ rate, hostBlock, 2 });
     zarvek::bus::PieceContext context;
-    context.drive = zarvek::PieceRamp::steady (1.0f);
+    context.drive = zarvek::bus::HopCourse::throughout (zarvek::PieceRamp::steady (1.0f));
     juce::AudioBuffer<float> block (2, hostBlock);
     juce::Random random (1);
     int inHop = 0;

@@ -97,9 +97,9 @@ Figures measure (int quality, zarvek::bench::PeakSamples& peaks)
     saturation.prepare (spec);
     // The default "drive" and a middling effective load for the saturation; all of it for the convolution.
     zarvek::bus::PieceContext saturationPiece, drivePiece;
-    saturationPiece.drive = zarvek::PieceRamp::steady (0.1f);
-    saturationPiece.effectiveLoad = zarvek::PieceRamp::steady (0.3f);
-    drivePiece.drive = zarvek::PieceRamp::steady (1.0f);
+    saturationPiece.drive = zarvek::bus::HopCourse::throughout (zarvek::PieceRamp::steady (0.1f));
+    saturationPiece.effectiveLoad = zarvek::bus::HopCourse::throughout (zarvek::PieceRamp::steady (0.3f));
+    drivePiece.drive = zarvek::bus::HopCourse::throughout (zarvek::PieceRamp::steady (1.0f));
 
     juce::MidiBuffer midi;
     juce::Random random (1);

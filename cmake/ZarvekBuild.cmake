@@ -143,7 +143,13 @@ endfunction()
 # parameter took the nearest it can hold (a switch on or off), so that the controller reported
 # one value and a reopened project restored another; it now keeps the value taken (without
 # calling the host back, which would make Ardour read every parameter again and lose those it
-# had not handed over yet) and refuses a value that is no number. Every plug-in target calls this.
+# had not handed over yet) and refuses a value that is no number. A host's parameter changes
+# reach the processor on their samples: the wrapper took only the last of each and applied it
+# from the call's first sample, so it now processes a call in parts that start where values
+# change (Bypass too), over the host's own channels. Choices are reported as lists, which hosts
+# draw in steps. And the wrapper's thread_local flag, whose first use on a new audio thread made
+# the loader allocate the module's thread-local block inside a process call, is a table of
+# thread ids. Every plug-in target calls this.
 function(zarvek_use_patched_vst3_client shared_code_target)
     if(NOT TARGET zarvek_juce_vst3_client)
         get_target_property(modules juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)

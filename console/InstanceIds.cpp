@@ -3,46 +3,60 @@
 #include "console/SegmentLayouts.h"
 #include "platform/Process.h"
 
+#include <atomic>
 #include <chrono>
+#include <iterator>
 #include <random>
 
 namespace zarvek::console
 {
 namespace
 {
-    /** One generator per thread, seeded from the system's entropy, the clock and
-        the thread's own address, so that neither two threads nor two processes
-        draw the same sequence. */
-    std::mt19937_64& threadGenerator()
+    /** A seed for this process from the system's entropy, the clock and the process id,
+        so that no two processes draw the same sequence. */
+    std::uint64_t processSeed()
     {
-        thread_local std::mt19937_64 generator = []
+        std::uint64_t entropy = 0;
+        try
         {
-            thread_local int anchor = 0;
-            std::uint64_t entropy = 0;
-            try
-            {
-                std::random_device device;
-                entropy = (static_cast<std::uint64_t> (device()) << 32) ^ device();
-            }
-            catch (...)
-            {
-            }
+            std::random_device device;
+            entropy = (static_cast<std::uint64_t> (device()) << 32) ^ device();
+        }
+        catch (...)
+        {
+        }
 
-            const auto now = static_cast<std::uint64_t> (std::chrono::high_resolution_clock::now().time_since_epoch().count());
-            const auto address = static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (&anchor));
-            const auto low = [] (std::uint64_t v) { return static_cast<std::uint32_t> (v); };
-            const auto high = [] (std::uint64_t v) { return static_cast<std::uint32_t> (v >> 32); };
-            std::seed_seq seed { low (entropy), high (entropy), low (now), high (now), low (address), high (address),
-                                 platform::currentProcessId() };
-            return std::mt19937_64 (seed);
-        }();
-        return generator;
+        const auto now = static_cast<std::uint64_t> (std::chrono::high_resolution_clock::now().time_since_epoch().count());
+        const auto low = [] (std::uint64_t v) { return static_cast<std::uint32_t> (v); };
+        const auto high = [] (std::uint64_t v) { return static_cast<std::uint32_t> (v >> 32); };
+        std::seed_seq seed { low (entropy), high (entropy), low (now), high (now), platform::currentProcessId() };
+        std::uint32_t words[2] {};
+        seed.generate (std::begin (words), std::end (words));
+        return (static_cast<std::uint64_t> (words[0]) << 32) | words[1];
+    }
+
+    /** 64 random bits from one sequence for the whole process (SplitMix64: a counter
+        scattered by a mixing function that maps distinct counts to distinct values), so
+        that no two draws of a process repeat, on any thread. Lock-free and without
+        thread-local storage, which the loader would allocate on a thread's first touch
+        of any of the module's (an audio thread's included). */
+    std::uint64_t nextRandom()
+    {
+        static const std::uint64_t seed = processSeed();
+        static std::atomic<std::uint64_t> draws { 0 };
+        // SplitMix64's step (2^64 over the golden ratio) and mixing constants.
+        constexpr std::uint64_t golden = 0x9e3779b97f4a7c15ull;
+
+        auto z = seed + golden * (draws.fetch_add (1, std::memory_order_relaxed) + 1);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        return z ^ (z >> 31);
     }
 } // namespace
 
 std::uint64_t makeInstanceId()
 {
-    auto low = static_cast<std::uint32_t> (threadGenerator()());
+    auto low = static_cast<std::uint32_t> (nextRandom());
     if (low == 0)
         low = 1;
     return (static_cast<std::uint64_t> (platform::currentProcessId()) << 32) | low;
@@ -50,7 +64,7 @@ std::uint64_t makeInstanceId()
 
 std::uint64_t makeConsoleGroupId()
 {
-    const auto group = threadGenerator()();
+    const auto group = nextRandom();
     return (group == 0 || group == layout::claimingOwner) ? 1 : group;
 }
 

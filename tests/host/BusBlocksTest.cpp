@@ -124,6 +124,27 @@ std::string blockCaseName (const testing::TestParamInfo<BlockCase>& info)
 
 INSTANTIATE_TEST_SUITE_P (HostBlocks, BusBlocks, testing::ValuesIn (blockCases), blockCaseName);
 
+/** Every control moving over two seconds of music: ramps from the start, and
+    switches on samples that whole 64-sample blocks start on. */
+std::vector<std::string> everyControlMoving()
+{
+    const auto switchAt = [] (const char* move, int sample)
+    {
+        // Half a sample before it: the host's clock never rounds past it.
+        std::ostringstream at;
+        at.precision (17);
+        at << move << ":0@" << (sample - 0.5) / rate;
+        return at.str();
+    };
+    std::vector<std::string> moves;
+    for (const auto& move : { std::string ("Bus Drive=0:100:2"), std::string ("Console Load=0:100:2"), std::string ("Iron=0:150:2"),
+                              std::string ("Glue=0:100:2"), std::string ("Output=-12:12:2"), std::string ("Sweet Amount=0:200:1.5"),
+                              switchAt ("Bus Character=OPEN:PUNCH", 450 * 64), switchAt ("Console Breathe=OFF:DEEP", 675 * 64),
+                              switchAt ("Sweet=On:Off", 900 * 64), switchAt ("Alive=On:Off", 1050 * 64) })
+        moves.insert (moves.end(), { "--automate", move });
+    return moves;
+}
+
 class BusCalls : public BusBlocks
 {
 };
@@ -132,11 +153,7 @@ class BusCalls : public BusBlocks
     framework cuts into calls of the declared size plays as the block whole. */
 TEST_P (BusCalls, ABlockCutIntoCallsPlaysAsTheBlockWhole)
 {
-    std::vector<std::string> moves;
-    for (const auto* move : { "Bus Drive=0:100:2", "Console Load=0:100:2", "Iron=0:150:2", "Glue=0:100:2", "Output=-12:12:2",
-                              "Sweet Amount=0:200:1.5", "Bus Character=OPEN:PUNCH:0@0.6", "Console Breathe=OFF:DEEP:0@0.9",
-                              "Sweet=On:Off:0@1.2", "Alive=On:Off:0@1.4" })
-        moves.insert (moves.end(), { "--automate", move });
+    const auto moves = everyControlMoving();
     const auto& c = GetParam();
     const auto whole = render ("whole.wav", "music:-6:2", with (blockOptions (c.sent), moves));
     const auto cut = render ("cut.wav", "music:-6:2", with (blockOptions (c.sent, c.declared), moves));
@@ -146,4 +163,29 @@ TEST_P (BusCalls, ABlockCutIntoCallsPlaysAsTheBlockWhole)
 const BlockCase cutBlocks[] = { { 4096, 511 }, { 7, 2 }, { 4096, 7 }, { 65536, 511 }, { 65536, 7 } };
 
 INSTANTIATE_TEST_SUITE_P (HostBlocks, BusCalls, testing::ValuesIn (cutBlocks), blockCaseName);
+class BusPoints : public BusBlocks
+{
+};
+
+/** Every control moving, its values on the samples where they belong whatever
+    blocks carry them: ramps as a point every 64 samples and the switches on
+    their samples, handed over inside the calls on their own samples. One
+    sample a call, long blocks whole or cut to the declared size, they play as
+    blocks of 64 that bring the values on their first sample. (In calls of 7
+    or 511 samples, or cut to a declared 7, points fall within 32 samples of a
+    call's or a part's ends, where the client holds a continuous value back:
+    the in-process table cuts its own calls for those.) */
+TEST_P (BusPoints, PlayAsBlocksThatStartOnThePoints)
+{
+    const auto moves = everyControlMoving();
+    const auto reference = render ("64.wav", "music:-6:2", with (with (blockOptions (64), { "--changes-in-process" }), moves));
+    const auto& c = GetParam();
+    const auto points = render ("points.wav", "music:-6:2",
+                                with (with (blockOptions (c.sent, c.declared), { "--changes-at-offsets", "--points-every", "64" }), moves));
+    EXPECT_LE (zarvek::test::largestDifference (reference, points), tolerance);
+}
+
+const BlockCase pointBlocks[] = { { 1 }, { 4096 }, { 4096, 511 }, { 65536, 511 } };
+
+INSTANTIATE_TEST_SUITE_P (HostBlocks, BusPoints, testing::ValuesIn (pointBlocks), blockCaseName);
 } // namespace

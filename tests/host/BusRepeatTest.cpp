@@ -67,14 +67,7 @@ TEST_P (BusBounce, RenderedTwentyTimesIsTheSameFileEveryTime)
 }
 
 INSTANTIATE_TEST_SUITE_P (Sessions, BusBounce, testing::ValuesIn (sessions),
-                          [] (const auto& info)
-                          {
-                              std::string name;
-                              for (const char c : std::string (info.param.what))
-                                  if (std::isalnum (static_cast<unsigned char> (c)))
-                                      name += c;
-                              return name;
-                          });
+                          [] (const auto& info) { return zarvek::test::alphanumericNameOf (info.param.what); });
 
 class BusLeadingSilence : public zarvek::test::BundleTest
 {

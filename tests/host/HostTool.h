@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -105,10 +106,11 @@ inline void expectDelayedCopySilencedOver (const Audio& input, const Audio& outp
         }
 }
 /** Renders a few seconds of music through the bundle with the host counting the
-    allocations and frees inside its process calls, while `moves` (--automate
-    options) change the controls: at realtime quality in small blocks, offline in
-    blocks longer than the engine's passes, under host bypass, and with the changes
-    handed over inside the process calls. */
+    allocations and frees inside its process calls (on a thread of their own, so that
+    a first touch of the module's thread-local storage would count), while `moves`
+    (--automate options) change the controls: at realtime quality in small blocks,
+    offline in blocks longer than the engine's passes, under host bypass, and with the
+    changes handed over inside the process calls, at their first samples or on their own. */
 inline void expectRenderAllocatesNothing (const std::string& bundle, const std::string& output, const std::vector<std::string>& moves)
 {
     struct Case
@@ -121,6 +123,7 @@ inline void expectRenderAllocatesNothing (const std::string& bundle, const std::
         { "offline, blocks longer than a pass", { "--offline", "--block", "4096" } },
         { "host bypass", { "--bypass", "--block", "256" } },
         { "changes inside the process calls", { "--changes-in-process", "--block", "256" } },
+        { "changes inside the process calls on their samples", { "--changes-at-offsets", "--block", "256", "--points-every", "8" } },
     };
     for (const auto& c : cases)
     {
@@ -133,6 +136,16 @@ inline void expectRenderAllocatesNothing (const std::string& bundle, const std::
         EXPECT_EQ (result["allocations"], 0);
         EXPECT_EQ (result["frees"], 0);
     }
+}
+
+/** A row's description as a test's name: its letters and digits ("PRE Output on its sample" -> "PREOutputonitssample"). */
+inline std::string alphanumericNameOf (const std::string& text)
+{
+    std::string name;
+    for (const char c : text)
+        if (std::isalnum (static_cast<unsigned char> (c)))
+            name += c;
+    return name;
 }
 
 /** A table row's name as a test's name: its dashes left out ("bus-defaults" -> "busdefaults"). */

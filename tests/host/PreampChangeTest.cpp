@@ -14,6 +14,7 @@ namespace
 {
 using zarvek::test::Audio;
 using zarvek::test::hostJson;
+using zarvek::test::shareOfTheWay;
 
 const std::string preBundle = ZARVEK_PRE_BUNDLE;
 const std::string music = "music:-6:2";
@@ -24,21 +25,6 @@ constexpr double changeSeconds = 1.536;
     milliseconds stray as far as -12 dB from its sound. */
 constexpr const char* before = "TR";
 constexpr const char* after = "4K";
-
-/** How far rendering y has gone from a towards b over the window of n samples from
-    `from`: 0 where it plays a, 1 where it plays b (the projection of y - a on b - a). */
-double shareOfTheWay (const Audio& a, const Audio& b, const Audio& y, size_t from, size_t n)
-{
-    double along = 0.0, apart = 0.0;
-    for (size_t c = 0; c < y.channels.size(); ++c)
-        for (size_t i = from; i < from + n; ++i)
-        {
-            const double d = b.channels[c][i] - a.channels[c][i];
-            along += d * (y.channels[c][i] - a.channels[c][i]);
-            apart += d * d;
-        }
-    return apart > 0.0 ? along / apart : 0.0;
-}
 
 /** The RMS of y - b over the window against b's own, in dB. */
 double residualDb (const Audio& b, const Audio& y, size_t from, size_t n)

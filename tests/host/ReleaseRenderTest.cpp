@@ -15,11 +15,31 @@ namespace
 const std::string releaseFolder = ZARVEK_RELEASE_RENDERS;
 const std::string signal = "music:-6:0.5";
 
+/** Rounding alone: the release's float recursions of the BUS's sweet filters
+    carried a difference of one unit in the last place as a residual about
+    85 dB under the signal (today's run in doubles), and the FFT's rounding
+    differs with the processor's vector width. A changed sound (an
+    approximation off its range, a lost partition of the response) lies
+    within 40 dB of the signal. */
+constexpr double roundingUnderSignalDb = 70.0;
+constexpr double roundingSampleDifference = 5.0e-4; // -66 dBFS
+
+/** The BUS's controls move per 1 ms step where the release moved them per 10 ms
+    hop: the saturator's settings, which bend with the effective load (its
+    input gain is exponential in it), now follow the load's rise at the
+    programme's start along 1 ms straight pieces instead of 10 ms ones. With
+    "drive" high and the load at its top that moves the first 20 ms by up to
+    9e-4 (-61 dBFS), the whole render by a residual 69 dB under the signal. */
+constexpr double steppedUnderSignalDb = 65.0;
+constexpr double steppedSampleDifference = 1.5e-3; // -56 dBFS
+
 struct ReleaseRender
 {
     const char* name;
     const char* bundle;
     std::vector<std::string> arguments;
+    double underSignalDb = roundingUnderSignalDb;
+    double sampleDifference = roundingSampleDifference;
 };
 
 void PrintTo (const ReleaseRender& r, std::ostream* os) { *os << r.name; }
@@ -35,9 +55,10 @@ std::vector<std::string> with (std::vector<std::string> first, const std::vector
 
 const ReleaseRender releaseRenders[] = {
     { "bus-defaults", ZARVEK_BUS_BUNDLE, {} },
-    { "bus-eco-driven", ZARVEK_BUS_BUNDLE, with ({ "--param", "Realtime Quality=ECO" }, drivenBus) },
+    { "bus-eco-driven", ZARVEK_BUS_BUNDLE, with ({ "--param", "Realtime Quality=ECO" }, drivenBus), steppedUnderSignalDb, steppedSampleDifference },
     { "bus-bounce-driven", ZARVEK_BUS_BUNDLE,
-      with ({ "--offline", "--param", "Iron=150", "--param", "Bus Alive Amount=400", "--param", "Sweet Amount=200" }, drivenBus) },
+      with ({ "--offline", "--param", "Iron=150", "--param", "Bus Alive Amount=400", "--param", "Sweet Amount=200" }, drivenBus),
+      steppedUnderSignalDb, steppedSampleDifference },
     { "pre-tr", ZARVEK_PRE_BUNDLE, { "--param", "Preamp=TR" } },
     { "pre-bounce-input6", ZARVEK_PRE_BUNDLE, { "--offline", "--param", "Input=6" } },
 };
@@ -79,15 +100,9 @@ TEST_P (ReleaseRenders, PlayWithinRoundingOfTheRelease)
     ASSERT_EQ (today.channels.size(), released.channels.size());
     ASSERT_EQ (today.numSamples(), released.numSamples());
 
-    // Rounding alone: the float recursions of the BUS's sweet filters carry a difference of
-    // one unit in the last place as a residual about 85 dB under the signal, and the FFT's
-    // rounding differs with the processor's vector width. A changed sound (an approximation
-    // off its range, a lost partition of the response) lies within 40 dB of the signal.
-    constexpr double residualUnderSignalDb = 70.0;
-    constexpr double largestSampleDifference = 5.0e-4; // -66 dBFS
     const double residualDb = 20.0 * std::log10 (std::max (rms (difference (today, released)), 1.0e-12) / rms (released));
-    EXPECT_LT (residualDb, -residualUnderSignalDb);
-    EXPECT_LT (zarvek::test::largestDifference (today, released), largestSampleDifference);
+    EXPECT_LT (residualDb, -render.underSignalDb);
+    EXPECT_LT (zarvek::test::largestDifference (today, released), render.sampleDifference);
 }
 
 INSTANTIATE_TEST_SUITE_P (A9d4aae, ReleaseRenders, testing::ValuesIn (releaseRenders),

@@ -31,6 +31,21 @@ inline double largestDifference (const Audio& a, const Audio& b)
     return largest;
 }
 
+/** How far rendering y has gone from a towards b over the window of n samples from
+    `from`: 0 where it plays a, 1 where it plays b (the projection of y - a on b - a). */
+inline double shareOfTheWay (const Audio& a, const Audio& b, const Audio& y, size_t from, size_t n)
+{
+    double along = 0.0, apart = 0.0;
+    for (size_t c = 0; c < y.channels.size(); ++c)
+        for (size_t i = from; i < from + n; ++i)
+        {
+            const double d = b.channels[c][i] - a.channels[c][i];
+            along += d * (y.channels[c][i] - a.channels[c][i]);
+            apart += d * d;
+        }
+    return apart > 0.0 ? along / apart : 0.0;
+}
+
 /** The first sample at which two renders of one shape differ in any channel; -1 when none does. */
 inline int firstDifferentSample (const Audio& a, const Audio& b)
 {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <dlfcn.h>
 #include <cstdlib>
 #include <memory>
 #include <thread>
@@ -69,5 +70,33 @@ TEST (AllocationCounter, CountsEveryAllocatorFunction)
         EXPECT_EQ (count.allocations(), c.allocations) << c.what;
         EXPECT_EQ (count.frees(), c.frees) << c.what;
     }
+}
+/** A module loaded at run time gets its thread-local block from the loader on a thread's
+    first touch, through the allocator: counted, as a plug-in's first touch on an audio
+    thread must be. Once only. */
+TEST (AllocationCounter, CountsTheLoadersThreadLocalBlockForALoadedModule)
+{
+    void* module = ::dlopen (ZARVEK_THREAD_LOCAL_MODULE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE (module, nullptr) << ::dlerror();
+    const auto touch = reinterpret_cast<int (*)()> (::dlsym (module, "touchThreadLocal"));
+    ASSERT_NE (touch, nullptr);
+
+    std::int64_t first = -1, again = -1;
+    std::thread fresh ([&]
+                       {
+                           {
+                               const ScopedCount count;
+                               touch();
+                               first = count.allocations();
+                           }
+                           const ScopedCount count;
+                           touch();
+                           again = count.allocations();
+                       });
+    fresh.join();
+    ::dlclose (module);
+
+    EXPECT_EQ (first, 1);
+    EXPECT_EQ (again, 0);
 }
 } // namespace

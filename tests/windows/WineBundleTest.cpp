@@ -135,6 +135,7 @@ TEST_P (WineBundleIdentity, ProcessCallsAllocateNothing)
         { "realtime, small blocks", { "--block", "64" } },
         { "offline, large blocks", { "--offline", "--block", "4096" } },
         { "host bypass", { "--bypass", "--block", "256" } },
+        { "changes inside the process calls on their samples", { "--changes-at-offsets", "--block", "256" } },
     };
     for (const auto& c : cases)
     {
@@ -202,7 +203,25 @@ struct RenderCase
     std::vector<std::string> settings;
     /** The largest sample difference allowed against this machine's render. */
     float tolerance;
+    /** Lanes of an automation file both hosts read, each change handed over on its sample
+    (--automation, --changes-at-offsets); none when empty. */
+    std::vector<std::string> lanes = {};
 };
+
+/** Output down 1 dB and back every half millisecond for two seconds: 3,999 moves, about
+    twice what a Windows command line can carry. Each 10 microseconds (half a sample) after
+    a sample, so that no difference in the last bit of the two systems' reading of a time
+    moves it to another sample. */
+std::vector<std::string> outputMovingEveryHalfMillisecond()
+{
+    constexpr int movesPerSecond = 2000, moves = 2 * movesPerSecond - 1;
+    constexpr double clearOfASample = 1.0e-5;
+    std::string lane = "Output";
+    for (int k = 1; k <= moves; ++k)
+        lane += std::string (k == 1 ? "=" : ";") + (k % 2 == 1 ? "0:-1" : "-1:0") + ":0@"
+                + std::to_string (k / static_cast<double> (movesPerSecond) + clearOfASample);
+    return { lane };
+}
 
 std::string nativeBundleOf (const std::string& name)
 {
@@ -229,6 +248,15 @@ TEST_P (WineRender, MatchesTheBuildMachinesRender)
     {
         native.insert (native.end(), { "--param", setting });
         windows.insert (windows.end(), { "--param", setting });
+    }
+    if (! c.lanes.empty())
+    {
+        std::string text;
+        for (const auto& lane : c.lanes)
+            text += lane + "\n";
+        zarvek::test::writeFile (file ("lanes.txt"), text);
+        native.insert (native.end(), { "--automation", file ("lanes.txt"), "--changes-at-offsets" });
+        windows.insert (windows.end(), { "--automation", windowsPath (file ("lanes.txt")), "--changes-at-offsets" });
     }
 
     const auto nativeResult = zarvek::test::runCommand (native);
@@ -257,6 +285,7 @@ const RenderCase renderCases[] = {
     { "PRE at Mix 0", "PRE", { "Mix=0" }, 0.0f },
     { "PRE at its defaults", "PRE", {}, 1.0e-6f },
     { "BUS at its defaults", "BUS", {}, 1.0e-4f },
+    { "PRE with Output moving every half millisecond from a file", "PRE", {}, 1.0e-6f, outputMovingEveryHalfMillisecond() },
 };
 
 INSTANTIATE_TEST_SUITE_P (Bundles, WineRender, testing::ValuesIn (renderCases),

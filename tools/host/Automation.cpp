@@ -24,34 +24,63 @@ namespace
     }
 } // namespace
 
-AutomationRequest parseAutomation (const juce::String& argument)
+std::vector<AutomationRequest> parseAutomation (const juce::String& argument)
 {
-    const auto usage = "--automate needs NAME=FROM:TO:SECONDS[@START], got \"" + argument.toStdString() + "\"";
+    const auto usage = "--automate needs NAME=FROM:TO:SECONDS[@START][;FROM:TO:SECONDS[@START]]..., got \"" + argument.toStdString() + "\"";
     const int equals = argument.indexOfChar ('=');
     if (equals <= 0)
         throw HostError (usage);
 
-    auto movement = argument.substring (equals + 1);
-    AutomationRequest request;
-    request.name = argument.substring (0, equals);
-    if (const int at = movement.lastIndexOfChar ('@'); at >= 0)
+    juce::StringArray moves;
+    moves.addTokens (argument.substring (equals + 1), ";", {});
+    std::vector<AutomationRequest> requests;
+    for (auto movement : moves)
     {
-        request.start = parseTime (movement.substring (at + 1), argument);
-        movement = movement.substring (0, at);
+        AutomationRequest request;
+        request.name = argument.substring (0, equals);
+        if (const int at = movement.lastIndexOfChar ('@'); at >= 0)
+        {
+            request.start = parseTime (movement.substring (at + 1), argument);
+            movement = movement.substring (0, at);
+        }
+
+        juce::StringArray fields;
+        fields.addTokens (movement, ":", {});
+        if (fields.size() != 3 || fields[0].isEmpty() || fields[1].isEmpty())
+            throw HostError (usage);
+
+        request.from = fields[0];
+        request.to = fields[1];
+        request.seconds = parseTime (fields[2], argument);
+        requests.push_back (request);
     }
-
-    juce::StringArray fields;
-    fields.addTokens (movement, ":", {});
-    if (fields.size() != 3 || fields[0].isEmpty() || fields[1].isEmpty())
+    if (requests.empty())
         throw HostError (usage);
-
-    request.from = fields[0];
-    request.to = fields[1];
-    request.seconds = parseTime (fields[2], argument);
-    return request;
+    return requests;
 }
 
-Automation::Automation (juce::AudioPluginInstance& plugin, const std::vector<AutomationRequest>& requests)
+std::vector<AutomationRequest> readAutomationFile (const juce::String& path)
+{
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    if (! file.existsAsFile())
+        throw HostError ("cannot read the automation file \"" + path.toStdString() + "\"");
+
+    juce::StringArray lines;
+    file.readLines (lines);
+    std::vector<AutomationRequest> requests;
+    for (const auto& line : lines)
+    {
+        const auto lane = line.trim();
+        if (lane.isEmpty() || lane.startsWithChar ('#'))
+            continue;
+        const auto moves = parseAutomation (lane);
+        requests.insert (requests.end(), moves.begin(), moves.end());
+    }
+    return requests;
+}
+
+Automation::Automation (juce::AudioPluginInstance& plugin, const std::vector<AutomationRequest>& requests, double rate)
+    : sampleRate (rate)
 {
     for (const auto& request : requests)
     {
@@ -80,12 +109,24 @@ float Automation::Lane::valueAt (double time) const noexcept
     return started != segments.rend() ? started->valueAt (time) : segments.front().from;
 }
 
-std::vector<ParameterChange> Automation::changesAt (double seconds)
+juce::int64 Automation::sampleAtOrAfter (double seconds) const noexcept
+{
+    // The rounded product may miss by a sample either way: the first sample whose time,
+    // worked out as for a block's start, is not before it.
+    auto sample = static_cast<juce::int64> (std::ceil (seconds * sampleRate));
+    while (sample > 0 && static_cast<double> (sample - 1) / sampleRate >= seconds)
+        --sample;
+    while (static_cast<double> (sample) / sampleRate < seconds)
+        ++sample;
+    return sample;
+}
+
+std::vector<ParameterChange> Automation::changesAtStartOf (juce::int64 firstSample)
 {
     std::vector<ParameterChange> changes;
     for (auto& lane : lanes)
     {
-        const float value = lane.valueAt (seconds);
+        const float value = lane.valueAt (static_cast<double> (firstSample) / sampleRate);
         if (value != lane.lastSent)
         {
             changes.push_back ({ lane.parameter, value });
@@ -93,6 +134,55 @@ std::vector<ParameterChange> Automation::changesAt (double seconds)
         }
     }
     return changes;
+}
+
+std::vector<ParameterChange> Automation::changesWithin (juce::int64 firstSample, int length, int spacing)
+{
+    const auto end = firstSample + length;
+    std::vector<ParameterChange> changes;
+    for (auto& lane : lanes)
+    {
+        std::vector<juce::int64> samples;
+        const auto addWithin = [&] (juce::int64 sample)
+        {
+            if (sample >= firstSample && sample < end)
+                samples.push_back (sample);
+        };
+        if (lane.lastSent == notSent)
+            samples.push_back (firstSample);
+        for (const auto& segment : lane.segments)
+        {
+            const auto from = sampleAtOrAfter (segment.start);
+            addWithin (from);
+            if (segment.seconds <= 0.0)
+                continue;
+
+            const auto to = sampleAtOrAfter (segment.start + segment.seconds);
+            const auto firstStep = firstSample > from ? (firstSample - from + spacing - 1) / spacing : 0;
+            for (auto sample = from + firstStep * spacing; sample < std::min (to, end); sample += spacing)
+                samples.push_back (sample);
+            addWithin (to);
+        }
+        std::sort (samples.begin(), samples.end());
+        samples.erase (std::unique (samples.begin(), samples.end()), samples.end());
+
+        for (const auto sample : samples)
+        {
+            const float value = lane.valueAt (static_cast<double> (sample) / sampleRate);
+            if (value != lane.lastSent)
+            {
+                changes.push_back ({ lane.parameter, value, static_cast<int> (sample - firstSample) });
+                lane.lastSent = value;
+            }
+        }
+    }
+    std::stable_sort (changes.begin(), changes.end(), [] (const auto& a, const auto& b) { return a.offset < b.offset; });
+    return changes;
+}
+
+bool Automation::moves (const juce::AudioProcessorParameter& parameter) const
+{
+    return std::any_of (lanes.begin(), lanes.end(), [&] (const Lane& lane) { return lane.parameter == &parameter; });
 }
 
 void Automation::restart()

@@ -16,30 +16,45 @@ struct AutomationRequest
     double start = 0.0;
 };
 
-AutomationRequest parseAutomation (const juce::String& argument);
+/** One lane: "NAME=MOVE[;MOVE]...", each MOVE "FROM:TO:SECONDS[@START]" as above. */
+std::vector<AutomationRequest> parseAutomation (const juce::String& argument);
 
-/** A normalised value a host sends a parameter with a block. */
+/** Every lane of a file, one a line as --automate takes it; blank lines and lines
+    starting with '#' are left out. */
+std::vector<AutomationRequest> readAutomationFile (const juce::String& path);
+
+/** A normalised value a host sends a parameter with a block, on a sample of it. */
 struct ParameterChange
 {
     juce::AudioProcessorParameter* parameter;
     float value;
+    int offset = 0; ///< the sample inside the block
 };
 
-/** Moves parameters during a render as a host's automation does: for each block every
-    automated parameter takes its value at the block's start, interpolated linearly
-    between the two normalised end values. Several requests for one parameter follow each
-    other, each from its start on (before the first start, the first one's FROM). */
+/** Moves parameters during a render as a host's automation does, between the two
+    normalised end values of each move. Several requests for one parameter follow each
+    other, each from its start on (before the first start, the first one's FROM). A
+    request's time falls on the first sample at or after it. */
 class Automation
 {
 public:
-    Automation (juce::AudioPluginInstance& plugin, const std::vector<AutomationRequest>& requests);
+    Automation (juce::AudioPluginInstance& plugin, const std::vector<AutomationRequest>& requests, double sampleRate);
 
-    /** The values for a block starting at this time; only those that changed since the
-        last block, as a host sends them. */
-    std::vector<ParameterChange> changesAt (double seconds);
+    /** The values at the first sample of a block, as a host that sends each block's
+        values with it: only those that changed since the last block. */
+    std::vector<ParameterChange> changesAtStartOf (juce::int64 firstSample);
+
+    /** The changes inside a block, each on its own sample, as a host that sends points
+        does: a switch on its sample, a ramp as a point every `spacing` samples from its
+        start and one where it ends. A point that changes nothing is left out; the first
+        block also sends every value on its first sample. In order of their samples. */
+    std::vector<ParameterChange> changesWithin (juce::int64 firstSample, int length, int spacing);
 
     /** The next block sends every value again, as at the start of a render. */
     void restart();
+
+    /** Whether the parameter is automated. */
+    bool moves (const juce::AudioProcessorParameter& parameter) const;
 
 private:
     struct Segment
@@ -60,6 +75,10 @@ private:
         float valueAt (double seconds) const noexcept;
     };
 
+    /** The first sample at or after a time. */
+    juce::int64 sampleAtOrAfter (double seconds) const noexcept;
+
     std::vector<Lane> lanes;
+    double sampleRate;
 };
 } // namespace zarvek::host

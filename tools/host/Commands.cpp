@@ -8,10 +8,14 @@
 #include "ProcessorLatency.h"
 #include "SignalSource.h"
 #include "Vst3ProcessCalls.h"
+#include "tools/host/controller/ParameterInfo.h"
+#include "tools/host/controller/Vst3Controller.h"
 #include "tools/allocation/AllocationCounter.h"
 
 #include <cstring>
+#include <exception>
 #include <iostream>
+#include <thread>
 
 namespace zarvek::host
 {
@@ -74,9 +78,10 @@ namespace
 
     /** Runs the whole signal through in host-sized blocks, as a DAW's playback would,
         with the automation's values for each block set before it or, through the
-        plug-in's own interface, handed over inside its process call. */
-    Rendering process (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input, double sampleRate,
-                       const Options& options, Automation& automation)
+        plug-in's own interface, handed over inside its process call (on the block's first
+        sample, or each on its own). */
+    Rendering processOnThisThread (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input, const Options& options,
+                                   Automation& automation)
     {
         const int channels = input.getNumChannels();
         const int blockSize = options.blockSize;
@@ -89,8 +94,10 @@ namespace
             Vst3ProcessCalls host (plugin, channels, blockSize, options.separateBuffers ? Buffers::separate : Buffers::shared);
             for (int start = 0; start < input.getNumSamples(); start += blockSize)
             {
-                const auto inCall = host.process (input, rendering.audio, start, juce::jmin (blockSize, input.getNumSamples() - start),
-                                                  automation.changesAt (start / sampleRate), options.bypass);
+                const int length = juce::jmin (blockSize, input.getNumSamples() - start);
+                const auto changes = options.changesAtOffsets ? automation.changesWithin (start, length, options.pointSpacing)
+                                                              : automation.changesAtStartOf (start);
+                const auto inCall = host.process (input, rendering.audio, start, length, changes, options.bypass);
                 rendering.inProcessCalls.allocations += inCall.allocations;
                 rendering.inProcessCalls.frees += inCall.frees;
             }
@@ -112,7 +119,7 @@ namespace
             for (int c = 0; c < channels; ++c)
                 block.copyFrom (c, 0, input, c, start, length);
 
-            for (const auto& change : automation.changesAt (start / sampleRate))
+            for (const auto& change : automation.changesAtStartOf (start))
                 change.parameter->setValue (change.value);
             midi.clear();
             const zarvek::allocation::ScopedCount count;
@@ -127,6 +134,30 @@ namespace
                 rendering.audio.copyFrom (c, start, block, c, 0, length);
         }
 
+        return rendering;
+    }
+
+    /** The render on a thread of its own, as a DAW's audio thread is never the one that made
+        the plug-in: what the plug-in sets up on first use in a thread shows in its counts. */
+    Rendering process (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input, const Options& options,
+                       Automation& automation)
+    {
+        Rendering rendering;
+        std::exception_ptr failure;
+        std::thread audio ([&]
+        {
+            try
+            {
+                rendering = processOnThisThread (plugin, input, options, automation);
+            }
+            catch (...)
+            {
+                failure = std::current_exception();
+            }
+        });
+        audio.join();
+        if (failure)
+            std::rethrow_exception (failure);
         return rendering;
     }
 
@@ -176,6 +207,21 @@ int runInfo (const juce::String& bundle, const Options& options)
     const auto layouts = supportedLayouts (*plugin);
     prepare (*plugin, options.sampleRate, options.blockSize);
 
+    // Beside what the framework's hosting makes of each parameter, what the plug-in's own
+    // controller tells a VST3 host.
+    auto parameters = describeParameters (*plugin);
+    {
+        const Vst3Controller controller (*plugin, bundle);
+        for (auto& parameter : parameters)
+        {
+            const auto id = static_cast<Steinberg::Vst::ParamID> (juce::String (parameter["id"].get<std::string>()).getLargeIntValue());
+            const auto reported = describeVst3Parameter (controller, id);
+            if (reported.is_null())
+                throw HostError ("the plug-in's controller has no parameter of id " + std::to_string (id));
+            parameter.update (reported);
+        }
+    }
+
     const nlohmann::json info {
         { "name", description.name.toStdString() },
         { "vendor", description.manufacturerName.toStdString() },
@@ -184,7 +230,7 @@ int runInfo (const juce::String& bundle, const Options& options)
         { "layouts", layouts },
         { "latency", plugin->getLatencySamples() },
         { "tail", plugin->getTailLengthSeconds() },
-        { "parameters", describeParameters (*plugin) },
+        { "parameters", parameters },
         { "peakResidentKilobytes", peakResidentKilobytes() },
     };
 
@@ -204,14 +250,16 @@ int runRender (const juce::String& bundle, const juce::String& input, const juce
     if (options.stateIn.isNotEmpty())
         readStateFile (*plugin, options.stateIn);
     applySettings (*plugin, options);
-    Automation automation (*plugin, options.automations);
+    Automation automation (*plugin, options.automations, signal.sampleRate);
 
     if (options.declaredBlockSize > 0 && ! (options.separateBuffers || options.changesInProcess))
         throw HostError ("--declared-block needs --separate-buffers or --changes-in-process: the framework's hosting keeps to what it declared");
+    if (auto* bypass = plugin->getBypassParameter(); options.bypass && bypass != nullptr && automation.moves (*bypass))
+        throw HostError ("--bypass holds the bypass on throughout: automate \"" + bypass->getName (1024).toStdString() + "\" without it");
 
     plugin->setNonRealtime (options.offline);
     prepare (*plugin, signal.sampleRate, options.declaredBlockSize > 0 ? options.declaredBlockSize : options.blockSize);
-    const auto rendered = process (*plugin, signal.audio, signal.sampleRate, options, automation);
+    const auto rendered = process (*plugin, signal.audio, options, automation);
     const int latency = plugin->getLatencySamples();
 
     nlohmann::json report { { "latency", latency },
@@ -228,7 +276,7 @@ int runRender (const juce::String& bundle, const juce::String& input, const juce
         {
             plugin->reset();
             automation.restart();
-            first = firstDifference (rendered.audio, process (*plugin, signal.audio, signal.sampleRate, options, automation).audio);
+            first = firstDifference (rendered.audio, process (*plugin, signal.audio, options, automation).audio);
         }
         report["firstDifferenceAgain"] = first;
     }

@@ -22,6 +22,8 @@ struct Options
     bool countAllocations = false;
     bool separateBuffers = false; ///< render: input and output apart, the output NaN before each call
     bool changesInProcess = false; ///< render: parameter changes only inside the process calls, as the calls' changes
+    bool changesAtOffsets = false; ///< render: inside the process calls, each change on its own sample
+    int pointSpacing = 64;         ///< render with changesAtOffsets: a ramp's points this many samples apart
     int renderAgain = 0; ///< render: so many times again in the same instance, each after the host's reset
     std::optional<std::uint32_t> randomParameterSeed; ///< every parameter a random value, in a random order
     juce::String stateIn, stateOut;

@@ -19,9 +19,11 @@ constexpr const char* usage =
     "usage:\n"
     "  zarvek-host info BUNDLE [--rate R] [--block N]\n"
     "  zarvek-host render BUNDLE IN OUT.wav [--rate R] [--block N] [--param NAME=VALUE]...\n"
-    "                     [--automate NAME=FROM:TO:SECONDS[@START]]... [--bypass] [--offline]\n"
+    "                     [--automate NAME=FROM:TO:SECONDS[@START][;FROM:TO:SECONDS[@START]]...]...\n"
+    "                     [--automation FILE] [--bypass] [--offline]\n"
     "                     [--state-in F] [--state-out F] [--count-allocations]\n"
     "                     [--separate-buffers] [--changes-in-process] [--declared-block N]\n"
+    "                     [--changes-at-offsets [--points-every N]]\n"
     "                     [--render-twice | --render-again N]\n"
     "  zarvek-host state BUNDLE [--param NAME=VALUE]... [--normalised NAME=VALUE]... [--random-parameters SEED]\n"
     "  zarvek-host hand-over BUNDLE [--normalised NAME=VALUE]...\n"
@@ -37,6 +39,7 @@ constexpr int largestSizeIndex = 2;
 constexpr int largestColourSet = 4;
 constexpr int largestSeed = 999999999; // the most the nine digits parseInteger reads allow
 constexpr int largestRepeat = 1000;
+constexpr int largestPointSpacing = largestBlock;
 
 struct UsageError : HostError
 {
@@ -93,8 +96,16 @@ Options parseOptions (const juce::StringArray& args, int first)
             options.renderAgain = parseInteger (valueAfter (args, i), "--render-again", 1, largestRepeat);
         else if (arg == "--declared-block")
             options.declaredBlockSize = parseInteger (valueAfter (args, i), "--declared-block", 1, largestBlock);
-        else if (arg == "--automate")
-            options.automations.push_back (parseAutomation (valueAfter (args, i)));
+        else if (arg == "--changes-at-offsets")
+            options.changesInProcess = options.changesAtOffsets = true;
+        else if (arg == "--points-every")
+            options.pointSpacing = parseInteger (valueAfter (args, i), "--points-every", 1, largestPointSpacing);
+        else if (arg == "--automate" || arg == "--automation")
+        {
+            const auto value = valueAfter (args, i);
+            const auto lanes = arg == "--automate" ? parseAutomation (value) : readAutomationFile (value);
+            options.automations.insert (options.automations.end(), lanes.begin(), lanes.end());
+        }
         else if (arg == "--count-allocations")
             options.countAllocations = true;
         else if (arg == "--bypass")

@@ -13,7 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <iostream>
 
 namespace zarvek::host
@@ -29,8 +31,10 @@ namespace
     public:
         tresult PLUGIN_API getName (Vst::String128 name) override
         {
-            const auto text = juce::String ("zarvek-host").toUTF16();
-            std::memcpy (name, text.getAddress(), (static_cast<std::size_t> (text.length()) + 1) * sizeof (Vst::TChar));
+            // A constant: the name's text outlives every call (a converted temporary would
+            // be gone before the copy read it).
+            static constexpr char16_t hostName[] = u"zarvek-host";
+            std::copy (std::begin (hostName), std::end (hostName), name);
             return kResultOk;
         }
 

@@ -6,6 +6,7 @@
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace zarvek::host
@@ -14,21 +15,24 @@ namespace
 {
     using namespace Steinberg;
 
-    /** One value for a parameter at the start of the call. Lives on the stack for the
-        call: the plug-in neither keeps nor counts references to it. */
-    class SinglePointQueue : public Vst::IParamValueQueue
+    /** A parameter's points inside the call, in the order of their samples. Lives on the
+        stack for the call: the plug-in neither keeps nor counts references to it. */
+    class PointQueue : public Vst::IParamValueQueue
     {
     public:
-        SinglePointQueue (Vst::ParamID parameterId, Vst::ParamValue newValue) : id (parameterId), value (newValue) {}
+        explicit PointQueue (Vst::ParamID parameterId) : id (parameterId) {}
+
+        void add (int32 sampleOffset, Vst::ParamValue value) { points.push_back ({ sampleOffset, value }); }
 
         Vst::ParamID PLUGIN_API getParameterId() override { return id; }
-        int32 PLUGIN_API getPointCount() override { return 1; }
+        int32 PLUGIN_API getPointCount() override { return static_cast<int32> (points.size()); }
         tresult PLUGIN_API getPoint (int32 index, int32& sampleOffset, Vst::ParamValue& pointValue) override
         {
-            if (index != 0)
+            if (index < 0 || index >= getPointCount())
                 return kInvalidArgument;
-            sampleOffset = 0;
-            pointValue = value;
+            const auto& point = points[static_cast<std::size_t> (index)];
+            sampleOffset = point.offset;
+            pointValue = point.value;
             return kResultOk;
         }
         tresult PLUGIN_API addPoint (int32, Vst::ParamValue, int32&) override { return kResultFalse; }
@@ -42,14 +46,20 @@ namespace
         uint32 PLUGIN_API release() override { return 1; }
 
     private:
+        struct Point
+        {
+            int32 offset;
+            Vst::ParamValue value;
+        };
+
         Vst::ParamID id;
-        Vst::ParamValue value;
+        std::vector<Point> points;
     };
 
     class BlockParameterChanges : public Vst::IParameterChanges
     {
     public:
-        explicit BlockParameterChanges (std::vector<SinglePointQueue>& changed) : queues (changed) {}
+        explicit BlockParameterChanges (std::vector<PointQueue>& changed) : queues (changed) {}
 
         int32 PLUGIN_API getParameterCount() override { return static_cast<int32> (queues.size()); }
         Vst::IParamValueQueue* PLUGIN_API getParameterData (int32 index) override
@@ -67,7 +77,7 @@ namespace
         uint32 PLUGIN_API release() override { return 1; }
 
     private:
-        std::vector<SinglePointQueue>& queues;
+        std::vector<PointQueue>& queues;
     };
 
     Vst::ParamID vstIdOf (juce::AudioProcessorParameter& parameter)
@@ -112,11 +122,17 @@ allocation::Counts Vst3ProcessCalls::process (const juce::AudioBuffer<float>& in
     AudioProcessorInterface vst3 (plugin);
     const int channels = inputBlock.getNumChannels();
 
-    std::vector<SinglePointQueue> queues;
+    // One queue a parameter, its points in the order they come.
+    std::vector<PointQueue> queues;
+    const auto queueOf = [&queues] (Vst::ParamID id) -> PointQueue&
+    {
+        const auto found = std::find_if (queues.begin(), queues.end(), [id] (auto& queue) { return queue.getParameterId() == id; });
+        return found != queues.end() ? *found : queues.emplace_back (id);
+    };
     for (const auto& change : changes)
-        queues.emplace_back (vstIdOf (*change.parameter), change.value);
-    if (auto* bypassParameter = plugin.getBypassParameter())
-        queues.emplace_back (vstIdOf (*bypassParameter), bypass ? 1.0 : 0.0);
+        queueOf (vstIdOf (*change.parameter)).add (change.offset, change.value);
+    if (auto* bypassParameter = plugin.getBypassParameter(); bypassParameter != nullptr && bypass)
+        queueOf (vstIdOf (*bypassParameter)).add (0, 1.0);
     BlockParameterChanges parameterChanges (queues);
 
     const bool separate = buffers == Buffers::separate;

@@ -29,8 +29,9 @@ public:
     Vst3ProcessCalls (juce::AudioPluginInstance& plugin, int channels, int blockSize, Buffers buffers);
 
     /** Processes length samples of the input from start into the output at the same
-        place; with bypass the plug-in's bypass parameter is on for the call. Returns what
-        the processing thread allocated and freed inside the plug-in's process call. */
+        place, with the changes on their samples inside the call; with bypass the plug-in's
+        bypass parameter is on for the call (otherwise it is left as the changes leave it).
+        Returns what the processing thread allocated and freed inside the plug-in's process call. */
     allocation::Counts process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output, int start, int length,
                                 const std::vector<ParameterChange>& changes, bool bypass);
 

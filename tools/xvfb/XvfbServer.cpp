@@ -1,8 +1,8 @@
 #include "tools/xvfb/XvfbServer.h"
+#include "tools/xvfb/WindowManagerAtoms.h"
 
 #include <X11/Xlib.h>
 
-#include <array>
 #include <csignal>
 #include <fcntl.h>
 #include <cstdlib>
@@ -16,17 +16,6 @@ namespace zarvek::xvfb
 {
 namespace
 {
-    // Atoms the framework looks up only if they exist (a window manager makes
-    // them); without them it passes None to the server and gets BadAtom.
-    constexpr std::array windowManagerAtoms {
-        "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
-        "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO",
-        "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_SKIP_TASKBAR",
-        "_NET_WM_STATE_ABOVE", "_NET_FRAME_EXTENTS", "_NET_WORKAREA", "_NET_WM_ALLOWED_ACTIONS",
-        "_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_FULLSCREEN", "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_CLOSE",
-        "_MOTIF_WM_HINTS", "_WIN_HINTS", "KWM_WIN_DECORATION", "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE",
-    };
-
     constexpr int startTimeoutMs = 10000;
 
     // Far above the displays of a desktop: a program of the framework that
@@ -35,7 +24,7 @@ namespace
 
     /** Starts Xvfb on the display and waits until it takes clients; -1 when it
         does not come up there (the display is taken, or Xvfb is missing). */
-    pid_t startServer (int display)
+    pid_t startServer (int display, XvfbServer::Kind kind)
     {
         int report[2];
         if (::pipe (report) != 0)
@@ -43,8 +32,11 @@ namespace
 
         const auto name = ":" + std::to_string (display);
         const auto fd = std::to_string (report[1]);
-        const char* arguments[] = { "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset",
-                                    "-screen", "0", "1920x1080x24", nullptr };
+        // A prepared server keeps its atoms when its clients leave (-noreset); a plain one
+        // resets then, as the server xvfb-run starts does.
+        const bool prepared = kind == XvfbServer::Kind::prepared;
+        const char* arguments[] = { "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1920x1080x24",
+                                    prepared ? "-noreset" : nullptr, nullptr };
         const pid_t parent = ::getpid();
         const pid_t server = ::fork();
         if (server == 0)
@@ -83,7 +75,7 @@ namespace
     }
 } // namespace
 
-XvfbServer::XvfbServer()
+XvfbServer::XvfbServer (Kind kind)
 {
     const int offset = (int) (::getpid() % displayChoices);
     ::Display* connection = nullptr;
@@ -91,7 +83,7 @@ XvfbServer::XvfbServer()
     {
         const int display = firstDisplay + (offset + attempt) % displayChoices;
         name = ":" + std::to_string (display);
-        server = startServer (display);
+        server = startServer (display, kind);
         if (server <= 0)
             continue;
 
@@ -115,8 +107,8 @@ XvfbServer::XvfbServer()
     ::setenv ("DISPLAY", name.c_str(), 1);
 
     // -noreset keeps the atoms after this connection closes.
-    for (const char* atom : windowManagerAtoms)
-        XInternAtom (connection, atom, False);
+    if (kind == Kind::prepared)
+        internWindowManagerAtoms (connection);
     XCloseDisplay (connection);
 }
 

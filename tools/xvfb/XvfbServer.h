@@ -8,12 +8,21 @@ namespace zarvek::xvfb
 /** A private virtual X display for programs that need real windows without
     a screen: tests of keyboard focus and dialogs, and the host's editor
     snapshots. Started before the framework opens the display:
-    DISPLAY points at it while it runs. The window-manager atoms the framework
-    only looks up (never creates) are made at once, since no window manager runs. */
+    DISPLAY points at it while it runs. */
 class XvfbServer
 {
 public:
-    XvfbServer();  ///< throws when the server cannot be started
+    enum class Kind
+    {
+        /** The window-manager atoms the framework only looks up (never creates) made at
+            once, since no window manager runs, and kept when clients leave. */
+        prepared,
+        /** As xvfb-run starts one: no atoms but the server's own, all of them gone
+            whenever its last client leaves. */
+        plain
+    };
+
+    explicit XvfbServer (Kind kind = Kind::prepared); ///< throws when the server cannot be started
     ~XvfbServer(); ///< stops the server and waits for it
 
     XvfbServer (const XvfbServer&) = delete;

@@ -19,7 +19,8 @@ inline float logOfPositive (float x) noexcept
 
     // Measured from sqrt 1/2, the exponent's bits count whole octaves and the
     // rest puts m in [sqrt 1/2, sqrt 2) without a select (which kept the loop from vectors).
-    const auto fromSqrtHalf = __builtin_bit_cast (std::int32_t, x) - sqrtHalfBits;
+    // Taken apart as unsigned bits: a negative float's would overflow a signed subtraction.
+    const auto fromSqrtHalf = static_cast<std::int32_t> (__builtin_bit_cast (std::uint32_t, x) - static_cast<std::uint32_t> (sqrtHalfBits));
     const auto e = static_cast<float> (fromSqrtHalf >> mantissaBits);
     const auto m = __builtin_bit_cast (float, (fromSqrtHalf & mantissaMask) + sqrtHalfBits);
     const float f = m - 1.0f;

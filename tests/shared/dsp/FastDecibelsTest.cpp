@@ -37,7 +37,9 @@ TEST (FastDecibels, StaysWithinTwoHundredThousandthsOfADecibel)
         worst = std::max (worst, std::abs (decibels[i] - std::max (20.0 * std::log10 (static_cast<double> (gains[i])), -100.0)));
     EXPECT_LE (worst, 2.0e-5);
 
-    const float floorGains[] = { 0.0f, -1.0f, 1.0e-40f, 1.0e-6f, std::numeric_limits<float>::quiet_NaN() };
+    // Negative gains, small ones too, whose bits once overflowed the logarithm's signed arithmetic.
+    const float floorGains[] = { 0.0f, -0.0f, -1.0f, -0.5f, -std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::infinity(),
+                                 1.0e-40f, 1.0e-6f, std::numeric_limits<float>::quiet_NaN() };
     float floorDecibels[std::size (floorGains)];
     zarvek::fastDbFromGain (floorGains, floorDecibels, static_cast<int> (std::size (floorGains)));
     for (const float db : floorDecibels)

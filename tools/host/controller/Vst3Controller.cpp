@@ -66,6 +66,17 @@ std::optional<Steinberg::Vst::ParamID> Vst3Controller::idOf (const juce::String&
     return std::nullopt;
 }
 
+std::optional<Steinberg::Vst::ParameterInfo> Vst3Controller::infoOf (Steinberg::Vst::ParamID id) const
+{
+    for (Steinberg::int32 i = 0; i < controller->getParameterCount(); ++i)
+    {
+        Steinberg::Vst::ParameterInfo info {};
+        if (controller->getParameterInfo (i, info) == Steinberg::kResultOk && info.id == id)
+            return info;
+    }
+    return std::nullopt;
+}
+
 juce::String Vst3Controller::textOf (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) const
 {
     Steinberg::Vst::String128 text {};

@@ -28,6 +28,8 @@ public:
 
     /** The id of the parameter with that title. */
     std::optional<Steinberg::Vst::ParamID> idOf (const juce::String& title) const;
+    /** What the controller reports of the parameter with that id. */
+    std::optional<Steinberg::Vst::ParameterInfo> infoOf (Steinberg::Vst::ParamID id) const;
     /** The plug-in's text for a normalised value of the parameter. */
     juce::String textOf (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) const;
 

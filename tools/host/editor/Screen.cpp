@@ -1,4 +1,5 @@
 #include "tools/host/editor/Screen.h"
+#include "tools/xvfb/WindowManagerAtoms.h"
 #include "tools/xvfb/XvfbServer.h"
 
 #include <X11/Xlib.h>
@@ -6,6 +7,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace zarvek::host::screen
 {
@@ -61,18 +63,24 @@ namespace
         XSendEvent (display, target, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
     }
 
-    bool displayAnswers()
-    {
-        ::Display* display = XOpenDisplay (nullptr);
-        if (display == nullptr)
-            return false;
-        XCloseDisplay (display);
-        return true;
-    }
-
     class PrivateDisplay : public Display
     {
         zarvek::xvfb::XvfbServer server;
+    };
+
+    /** The display DISPLAY names, which may have no window manager (a plain Xvfb): the
+        atoms the framework only looks up are made on it, and this connection keeps them
+        while the host runs, also on a server that drops them when its last client leaves. */
+    class SharedDisplay : public Display
+    {
+    public:
+        explicit SharedDisplay (Connection open) : connection (std::move (open))
+        {
+            zarvek::xvfb::internWindowManagerAtoms (connection.get());
+        }
+
+    private:
+        Connection connection;
     };
 
     Window windowOf (void* handle)
@@ -83,8 +91,8 @@ namespace
 
 std::unique_ptr<Display> openDisplay()
 {
-    if (displayAnswers())
-        return std::make_unique<Display>();
+    if (Connection display { XOpenDisplay (nullptr) })
+        return std::make_unique<SharedDisplay> (std::move (display));
     return std::make_unique<PrivateDisplay>();
 }
 

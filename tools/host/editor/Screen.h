@@ -8,11 +8,12 @@
     on, what a window shows and a click into it. Kept apart from the framework's
     headers, whose names the system's headers would redefine; windows are the
     framework's native window handles. One implementation per window system:
-    XScreen.cpp (X11) and WindowsScreen.cpp (GDI). */
+    Screen.cpp (X11) and windows/Screen.cpp (GDI). */
 namespace zarvek::host::screen
 {
 /** Whatever windows need to be shown, kept while it lives: on X, a private Xvfb
-    started before the framework looks for a display when none answers. */
+    started before the framework looks for a display when none answers, else the
+    atoms a window manager would make on the display that does. */
 class Display
 {
 public:

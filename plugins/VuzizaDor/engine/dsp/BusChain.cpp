@@ -54,6 +54,9 @@ const BusPreparation& BusChain::prepare (const StageSpec& stageSpec)
 
     followParameters();
     std::apply ([&spec] (auto&... stage) { prepareStages (spec, stage...); }, stages());
+    hop = {};
+    hop.hopLength = analysis.getHop();
+    hop.steps = ControlSteps::forHop (spec.sampleRate, hop.hopLength);
 
     preparation.modelReady = iron.isModelReady();
     preparation.modelError = iron.getModelError();
@@ -165,15 +168,19 @@ float BusChain::readConsoleLoad (const BlockContext& block) noexcept
 
 void BusChain::startHop (const BlockContext& block) noexcept
 {
-    followParameters();
-
-    hop = {};
-    hop.hopLength = analysis.getHop();
-    hop.quality = block.quality;
-    hop.offline = block.offline;
     hop.consoleLoad = readConsoleLoad (block);
     analysis.addLoad (hop.consoleLoad, hop.hopLength);
-    controls.advance (hop.hopLength, analysis.getProgramMix(), hop);
+    controls.startHop (analysis.getProgramMix());
+}
+
+void BusChain::startSteps (int inHop, int numSamples) noexcept
+{
+    const auto& steps = hop.steps;
+    int step = steps.stepAt (inHop);
+    if (steps.startOf (step) < inHop)
+        ++step; // the piece joins a step that has its course already
+    for (; step < steps.count() && steps.startOf (step) < inHop + numSamples; ++step)
+        controls.advance (step, hop);
 }
 
 std::optional<BusChain::GainMatchResult> BusChain::processPiece (juce::AudioBuffer<float>& piece, const juce::AudioBuffer<float>& delayedDry,
@@ -185,7 +192,15 @@ std::optional<BusChain::GainMatchResult> BusChain::processPiece (juce::AudioBuff
     const int inHop = analysis.samplesInHop();
     if (inHop == 0)
         startHop (block);
+
+    // A host's values change only where its calls start, and a piece starts
+    // there: each stage takes them from that sample on, the shared controls
+    // from the first step that starts with or after it.
+    followParameters();
     hop.offset = inHop;
+    hop.quality = block.quality;
+    hop.offline = block.offline;
+    startSteps (inHop, n);
     const bool endsHop = inHop + n >= hop.hopLength;
 
     const auto input = analysis.addInput (piece);

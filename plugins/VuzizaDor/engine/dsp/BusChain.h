@@ -35,10 +35,12 @@ struct BusPreparation
 
 /** The BUS's processed sound: the bus chain, run in pieces that end on its
     10 ms analysis hops. Only wiring: each stage takes and smooths its own
-    parameters. At the first sample of every hop the chain lets every stage
-    follow the parameters, reads the linked PREs' console load and has the
-    chain's controls take their courses over the hop; per piece it feeds the
-    programme analysis, runs the audio stages in order (drive, iron,
+    parameters. At the first sample of every piece the chain lets every stage
+    follow the parameters (a host's values change only where its calls
+    start); at the first sample of every control step (1 ms at most) it has
+    the shared controls take their courses over the step, and at the first
+    sample of every hop it reads the linked PREs' console load. Per piece it
+    feeds the programme analysis, runs the audio stages in order (drive, iron,
     saturation, glue with alive, sweet, output) and hands the result to the
     meters and the gain match. So the sound depends on where the host's
     parameter changes land, never on where its blocks end. */
@@ -99,9 +101,12 @@ private:
     /** Every stage at rest on the parameters' present values. */
     void settle() noexcept;
 
-    /** At a hop's first sample: the parameters, the console load and the
-        courses of the chain's controls over the hop. */
+    /** At a hop's first sample: the console load, and the programme mix the
+        shared controls glide to over the hop. */
     void startHop (const BlockContext& block) noexcept;
+    /** The shared controls' courses over every step that starts in a piece of
+        n samples whose first sample is sample inHop of its hop. */
+    void startSteps (int inHop, int numSamples) noexcept;
     std::optional<GainMatchResult> processPiece (juce::AudioBuffer<float>& piece, const juce::AudioBuffer<float>& delayedDry, int offset,
                                                  const BlockContext& block) noexcept;
     /** The output holds a finished match from the next sample on. */
@@ -123,7 +128,7 @@ private:
     ChainMeters meters;
     GainMatch gainMatch;
 
-    PieceContext hop; ///< the current hop's controls
+    PieceContext hop; ///< the current hop's controls and the current piece's place in it
     BusPreparation preparation;
     bool prepared = false;
     bool awaitingSound = false; ///< nothing but silence has come since a preparation or a reset

@@ -89,7 +89,7 @@ TEST (DriveStage, AMovingDriveBlendsSampleBySampleToThePiecesEnd)
         stage.prepare (StageSpec { 48000.0, block, 2 });
         juce::AudioBuffer<float> piece (input);
         zarvek::bus::PieceContext context;
-        context.drive = drive;
+        context.drive = zarvek::bus::HopCourse::throughout (drive);
         stage.process (piece, context);
         return piece;
     };

@@ -19,9 +19,9 @@ struct SteadyPiece
     operator bus::PieceContext() const noexcept
     {
         bus::PieceContext context;
-        context.drive = PieceRamp::steady (drive);
-        context.effectiveLoad = PieceRamp::steady (effectiveLoad);
-        context.character = PieceRamp::steady (character);
+        context.drive = bus::HopCourse::throughout (PieceRamp::steady (drive));
+        context.effectiveLoad = bus::HopCourse::throughout (PieceRamp::steady (effectiveLoad));
+        context.character = bus::HopCourse::throughout (PieceRamp::steady (character));
         context.consoleLoad = consoleLoad;
         context.quality = quality;
         context.offline = offline;

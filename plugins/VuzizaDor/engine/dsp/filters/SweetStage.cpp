@@ -11,6 +11,14 @@ namespace
     constexpr double rampSeconds = 0.06;
 
     float gainFor (float dB, float amount) noexcept { return gainFromDb (dB * amount); }
+
+    /** A design in floats, as the recursion in doubles takes it. */
+    std::array<double, 6> inDoubles (const std::array<float, 6>& design) noexcept
+    {
+        std::array<double, 6> coefficients {};
+        std::copy (design.begin(), design.end(), coefficients.begin());
+        return coefficients;
+    }
 } // namespace
 
 const SweetStage::Curve SweetStage::curve {
@@ -27,7 +35,7 @@ void SweetStage::prepare (const StageSpec& spec)
     sweetAmountSmoother.reset (rampSteps (sampleRate, rampSeconds));
     // Each coefficients object gets its full storage now; redesigns only overwrite it.
     for (auto* coefficients : { lowShelfCoefficients.get(), peakCoefficients.get(), highShelfCoefficients.get() })
-        *coefficients = std::array<float, 6> { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };
+        *coefficients = std::array<double, 6> { 1.0, 0.0, 0.0, 1.0, 0.0, 0.0 };
     lastSweetAmount = -1.0f;
     reset();
 }
@@ -61,12 +69,13 @@ void SweetStage::updateSweetFilters (float amount) noexcept
     if (amount == lastSweetAmount)
         return;
 
+    // Designed in floats: the curve is the float design's; only the recursion runs in doubles.
     using Design = juce::dsp::IIR::ArrayCoefficients<float>;
     const auto rate = sampleRate;
     const float highShelfHz = std::min (curve.highShelfRateShare * static_cast<float> (rate), curve.highShelfHz);
-    *lowShelfCoefficients = Design::makeLowShelf (rate, curve.lowShelfHz, curve.lowShelfQ, gainFor (curve.lowShelfDb, amount));
-    *peakCoefficients = Design::makePeakFilter (rate, curve.peakHz, curve.peakQ, gainFor (curve.peakDb, amount));
-    *highShelfCoefficients = Design::makeHighShelf (rate, highShelfHz, curve.highShelfQ, gainFor (curve.highShelfDb, amount));
+    *lowShelfCoefficients = inDoubles (Design::makeLowShelf (rate, curve.lowShelfHz, curve.lowShelfQ, gainFor (curve.lowShelfDb, amount)));
+    *peakCoefficients = inDoubles (Design::makePeakFilter (rate, curve.peakHz, curve.peakQ, gainFor (curve.peakDb, amount)));
+    *highShelfCoefficients = inDoubles (Design::makeHighShelf (rate, highShelfHz, curve.highShelfQ, gainFor (curve.highShelfDb, amount)));
     sweetTrimGain = gainFor (curve.trimDb, amount);
     lastSweetAmount = amount;
 }
@@ -87,7 +96,7 @@ void SweetStage::process (juce::AudioBuffer<float>& buffer, const PieceContext&)
         {
             float* samples = buffer.getWritePointer (c);
             const float x = samples[i];
-            const float y = sweetHighShelf[c].processSample (sweetPeak[c].processSample (sweetLowShelf[c].processSample (x)));
+            const auto y = static_cast<float> (sweetHighShelf[c].processSample (sweetPeak[c].processSample (sweetLowShelf[c].processSample (x))));
             samples[i] = boundedSample (x + (y * sweetTrimGain - x) * b);
         }
     }

@@ -12,7 +12,11 @@ namespace zarvek::bus
     switched in and out with a 60 ms crossfade. The filters run on every sample
     whatever the switch says, so their state is always current; while the
     amount moves they are designed for every sample's amount, so the curve
-    glides without steps. */
+    glides without steps. They are designed in floats and run in doubles: the
+    low shelf's poles sit close to the unit circle, where a float recursion
+    turns a difference of one rounding at its input into a residual about
+    85 dB under the signal for good (and the bus then sounds different
+    wherever rounding does). */
 class SweetStage
 {
 public:
@@ -47,12 +51,12 @@ public:
 private:
     static constexpr int maxChannels = 2;
 
-    using Filter = juce::dsp::IIR::Filter<float>;
-    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+    using Filter = juce::dsp::IIR::Filter<double>;
+    using Coefficients = juce::dsp::IIR::Coefficients<double>;
 
-    Coefficients::Ptr lowShelfCoefficients = new Coefficients (1.0f, 0.0f, 1.0f, 0.0f);
-    Coefficients::Ptr peakCoefficients = new Coefficients (1.0f, 0.0f, 1.0f, 0.0f);
-    Coefficients::Ptr highShelfCoefficients = new Coefficients (1.0f, 0.0f, 1.0f, 0.0f);
+    Coefficients::Ptr lowShelfCoefficients = new Coefficients (1.0, 0.0, 1.0, 0.0);
+    Coefficients::Ptr peakCoefficients = new Coefficients (1.0, 0.0, 1.0, 0.0);
+    Coefficients::Ptr highShelfCoefficients = new Coefficients (1.0, 0.0, 1.0, 0.0);
     Filter sweetLowShelf[maxChannels] { Filter (lowShelfCoefficients), Filter (lowShelfCoefficients) };
     Filter sweetPeak[maxChannels] { Filter (peakCoefficients), Filter (peakCoefficients) };
     Filter sweetHighShelf[maxChannels] { Filter (highShelfCoefficients), Filter (highShelfCoefficients) };

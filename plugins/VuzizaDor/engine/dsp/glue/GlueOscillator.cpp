@@ -39,9 +39,14 @@ void GlueOscillator::reset() noexcept
     cosine = 1.0;
 }
 
+void GlueOscillator::setAmount (float percent) noexcept
+{
+    amountPercent = percent;
+    target = depthFor (percent);
+}
+
 void GlueOscillator::startHop (int hopLength) noexcept
 {
-    target = depthFor (amountPercent);
     sine = std::sin (phase * radiansPerSecond);
     cosine = std::cos (phase * radiansPerSecond);
     phase += hopLength / sampleRate;

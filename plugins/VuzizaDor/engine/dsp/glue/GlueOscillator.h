@@ -5,8 +5,9 @@
 namespace zarvek::bus
 {
 /** Glue's "alive": a 0.071 Hz sine that sways the gain reduction, at a depth
-    "busaliveamount" asks for, which it reaches at one unit per 50 ms. The sine
-    is turned on one sample at a time and set again from its phase at every hop. */
+    "busaliveamount" asks for, which it reaches at one unit per 50 ms from the
+    sample the amount comes with. The sine is turned on one sample at a time
+    and set again from its phase at every hop. */
 class GlueOscillator
 {
 public:
@@ -15,10 +16,10 @@ public:
     /** The sine at phase 0; the depth on the amount's, without a ramp. */
     void reset() noexcept;
 
-    /** "busaliveamount" in per cent (not a number counts as 100 %). */
-    void setAmount (float percent) noexcept { amountPercent = percent; }
+    /** "busaliveamount" in per cent (not a number counts as 100 %): the depth's target. */
+    void setAmount (float percent) noexcept;
 
-    /** At a hop's first sample: the depth's target, and the sine where the hop starts. */
+    /** At a hop's first sample: the sine where the hop starts. */
     void startHop (int hopLength) noexcept;
 
     /** One sample on: the depth steps towards its target; returns the gain it

@@ -53,19 +53,25 @@ void GlueStage::follow (const ChainParameters& parameters) noexcept
     setAlive (parameters.aliveOn(), parameters.busAlivePercent());
 }
 
-void GlueStage::startHop (const PieceContext& context, int hopLength) noexcept
+void GlueStage::startSteps (const PieceContext& context, int numSamples) noexcept
 {
-    characterStart = GlueCharacter::at (context.character.start, sampleRate);
-    characterEnd = GlueCharacter::at (context.character.end, sampleRate);
-    oscillator.startHop (hopLength);
+    context.forEachStep (numSamples, [&] (const StepPart& part)
+    {
+        const auto& course = part.of (context.character);
+        auto& characters = stepCharacters[part.step];
+        characters.steady = course.isSteady();
+        characters.end = GlueCharacter::at (course.end, sampleRate);
+        characters.start = characters.steady ? characters.end : GlueCharacter::at (course.start, sampleRate);
+    });
 }
 
-GlueCharacter GlueStage::characterAt (const PieceContext& context, int i, int hopLength) const noexcept
+GlueCharacter GlueStage::characterAt (const StepPart& part, int i) const noexcept
 {
-    const int inHop = context.offset + i;
-    if (context.character.isSteady() || inHop + 1 >= hopLength)
-        return characterEnd;
-    return GlueCharacter::between (characterStart, characterEnd, static_cast<float> (inHop + 1) / static_cast<float> (hopLength));
+    const auto& characters = stepCharacters[part.step];
+    const int inStep = part.offset + i - part.first;
+    if (characters.steady || inStep + 1 >= part.length)
+        return characters.end;
+    return GlueCharacter::between (characters.start, characters.end, static_cast<float> (inStep + 1) / static_cast<float> (part.length));
 }
 
 void GlueStage::process (juce::AudioBuffer<float>& buffer, const PieceContext& context) noexcept
@@ -77,9 +83,9 @@ void GlueStage::process (juce::AudioBuffer<float>& buffer, const PieceContext& c
     if (n == 0 || channels == 0 || capacity == 0)
         return;
 
-    const int hopLength = context.hopLengthFor (n);
     if (context.startsHop())
-        startHop (context, hopLength);
+        oscillator.startHop (context.hopLengthFor (n));
+    startSteps (context, n);
 
     GlueShape shape;
     if (! glueSmoother.isSmoothing())
@@ -88,53 +94,60 @@ void GlueStage::process (juce::AudioBuffer<float>& buffer, const PieceContext& c
     float* samples[maxChannels] { buffer.getWritePointer (0), buffer.getWritePointer (channels - 1) };
     float maxReduction = 0.0f;
     for (int start = 0; start < n; start += capacity)
-        maxReduction = std::max (maxReduction, processRange (samples, channels, context, start, std::min (capacity, n - start), n, hopLength, shape));
+        maxReduction = std::max (maxReduction, processRange (samples, channels, context, start, std::min (capacity, n - start), n, shape));
 
     const float remainingDb = dbFromGain (std::max (1.0f - maxReduction, smallestRemainingGain));
     reductionDb = remainingDb < 0.0f ? -remainingDb : 0.0f;
 }
 
 float GlueStage::processRange (float* const* samples, int channels, const PieceContext& context,
-                               int start, int count, int n, int hopLength, GlueShape& shape) noexcept
+                               int start, int count, int n, GlueShape& shape) noexcept
 {
     // The detector hears each sample before glue changes it, so its envelopes
     // can run ahead of the gains.
-    for (int k = 0; k < count; ++k)
+    context.forEachStep (n, start, count, [&] (const StepPart& part)
     {
-        const auto character = characterAt (context, start + k, hopLength);
-        levelDb[static_cast<size_t> (k)] = detector.next (samples, channels, start + k, character.attack, character.release);
-    }
+        for (int i = part.first; i < part.first + part.count; ++i)
+        {
+            const auto character = characterAt (part, i);
+            levelDb[static_cast<size_t> (i - start)] = detector.next (samples, channels, i, character.attack, character.release);
+        }
+    });
     fastDbFromGain (levelDb.data(), levelDb.data(), count);
 
     float maxReduction = 0.0f;
-    for (int k = 0; k < count; ++k)
+    context.forEachStep (n, start, count, [&] (const StepPart& part)
     {
-        const int i = start + k;
-        const double depthGain = oscillator.nextDepthGain();
+        const auto& load = part.of (context.effectiveLoad);
+        for (int i = part.first; i < part.first + part.count; ++i)
+        {
+            const auto k = static_cast<size_t> (i - start);
+            const double depthGain = oscillator.nextDepthGain();
 
-        const bool ramping = glueSmoother.isSmoothing();
-        const float g = ramping ? glueSmoother.getNextValue() : glueSmoother.getCurrentValue();
-        if (ramping)
-            shape = GlueShape::of (g);
-        const float knee = smoothStep01 ((g - kneeStart) / kneeWidth);
+            const bool ramping = glueSmoother.isSmoothing();
+            const float g = ramping ? glueSmoother.getNextValue() : glueSmoother.getCurrentValue();
+            if (ramping)
+                shape = GlueShape::of (g);
+            const float knee = smoothStep01 ((g - kneeStart) / kneeWidth);
 
-        const auto character = characterAt (context, i, hopLength);
-        float reduction = GlueGainComputer::reductionDb (levelDb[static_cast<size_t> (k)], character, shape, knee);
-        if (aliveOn)
-            reduction += static_cast<float> ((aliveBaseDb + aliveSwingDb * oscillator.takeSway()) * context.at (context.effectiveLoad, i, n) * depthGain);
+            const auto character = characterAt (part, i);
+            float reduction = GlueGainComputer::reductionDb (levelDb[k], character, shape, knee);
+            if (aliveOn)
+                reduction += static_cast<float> ((aliveBaseDb + aliveSwingDb * oscillator.takeSway()) * part.at (load, i) * depthGain);
 
-        const float eased = smoothStep01 (g);
-        gainComputer.follow (reduction, eased, knee, character.makeUpPerKneeDb);
+            const float eased = smoothStep01 (g);
+            gainComputer.follow (reduction, eased, knee, character.makeUpPerKneeDb);
 
-        if (g > 0.0f)
-            maxReduction = std::max (maxReduction, 1.0f - gainComputer.getGain());
+            if (g > 0.0f)
+                maxReduction = std::max (maxReduction, 1.0f - gainComputer.getGain());
 
-        auto& step = blendSteps[static_cast<size_t> (k)];
-        step = { GlueBlend::Mix::at (eased, knee), shape.driveTanh, g == 0.0f };
-        const float gain = gainComputer.getMakeUp() * gainComputer.getGain();
-        for (int c = 0; c < channels; ++c)
-            branchTanh[c][static_cast<size_t> (k)] = GlueBlend::tanhInput (samples[c][i], gain, shape);
-    }
+            auto& step = blendSteps[k];
+            step = { GlueBlend::Mix::at (eased, knee), shape.driveTanh, g == 0.0f };
+            const float gain = gainComputer.getMakeUp() * gainComputer.getGain();
+            for (int c = 0; c < channels; ++c)
+                branchTanh[c][k] = GlueBlend::tanhInput (samples[c][i], gain, shape);
+        }
+    });
 
     for (int c = 0; c < channels; ++c)
         fastTanh (branchTanh[c].data(), branchTanh[c].data(), count);

@@ -19,7 +19,8 @@ namespace zarvek::bus
     towards the mids and highs, its gain applied inside a soft tanh and mixed in
     parallel with the dry signal. "Alive" moves the gain reduction slowly (a
     0.071 Hz sine) with the effective console load. The character's constants
-    and the load follow their courses sample by sample. */
+    and the load follow their courses sample by sample, the character's
+    constants taken at each control step's ends. */
 class GlueStage
 {
 public:
@@ -44,10 +45,10 @@ public:
 private:
     static constexpr int maxChannels = GlueDetector::maxChannels;
 
-    /** The character's settings at the hop's ends, and alive's start of the hop. */
-    void startHop (const PieceContext& context, int hopLength) noexcept;
-    /** The character's settings at sample i of a piece of n. */
-    GlueCharacter characterAt (const PieceContext& context, int i, int hopLength) const noexcept;
+    /** The character's settings at the ends of each step a piece of n samples holds. */
+    void startSteps (const PieceContext& context, int numSamples) noexcept;
+    /** The character's settings at sample i of the piece (in the part). */
+    GlueCharacter characterAt (const StepPart& part, int i) const noexcept;
 
     /** What one sample's blend needs once the gains are known. */
     struct BlendStep
@@ -62,7 +63,7 @@ private:
         gains, the branch's tanh in vectors, the blend. Returns the largest
         reduction of the gain (linear). */
     float processRange (float* const* samples, int channels, const PieceContext& context,
-                        int start, int count, int n, int hopLength, GlueShape& shape) noexcept;
+                        int start, int count, int n, GlueShape& shape) noexcept;
 
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> glueSmoother;
     GlueOscillator oscillator;
@@ -72,7 +73,13 @@ private:
     bool aliveOn = true;
     float reductionDb = 0.0f;
     double sampleRate = 48000.0;
-    GlueCharacter characterStart {}, characterEnd {}; ///< at the hop's start and end
+    /** The character's settings at a step's ends. */
+    struct StepCharacters
+    {
+        GlueCharacter start {}, end {};
+        bool steady = true;
+    };
+    StepCharacters stepCharacters[ControlSteps::maxPerHop]; ///< per step of the hop
 
     // Per sample of a range: the detector's level, the blend's settings, the branch's tanh.
     std::vector<float> levelDb;

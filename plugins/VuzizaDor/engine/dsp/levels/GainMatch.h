@@ -30,8 +30,8 @@ public:
     /** Idle, sums cleared, the switch seen as off. */
     void reset() noexcept;
 
-    /** Once per hop, with "gainmatch": switching on starts a measurement,
-        off abandons it. */
+    /** With "gainmatch", at the first sample of every piece (where a host's
+        values change): switching on starts a measurement, off abandons it. */
     void arm (bool on) noexcept;
     void follow (const ChainParameters& parameters) noexcept;
 

@@ -8,7 +8,8 @@
 namespace zarvek::bus
 {
 /** "output": the bus's output gain, following the parameter with an 18 ms
-    one-pole per sample. */
+    one-pole per sample, from the sample a new value comes with, which it
+    reaches along a 1 ms ramp. */
 class OutputGainStage
 {
 public:
@@ -38,6 +39,7 @@ public:
 private:
     float coefficient = 0.0f;
     float targetGain = 1.0f;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> glide; ///< what the one-pole follows
     float gain = 1.0f;
     bool matchHeld = false;
     float outputDbWhenMatched = 0.0f;

@@ -35,8 +35,9 @@ void IronStage::prepare (const StageSpec& spec)
 
     prepareDelay (dryDelay, channels, latency, 0);
     offsetFilter.prepare (spec);
-    ironSmoother.prepare (spec.sampleRate, rampSeconds);
+    ironSmoother.reset (rampSteps (spec.sampleRate, rampSeconds));
     modelBuffer.setSize (maxChannels, block);
+    ironCourse.assign (static_cast<size_t> (block), 0.0f);
     courseGains.assign (static_cast<size_t> (block), 1.0f);
     reset();
 }
@@ -45,7 +46,7 @@ void IronStage::reset() noexcept
 {
     dryDelay.reset();
     offsetFilter.reset();
-    ironSmoother.settle();
+    ironSmoother.setCurrentAndTargetValue (ironSmoother.getTargetValue());
     modelBuffer.clear();
 }
 
@@ -71,14 +72,17 @@ void IronStage::process (juce::AudioBuffer<float>& buffer, const PieceContext& c
     if (n == 0 || n > modelBuffer.getNumSamples() || channels == 0)
         return;
 
-    if (context.startsHop())
-        ironCourse = ironSmoother.advance (context.hopLengthFor (n));
-    const auto& iron = ironCourse;
-    const bool moving = ! iron.isSteady();
+    // "iron" moves sample by sample from the sample its value came with.
+    const bool moving = ironSmoother.isSmoothing();
     if (moving)
         for (int i = 0; i < n; ++i)
-            courseGains[static_cast<size_t> (i)] = gainFromDb (pushDbFor (context.at (iron, i, n)));
-    const float steadyPush = gainFromDb (pushDbFor (iron.end));
+        {
+            ironCourse[static_cast<size_t> (i)] = ironSmoother.getNextValue();
+            courseGains[static_cast<size_t> (i)] = gainFromDb (pushDbFor (ironCourse[static_cast<size_t> (i)]));
+        }
+    const float steadyIron = ironSmoother.getCurrentValue();
+    const auto ironAt = [&] (int i) { return moving ? ironCourse[static_cast<size_t> (i)] : steadyIron; };
+    const float steadyPush = gainFromDb (pushDbFor (steadyIron));
     juce::AudioBuffer<float> model (modelBuffer.getArrayOfWritePointers(), channels, n);
     for (int c = 0; c < channels; ++c)
     {
@@ -98,17 +102,16 @@ void IronStage::process (juce::AudioBuffer<float>& buffer, const PieceContext& c
 
     if (moving)
         for (int i = 0; i < n; ++i)
-            courseGains[static_cast<size_t> (i)] = makeUpFor (context.at (iron, i, n));
-    const float steadyMakeUp = makeUpFor (iron.end);
+            courseGains[static_cast<size_t> (i)] = makeUpFor (ironAt (i));
+    const float steadyMakeUp = makeUpFor (steadyIron);
     for (int c = 0; c < channels; ++c)
     {
         float* out = buffer.getWritePointer (c);
         const float* wet = model.getReadPointer (c);
         for (int i = 0; i < n; ++i)
         {
-            const float ironAt = context.at (iron, i, n);
             const float makeUp = moving ? courseGains[static_cast<size_t> (i)] : steadyMakeUp;
-            const float w = std::clamp (ironAt, 0.0f, 1.0f);
+            const float w = std::clamp (ironAt (i), 0.0f, 1.0f);
             const float modelled = offsetFilter.process (c, boundedSample (wet[i] * makeUp));
             out[i] = boundedSample (out[i] + (modelled - out[i]) * w);
         }

@@ -2,7 +2,6 @@
 
 #include "plugins/VuzizaDor/engine/dsp/filters/DcBlocker.h"
 #include "plugins/VuzizaDor/engine/dsp/pass/PieceContext.h"
-#include "plugins/shared/dsp/PieceSmoother.h"
 #include "plugins/shared/dsp/NeuralModelBank.h"
 #include "plugins/shared/dsp/RingDelay.h"
 #include "plugins/shared/dsp/StageSpec.h"
@@ -16,10 +15,10 @@ namespace zarvek::bus
 {
 /** "Iron": the programme through the transformer model, blended with the dry
     programme lined up by the model's latency. Above 100 % the model is driven
-    harder. "iron" moves over 60 ms, sample by sample in the push, the make-up
-    and the blend. The offset the model makes is taken off its output. Without
-    a ready model the stage passes the lined-up dry programme, so the chain's
-    delay never changes. */
+    harder. "iron" moves over 60 ms from the sample its value comes with,
+    sample by sample in the push, the make-up and the blend. The offset the
+    model makes is taken off its output. Without a ready model the stage
+    passes the lined-up dry programme, so the chain's delay never changes. */
 class IronStage
 {
 public:
@@ -44,7 +43,7 @@ public:
     void reset() noexcept;
 
     /** "iron" as 0..1.5: the target a change ramps to. */
-    void setIronTarget (float iron) noexcept { ironSmoother.setTarget (iron); }
+    void setIronTarget (float iron) noexcept { ironSmoother.setTargetValue (iron); }
     void follow (const ChainParameters& parameters) noexcept;
 
     /** The model's latency in samples; 0 when it is not ready. */
@@ -65,12 +64,11 @@ private:
     NeuralModelBank bank;
     RingDelay dryDelay;
     DcBlocker offsetFilter;
-    PieceSmoother ironSmoother;
-    PieceRamp ironCourse; ///< over the current hop
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> ironSmoother;
     juce::AudioBuffer<float> modelBuffer;
-    /** While "iron" moves: a gain per sample of the piece (the push, then the
-        make-up), worked out once for both channels. */
-    std::vector<float> courseGains;
+    /** While "iron" moves: its value per sample of the piece, and a gain per
+        sample (the push, then the make-up), worked out once for both channels. */
+    std::vector<float> ironCourse, courseGains;
     float latency = 0.0f;
 };
 } // namespace zarvek::bus

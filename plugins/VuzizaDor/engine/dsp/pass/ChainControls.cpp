@@ -29,6 +29,7 @@ void ChainControls::reset() noexcept
     drive.settle();
     load.settle();
     characterPosition = character;
+    programmeFrom = programmeTo = 0.0f;
     effectiveLoad = effectiveLoadFor (loadTarget, 0.0f);
 }
 
@@ -45,19 +46,30 @@ float ChainControls::effectiveLoadFor (float loadAmount, float programMix) const
     return (emptyProgrammeLoad + fullProgrammeLoad * programMix) * loadAmount;
 }
 
-void ChainControls::advance (int numSamples, float programMix, PieceContext& context) noexcept
+void ChainControls::startHop (float programMix) noexcept
 {
-    context.drive = drive.advance (numSamples);
+    programmeFrom = programmeTo;
+    programmeTo = programMix;
+}
 
-    const float nextLoad = effectiveLoadFor (load.advance (numSamples).end, programMix);
-    context.effectiveLoad = { effectiveLoad, nextLoad };
+void ChainControls::advance (int step, PieceContext& context) noexcept
+{
+    const auto& steps = context.steps;
+    const int length = steps.lengthOf (step);
+    context.drive.inStep[step] = drive.advance (length);
+
+    // The programme's share glides over the hop to where the analysis put it.
+    const float through = static_cast<float> (steps.startOf (step + 1)) / static_cast<float> (steps.getHopLength());
+    const float programme = programmeFrom + (programmeTo - programmeFrom) * through;
+    const float nextLoad = effectiveLoadFor (load.advance (length).end, programme);
+    context.effectiveLoad.inStep[step] = { effectiveLoad, nextLoad };
     effectiveLoad = nextLoad;
 
-    // The character glides with a 70 ms one-pole taken a piece at a time; its
-    // course runs straight to where the piece ends.
-    const auto c = static_cast<float> (onePoleCoefficient (characterSeconds, sampleRate / std::max (1, numSamples)));
+    // The character glides with a 70 ms one-pole taken a step at a time; its
+    // course runs straight to where the step ends.
+    const auto c = static_cast<float> (onePoleCoefficient (characterSeconds, sampleRate / length));
     const float before = characterPosition;
     characterPosition = (characterPosition - character) * c + character;
-    context.character = { before, characterPosition };
+    context.character.inStep[step] = { before, characterPosition };
 }
 } // namespace zarvek::bus

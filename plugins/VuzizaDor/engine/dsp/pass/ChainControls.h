@@ -9,7 +9,7 @@ namespace zarvek::bus
 class ChainParameters;
 
 /** The controls more than one stage hears, each smoothed here once and handed
-    on as its course over the piece: "drive" (the drive blend and the
+    on as its course over each control step: "drive" (the drive blend and the
     saturator), the effective console load E from "load" and the programme
     (the saturator and alive), and the character position from "character"
     (the saturator and the glue). */
@@ -23,9 +23,13 @@ public:
 
     void follow (const ChainParameters& parameters) noexcept;
 
-    /** The courses over the coming piece of n samples into the context; the
-        programme mix as it stood before this piece's analysis window closes. */
-    void advance (int numSamples, float programMix, PieceContext& context) noexcept;
+    /** At a hop's first sample: the programme mix as it stood before this
+        hop's analysis window closes, which E reaches at the hop's end. */
+    void startHop (float programMix) noexcept;
+
+    /** At the first sample of a step of the context's hop: the courses over
+        the step into the context. */
+    void advance (int step, PieceContext& context) noexcept;
 
 private:
     float effectiveLoadFor (float load, float programMix) const noexcept;
@@ -35,6 +39,7 @@ private:
     float character = 0.0f;
     float characterPosition = 0.0f;
     float effectiveLoad = 0.0f;
+    float programmeFrom = 0.0f, programmeTo = 0.0f; ///< the programme mix at the last hop's start and at this one's
     double sampleRate = 48000.0;
 };
 } // namespace zarvek::bus

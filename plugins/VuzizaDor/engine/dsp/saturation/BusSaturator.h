@@ -10,7 +10,7 @@
 
 namespace zarvek::bus
 {
-/** The saturator's settings for one piece, from the bus drive, the effective
+/** The saturator's settings at one sample, from the bus drive, the effective
     console load and the character position. */
 struct SaturatorParams
 {
@@ -57,12 +57,12 @@ public:
     /** Followers and slope histories at 0. */
     void reset() noexcept;
 
-    /** Once per piece, before its samples: the params at the piece's start
-        (where the last one ended) and at its end. */
+    /** Before a course's samples: the params at its start (where the last
+        one ended) and at its end. */
     void setCourse (const SaturatorParams& start, const SaturatorParams& end) noexcept;
 
-    /** The shaping at oversampled sample i of a piece of n: on a straight line
-        from the start's to the end's, the end's at the last sample. */
+    /** The shaping at oversampled sample i of a course of n: on a straight
+        line from the start's to the end's, the end's at the last sample. */
     SaturatorShaping shapingAt (int i, int n) const noexcept;
     const SaturatorShaping& getEndShaping() const noexcept { return endShaping; }
 
@@ -70,16 +70,16 @@ public:
         1 the tanh sees the sample divided by it and its output is scaled back. */
     float saturateSample (float x, int channel, float breatheGain, const SaturatorShaping& s) noexcept;
 
-    /** Oversampled samples first .. first + n - 1 of a hop of hopLength, in
+    /** Oversampled samples first .. first + n - 1 of a course of courseLength, in
         place, each at shapingAt and at its breathe gain (null: all 1): the
         same samples as saturateSample gives one by one, with the tanh over
         the whole block in vectors first (into scratch, n samples a channel). */
-    void saturateBlock (float* const* samples, int channels, int n, int first, int hopLength, const float* breatheGains,
+    void saturateBlock (float* const* samples, int channels, int n, int first, int courseLength, const float* breatheGains,
                         float* const* scratch) noexcept;
 
     /** Both ends of the course leave the samples as they are. */
     bool isTransparent() const noexcept { return transparent; }
-    /** The shaping stays the same over the piece. */
+    /** The shaping stays the same over the course. */
     bool isSteady() const noexcept { return steady; }
 
 private:
@@ -178,7 +178,7 @@ inline void BusSaturator::saturateBlockWith (float* const* samples, int channels
         keep (memories[c], c);
 }
 
-inline void BusSaturator::saturateBlock (float* const* samples, int channels, int n, int first, int hopLength, const float* breatheGains,
+inline void BusSaturator::saturateBlock (float* const* samples, int channels, int n, int first, int courseLength, const float* breatheGains,
                                          float* const* scratch) noexcept
 {
     if (transparent)
@@ -186,7 +186,7 @@ inline void BusSaturator::saturateBlock (float* const* samples, int channels, in
 
     channels = std::min (channels, maxChannels);
     const auto steadyShaping = [this] (int) -> const SaturatorShaping& { return endShaping; };
-    const auto movingShaping = [this, first, hopLength] (int i) { return shapingAt (first + i, hopLength); };
+    const auto movingShaping = [this, first, courseLength] (int i) { return shapingAt (first + i, courseLength); };
     const auto noBreathe = [] (int) { return 1.0f; };
     const auto breathing = [breatheGains] (int i) { return breatheGains[i]; };
 

@@ -86,19 +86,24 @@ void DriveStage::process (juce::AudioBuffer<float>& buffer, const PieceContext& 
 
     convolution.process (juce::dsp::AudioBlock<float> (convBuffer).getSubsetChannelBlock (0, static_cast<size_t> (channels)).getSubBlock (0, static_cast<size_t> (n)));
 
-    const auto& drive = context.drive;
-    const auto weightAt = [&] (int i) { return impulseLoaded ? smoothStep01 (context.at (drive, i, n)) : 0.0f; };
-    const float steadyWeight = weightAt (n - 1);
     for (int c = 0; c < channels; ++c)
+        dryDelay.process (c, buffer.getReadPointer (c), buffer.getWritePointer (c), n);
+
+    const auto weightOf = [this] (float drive) { return impulseLoaded ? smoothStep01 (drive) : 0.0f; };
+    context.forEachStep (n, [&] (const StepPart& part)
     {
-        float* out = buffer.getWritePointer (c);
-        const float* convolved = convBuffer.getReadPointer (c);
-        dryDelay.process (c, out, out, n);
-        for (int i = 0; i < n; ++i)
+        const auto& drive = part.of (context.drive);
+        const float steadyWeight = weightOf (drive.end);
+        for (int c = 0; c < channels; ++c)
         {
-            const float w = drive.isSteady() ? steadyWeight : weightAt (i);
-            out[i] = boundedSample ((1.0f - w) * out[i] + w * convolved[i]);
+            float* out = buffer.getWritePointer (c);
+            const float* convolved = convBuffer.getReadPointer (c);
+            for (int i = part.first; i < part.first + part.count; ++i)
+            {
+                const float w = drive.isSteady() ? steadyWeight : weightOf (part.at (drive, i));
+                out[i] = boundedSample ((1.0f - w) * out[i] + w * convolved[i]);
+            }
         }
-    }
+    });
 }
 } // namespace zarvek::bus

@@ -41,7 +41,8 @@ public:
     bool isImpulseLoaded() const noexcept { return impulseLoaded; }
 
     /** The first two channels of a piece in place, blended by the course of
-        "drive" over it (0: the lined-up input, 1: the convolution alone). */
+        "drive" over each of its steps (0: the lined-up input, 1: the
+        convolution alone). */
     void process (juce::AudioBuffer<float>& buffer, const PieceContext& context) noexcept;
 
 private:

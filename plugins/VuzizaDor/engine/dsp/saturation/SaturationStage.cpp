@@ -73,30 +73,30 @@ void SaturationStage::follow (const ChainParameters& parameters) noexcept
     setBreatheDepth (parameters.breatheDepth());
 }
 
-SaturatorParams SaturationStage::paramsAt (const PieceContext& context, bool atEnd) const noexcept
+SaturatorParams SaturationStage::paramsAt (const PieceContext& context, int step, bool atEnd) const noexcept
 {
-    const auto pick = [atEnd] (const PieceRamp& ramp) { return atEnd ? ramp.end : ramp.start; };
+    const auto pick = [atEnd, step] (const HopCourse& course) { return atEnd ? course.inStep[step].end : course.inStep[step].start; };
     const float drive = pick (context.drive);
     const float driveHigh = smoothStep01 ((drive - driveHighStart) / driveHighRange);
     return makeSaturatorParams (drive, driveHigh, pick (context.effectiveLoad), pick (context.character), rateRatio48k);
 }
 
-void SaturationStage::startHop (const PieceContext& context) noexcept
+void SaturationStage::startStep (const PieceContext& context, int step) noexcept
 {
-    breathe.setLoadInput (context.consoleLoad);
-    const auto start = paramsAt (context, false);
-    const auto end = paramsAt (context, true);
+    const auto start = paramsAt (context, step, false);
+    const auto end = paramsAt (context, step, true);
     saturator.setCourse (start, end);
 
-    // The blend and the make-up on straight lines from the hop's start to its end.
-    share = { wetShare (start.satDrive, start.load), wetShare (end.satDrive, end.load) };
-    makeUp = { makeUpFor (context.drive.start), makeUpFor (context.drive.end) };
+    // The blend and the make-up on straight lines from the step's start to its end.
+    const auto& drive = context.drive.inStep[step];
+    blends[step] = { { wetShare (start.satDrive, start.load), wetShare (end.satDrive, end.load) }, { makeUpFor (drive.start), makeUpFor (drive.end) } };
 }
 
-void SaturationStage::saturateOversampled (juce::dsp::AudioBlock<float>& block, int first, int hopLength) noexcept
+void SaturationStage::saturateOversampled (juce::dsp::AudioBlock<float>& block, const PieceContext& context, int numSamples) noexcept
 {
     const int channels = static_cast<int> (block.getNumChannels());
     const int n = static_cast<int> (block.getNumSamples());
+    const int factor = n / numSamples;
 
     // Breathe follows both channels together, one sample after another.
     const float* gains = nullptr;
@@ -109,14 +109,21 @@ void SaturationStage::saturateOversampled (juce::dsp::AudioBlock<float>& block, 
         gains = breatheGains.data();
     }
 
-    float* samples[maxChannels] {};
     float* scratch[maxChannels] {};
     for (int c = 0; c < channels; ++c)
-    {
-        samples[c] = block.getChannelPointer (static_cast<size_t> (c));
         scratch[c] = tanhScratch.getWritePointer (c);
-    }
-    saturator.saturateBlock (samples, channels, n, first, hopLength, gains, scratch);
+
+    // Each step's part at its own course, oversampled.
+    context.forEachStep (numSamples, [&] (const StepPart& part)
+    {
+        startStep (context, part.step);
+        const int first = factor * part.first;
+        float* samples[maxChannels] {};
+        for (int c = 0; c < channels; ++c)
+            samples[c] = block.getChannelPointer (static_cast<size_t> (c)) + first;
+        saturator.saturateBlock (samples, channels, factor * part.count, factor * part.offset, factor * part.length,
+                                 gains == nullptr ? nullptr : gains + first, scratch);
+    });
 }
 
 void SaturationStage::process (juce::AudioBuffer<float>& buffer, const PieceContext& context) noexcept
@@ -133,23 +140,26 @@ void SaturationStage::process (juce::AudioBuffer<float>& buffer, const PieceCont
     }
 
     if (context.startsHop())
-        startHop (context);
+        breathe.setLoadInput (context.consoleLoad);
 
     juce::dsp::AudioBlock<float> wet = juce::dsp::AudioBlock<float> (satBuffer).getSubsetChannelBlock (0, static_cast<size_t> (channels)).getSubBlock (0, static_cast<size_t> (n));
     auto oversampled = oversampler.processUp (wet);
-    const int factor = static_cast<int> (oversampled.getNumSamples()) / n;
-    saturateOversampled (oversampled, factor * context.offset, factor * context.hopLengthFor (n));
+    saturateOversampled (oversampled, context, n);
     oversampler.processDown (wet);
 
-    for (int c = 0; c < channels; ++c)
+    context.forEachStep (n, [&] (const StepPart& part)
     {
-        float* out = buffer.getWritePointer (c);
-        const float* saturated = satBuffer.getReadPointer (c);
-        for (int i = 0; i < n; ++i)
+        const auto& blend = blends[part.step];
+        for (int c = 0; c < channels; ++c)
         {
-            const float wet = offsetFilter.process (c, saturated[i]);
-            out[i] = boundedSample (out[i] + (wet - out[i]) * context.at (share, i, n)) * context.at (makeUp, i, n);
+            float* out = buffer.getWritePointer (c);
+            const float* saturated = satBuffer.getReadPointer (c);
+            for (int i = part.first; i < part.first + part.count; ++i)
+            {
+                const float wet = offsetFilter.process (c, saturated[i]);
+                out[i] = boundedSample (out[i] + (wet - out[i]) * part.at (blend.share, i)) * part.at (blend.makeUp, i);
+            }
         }
-    }
+    });
 }
 } // namespace zarvek::bus

@@ -17,8 +17,9 @@ namespace zarvek::bus
 /** The bus saturator, 4x oversampled, with console breathe, blended with the
     dry programme lined up by the oversampled path's whole-sample latency, and
     the small make-up gain that follows the bus drive. Its settings follow the
-    courses of drive, effective load and character sample by sample; the offset
-    its biased curve and harmonic follower make is taken off its own branch. */
+    courses of drive, effective load and character sample by sample, taken at
+    each control step's ends; the offset its biased curve and harmonic
+    follower make is taken off its own branch. */
 class SaturationStage
 {
 public:
@@ -43,12 +44,17 @@ private:
     /** Oversampled samples per host sample. */
     static constexpr int oversamplingFactor = 4;
 
-    /** The saturator's course, the blend and the make-up over the hop. */
-    void startHop (const PieceContext& context) noexcept;
-    /** The oversampled piece, whose first sample is sample `first` of the
-        oversampled hop of hopLength samples. */
-    void saturateOversampled (juce::dsp::AudioBlock<float>& block, int first, int hopLength) noexcept;
-    SaturatorParams paramsAt (const PieceContext& context, bool atEnd) const noexcept;
+    /** The wet share of the blend and the make-up gain over a step. */
+    struct StepBlend
+    {
+        PieceRamp share, makeUp;
+    };
+
+    /** The saturator's course, the blend and the make-up over a step of the context's hop. */
+    void startStep (const PieceContext& context, int step) noexcept;
+    /** The oversampled piece of numSamples host samples, a step's part at a time. */
+    void saturateOversampled (juce::dsp::AudioBlock<float>& block, const PieceContext& context, int numSamples) noexcept;
+    SaturatorParams paramsAt (const PieceContext& context, int step, bool atEnd) const noexcept;
 
     BusOversampler oversampler;
     BreatheGainComputer breathe;
@@ -58,7 +64,7 @@ private:
     juce::AudioBuffer<float> satBuffer;
     juce::AudioBuffer<float> tanhScratch; ///< an oversampled piece
     std::vector<float> breatheGains; ///< per oversampled sample of a piece
-    PieceRamp share, makeUp; ///< the wet share of the blend and the make-up gain over the hop
+    StepBlend blends[ControlSteps::maxPerHop]; ///< per step of the hop, set as the step's part is saturated
     double rateRatio48k = 1.0;
 };
 } // namespace zarvek::bus

@@ -210,8 +210,8 @@ TEST (GlueStage, PassesOverABlockMatchTheSampleBySampleOrder)
         b.makeCopyOf (a);
 
         zarvek::bus::PieceContext context;
-        context.character = { 0.25f * static_cast<float> (p), 0.25f * static_cast<float> (p + 1) };
-        context.effectiveLoad = { 0.1f * static_cast<float> (p % 4), 0.1f * static_cast<float> ((p + 1) % 4) };
+        context.character = zarvek::bus::HopCourse::throughout ({ 0.25f * static_cast<float> (p), 0.25f * static_cast<float> (p + 1) });
+        context.effectiveLoad = zarvek::bus::HopCourse::throughout ({ 0.1f * static_cast<float> (p % 4), 0.1f * static_cast<float> ((p + 1) % 4) });
         for (auto* glue : { &blockwise, &sampleBySample })
         {
             glue->setGlueTarget (glueTargets[p]);

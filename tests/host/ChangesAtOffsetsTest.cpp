@@ -1,0 +1,287 @@
+#include "HostTool.h"
+#include "RenderComparison.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// Parameter changes a VST3 host hands over inside a process call, each on its own sample
+// (zarvek-host render --changes-at-offsets), through both built bundles: where a change
+// lands, when a change of preamp is heard, what a point on every sample costs, and that
+// the sound is the sound of blocks that start where the points are.
+
+namespace
+{
+using zarvek::test::Audio;
+using zarvek::test::hostJson;
+using zarvek::test::shareOfTheWay;
+
+const std::string preBundle = ZARVEK_PRE_BUNDLE;
+const std::string busBundle = ZARVEK_BUS_BUNDLE;
+constexpr int rate = 48000;
+/** The most another cut of the same sound may move any sample. */
+constexpr double tolerance = 1.0e-6;
+
+/** A time that falls on the sample: half a sample before it, so that no rounding of
+    the host's clock moves it to the next. */
+std::string timeOf (long long sample)
+{
+    std::ostringstream text;
+    text.precision (17);
+    text << (static_cast<double> (sample) - 0.5) / rate;
+    return text.str();
+}
+
+std::string automate (const std::string& name, const std::string& from, const std::string& to, long long sample)
+{
+    return name + "=" + from + ":" + to + ":0@" + timeOf (sample);
+}
+
+class ChangesAtOffsets : public zarvek::test::BundleTest
+{
+protected:
+    Audio render (const std::string& bundle, const std::string& signal, std::vector<std::string> options)
+    {
+        std::vector<std::string> arguments { "render", bundle, signal, file ("out.wav") };
+        arguments.insert (arguments.end(), options.begin(), options.end());
+        const auto report = hostJson (arguments);
+        EXPECT_EQ (report["nonFiniteSamples"], 0);
+        return zarvek::test::readWav (file ("out.wav"));
+    }
+};
+
+/** 40 samples past one second: inside a block of 256 (sample 168) and of 1024 (sample
+    936), at least 32 samples from either end of both. */
+constexpr long long point = rate + 40;
+const std::string tone = "sine:1000:-12:1.2";
+
+struct Landing
+{
+    const char* what;
+    const std::string* bundle;
+    std::string change; ///< --automate
+    long long expected; ///< the first sample that differs from the render without it
+};
+
+void PrintTo (const Landing& c, std::ostream* os) { *os << c.what; }
+
+const Landing landings[] = {
+    { "PRE Output on its sample", &preBundle, automate ("Output", "0", "-12", point), point },
+    { "PRE Mix on its sample", &preBundle, automate ("Mix", "100", "0", point), point },
+    { "PRE Bypass on its sample", &preBundle, automate ("Bypass", "Off", "On", point), point },
+    // A part is never shorter than 32 samples for a continuous value: its point 10 samples
+    // into a block of either size waits until the part is that long.
+    { "PRE Output 10 samples into a block on the 32nd", &preBundle, automate ("Output", "0", "-12", 47 * 1024 + 10), 47 * 1024 + 32 },
+    { "BUS Output on its sample", &busBundle, automate ("Output", "0", "-6", point), point },
+    { "BUS Bypass on its sample", &busBundle, automate ("Bypass", "Off", "On", point), point },
+};
+
+class ChangeLanding : public ChangesAtOffsets, public testing::WithParamInterface<Landing>
+{
+};
+
+/** On a steady tone, the first sample a change moves is where the plug-in took it. Before,
+    in blocks of 256 and 1024, every change went from its block's first sample: 168 and 936
+    samples before its point; the BUS took its Output on its 10 ms hops, up to 9.98 ms after
+    its point. */
+TEST_P (ChangeLanding, WhereItsPointIsInBlocksOf256And1024)
+{
+    const auto& c = GetParam();
+    for (const char* block : { "256", "1024" })
+    {
+        SCOPED_TRACE (std::string ("blocks of ") + block);
+        const auto still = render (*c.bundle, tone, { "--changes-at-offsets", "--block", block });
+        const auto moved = render (*c.bundle, tone, { "--changes-at-offsets", "--block", block, "--automate", c.change });
+        EXPECT_EQ (zarvek::test::firstDifferentSample (still, moved), c.expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Controls, ChangeLanding, testing::ValuesIn (landings),
+                          [] (const auto& info) { return zarvek::test::alphanumericNameOf (info.param.what); });
+
+/** The latest a change of preamp may be heard half way after its point while the host
+    plays in real time. */
+constexpr double realtimeLatestMs = 10.0;
+constexpr double offlineLatestMs = 10.0;
+
+struct PreampTiming
+{
+    int block;
+    bool offline;
+};
+
+void PrintTo (const PreampTiming& c, std::ostream* os) { *os << "blocks of " << c.block << (c.offline ? ", offline" : ", realtime"); }
+
+class PreampChangeAtItsPoint : public ChangesAtOffsets, public testing::WithParamInterface<PreampTiming>
+{
+};
+
+/** A change of preamp from TR to 4K, its point inside a block: the output is the old
+    character's to the bit until the point and after it (never before), and half way to the
+    new one (1 ms windows) within 10 ms of it. Before, delivered with the block, it was heard
+    from the block's first sample on: 3.5 ms (blocks of 256) and 19.5 ms (1024) before its point. */
+TEST_P (PreampChangeAtItsPoint, IsHeardAfterItsPointAndWithinTheBound)
+{
+    const auto& c = GetParam();
+    std::vector<std::string> options { "--changes-at-offsets", "--block", std::to_string (c.block) };
+    if (c.offline)
+        options.push_back ("--offline");
+    const auto with = [&options] (std::vector<std::string> more)
+    {
+        more.insert (more.begin(), options.begin(), options.end());
+        return more;
+    };
+    const std::string music = "music:-6:1.2";
+    const auto before = render (preBundle, music, with ({ "--param", "Preamp=TR" }));
+    const auto after = render (preBundle, music, with ({ "--param", "Preamp=4K" }));
+    const auto changed = render (preBundle, music, with ({ "--param", "Preamp=TR", "--automate", automate ("Preamp", "TR", "4K", point) }));
+
+    const auto heard = zarvek::test::firstDifferentSample (before, changed);
+    testing::Test::RecordProperty ("first heard, ms", std::to_string ((heard - point) * 1000.0 / rate));
+    EXPECT_GE (heard, point);
+
+    const size_t from = point, window = rate / 1000;
+    auto halfWay = from;
+    while (halfWay < from + rate / 20 && shareOfTheWay (before, after, changed, halfWay, window) <= 0.5)
+        ++halfWay;
+    const double halfWayMs = static_cast<double> (halfWay + window / 2 - from) * 1000.0 / rate;
+    testing::Test::RecordProperty ("half way, ms", std::to_string (halfWayMs));
+    EXPECT_LE (halfWayMs, c.offline ? offlineLatestMs : realtimeLatestMs);
+}
+
+INSTANTIATE_TEST_SUITE_P (BlocksAndModes, PreampChangeAtItsPoint,
+                          testing::Values (PreampTiming { 256, false }, PreampTiming { 1024, false }, PreampTiming { 256, true },
+                                           PreampTiming { 1024, true }),
+                          [] (const auto& info) { return std::to_string (info.param.block) + (info.param.offline ? "Offline" : "Realtime"); });
+
+struct Moves
+{
+    const char* what;
+    const std::string* bundle;
+    std::vector<std::string> automation; ///< --automate values, on samples where blocks of 64 start
+};
+
+void PrintTo (const Moves& c, std::ostream* os) { *os << c.what; }
+
+// Ramps from 1.0 s to 1.5 s, switches 64 samples after a block of 256 and of 1024 starts.
+// (The PRE's headroom, texture and mix run their courses over each of the chain's passes,
+// so that they are left out: a jump of one of them already renders otherwise in other blocks.)
+const Moves moves[] = {
+    { "PRE", &preBundle,
+      { "Output=0:-12:0.5@1", "Input=0:12:0.5@1", automate ("Preamp", "TR", "4K", 47 * 1024 + 64),
+        automate ("Low Cut Slope", "6 dB/oct", "Bessel 12 dB/oct", 48 * 1024 + 64), automate ("Low Cut Enabled", "Off", "On", 48 * 1024 + 64),
+        automate ("Bypass", "Off", "On", 70 * 1024 + 64) } },
+    { "BUS", &busBundle,
+      { "Output=0:-6:0.5@1", "Bus Drive=10:90:0.5@1", "Glue=55:100:0.5@1", automate ("Bus Character", "OPEN", "PUNCH", 47 * 1024 + 64),
+        automate ("Console Breathe", "OFF", "DEEP", 48 * 1024 + 64), automate ("Bypass", "Off", "On", 70 * 1024 + 64) } },
+};
+
+class PointsInsideBlocks : public ChangesAtOffsets, public testing::WithParamInterface<Moves>
+{
+protected:
+    std::vector<std::string> automation() const
+    {
+        std::vector<std::string> options;
+        for (const auto& move : GetParam().automation)
+            options.insert (options.end(), { "--automate", move });
+        return options;
+    }
+};
+
+/** Points every 64 samples inside blocks of 256 and 1024 sound as blocks of 64 that each
+    bring their values on their first sample, realtime and offline. */
+TEST_P (PointsInsideBlocks, SoundAsBlocksStartingOnThePoints)
+{
+    const std::string music = "music:-6:1.6";
+    for (const bool offline : { false, true })
+    {
+        auto options = automation();
+        if (offline)
+            options.push_back ("--offline");
+        auto startingBlocks = options;
+        startingBlocks.insert (startingBlocks.end(), { "--changes-in-process", "--block", "64" });
+        const auto reference = render (*GetParam().bundle, music, startingBlocks);
+
+        for (const char* block : { "256", "1024" })
+        {
+            SCOPED_TRACE (std::string (offline ? "offline" : "realtime") + ", blocks of " + block);
+            auto atOffsets = options;
+            atOffsets.insert (atOffsets.end(), { "--changes-at-offsets", "--points-every", "64", "--block", block });
+            EXPECT_LE (zarvek::test::largestDifference (reference, render (*GetParam().bundle, music, atOffsets)), tolerance);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Bundles, PointsInsideBlocks, testing::ValuesIn (moves), [] (const auto& info) { return std::string (info.param.what); });
+
+struct Crowd
+{
+    const char* what;
+    const std::string* bundle;
+    std::vector<std::string> ramps;   ///< continuous controls "NAME=HELD:FROM:TO", each ramped from 0.5 s to 1.5 s
+    std::string toggled;              ///< a switch turned every 4 samples over a quarter of that second
+};
+
+void PrintTo (const Crowd& c, std::ostream* os) { *os << c.what; }
+
+const Crowd crowds[] = {
+    { "PRE", &preBundle,
+      { "Input=0:-24:24", "Headroom=20.4:0:24", "Texture=100:0:150", "Mix=100:0:100", "Output=0:-24:12", "Low Cut Frequency=50:20:400" }, "Alive" },
+    { "BUS", &busBundle,
+      { "Bus Drive=10:0:100", "Console Load=50:0:100", "Iron=100:0:150", "Glue=55:0:100", "Output=0:-12:12", "Sweet Amount=100:0:200" }, "Sweet" },
+};
+
+class PointOnEverySample : public ChangesAtOffsets, public testing::WithParamInterface<Crowd>
+{
+protected:
+    /** Every lane in a file: the switch's thousands of moves do not fit a command line. */
+    std::string automationFile (bool withToggles)
+    {
+        const auto path = file ("points.txt");
+        std::ofstream lanes (path);
+        // Held, then a jump to the ramp's start: a point on its first sample whatever the
+        // spacing, so that both hosts' parts start there.
+        for (const auto& ramp : GetParam().ramps)
+        {
+            const auto equals = ramp.find ('='), held = ramp.find (':');
+            const auto value = ramp.substr (equals + 1, held - equals - 1);
+            lanes << ramp.substr (0, equals) << "=" << value << ":" << value << ":0@0;" << ramp.substr (held + 1) << ":1@0.5\n";
+        }
+        if (withToggles)
+        {
+            constexpr long long every = 4, from = rate / 2, to = from + rate / 4;
+            lanes << GetParam().toggled << "=";
+            for (long long sample = from; sample < to; sample += every)
+            {
+                const bool on = (sample / every) % 2 == 0;
+                lanes << (sample > from ? ";" : "") << (on ? "Off:On" : "On:Off") << ":0@" << timeOf (sample);
+            }
+            lanes << "\n";
+        }
+        return path;
+    }
+};
+
+/** A host that sends a point on every sample of every continuous control costs no more
+    than one that sends one every 32 samples: the parts are the same, and so is the sound.
+    With a switch turned every 4 samples beside them (a part each), the sound stays finite
+    and the process calls allocate nothing. */
+TEST_P (PointOnEverySample, CostsAPartPer32SamplesAndRendersFinite)
+{
+    const std::string music = "music:-6:2";
+    const auto ramps = automationFile (false);
+    const auto every32 = render (*GetParam().bundle, music, { "--changes-at-offsets", "--block", "1024", "--points-every", "32", "--automation", ramps });
+    const auto everySample = render (*GetParam().bundle, music, { "--changes-at-offsets", "--block", "1024", "--points-every", "1", "--automation", ramps });
+    EXPECT_EQ (zarvek::test::firstDifferentSample (every32, everySample), -1);
+
+    const auto report = hostJson ({ "render", *GetParam().bundle, music, file ("toggled.wav"), "--changes-at-offsets", "--block", "1024",
+                                    "--points-every", "1", "--automation", automationFile (true), "--count-allocations" });
+    EXPECT_EQ (report["nonFiniteSamples"], 0);
+    EXPECT_EQ (report["allocations"], 0);
+    EXPECT_EQ (report["frees"], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Bundles, PointOnEverySample, testing::ValuesIn (crowds), [] (const auto& info) { return std::string (info.param.what); });
+} // namespace
