@@ -4,7 +4,6 @@
 #include "HostTool.h"
 #include "RenderComparison.h"
 
-#include <cctype>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -63,12 +62,5 @@ TEST_P (PreBlocks, WithTheLowCutOnPlayAsBlocksOf512)
 }
 
 INSTANTIATE_TEST_SUITE_P (LowCut, PreBlocks, testing::ValuesIn (lowCutSettings),
-                          [] (const auto& info)
-                          {
-                              std::string name;
-                              for (const char c : std::string (info.param.what))
-                                  if (std::isalnum (static_cast<unsigned char> (c)))
-                                      name += c;
-                              return name;
-                          });
+                          [] (const auto& info) { return zarvek::test::alphanumericNameOf (info.param.what); });
 } // namespace
