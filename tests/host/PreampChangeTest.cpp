@@ -125,8 +125,8 @@ protected:
 /** The change is requested on a block's first sample. The output follows the old
     character until then, is half way to the new one (1 ms windows) within the
     bound, and from 2 ms after it plays the new character as if it had played all
-    along, primed from the input before the change (-58 dB from its still render
-    at this change; -20 dB unprimed). */
+    along, primed from the input before the change (from its still render at this
+    change: TR -> 4K -72 to -78 dB, GR -> 73 -60 dB; -20 dB unprimed). */
 TEST_P (PreampChangeTiming, TheNewCharacterIsHeardWithinItsBound)
 {
     const auto& t = GetParam();
