@@ -10,10 +10,14 @@ namespace
 {
     /** Work per sample of each stretch against the whole voice's: with a model
         playing, the kernel at the host's rate (no oversamplers) costs about a
-        thirtieth of the voice and the model about three quarters; without, the
+        sixteenth of the voice and the model about three quarters; without, the
         kernel at the host's rate about a fifth of the voice. */
-    constexpr std::array<std::int64_t, 3> workWithModel { 1, 24, 32 };
+    constexpr std::array<std::int64_t, 3> workWithModel { 2, 24, 32 };
     constexpr std::array<std::int64_t, 3> workWithoutModel { 1, 1, 5 };
+    /** The model's first pass after its restart costs about as much again as this
+        many of its samples (its memory cleared, its weights fetched afresh): the
+        passes before it leave that much work for it. */
+    constexpr std::int64_t modelStartSamples = 200;
     /** The kernel at the host's rate takes its stretch in pieces this long however
         short the host's blocks (each call has its cost); the model and the voice
         take at most a block, as they were prepared. */
@@ -75,6 +79,7 @@ void IncomingPriming::begin (const VoiceSettings& passSettings, const ChangePlan
 
     plan = changePlan;
     workPerSample = passSettings.quality != 0 ? workWithModel : workWithoutModel;
+    modelStartWork = passSettings.quality != 0 && plan.modelSpan > plan.voiceSpan ? modelStartSamples * workWithModel[1] : 0;
     changeStart = written - lastPassLength;
     position = startOf (Stretch::kernel);
     priming = true;
@@ -96,6 +101,12 @@ std::int64_t IncomingPriming::positionAfter (std::int64_t done) const noexcept
     const std::array<std::int64_t, 4> bounds { startOf (Stretch::kernel), startOf (Stretch::model), startOf (Stretch::wholeVoice), warmUpEnd() };
     for (size_t s = 0; s < workPerSample.size(); ++s)
     {
+        if (s == static_cast<size_t> (Stretch::model))
+        {
+            if (done < modelStartWork)
+                return bounds[s];
+            done -= modelStartWork;
+        }
         const auto stretchWork = (bounds[s + 1] - bounds[s]) * workPerSample[s];
         if (done <= stretchWork)
             return bounds[s] + done / workPerSample[s];
@@ -112,7 +123,7 @@ int IncomingPriming::catchUp (CharacterVoice& voice, CharacterModels& models) no
     // The change's work in proportion to the samples of the warm-up heard so far,
     // all of it by the warm-up's end, whatever the passes do.
     const std::int64_t level = warmUpEnd();
-    const std::int64_t totalWork = (startOf (Stretch::model) - startOf (Stretch::kernel)) * workPerSample[0]
+    const std::int64_t totalWork = (startOf (Stretch::model) - startOf (Stretch::kernel)) * workPerSample[0] + modelStartWork
                                    + (startOf (Stretch::wholeVoice) - startOf (Stretch::model)) * workPerSample[1]
                                    + (level - startOf (Stretch::wholeVoice)) * workPerSample[2];
     const std::int64_t heardOfWarmUp = std::min<std::int64_t> (written - changeStart, plan.warmUp);

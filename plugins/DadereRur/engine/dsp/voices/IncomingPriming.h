@@ -81,6 +81,8 @@ private:
     ChangePlan plan;
     /** The work each sample of a stretch takes, against the other stretches'. */
     std::array<std::int64_t, 3> workPerSample {};
+    /** What the model's first pass costs beyond its samples; 0 without a model. */
+    std::int64_t modelStartWork = 0;
     int passLength = 1; ///< the longest, as prepared
     int lastPassLength = 0;
     int numChannels = 1;
