@@ -1,75 +1,113 @@
 """Aliasing of a model, from its steady response to sines.
 
-Each test sine completes exactly k cycles in N samples, with N prime. One period of
+At a model's own rate (the model files through the engine, and their fine-tuning),
+each test sine completes exactly k cycles in N samples, with N prime. One period of
 the steady output is then periodic in N, and its spectrum over those N samples has
 no leakage: harmonic h lies on bin h*k when h*k is below half of N, and otherwise
 folds back onto a bin that is never a multiple of k (N is prime, so h*k = +-j*k
 modulo N needs h = +-j modulo N, an order near N). So a bin is harmonic exactly
 when its index is a multiple of k; everything else is aliasing.
+
+Through the PRE, the model runs at its own rate (48 kHz at NORMAL, 96 kHz at HIGH)
+inside the host's (44.1, 48 or 96 kHz), where a prime period of host samples is no
+whole number of model samples (4409 at 44.1 kHz are 9598.1 at 96 kHz): the model's
+aliases fall between the bins of one period, whose spectrum reads them low (0.4 to
+0.5 dB through the PRE, up to 3.9 dB midway between two bins). A tone of a whole
+number of hertz repeats within one second at every one of these rates and through
+the resampler between them (44.1 kHz meets 48 and 96 kHz every 147 host samples,
+which divide 44100): one second of its steady response holds every harmonic and every
+alias on a bin of its own, a hertz apart, with no window to spread one into its
+neighbours (SecondAnalysis).
 """
 
 import math
 
 import numpy as np
+from scipy import ndimage
 
 # Period lengths of the test sines: primes, about 10 Hz of resolution at each rate.
-MEASURE_PERIODS = {44100: 4409, 48000: 4801, 96000: 9601}
+MEASURE_PERIODS = {48000: 4801, 96000: 9601}
 # Frequencies up to 17 kHz at 48 kHz and 34 kHz at 96 kHz, where the loudest
 # harmonics fold back.
 MEASURE_FREQUENCIES = {48000: [1000.0 + 2000.0 * i for i in range(9)],
                        96000: [2000.0 + 4000.0 * i for i in range(9)]}
-# The cells at which the PRE's aliasing is measured: each test tone at each peak level
-# into each preamp (choice labels), at each quality, with and without Input +12, at
-# both common host rates.
-PRE_FREQUENCIES = [5000.0, 9000.0, 13000.0, 17000.0]
+# The preamps through the PRE, by their choice labels.
 PRE_PREAMPS = ["12", "TR", "GR", "P1", "73", "25", "RED", "4K"]
-# The host's arguments per quality: HIGH as a bounce renders it.
-PRE_QUALITIES = {"ECO": ["--param", "Eco Quality=On"], "NORMAL": [], "HIGH": ["--offline"]}
-# ECO plays no model: what the rest of the PRE aliases on its own. The worst spur
-# each model quality aims at through the PRE (NORMAL's with a decibel of margin over
-# the -40 dBc it must not pass).
+# The host's arguments per quality: HIGH both as a bounce renders it and as it plays in
+# realtime. ECO plays no model: what the rest of the PRE aliases on its own.
 PRE_MODEL_OFF = "ECO"
+PRE_QUALITIES = {PRE_MODEL_OFF: ["--param", "Eco Quality=On"], "NORMAL": [], "HIGH": ["--offline"],
+                 "HIGH realtime": ["--param", "Realtime Neural Quality=HIGH"]}
+# The aim each quality with a model is held to: the worst spur through the PRE (NORMAL's
+# with a decibel of margin over the -40 dBc it must not pass).
 PRE_AIMS = {"NORMAL": -41.0, "HIGH": -50.0}
-PRE_TONE_LEVELS = [-6.0, 0.0]
-PRE_INPUTS = {"": [], ", Input +12": ["--param", "Input=12"]}
-PRE_HOST_RATES = [44100, 48000]
+PRE_AIM_OF = {"NORMAL": "NORMAL", "HIGH": "HIGH", "HIGH realtime": "HIGH"}
+# The grid of cells: every tone from 4 to 20 kHz at each peak level into each preamp,
+# with each Input, at each host rate and quality.
+PRE_TONES_KHZ = [float(khz) for khz in range(4, 21)]
+PRE_TONE_LEVELS = [-9.0, -6.0, -3.0, 0.0]
+PRE_INPUTS = [0, 6, 12]
+PRE_HOST_RATES = [44100, 48000, 96000]
 
 
-def pre_renders():
-    """{label: (quality, tone peak dBFS, host rate, host arguments)} of every render
-    through the PRE, each playing every test tone in turn, labelled such as
-    "HIGH 0 dBFS, Input +12, 44.1 kHz"."""
-    renders = {}
-    for quality, quality_args in PRE_QUALITIES.items():
-        for level in PRE_TONE_LEVELS:
-            for suffix, input_args in PRE_INPUTS.items():
-                for rate in PRE_HOST_RATES:
-                    label = "%s %g dBFS%s, %g kHz" % (quality, level, suffix, rate / 1000.0)
-                    renders[label] = (quality, level, rate, quality_args + input_args)
-    return renders
+def cell_tones(tone_khz):
+    """The whole-hertz tones a cell plays: its tone itself, as a listener or a tester
+    plays it, and the first prime above it. At a round tone the model's aliases can land
+    on its harmonics, where no spectrum tells them apart (at 12 kHz every alias of the
+    96 kHz model does, 96 kHz being eight times 12); a prime shares no factor with any
+    rate, so its aliases land beside its harmonics, at least a hertz away, up to orders
+    in the tens of thousands. A spur also swings by a decibel or two within a few hertz
+    of its tone (the network's memory is about a tenth of a second long): two tones read
+    it at two points."""
+    tone = int(round(tone_khz * 1000.0))
+    prime = tone + 1
+    while not is_prime(prime):
+        prime += 1
+    return [tone, prime]
 
 
-def pre_cell(render_label, frequency):
-    """The label of one tone's cell in a render: "HIGH 13 kHz 0 dBFS, Input +12, 48 kHz".
-    Only the quality comes first, so a cell's ECO counterpart differs in it alone."""
-    quality, rest = render_label.split(" ", 1)
-    return "%s %g kHz %s" % (quality, frequency / 1000.0, rest)
+def cell_label(quality, tone_khz, level, input_db, rate):
+    """ "HIGH realtime 13 kHz -3 dBFS, Input +6, 44.1 kHz" (no Input part at 0 dB)."""
+    return "%s %g kHz %g dBFS%s, %g kHz" % (quality, tone_khz, level, ", Input %+d" % input_db if input_db else "",
+                                            rate / 1000.0)
 
 
-def worst_at_quality(entry, quality, aim=None):
-    """The worst spur (dBc) over a preamp's measured cells (or, in older records,
-    settings) at one quality, or None. With `aim`, only over the cells where the PRE
-    without its model stays below it: where the rest of the PRE aliases above the aim
-    at that very tone, level, Input and rate, no model can meet it there."""
-    values = []
-    for setting, spur in (entry or {}).items():
-        if not setting.startswith(quality + " "):
+def split_cell(label):
+    """(quality, the rest) of a cell's label: its ECO counterpart differs in the quality alone."""
+    for quality in sorted(PRE_QUALITIES, key=len, reverse=True):
+        if label.startswith(quality + " "):
+            return quality, label[len(quality) + 1:]
+    raise ValueError("no quality in %r" % label)
+
+
+def cell_spur(value):
+    """The worst spur (dBc) of a recorded cell: [dBc, spur Hz, tone Hz], or a bare number
+    in records of the one-period measure (to round eighteen)."""
+    return value[0] if isinstance(value, list) else value
+
+
+def counted_cells(entry, quality, aim=None):
+    """[(spur dBc, cell label)] of a preamp's measured cells (or, in older records,
+    settings) held to a quality's aim: NORMAL's, HIGH's as a bounce and in realtime, or
+    ECO's for the PRE without its model. With `aim`, only the cells where the PRE
+    without its model stays below it: where the rest of the PRE aliases above the aim at
+    that very tone, level, Input and rate, no model can meet it there."""
+    counted = []
+    for label, value in (entry or {}).items():
+        cell_quality, rest = split_cell(label)
+        if PRE_AIM_OF.get(cell_quality, cell_quality) != quality:
             continue
-        model_off = (entry or {}).get(PRE_MODEL_OFF + setting[len(quality):])
-        if aim is not None and model_off is not None and model_off >= aim:
+        model_off = entry.get("%s %s" % (PRE_MODEL_OFF, rest))
+        if aim is not None and model_off is not None and cell_spur(model_off) >= aim:
             continue
-        values.append(spur)
-    return max(values) if values else None
+        counted.append((cell_spur(value), label))
+    return counted
+
+
+def worst_cell(entry, quality, aim=None):
+    """(spur dBc, cell label) of the loudest of the counted cells, or None."""
+    counted = counted_cells(entry, quality, aim)
+    return max(counted) if counted else None
 
 
 # The band in which a spur is heard.
@@ -155,6 +193,62 @@ class Analysis:
     @property
     def ratio_db(self):
         return _db(self.ratio)
+
+
+# Spurs this close (Hz) beat as one, peaking at the sum of their amplitudes (the fold
+# of a fifth harmonic at the host rate and a model's alias of its ninth can lie 2 Hz
+# apart); a window's main lobe reads them together too, the independent one's reaching
+# 6.4 Hz.
+BEAT_HZ = 6
+
+
+class SecondAnalysis:
+    """Spectrum of one second of a steady response, at the host rate, to a tone of a
+    whole number of hertz: bin b lies at b Hz, and every component of a response that
+    repeats within the second lies on a bin of its own. A spur is a counted bin that is
+    the loudest within BEAT_HZ of it; its level, the sum of the amplitudes of the
+    counted bins there."""
+
+    def __init__(self, one_second, tone_hz, fs, band=AUDIBLE_BAND):
+        y = np.asarray(one_second, dtype=np.float64)
+        if len(y) != fs:
+            raise ValueError("one second at %d Hz is %d samples, not %d" % (fs, fs, len(y)))
+        amplitude = np.abs(np.fft.rfft(y))
+        hz = np.arange(len(amplitude))
+        # Only the tone's harmonics below Nyquist lie on its multiples; one above folds
+        # back at the host rate, wherever it lands, and counts as any alias does. DC is
+        # no spur.
+        harmonic = hz % tone_hz == 0
+        counted = ~harmonic & (hz >= band[0]) & (hz <= band[1])
+        spurs = np.where(counted, amplitude, 0.0)
+        near = 2 * BEAT_HZ + 1
+        beating = np.convolve(spurs, np.ones(near), mode="same")
+        peaks = counted & (spurs == ndimage.maximum_filter1d(spurs, near, mode="constant"))
+        loudest = int(np.argmax(np.where(peaks, beating, -1.0)))
+        self.worst_spur_db = _db((beating[loudest] / amplitude[tone_hz]) ** 2)
+        self.worst_spur_hz = loudest
+
+
+# The independent measure a tester applied: a Kaiser-windowed spectrum of the second,
+# every bin more than a guard away from the tone's harmonics below Nyquist counted.
+# Its window keeps each component within a few bins (the main lobe is some 6 Hz wide
+# each side at this beta), and its guard keeps the harmonics' lobes out; it does not
+# see a spur within the guard of a harmonic.
+INDEPENDENT_KAISER_BETA = 20.0
+INDEPENDENT_GUARD_HZ = 15.0
+
+
+def independent_worst_spur(one_second, tone_hz, fs, band=AUDIBLE_BAND):
+    """(spur dBc, spur Hz) of the loudest bin of the independent measure."""
+    y = np.asarray(one_second, dtype=np.float64)
+    amplitude = np.abs(np.fft.rfft(y * np.kaiser(len(y), INDEPENDENT_KAISER_BETA)))
+    hz = np.arange(len(amplitude)) * fs / len(y)
+    harmonics = tone_hz * np.arange(1, int(fs / 2 // tone_hz) + 1)
+    near_harmonic = np.min(np.abs(hz[:, None] - harmonics[None, :]), axis=1) <= INDEPENDENT_GUARD_HZ
+    counted = ~near_harmonic & (hz >= band[0]) & (hz <= band[1])
+    worst = int(np.flatnonzero(counted)[np.argmax(amplitude[counted])])
+    fundamental = np.max(amplitude[np.abs(hz - tone_hz) <= INDEPENDENT_GUARD_HZ])
+    return _db((amplitude[worst] / fundamental) ** 2), float(hz[worst])
 
 
 def without_aliases(one_period, cycles):

@@ -4,6 +4,7 @@
 import fcntl
 import json
 import os
+import re
 
 import aliasing
 from plans import ESR_AIMS, plans
@@ -12,6 +13,10 @@ LOG_NAME = "models-training.json"
 ALIASING_NAME = "models-aliasing.json"
 BUS_NAME = "models-bus.json"
 REPORT_NAME = "models-report.md"
+# Sections of models-aliasing.json measured through the PRE: the former grid of four
+# tones by one period of a prime number of samples (to round eighteen), and every cell
+# of the grid by one second of whole-hertz tones (from round nineteen).
+PRE_SECTION, DENSE_SECTION = "pre", "pre-dense"
 # Measurement labels: the files as first trained, after the first round of
 # fine-tuning, and as they are now.
 BEFORE, ROUND_ONE, AFTER = "before", "round one", "after"
@@ -44,7 +49,7 @@ full-scale input reaches the model at -12 dBFS with the PRE's default settings a
 0 dBFS with Input +12.
 """
 
-PRE_INTRODUCTION = """## Through the PRE
+PRE_INTRODUCTION = """## Through the PRE, four tones (to round eighteen)
 
 Worst spur between 20 Hz and 20 kHz, relative to the fundamental, through the built
 PRE (zarvek-host), default settings otherwise, left channel (dBc), over cells: a sine
@@ -55,6 +60,28 @@ plays no model: it shows what the rest of the PRE aliases on its own. In a cell
 where that is above a quality's aim (for some preamps a full-scale tone at Input
 +12), no model file can meet the aim, so the last column of each quality leaves
 out those cells, each on its own (earlier labels: whole settings over all tones).
+These figures read one period of a prime number of samples at a tone a few hertz off
+the round one; at 44.1 kHz that reads the model's aliases up to 0.5 dB low, and the
+spurs swing by a decibel or two within a few hertz of their tone. The next section
+measures every tone the way that misses neither.
+"""
+
+DENSE_INTRODUCTION = """## Through the PRE, every tone
+
+Worst spur between 20 Hz and 20 kHz, relative to the fundamental, through the built
+PRE (zarvek-host), default settings otherwise, left channel (dBc), in every cell: a
+tone of 4 to 20 kHz in steps of 1 kHz, at -9, -6, -3 and 0 dBFS, at Input 0, +6 and
++12, at a 44.1, 48 and 96 kHz host, at ECO, at NORMAL, and at HIGH both as a bounce
+renders it and as it plays in realtime. A cell plays its tone itself and the first
+prime above it (13000 and 13001 Hz) and keeps the louder spur: at a round tone a
+model's aliases can land on its harmonics, at a prime they land beside them. Each tone
+settles for half a second (the first of a render, from rest, for one more); then one
+second of the response is read bin by bin, a hertz apart, every bin counted that is no
+harmonic of the tone below Nyquist, however near one it lies, and spurs within 6 Hz of
+each other, which beat as one, summed. The aims: -41 dBc at NORMAL, -50 dBc at HIGH,
+in every cell but those where ECO, which plays no model, already aliases above them
+(each cell on its own). Where: the worst cell counted, the tone that played it and its
+spur's frequency. Over the aim: of the cells counted, how many miss it.
 """
 
 BUS_INTRODUCTION = """## Through the BUS
@@ -89,12 +116,18 @@ def update(out_dir, name, change):
         data = load_json(path)
         change(data)
         with open(path + ".tmp", "w") as f:
-            json.dump(data, f, indent=1, sort_keys=True)
-            f.write("\n")
+            f.write(_json_text(data) + "\n")
         os.replace(path + ".tmp", path)
         write(out_dir)
     finally:
         os.close(folder)
+
+
+def _json_text(data):
+    """The data indented, but a list of plain values on one line: a cell's record is
+    three numbers, and the PRE's grid has some twenty thousand cells."""
+    text = json.dumps(data, indent=1, sort_keys=True)
+    return re.sub(r"\[\s+([^\[\]{}]*?)\s+\]", lambda m: "[" + re.sub(r",\s+", ", ", m.group(1)) + "]", text)
 
 
 def _number(value, form):
@@ -197,20 +230,65 @@ def _level_rows(measured):
     return rows
 
 
+def _worst_spur(entry, quality, aim=None):
+    worst = aliasing.worst_cell(entry, quality, aim)
+    return None if worst is None else worst[0]
+
+
 def _pre_rows(pre):
-    model_qualities = [q for q in aliasing.PRE_QUALITIES if q != aliasing.PRE_MODEL_OFF]
     rows = ["| preamp | %s (no model) | " % aliasing.PRE_MODEL_OFF
             + " | ".join("%s round one | after | after, cell by cell where the rest is below the aim" % q
-                         for q in model_qualities) + " |",
-            "|---|---|" + "---|---|---|" * len(model_qualities)]
+                         for q in aliasing.PRE_AIMS) + " |",
+            "|---|---|" + "---|---|---|" * len(aliasing.PRE_AIMS)]
     for preamp in aliasing.PRE_PREAMPS:
         latest = pre.get(AFTER, {}).get(preamp)
-        cells = [_number(aliasing.worst_at_quality(latest, aliasing.PRE_MODEL_OFF), "%.1f")]
-        for quality in model_qualities:
-            cells += [_number(aliasing.worst_at_quality(pre.get(label, {}).get(preamp), quality), "%.1f")
+        cells = [_number(_worst_spur(latest, aliasing.PRE_MODEL_OFF), "%.1f")]
+        for quality, aim in aliasing.PRE_AIMS.items():
+            cells += [_number(_worst_spur(pre.get(label, {}).get(preamp), quality), "%.1f")
                       for label in (ROUND_ONE, AFTER)]
-            cells.append(_number(aliasing.worst_at_quality(latest, quality, aliasing.PRE_AIMS[quality]), "%.1f"))
+            cells.append(_number(_worst_spur(latest, quality, aim), "%.1f"))
         rows.append("| %s | %s |" % (preamp, " | ".join(cells)))
+    return rows
+
+
+def latest_dense(dense):
+    """Each preamp's cells as last measured cell by cell: after, where measured, else before."""
+    latest = {}
+    for label in (BEFORE, AFTER):
+        for preamp, cells in dense.get(label, {}).items():
+            latest.setdefault(preamp, {}).update(cells)
+    return latest
+
+
+def _where(entry, worst):
+    if worst is None:
+        return MISSING
+    _, spur_hz, tone = entry[worst[1]]
+    return "%s: tone %d Hz, spur at %d Hz" % (worst[1], tone, spur_hz)
+
+
+def _dense_rows(dense):
+    rows = ["| preamp | quality | worst before (dBc) | after | where (latest) | cells over the aim (latest) "
+            "| cells left out (ECO over the aim) |",
+            "|---|---|---|---|---|---|---|"]
+    latest = latest_dense(dense)
+    for preamp in aliasing.PRE_PREAMPS:
+        entry = latest.get(preamp, {})
+        worst = aliasing.worst_cell(entry, aliasing.PRE_MODEL_OFF)
+        rows.append("| %s | %s (no model) | %s | %s | %s | | |" % (
+            preamp, aliasing.PRE_MODEL_OFF,
+            *[_number(_worst_spur(dense.get(label, {}).get(preamp), aliasing.PRE_MODEL_OFF), "%.1f")
+              for label in (BEFORE, AFTER)], _where(entry, worst)))
+        for quality, aim in aliasing.PRE_AIMS.items():
+            counted = aliasing.counted_cells(entry, quality, aim)
+            every = aliasing.counted_cells(entry, quality)
+            rows.append("| %s | %s | %s | %s | %s | %s | %s |" % (
+                preamp, quality,
+                *[_number(_worst_spur(dense.get(label, {}).get(preamp), quality, aim), "%.1f")
+                  for label in (BEFORE, AFTER)],
+                _where(entry, max(counted) if counted else None),
+                "%d of %d" % (sum(1 for spur, _ in counted if spur > aim), len(counted)) if counted else MISSING,
+                len(every) - len(counted) if every else MISSING))
     return rows
 
 
@@ -246,8 +324,10 @@ def write(out_dir):
     lines += ["", FINETUNE_INTRODUCTION] + _finetune_lines(records)
     if measured.get("models"):
         lines += ["", LEVEL_INTRODUCTION] + _level_rows(measured["models"])
-    if measured.get("pre"):
-        lines += ["", PRE_INTRODUCTION] + _pre_rows(measured["pre"])
+    if measured.get(DENSE_SECTION):
+        lines += ["", DENSE_INTRODUCTION] + _dense_rows(measured[DENSE_SECTION])
+    if measured.get(PRE_SECTION):
+        lines += ["", PRE_INTRODUCTION] + _pre_rows(measured[PRE_SECTION])
     bus = load_json(os.path.join(out_dir, BUS_NAME))
     if bus:
         lines += ["", BUS_INTRODUCTION] + _bus_rows(bus)

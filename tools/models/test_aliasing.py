@@ -4,7 +4,10 @@ hand, and of the periodic network run it relies on.
     /usr/bin/python3 -m unittest discover -s tools/models -p 'test_*.py'
 """
 
+import json
 import math
+import os
+import tempfile
 import unittest
 
 import numpy as np
@@ -12,6 +15,8 @@ import torch
 
 import a2net
 import aliasing
+import measure_aliasing
+import report
 
 N48, N96 = aliasing.MEASURE_PERIODS[48000], aliasing.MEASURE_PERIODS[96000]
 
@@ -120,33 +125,164 @@ class TestPoints(unittest.TestCase):
             aliasing.cycles_for(25000.0, 48000, N48)
 
 
+def one_second(fs, tone_hz, components):
+    """One second of a unit sine of `tone_hz` with (Hz, dBc) components beside it, each a
+    whole number of hertz; a component above Nyquist folds back as sampling folds it."""
+    t = np.arange(fs) / fs
+    y = np.sin(2.0 * math.pi * tone_hz * t)
+    for index, (hz, dbc) in enumerate(components):
+        y += 10.0 ** (dbc / 20.0) * np.sin(2.0 * math.pi * hz * t + 0.7 * index)
+    return y
+
+
+class ThroughAHost(unittest.TestCase):
+    """The PRE's measure on hand-made seconds: every bin that is no harmonic below
+    Nyquist counts, however near a harmonic it lies; the independent measure (a Kaiser
+    window, a 15 Hz guard around the harmonics) reads the same spur where it sees one."""
+
+    # (what, host rate, tone Hz, (Hz, dBc) beside it, ours (dBc, Hz), independent (dBc, Hz) or None: sees none)
+    CASES = [
+        ("a spur beside a harmonic", 44100, 5003, [(15009, -20.0), (15012, -45.0), (7000, -60.0)],
+         (-45.0, 15012), (-60.0, 7000)),
+        # The fold of the second harmonic, 29402 Hz, lands at 44100 - 29402 = 14698 Hz.
+        ("a harmonic above Nyquist, folded beside the tone", 44100, 14701, [(29402, -40.0)], (-40.0, 14698), None),
+        ("a spur at the band's edge; one above it is not heard", 48000, 9001, [(20000, -50.0), (20010, -30.0)],
+         (-50.0, 20000), (-50.0, 20000)),
+        ("harmonics below a 96 kHz host's Nyquist", 96000, 9001, [(18002, -20.0), (45005, -30.0), (1000, -70.0)],
+         (-70.0, 1000), (-70.0, 1000)),
+        # 96000 - 5 x 17011 = 10945 Hz: between the bins of 4409 samples at 44.1 kHz.
+        ("the alias of a 96 kHz model at a 44.1 kHz host", 44100, 17011, [(10945, -50.0)], (-50.0, 10945),
+         (-50.0, 10945)),
+    ]
+
+    def test_worst_spur(self):
+        for what, fs, tone, components, ours, independent in self.CASES:
+            with self.subTest(what):
+                y = one_second(fs, tone, components)
+                analysis = aliasing.SecondAnalysis(y, tone, fs)
+                self.assertAlmostEqual(analysis.worst_spur_db, ours[0], places=6)
+                self.assertEqual(analysis.worst_spur_hz, ours[1])
+                theirs, theirs_hz = aliasing.independent_worst_spur(y, tone, fs)
+                if independent is None:
+                    self.assertLess(theirs, -150.0)
+                else:
+                    self.assertAlmostEqual(theirs, independent[0], places=3)
+                    self.assertAlmostEqual(theirs_hz, independent[1])
+                self.assertGreaterEqual(analysis.worst_spur_db, theirs - 1e-6)
+
+    def test_spurs_that_beat_read_as_one(self):
+        """A model's alias of the ninth harmonic of 10007 Hz at 96 kHz (96000 - 90063 =
+        5937 Hz) and the host's fold of the fifth at 44.1 kHz (50035 - 44100 = 5935 Hz),
+        -56 and -62 dBc: 2 Hz apart they beat, peaking at the sum of their amplitudes;
+        12 Hz apart each stands alone."""
+        fs, tone = 44100, 10007
+        together = 20.0 * math.log10(10.0 ** (-56.0 / 20.0) + 10.0 ** (-62.0 / 20.0))
+        for other_hz, expected in ((5935, together), (5925, -56.0)):
+            with self.subTest(other_hz=other_hz):
+                y = one_second(fs, tone, [(5937, -56.0), (other_hz, -62.0)])
+                analysis = aliasing.SecondAnalysis(y, tone, fs)
+                self.assertAlmostEqual(analysis.worst_spur_db, expected, places=6)
+                self.assertEqual(analysis.worst_spur_hz, 5937)
+                self.assertGreaterEqual(analysis.worst_spur_db, aliasing.independent_worst_spur(y, tone, fs)[0] - 1e-6)
+
+    def test_an_alias_on_a_harmonic_of_the_round_tone_shows_at_the_prime(self):
+        """A 96 kHz model's seventh harmonic at a 48 kHz host, -45 dBc: of 12 kHz it folds
+        to 96 - 84 = 12 kHz, onto the tone; of 12007 Hz to 96000 - 84049 = 11951 Hz."""
+        fs, spur_db = 48000, -45.0
+        tones = aliasing.cell_tones(12.0)
+        self.assertEqual(tones, [12000, 12007])
+        readings = [aliasing.SecondAnalysis(one_second(fs, tone, [(abs(7 * tone - 96000), spur_db)]), tone, fs)
+                    for tone in tones]
+        self.assertLess(readings[0].worst_spur_db, -150.0)
+        self.assertAlmostEqual(readings[1].worst_spur_db, spur_db, places=6)
+        self.assertEqual(readings[1].worst_spur_hz, 11951)
+
+    def test_a_cell_plays_its_tone_and_a_prime_that_shares_no_factor_with_a_rate(self):
+        for khz in aliasing.PRE_TONES_KHZ:
+            tone, prime = aliasing.cell_tones(khz)
+            with self.subTest(khz=khz):
+                self.assertEqual(tone, 1000 * khz)
+                self.assertTrue(aliasing.is_prime(prime))
+                self.assertLess(prime - tone, 20)
+                for rate in aliasing.PRE_HOST_RATES + [48000, 96000]:
+                    self.assertEqual(math.gcd(prime, rate), 1)
+
+    def test_each_tone_is_read_after_it_settles_and_before_the_next_rings_in(self):
+        """A render of three tones, 0.1 s late, each starting with a loud burst at 7 kHz
+        (the first for 1.45 s, from rest; the others for 0.45 s) and ending in the next
+        tone's ringing ahead of it at 3 kHz for 20 ms, with a steady -60 dBc spur at
+        1234 Hz throughout: each analysed second holds the spur alone."""
+        fs, tones = 44100, [5003, 9001, 12007]
+        latency = fs // 10
+        x = measure_aliasing.tone_train(tones, 0.0, fs)
+        lead_in = int(measure_aliasing.PRE_LEAD_IN_SECONDS * fs)
+        frames = (len(x) - lead_in) // len(tones)
+        starts = [0] + [lead_in + i * frames for i in range(1, len(tones))]
+        t = np.arange(len(x)) / fs
+        x += 10.0 ** (-60.0 / 20.0) * np.sin(2.0 * math.pi * 1234.0 * t)
+        ringing = int(0.02 * fs)
+        for index, start in enumerate(starts):
+            burst = int((1.45 if index == 0 else 0.45) * fs)
+            x[start:start + burst] += 0.1 * np.sin(2.0 * math.pi * 7000.0 * t[:burst])
+            end = starts[index + 1] if index + 1 < len(starts) else len(x)
+            x[end - ringing:end] += 0.1 * np.sin(2.0 * math.pi * 3000.0 * t[:ringing])
+        out = np.concatenate([np.zeros(latency), x])
+        seconds = measure_aliasing.analysed_seconds(out, len(tones), fs, latency)
+        for tone, second in zip(tones, seconds):
+            with self.subTest(tone=tone):
+                analysis = aliasing.SecondAnalysis(second, tone, fs)
+                self.assertAlmostEqual(analysis.worst_spur_db, -60.0, delta=0.01)
+                self.assertEqual(analysis.worst_spur_hz, 1234)
+
+
 class WorstThroughThePre(unittest.TestCase):
     """A cell counts unless the PRE without its model aliases above the aim in that
     very cell: one loud ECO cell must not hide the model's spur in its neighbours."""
 
     def test_cells_are_left_out_one_by_one(self):
-        eco, normal = "ECO", "NORMAL"
         high_tone, low_tone = "17 kHz 0 dBFS, Input +12, 48 kHz", "13 kHz 0 dBFS, Input +12, 48 kHz"
-        cases = [  # (ECO at the high tone, NORMAL at both tones, worst with the aim, without)
-            ({high_tone: -30.0}, {high_tone: -35.0, low_tone: -45.0}, -45.0, -35.0),
-            ({high_tone: -60.0}, {high_tone: -35.0, low_tone: -45.0}, -35.0, -35.0),
-            ({high_tone: -41.0}, {high_tone: -35.0, low_tone: -45.0}, -45.0, -35.0),  # on the aim: left out
-            ({}, {high_tone: -35.0, low_tone: -45.0}, -35.0, -35.0),  # no ECO measured: counts
-            ({high_tone: -30.0}, {high_tone: -35.0}, None, -35.0),  # nothing left
+        cases = [  # (quality, ECO at the high tone, the quality at both tones, worst with the aim, without)
+            ("NORMAL", {high_tone: -30.0}, {high_tone: -35.0, low_tone: -45.0}, -45.0, -35.0),
+            ("NORMAL", {high_tone: -60.0}, {high_tone: -35.0, low_tone: -45.0}, -35.0, -35.0),
+            ("NORMAL", {high_tone: -41.0}, {high_tone: -35.0, low_tone: -45.0}, -45.0, -35.0),  # on the aim: left out
+            ("NORMAL", {}, {high_tone: -35.0, low_tone: -45.0}, -35.0, -35.0),  # no ECO measured: counts
+            ("NORMAL", {high_tone: -30.0}, {high_tone: -35.0}, None, -35.0),  # nothing left
+            # HIGH as it plays in realtime is held to HIGH's aim, left out by the same ECO cell.
+            ("HIGH realtime", {high_tone: -30.0}, {high_tone: -35.0, low_tone: -45.0}, -45.0, -35.0),
+            ("HIGH realtime", {high_tone: -60.0}, {high_tone: -35.0, low_tone: -45.0}, -35.0, -35.0),
         ]
-        for model_off, with_model, worst_within, worst in cases:
-            with self.subTest(model_off=model_off, with_model=with_model):
-                entry = {"%s %s" % (eco, cell): spur for cell, spur in model_off.items()}
-                entry.update({"%s %s" % (normal, cell): spur for cell, spur in with_model.items()})
-                self.assertEqual(aliasing.worst_at_quality(entry, normal, -41.0), worst_within)
-                self.assertEqual(aliasing.worst_at_quality(entry, normal), worst)
+        for quality, model_off, with_model, worst_within, worst in cases:
+            aim_quality = aliasing.PRE_AIM_OF[quality]
+            for form in (lambda spur: spur, lambda spur: [spur, 1000, 13001]):  # one-period records, cell records
+                with self.subTest(quality=quality, model_off=model_off, with_model=with_model):
+                    entry = {"ECO %s" % cell: form(spur) for cell, spur in model_off.items()}
+                    entry.update({"%s %s" % (quality, cell): form(spur) for cell, spur in with_model.items()})
+                    within = aliasing.worst_cell(entry, aim_quality, aliasing.PRE_AIMS[aim_quality])
+                    self.assertEqual(within and within[0], worst_within)
+                    self.assertEqual(aliasing.worst_cell(entry, aim_quality)[0], worst)
 
     def test_a_cell_label_differs_from_its_eco_counterpart_only_in_the_quality(self):
-        renders = aliasing.pre_renders()
-        self.assertEqual(len(renders), 3 * 2 * 2 * 2)
-        cell = aliasing.pre_cell("HIGH 0 dBFS, Input +12, 44.1 kHz", 13000.0)
-        self.assertEqual(cell, "HIGH 13 kHz 0 dBFS, Input +12, 44.1 kHz")
-        self.assertEqual(aliasing.pre_cell("ECO 0 dBFS, Input +12, 44.1 kHz", 13000.0), "ECO" + cell[len("HIGH"):])
+        cell = aliasing.cell_label("HIGH realtime", 13.0, -3.0, 6, 44100)
+        self.assertEqual(cell, "HIGH realtime 13 kHz -3 dBFS, Input +6, 44.1 kHz")
+        self.assertEqual(aliasing.split_cell(cell), ("HIGH realtime", "13 kHz -3 dBFS, Input +6, 44.1 kHz"))
+        self.assertEqual(aliasing.split_cell(aliasing.cell_label("ECO", 13.0, -3.0, 6, 44100)),
+                         ("ECO", "13 kHz -3 dBFS, Input +6, 44.1 kHz"))
+        self.assertEqual(aliasing.cell_label("HIGH", 4.0, 0.0, 0, 96000), "HIGH 4 kHz 0 dBFS, 96 kHz")
+
+
+class Records(unittest.TestCase):
+    def test_a_partial_run_replaces_its_own_cells_and_keeps_the_others(self):
+        first = {"P1": {"HIGH 4 kHz 0 dBFS, 48 kHz": [-52.0, 1000, 4000], "ECO 4 kHz 0 dBFS, 48 kHz": [-90.0, 7, 4001]}}
+        again = {"P1": {"HIGH 4 kHz 0 dBFS, 48 kHz": [-51.0, 2000, 4001]}, "RED": {"HIGH 4 kHz 0 dBFS, 48 kHz": [-60.0, 3, 4000]}}
+        with tempfile.TemporaryDirectory() as folder:
+            measure_aliasing.store(folder, report.DENSE_SECTION, "after", first)
+            measure_aliasing.store(folder, report.DENSE_SECTION, "after", again)
+            with open(os.path.join(folder, report.ALIASING_NAME)) as f:
+                text = f.read()
+        self.assertEqual(json.loads(text)[report.DENSE_SECTION]["after"],
+                         {"P1": {"HIGH 4 kHz 0 dBFS, 48 kHz": [-51.0, 2000, 4001], "ECO 4 kHz 0 dBFS, 48 kHz": [-90.0, 7, 4001]},
+                          "RED": {"HIGH 4 kHz 0 dBFS, 48 kHz": [-60.0, 3, 4000]}})
+        self.assertIn('"HIGH 4 kHz 0 dBFS, 48 kHz": [-51.0, 2000, 4001]', text)
 
 
 class PeriodicRun(unittest.TestCase):

@@ -58,8 +58,10 @@ TORCH_THREADS = 3
 # the programme's error is relative to the whole signal's energy, as the held-out
 # error is; from the fifteenth, restarts run 8000 steps; from the sixteenth, what a
 # round takes is measured cell by cell (tone, level, Input and host rate, see
-# aliasing.worst_at_quality) at 44.1 and 48 kHz, and NORMAL aims a decibel below -40;
-# the nineteenth takes what tones between that grid's found missing (`--force`).
+# aliasing.worst_cell) at 44.1 and 48 kHz, and NORMAL aims a decibel below -40;
+# the nineteenth takes what tones between that grid's found missing (`--force`), and
+# from its measure on what a round takes follows every cell of the grid (every tone
+# from 4 to 20 kHz, 44.1 to 96 kHz, HIGH in realtime too: measure_aliasing.py pre-dense).
 FINETUNE_ROUND = 19
 
 # What the BUS's NORMAL transformer aims at through the BUS: its response within this
@@ -298,14 +300,17 @@ def finetune_round(entry):
 
 
 def misses_pre_aim(plan, pre_measured):
-    """Whether the file's preamp aliases above its quality's aim through the PRE, as
-    last measured, where the rest of the PRE does not (a preamp not measured yet
-    counts as missing it)."""
+    """Whether the file's preamp aliases above its quality's aim through the PRE in a
+    cell where the rest of the PRE does not, as last measured cell by cell (a preamp
+    not measured yet at that quality counts as missing it; one whose every cell the
+    rest of the PRE puts over the aim, as meeting what it can)."""
     quality = PRE_QUALITY_OF_RATE[plan.rate]
     aim = aliasing.PRE_AIMS[quality]
-    label = aliasing.PRE_PREAMPS[list(PRE_DEVICES).index(plan.stage)]
-    worst = aliasing.worst_at_quality(pre_measured.get(label), quality, aim)
-    return worst is None or worst > aim
+    entry = pre_measured.get(aliasing.PRE_PREAMPS[list(PRE_DEVICES).index(plan.stage)])
+    if not aliasing.counted_cells(entry, quality):
+        return True
+    worst = aliasing.worst_cell(entry, quality, aim)
+    return worst is not None and worst[0] > aim
 
 
 def misses_bus_aim(bus_measured):
@@ -595,7 +600,7 @@ def main():
         aliasing_records = report.load_json(os.path.join(out_dir, report.ALIASING_NAME))
         measured = aliasing_records.get("models", {})
         latest = dict(measured.get(report.BEFORE, {}), **measured.get(report.AFTER, {}))
-        through = {"pre": aliasing_records.get("pre", {}).get(report.AFTER, {}),
+        through = {"pre": report.latest_dense(aliasing_records.get(report.DENSE_SECTION, {})),
                    "bus": report.load_json(os.path.join(out_dir, report.BUS_NAME)).get(report.AFTER, {})}
         records = load_records(out_dir)
         submodels = sorted(((plan, c) for plan in chosen for c in SUBMODEL_CHANNELS),
