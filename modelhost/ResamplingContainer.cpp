@@ -69,7 +69,8 @@ void ResamplingContainer::restart() noexcept
 
     up->reset();
     down->reset();
-    overflow = ! primeWithSilence();
+    if (! primeWithSilence())
+        overflow = true;
 }
 
 bool ResamplingContainer::primeWithSilence() noexcept
