@@ -19,7 +19,8 @@ namespace zarvek
     last 0.2 s of input and then crossfades at once.
 
     After the preparation, and after 0.2 s of silence in a row (long enough to fill a slot's
-    memory), the bank is at rest: its slots hold nothing but silence. The next sound starts
+    memory), the bank is at rest: the slot it plays holds nothing but silence (another fills
+    its memory from the input again before it is heard). The next sound starts
     every slot's converters afresh on its own sample, as a preparation leaves them, so that
     what the bank makes of it does not depend on how much silence came before it (a
     converter between a 44.1 kHz host and a model's 48 kHz turns through a cycle of 147 host
