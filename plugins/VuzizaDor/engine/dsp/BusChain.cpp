@@ -16,17 +16,6 @@ namespace
         return { buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length };
     }
 
-    /** The first sample of a stereo pass that is not silence; its length when there is none. */
-    int firstSoundIn (const juce::AudioBuffer<float>& pass) noexcept
-    {
-        const float* left = pass.getReadPointer (0);
-        const float* right = pass.getReadPointer (1);
-        for (int i = 0; i < pass.getNumSamples(); ++i)
-            if (left[i] != 0.0f || right[i] != 0.0f)
-                return i;
-        return pass.getNumSamples();
-    }
-
     double energyOf (const juce::AudioBuffer<float>& buffer, int start, int length) noexcept
     {
         double sum = 0.0;
@@ -74,7 +63,7 @@ const BusPreparation& BusChain::prepare (const StageSpec& stageSpec)
 void BusChain::reset() noexcept
 {
     settle();
-    awaitingSound = true;
+    firstSound.expect();
 }
 
 void BusChain::settle() noexcept
@@ -106,7 +95,7 @@ std::optional<BusChain::GainMatchResult> BusChain::process (juce::AudioBuffer<fl
     std::optional<GainMatchResult> finished;
     // Where the programme starts, when this pass holds the first sound since a
     // preparation or a reset.
-    int soundAt = awaitingSound ? firstSoundIn (pass) : n;
+    int soundAt = firstSound.findIn (pass, numChannels);
 
     // Every piece but the last ends where an analysis window closes; the
     // published peaks cover the whole pass.
@@ -122,7 +111,7 @@ std::optional<BusChain::GainMatchResult> BusChain::process (juce::AudioBuffer<fl
             // sine, the convolution's blocks) start here, however much silence
             // the host played first.
             settle();
-            awaitingSound = false;
+            firstSound.heard();
             soundAt = n;
         }
 
