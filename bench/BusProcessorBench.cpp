@@ -12,6 +12,7 @@
 
 #include "Ceiling.h"
 #include "Median.h"
+#include "Playback.h"
 #include "Ratios.h"
 #include "ThreadClock.h"
 #include "plugins/VuzizaDor/engine/plugin/BusResources.h"
@@ -27,13 +28,7 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
-constexpr int channels = 2;
-constexpr double audioSeconds = 10.0;
-constexpr double warmUpSeconds = 1.0;
-
-constexpr const char* qualityLabels[] = { "ECO", "NORMAL", "HIGH" };
+using namespace zarvek::bench;
 
 /** What the chain outside its model and convolution may cost against the model, per quality. */
 struct RestGoal
@@ -47,8 +42,6 @@ constexpr RestGoal ceilingGoals[] = { { ">= 0.60", 0.6 }, { ">= 0.30", 0.3 }, { 
 
 /** Measured blocks between two samples of the FMA peak. */
 constexpr int blocksPerPeakSample = 16;
-
-using zarvek::bench::threadSeconds;
 
 /** A mix: a plucked bass line, a two-note chord and a noisy hat. */
 void fillProgramme (juce::AudioBuffer<float>& block, long long firstSample, juce::Random& random)
@@ -149,16 +142,6 @@ Figures measure (int quality, zarvek::bench::PeakSamples& peaks)
     figures.budget = zarvek::bench::BlockBudget::of (whole, blockSize / rate);
     return figures;
 }
-
-bool wanted (int quality, int argc, char** argv)
-{
-    if (argc < 2)
-        return true;
-    for (int a = 1; a < argc; ++a)
-        if (std::string (argv[a]) == qualityLabels[quality])
-            return true;
-    return false;
-}
 } // namespace
 
 int main (int argc, char** argv)
@@ -173,7 +156,7 @@ int main (int argc, char** argv)
     std::vector<zarvek::bench::RealTime> realTimes (3);
     for (const int quality : { 0, 1, 2 })
     {
-        if (! wanted (quality, argc, argv))
+        if (! wanted (qualityLabels, 3, quality, argc, argv))
             continue;
         const auto f = measure (quality, peaks);
         const double realTime = realTimeOf (f.wholeSeconds);

@@ -16,6 +16,7 @@
 
 #include "Ceiling.h"
 #include "Median.h"
+#include "Playback.h"
 #include "Program.h"
 #include "Ratios.h"
 #include "ThreadClock.h"
@@ -31,14 +32,9 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
-constexpr int channels = 2;
-constexpr double audioSeconds = 10.0;
-constexpr double warmUpSeconds = 1.0;
+using namespace zarvek::bench;
 
 constexpr const char* preampLabels[] = { "12", "TR", "GR", "P1", "73", "25", "RED", "4K" };
-constexpr const char* qualityLabels[] = { "ECO", "NORMAL", "HIGH" };
 constexpr int normal = 1;
 /** The processor outside its model at NORMAL costs at most this share of the model. */
 constexpr double restGoal = 0.33;
@@ -54,13 +50,6 @@ constexpr CeilingGoal ceilingGoals[] = { { 0.0, nullptr }, { 0.40, ">= 0.40" }, 
 /** Measured blocks between two samples of the FMA peak. */
 constexpr int blocksPerPeakSample = 16;
 
-using zarvek::bench::threadSeconds;
-
-void setPlain (zarvek::DadereRurAudioProcessor& processor, const char* id, float plain)
-{
-    auto* p = processor.parameters.getParameter (id);
-    p->setValueNotifyingHost (p->convertTo0to1 (plain));
-}
 
 /** Medians over the blocks: a machine shared with other work slows some
     blocks, rarely the middle ones. */
@@ -164,21 +153,6 @@ Figures measure (int preamp, int quality, zarvek::bench::PeakSamples& peaks)
     figures.restHighQuartile = zarvek::bench::quantile (restPerModel, 0.75);
     figures.budget = zarvek::bench::BlockBudget::of (whole, blockSize / rate);
     return figures;
-}
-/** Preamp and quality labels on the command line ("12", "NORMAL") limit the
-    runs to those; without any of one kind, all of that kind run. */
-bool wanted (const char* const* labels, int numLabels, int index, int argc, char** argv)
-{
-    bool anyOfKind = false;
-    for (int a = 1; a < argc; ++a)
-        for (int l = 0; l < numLabels; ++l)
-            if (std::string (argv[a]) == labels[l])
-            {
-                anyOfKind = true;
-                if (l == index)
-                    return true;
-            }
-    return ! anyOfKind;
 }
 } // namespace
 

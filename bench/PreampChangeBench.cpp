@@ -11,6 +11,7 @@
 // block during a change within half the budget, at blocks of 256 and more.
 
 #include "Median.h"
+#include "Playback.h"
 #include "Program.h"
 #include "Ratios.h"
 #include "ThreadClock.h"
@@ -23,10 +24,9 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int channels = 2;
+using namespace zarvek::bench;
+
 constexpr int numCharacters = 8;
-constexpr double warmUpSeconds = 1.0;
 constexpr double changeEverySeconds = 0.1;
 constexpr int changes = 48;
 /** A change's warm-up and crossfade (8 and 3 ms), with a block to spare either side. */
@@ -34,15 +34,6 @@ constexpr double changeSeconds = 0.011;
 constexpr double budgetGoal = 0.5;
 constexpr int smallestBlockWithGoal = 256;
 
-constexpr const char* qualityLabels[] = { "ECO", "NORMAL", "HIGH" };
-
-using zarvek::bench::threadSeconds;
-
-void setPlain (zarvek::DadereRurAudioProcessor& processor, const char* id, float plain)
-{
-    auto* p = processor.parameters.getParameter (id);
-    p->setValueNotifyingHost (p->convertTo0to1 (plain));
-}
 
 struct Figures
 {
