@@ -1,5 +1,5 @@
-#include "plugins/VuzizaDor/engine/dsp/analysis/ChainMeters.h"
-#include "plugins/VuzizaDor/engine/dsp/analysis/LoudnessMeter.h"
+#include "plugins/VuzizaDor/engine/dsp/levels/ChainMeters.h"
+#include "plugins/VuzizaDor/engine/dsp/levels/LoudnessMeter.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ namespace
 {
 using zarvek::StageSpec;
 using zarvek::bus::ChainMeters;
-using zarvek::bus::InputFigures;
+using zarvek::bus::LevelFigures;
 using zarvek::bus::LoudnessMeter;
 using zarvek::bus::MeterReadouts;
 
@@ -48,7 +48,8 @@ protected:
                 l[static_cast<size_t> (i)] = left (played + i);
                 r[static_cast<size_t> (i)] = right (played + i);
             }
-            meters.measure (l.data(), r.data(), piece, InputFigures {});
+            const float* channels[] { l.data(), r.data() };
+            meters.process (juce::dsp::AudioBlock<const float> (channels, 2, piece), LevelFigures {});
             played += piece;
         }
     }
