@@ -55,11 +55,9 @@ constexpr int blocksPerPeakSample = 16;
     blocks, rarely the middle ones. */
 struct Figures
 {
-    double wholeSeconds = 0.0; ///< of one block of the whole processor
-    double wholeLowQuartile = 0.0, wholeHighQuartile = 0.0;
+    zarvek::bench::Spread whole; ///< seconds of one block of the whole processor
     double modelShare = 0.0;   ///< of the model bank in a block
-    double restPerModel = 0.0; ///< everything else against the model bank
-    double restLowQuartile = 0.0, restHighQuartile = 0.0;
+    zarvek::bench::Spread restPerModel; ///< everything else against the model bank
     zarvek::bench::BlockBudget budget;
     bool estimated = false;
 };
@@ -144,13 +142,9 @@ Figures measure (int preamp, int quality, zarvek::bench::PeakSamples& peaks)
             restPerModel.push_back ((wholeSeconds - modelSeconds) / modelSeconds);
         }
     }
-    figures.wholeSeconds = median (whole);
-    figures.wholeLowQuartile = zarvek::bench::quantile (whole, 0.25);
-    figures.wholeHighQuartile = zarvek::bench::quantile (whole, 0.75);
+    figures.whole = zarvek::bench::spreadOf (whole);
     figures.modelShare = median (share);
-    figures.restPerModel = median (restPerModel);
-    figures.restLowQuartile = zarvek::bench::quantile (restPerModel, 0.25);
-    figures.restHighQuartile = zarvek::bench::quantile (restPerModel, 0.75);
+    figures.restPerModel = zarvek::bench::spreadOf (restPerModel);
     figures.budget = zarvek::bench::BlockBudget::of (whole, blockSize / rate);
     return figures;
 }
@@ -174,18 +168,18 @@ int main (int argc, char** argv)
             if (! wanted (preampLabels, 8, preamp, argc, argv) || ! wanted (qualityLabels, 3, quality, argc, argv))
                 continue;
             const auto f = measure (preamp, quality, peaks);
-            const double realTime = realTimeOf (f.wholeSeconds);
+            const double realTime = realTimeOf (f.whole.median);
             realTimes[quality].push_back (realTime);
             budgets[quality].push_back (f.budget);
             std::printf ("%-6s %-7s %9.1fx %4s %8.1f-%5.1fx %11.0f%% %13.2f %7.3f/%.3f\n", preampLabels[preamp], qualityLabels[quality], realTime,
-                         f.estimated ? "est." : "", realTimeOf (f.wholeHighQuartile), realTimeOf (f.wholeLowQuartile), f.modelShare * 100.0,
-                         f.restPerModel, f.budget.average, f.budget.worst);
+                         f.estimated ? "est." : "", realTimeOf (f.whole.highQuartile), realTimeOf (f.whole.lowQuartile), f.modelShare * 100.0,
+                         f.restPerModel.median, f.budget.average, f.budget.worst);
             if (quality == normal)
             {
                 char what[64], spread[64];
                 std::snprintf (what, sizeof (what), "PRE %s rest / model, NORMAL%s", preampLabels[preamp], f.estimated ? " (est.)" : "");
-                std::snprintf (spread, sizeof (spread), "quartiles over the blocks %.2f-%.2f", f.restLowQuartile, f.restHighQuartile);
-                zarvek::bench::recordRatio (what, "<= 0.33", f.restPerModel, f.restPerModel <= restGoal, spread);
+                std::snprintf (spread, sizeof (spread), "quartiles over the blocks %.2f-%.2f", f.restPerModel.lowQuartile, f.restPerModel.highQuartile);
+                zarvek::bench::recordRatio (what, "<= 0.33", f.restPerModel.median, f.restPerModel.median <= restGoal, spread);
             }
         }
 
