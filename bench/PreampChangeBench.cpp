@@ -13,6 +13,7 @@
 // DAW the budget is shared with every other plug-in on the thread.
 
 #include "Median.h"
+#include "Playback.h"
 #include "Program.h"
 #include "Ratios.h"
 #include "ThreadClock.h"
@@ -27,25 +28,15 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int channels = 2;
+using namespace zarvek::bench;
+
 constexpr int numCharacters = 8;
-constexpr double warmUpSeconds = 1.0;
 constexpr double changeEverySeconds = 0.1;
 constexpr int changes = 48;
 
 /** The goal for the worst block during a change, as a share of its budget. */
 double budgetGoal (int blockSize) { return blockSize >= 256 ? 0.25 : 0.4; }
 
-constexpr const char* qualityLabels[] = { "ECO", "NORMAL", "HIGH" };
-
-using zarvek::bench::threadSeconds;
-
-void setPlain (zarvek::DadereRurAudioProcessor& processor, const char* id, float plain)
-{
-    auto* p = processor.parameters.getParameter (id);
-    p->setValueNotifyingHost (p->convertTo0to1 (plain));
-}
 
 struct Figures
 {

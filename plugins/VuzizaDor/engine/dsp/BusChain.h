@@ -1,8 +1,8 @@
 #pragma once
 
-#include "plugins/VuzizaDor/engine/dsp/analysis/ChainMeters.h"
 #include "plugins/VuzizaDor/engine/parameters/ChainParameters.h"
 #include "plugins/VuzizaDor/engine/dsp/saturation/DriveStage.h"
+#include "plugins/VuzizaDor/engine/dsp/levels/ChainMeters.h"
 #include "plugins/VuzizaDor/engine/dsp/levels/GainMatch.h"
 #include "plugins/VuzizaDor/engine/dsp/glue/GlueStage.h"
 #include "plugins/VuzizaDor/engine/dsp/model/IronStage.h"
