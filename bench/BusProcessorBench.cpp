@@ -12,6 +12,7 @@
 
 #include "Ceiling.h"
 #include "Median.h"
+#include "Playback.h"
 #include "Ratios.h"
 #include "ThreadClock.h"
 #include "plugins/VuzizaDor/engine/plugin/BusResources.h"
@@ -27,13 +28,7 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
-constexpr int channels = 2;
-constexpr double audioSeconds = 10.0;
-constexpr double warmUpSeconds = 1.0;
-
-constexpr const char* qualityLabels[] = { "ECO", "NORMAL", "HIGH" };
+using namespace zarvek::bench;
 
 /** What the chain outside its model and convolution may cost against the model, per quality. */
 struct RestGoal
@@ -47,8 +42,6 @@ constexpr RestGoal ceilingGoals[] = { { ">= 0.60", 0.6 }, { ">= 0.30", 0.3 }, { 
 
 /** Measured blocks between two samples of the FMA peak. */
 constexpr int blocksPerPeakSample = 16;
-
-using zarvek::bench::threadSeconds;
 
 /** A mix: a plucked bass line, a two-note chord and a noisy hat. */
 void fillProgramme (juce::AudioBuffer<float>& block, long long firstSample, juce::Random& random)
@@ -69,11 +62,9 @@ using zarvek::bench::median;
 
 struct Figures
 {
-    double wholeSeconds = 0.0; ///< of one block of the whole processor
-    double wholeLowQuartile = 0.0, wholeHighQuartile = 0.0;
+    zarvek::bench::Spread whole; ///< seconds of one block of the whole processor
     double modelShare = 0.0, convolutionShare = 0.0, saturationShare = 0.0;
-    double restPerModel = 0.0; ///< everything but the model and the convolution, against the model
-    double restLowQuartile = 0.0, restHighQuartile = 0.0;
+    zarvek::bench::Spread restPerModel; ///< everything but the model and the convolution, against the model
     zarvek::bench::BlockBudget budget;
 };
 
@@ -137,27 +128,13 @@ Figures measure (int quality, zarvek::bench::PeakSamples& peaks)
     }
 
     Figures figures;
-    figures.wholeSeconds = median (whole);
-    figures.wholeLowQuartile = zarvek::bench::quantile (whole, 0.25);
-    figures.wholeHighQuartile = zarvek::bench::quantile (whole, 0.75);
+    figures.whole = zarvek::bench::spreadOf (whole);
     figures.modelShare = median (modelShare);
     figures.convolutionShare = median (convolutionShare);
     figures.saturationShare = median (saturationShare);
-    figures.restPerModel = median (restPerModel);
-    figures.restLowQuartile = zarvek::bench::quantile (restPerModel, 0.25);
-    figures.restHighQuartile = zarvek::bench::quantile (restPerModel, 0.75);
+    figures.restPerModel = zarvek::bench::spreadOf (restPerModel);
     figures.budget = zarvek::bench::BlockBudget::of (whole, blockSize / rate);
     return figures;
-}
-
-bool wanted (int quality, int argc, char** argv)
-{
-    if (argc < 2)
-        return true;
-    for (int a = 1; a < argc; ++a)
-        if (std::string (argv[a]) == qualityLabels[quality])
-            return true;
-    return false;
 }
 } // namespace
 
@@ -173,20 +150,20 @@ int main (int argc, char** argv)
     std::vector<zarvek::bench::RealTime> realTimes (3);
     for (const int quality : { 0, 1, 2 })
     {
-        if (! wanted (quality, argc, argv))
+        if (! wanted (qualityLabels, 3, quality, argc, argv))
             continue;
         const auto f = measure (quality, peaks);
-        const double realTime = realTimeOf (f.wholeSeconds);
-        realTimes[static_cast<size_t> (quality)] = { realTime, realTimeOf (f.wholeHighQuartile), realTimeOf (f.wholeLowQuartile), "quartiles over the blocks",
+        const double realTime = realTimeOf (f.whole.median);
+        realTimes[static_cast<size_t> (quality)] = { realTime, realTimeOf (f.whole.highQuartile), realTimeOf (f.whole.lowQuartile), "quartiles over the blocks",
                                                     f.budget };
         std::printf ("%-7s %11.1fx %11.0f%% %11.0f%% %11.0f%% %13.2f\n", qualityLabels[quality], realTime, f.modelShare * 100.0,
-                     f.convolutionShare * 100.0, f.saturationShare * 100.0, f.restPerModel);
+                     f.convolutionShare * 100.0, f.saturationShare * 100.0, f.restPerModel.median);
         if (const char* goal = restGoals[quality].text)
         {
             char what[64], spread[64];
             std::snprintf (what, sizeof (what), "BUS rest / model, %s", qualityLabels[quality]);
-            std::snprintf (spread, sizeof (spread), "quartiles over the blocks %.2f-%.2f", f.restLowQuartile, f.restHighQuartile);
-            zarvek::bench::recordRatio (what, goal, f.restPerModel, f.restPerModel <= restGoals[quality].value, spread);
+            std::snprintf (spread, sizeof (spread), "quartiles over the blocks %.2f-%.2f", f.restPerModel.lowQuartile, f.restPerModel.highQuartile);
+            zarvek::bench::recordRatio (what, goal, f.restPerModel.median, f.restPerModel.median <= restGoals[quality].value, spread);
         }
     }
 

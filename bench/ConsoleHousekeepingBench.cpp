@@ -1,7 +1,9 @@
 // How long an editor tick's console housekeeping (Connection::maintain, run on the
-// message thread every 33 ms while an editor is open) holds that thread while another
-// opener holds the console segments' initialisation mutexes: the console's compare
-// segment damaged under a PRE, so that housekeeping mends it and joins afresh.
+// message thread every 33 ms while an editor is open) holds that thread: in a whole
+// console, where once a second it checks every object it holds under its name, and
+// while another opener holds the console segments' initialisation mutexes, the
+// console's compare segment damaged under a PRE, so that housekeeping mends it and
+// joins afresh.
 
 #include "console/Connection.h"
 #include "console/SharedFields.h"
@@ -58,6 +60,25 @@ private:
     std::atomic<bool> holding { false }, released { false };
     std::thread holder;
 };
+
+/** Editor ticks of housekeeping for a while; prints the median and the longest. */
+void measureTicks (Connection& pre, const char* what)
+{
+    std::vector<double> ticks;
+    for (const auto end = Clock::now() + measured; Clock::now() < end;)
+    {
+        const auto start = Clock::now();
+        pre.maintain();
+        ticks.push_back (std::chrono::duration<double, std::milli> (Clock::now() - start).count());
+        std::this_thread::sleep_until (start + editorTick);
+    }
+
+    std::sort (ticks.begin(), ticks.end());
+    std::printf ("editor tick housekeeping %s, over %zu ticks:\n", what, ticks.size());
+    std::printf ("  median %.2f ms, longest %.2f ms (a few milliseconds at most, about once a second)\n", ticks[ticks.size() / 2],
+                 ticks.back());
+    std::printf ("  ticks over 2 ms: %td\n", ticks.end() - std::upper_bound (ticks.begin(), ticks.end(), 2.0));
+}
 } // namespace
 
 int main()
@@ -70,25 +91,14 @@ int main()
         return 1;
     }
 
+    measureTicks (pre, "in a whole console");
+
     // The header only: the PRE's own slot still names it, so no join can open the segment
     // while the damaged membership lives, and housekeeping keeps trying.
     auto compare = openCompareSegment (baseNameOf<L::Compare>(), initMutexNameOf<L::Compare>());
     shared::store<std::uint32_t> (compare.view, L::Header::magic, 0x5a5a5a5a);
 
     const StuckOpener opener;
-    std::vector<double> ticks;
-    for (const auto end = Clock::now() + measured; Clock::now() < end;)
-    {
-        const auto start = Clock::now();
-        pre.maintain();
-        ticks.push_back (std::chrono::duration<double, std::milli> (Clock::now() - start).count());
-        std::this_thread::sleep_until (start + editorTick);
-    }
-
-    std::sort (ticks.begin(), ticks.end());
-    std::printf ("editor tick housekeeping with the initialisation mutexes held elsewhere, over %zu ticks:\n", ticks.size());
-    std::printf ("  median %.2f ms, longest %.2f ms (a few milliseconds at most, about once a second)\n", ticks[ticks.size() / 2],
-                 ticks.back());
-    std::printf ("  ticks over 2 ms: %td\n", ticks.end() - std::upper_bound (ticks.begin(), ticks.end(), 2.0));
+    measureTicks (pre, "with the initialisation mutexes held elsewhere");
     return 0;
 }

@@ -25,4 +25,15 @@ inline double quantile (std::vector<double> values, double fraction)
     std::nth_element (values.begin(), at, values.end());
     return *at;
 }
+
+/** The median and the quartiles of a measure over the blocks. */
+struct Spread
+{
+    double median = 0.0, lowQuartile = 0.0, highQuartile = 0.0;
+};
+
+inline Spread spreadOf (const std::vector<double>& values)
+{
+    return { median (values), quantile (values, 0.25), quantile (values, 0.75) };
+}
 } // namespace zarvek::bench

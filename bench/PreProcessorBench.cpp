@@ -16,6 +16,7 @@
 
 #include "Ceiling.h"
 #include "Median.h"
+#include "Playback.h"
 #include "Program.h"
 #include "Ratios.h"
 #include "ThreadClock.h"
@@ -31,14 +32,9 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
-constexpr int channels = 2;
-constexpr double audioSeconds = 10.0;
-constexpr double warmUpSeconds = 1.0;
+using namespace zarvek::bench;
 
 constexpr const char* preampLabels[] = { "12", "TR", "GR", "P1", "73", "25", "RED", "4K" };
-constexpr const char* qualityLabels[] = { "ECO", "NORMAL", "HIGH" };
 constexpr int normal = 1;
 /** The processor outside its model at NORMAL costs at most this share of the model. */
 constexpr double restGoal = 0.33;
@@ -54,23 +50,14 @@ constexpr CeilingGoal ceilingGoals[] = { { 0.0, nullptr }, { 0.40, ">= 0.40" }, 
 /** Measured blocks between two samples of the FMA peak. */
 constexpr int blocksPerPeakSample = 16;
 
-using zarvek::bench::threadSeconds;
-
-void setPlain (zarvek::DadereRurAudioProcessor& processor, const char* id, float plain)
-{
-    auto* p = processor.parameters.getParameter (id);
-    p->setValueNotifyingHost (p->convertTo0to1 (plain));
-}
 
 /** Medians over the blocks: a machine shared with other work slows some
     blocks, rarely the middle ones. */
 struct Figures
 {
-    double wholeSeconds = 0.0; ///< of one block of the whole processor
-    double wholeLowQuartile = 0.0, wholeHighQuartile = 0.0;
+    zarvek::bench::Spread whole; ///< seconds of one block of the whole processor
     double modelShare = 0.0;   ///< of the model bank in a block
-    double restPerModel = 0.0; ///< everything else against the model bank
-    double restLowQuartile = 0.0, restHighQuartile = 0.0;
+    zarvek::bench::Spread restPerModel; ///< everything else against the model bank
     zarvek::bench::BlockBudget budget;
     bool estimated = false;
 };
@@ -155,30 +142,11 @@ Figures measure (int preamp, int quality, zarvek::bench::PeakSamples& peaks)
             restPerModel.push_back ((wholeSeconds - modelSeconds) / modelSeconds);
         }
     }
-    figures.wholeSeconds = median (whole);
-    figures.wholeLowQuartile = zarvek::bench::quantile (whole, 0.25);
-    figures.wholeHighQuartile = zarvek::bench::quantile (whole, 0.75);
+    figures.whole = zarvek::bench::spreadOf (whole);
     figures.modelShare = median (share);
-    figures.restPerModel = median (restPerModel);
-    figures.restLowQuartile = zarvek::bench::quantile (restPerModel, 0.25);
-    figures.restHighQuartile = zarvek::bench::quantile (restPerModel, 0.75);
+    figures.restPerModel = zarvek::bench::spreadOf (restPerModel);
     figures.budget = zarvek::bench::BlockBudget::of (whole, blockSize / rate);
     return figures;
-}
-/** Preamp and quality labels on the command line ("12", "NORMAL") limit the
-    runs to those; without any of one kind, all of that kind run. */
-bool wanted (const char* const* labels, int numLabels, int index, int argc, char** argv)
-{
-    bool anyOfKind = false;
-    for (int a = 1; a < argc; ++a)
-        for (int l = 0; l < numLabels; ++l)
-            if (std::string (argv[a]) == labels[l])
-            {
-                anyOfKind = true;
-                if (l == index)
-                    return true;
-            }
-    return ! anyOfKind;
 }
 } // namespace
 
@@ -200,18 +168,18 @@ int main (int argc, char** argv)
             if (! wanted (preampLabels, 8, preamp, argc, argv) || ! wanted (qualityLabels, 3, quality, argc, argv))
                 continue;
             const auto f = measure (preamp, quality, peaks);
-            const double realTime = realTimeOf (f.wholeSeconds);
+            const double realTime = realTimeOf (f.whole.median);
             realTimes[quality].push_back (realTime);
             budgets[quality].push_back (f.budget);
             std::printf ("%-6s %-7s %9.1fx %4s %8.1f-%5.1fx %11.0f%% %13.2f %7.3f/%.3f\n", preampLabels[preamp], qualityLabels[quality], realTime,
-                         f.estimated ? "est." : "", realTimeOf (f.wholeHighQuartile), realTimeOf (f.wholeLowQuartile), f.modelShare * 100.0,
-                         f.restPerModel, f.budget.average, f.budget.worst);
+                         f.estimated ? "est." : "", realTimeOf (f.whole.highQuartile), realTimeOf (f.whole.lowQuartile), f.modelShare * 100.0,
+                         f.restPerModel.median, f.budget.average, f.budget.worst);
             if (quality == normal)
             {
                 char what[64], spread[64];
                 std::snprintf (what, sizeof (what), "PRE %s rest / model, NORMAL%s", preampLabels[preamp], f.estimated ? " (est.)" : "");
-                std::snprintf (spread, sizeof (spread), "quartiles over the blocks %.2f-%.2f", f.restLowQuartile, f.restHighQuartile);
-                zarvek::bench::recordRatio (what, "<= 0.33", f.restPerModel, f.restPerModel <= restGoal, spread);
+                std::snprintf (spread, sizeof (spread), "quartiles over the blocks %.2f-%.2f", f.restPerModel.lowQuartile, f.restPerModel.highQuartile);
+                zarvek::bench::recordRatio (what, "<= 0.33", f.restPerModel.median, f.restPerModel.median <= restGoal, spread);
             }
         }
 

@@ -2,6 +2,7 @@
 // 48 kHz, stereo, blocks of 512: audio seconds processed per CPU second on one
 // thread. Everything around the neural model must stay cheap beside it.
 
+#include "Playback.h"
 #include "plugins/DadereRur/engine/dsp/alive/AliveSag.h"
 #include "plugins/DadereRur/engine/dsp/alive/AliveWidth.h"
 #include "plugins/DadereRur/engine/dsp/kernels/CharacterKernels.h"
@@ -22,10 +23,7 @@ namespace
 {
 using namespace zarvek::pre;
 
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
-constexpr int channels = 2;
-constexpr double audioSeconds = 10.0;
+using namespace zarvek::bench;
 
 /** Times each block on its own and reports the median block: a machine shared
     with other work slows some blocks, rarely the middle one. */

@@ -6,14 +6,19 @@
 //
 // Per block size and quality it prints, as shares of a block's real-time budget (its
 // length in time), the median block outside changes and the worst block during a change
-// (with the median of each change's worst block, which a busy machine moves less), and
-// the processor time a change adds over the same blocks without one. Goal: the worst
-// block during a change within half the budget, at blocks of 256 and more.
+// beside its goal (with the median of each change's worst block, which a busy machine
+// moves less), and the processor time a change adds over the same blocks without one.
+// Goal: the worst block during a change within a quarter of the budget at blocks of 256
+// and more, and within 0.4 of it at 64, where a block's own overheads weigh more. In a
+// DAW the budget is shared with every other plug-in on the thread.
 
 #include "Median.h"
+#include "Playback.h"
 #include "Program.h"
 #include "Ratios.h"
 #include "ThreadClock.h"
+#include "plugins/DadereRur/engine/dsp/voices/ChangePlan.h"
+#include "plugins/DadereRur/engine/dsp/voices/CharacterSwitch.h"
 #include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
 
 #include <algorithm>
@@ -23,26 +28,15 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int channels = 2;
+using namespace zarvek::bench;
+
 constexpr int numCharacters = 8;
-constexpr double warmUpSeconds = 1.0;
 constexpr double changeEverySeconds = 0.1;
 constexpr int changes = 48;
-/** A change's warm-up and crossfade (8 and 3 ms), with a block to spare either side. */
-constexpr double changeSeconds = 0.011;
-constexpr double budgetGoal = 0.5;
-constexpr int smallestBlockWithGoal = 256;
 
-constexpr const char* qualityLabels[] = { "ECO", "NORMAL", "HIGH" };
+/** The goal for the worst block during a change, as a share of its budget. */
+double budgetGoal (int blockSize) { return blockSize >= 256 ? 0.25 : 0.4; }
 
-using zarvek::bench::threadSeconds;
-
-void setPlain (zarvek::DadereRurAudioProcessor& processor, const char* id, float plain)
-{
-    auto* p = processor.parameters.getParameter (id);
-    p->setValueNotifyingHost (p->convertTo0to1 (plain));
-}
 
 struct Figures
 {
@@ -64,7 +58,9 @@ Figures measure (int blockSize, int quality)
 
     const double budget = blockSize / rate;
     const auto blocksPerChange = static_cast<long long> (changeEverySeconds * rate / blockSize);
-    const auto blocksInChange = static_cast<long long> (changeSeconds * rate / blockSize) + 2;
+    // The change's warm-up and crossfade, with a block to spare either side.
+    const int changeLength = zarvek::pre::ChangePlan::forBlock (rate, quality, false).warmUp + static_cast<int> (zarvek::pre::CharacterSwitch::fadeSeconds * rate);
+    const auto blocksInChange = static_cast<long long> (changeLength / blockSize) + 2;
     const auto warmUp = static_cast<long long> (warmUpSeconds * rate / blockSize);
 
     juce::MidiBuffer midi;
@@ -115,21 +111,20 @@ int main()
     const juce::ScopedJuceInitialiser_GUI juce;
     std::printf ("PRE preamp change, %.0f Hz, %d channels, realtime, a change every %.1f s (%d changes), thread processor time\n", rate, channels,
                  changeEverySeconds, changes);
-    std::printf ("%-7s %6s %14s %14s %20s %24s\n", "quality", "block", "steady/budget", "worst/budget", "median worst/budget",
+    std::printf ("%-7s %6s %14s %14s %6s %20s %24s\n", "quality", "block", "steady/budget", "worst/budget", "goal", "median worst/budget",
                  "ms a change adds (range)");
     for (const int quality : { 1, 2 })
         for (const int blockSize : { 64, 256, 512 })
         {
             const auto f = measure (blockSize, quality);
-            std::printf ("%-7s %6d %14.3f %14.3f %20.3f %10.2f (%.2f-%.2f)\n", qualityLabels[quality], blockSize, f.steady, f.worst,
+            const double goal = budgetGoal (blockSize);
+            std::printf ("%-7s %6d %14.3f %14.3f %6.2f %20.3f %10.2f (%.2f-%.2f)\n", qualityLabels[quality], blockSize, f.steady, f.worst, goal,
                          f.medianWorst, f.costPerChange * 1000.0, f.quietestChange * 1000.0, f.loudestChange * 1000.0);
-            if (blockSize >= smallestBlockWithGoal)
-            {
-                const std::string what = std::string ("PRE change, worst block/budget, ") + qualityLabels[quality] + " " + std::to_string (blockSize);
-                char spread[64];
-                std::snprintf (spread, sizeof (spread), "median of each change's worst %.3f", f.medianWorst);
-                zarvek::bench::recordRatio (what.c_str(), "<= 0.50", f.worst, f.worst <= budgetGoal, spread);
-            }
+            const std::string what = std::string ("PRE change, worst block/budget, ") + qualityLabels[quality] + " " + std::to_string (blockSize);
+            char goalText[16], spread[64];
+            std::snprintf (goalText, sizeof (goalText), "<= %.2f", goal);
+            std::snprintf (spread, sizeof (spread), "median of each change's worst %.3f", f.medianWorst);
+            zarvek::bench::recordRatio (what.c_str(), goalText, f.worst, f.worst <= goal, spread);
         }
     return 0;
 }

@@ -86,12 +86,17 @@ void CompareChannel::reattach()
 
 void CompareChannel::repair()
 {
-    repairSegment (segment, initMutexNameOf<L>(), L::spec);
+    mendHeader (segment, initMutexNameOf<L>(), L::spec);
 }
 
 bool CompareChannel::isDamaged() const noexcept
 {
     return console::isDamaged (segment, L::spec) || (claimedSlot != nullptr && ! holdsSlot());
+}
+
+bool CompareChannel::failsCheck() const
+{
+    return console::failsCheck (segment, L::spec) || isDamaged();
 }
 
 bool CompareChannel::isActive() const noexcept
@@ -159,7 +164,12 @@ void CompareChannel::withdrawAcknowledgement() noexcept
 
 bool CompareChannel::writeRequest (std::int32_t state) noexcept
 {
-    if (! isBus() || ! holdsSlot())
+    if (! isBus())
+        return false;
+
+    // Kept without a slot as well: a membership joined afresh carries it on.
+    askedRequest = state;
+    if (! holdsSlot())
         return false;
 
     shared::exchange (claimedSlot, L::abState, state);

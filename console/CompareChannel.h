@@ -61,8 +61,11 @@ public:
     void withdrawAcknowledgement() noexcept;
 
     /** BUS: writes the A/B request (1 "PROCESSED", 2 "ORIGINAL") into the own slot
-        and stamps the heartbeat; false without an own slot. */
+        and stamps the heartbeat; false without an own slot. Message thread. */
     bool writeRequest (std::int32_t state) noexcept;
+
+    /** BUS: the A/B request asked for last, whether or not a slot took it; 0 before the first. */
+    std::int32_t lastRequest() const noexcept { return askedRequest; }
 
     /** The consoles that active BUS slots announce, in order of first appearance. */
     std::vector<ConsoleListEntry> listConsoles() const;
@@ -85,13 +88,17 @@ public:
         when the segment kept it. Message thread; the audio thread may use the channel. */
     void reattach();
 
-    /** The segment, when damaged, is attached again or mended (see repairSegment). */
+    /** The segment's header mended where damaged (see mendHeader). What the mapping
+        cannot show (see failsCheck) is left to a membership joined afresh. */
     void repair();
 
     /** What it had was damaged since: the segment it opened (see isDamaged of a
         segment), or the slot it claimed, which damage can take away but never gives
         back. A segment it never opened is not damaged. */
     bool isDamaged() const noexcept;
+
+    /** Housekeeping's check (see failsCheck of a segment), or the slot is lost. */
+    bool failsCheck() const;
 
     bool isOpen() const noexcept { return slotBase != nullptr; }
     bool holdsSlot() const noexcept;
@@ -108,6 +115,7 @@ private:
     Role role;
     std::uint64_t group;
     std::uint64_t compareId = 0;
+    std::int32_t askedRequest = 0;
     SlotReaper busReaper, preReaper;
 };
 } // namespace zarvek::console

@@ -77,26 +77,22 @@ void Connection::maintain()
     for (auto& membership : memberships)
         membership->telemetry.reapDeadSlots();
 
-    mendSegments();
+    const bool membershipFailedCheck = mendSegments();
     publishEntry (currentGroup(), stripName);
     tone.reapDeadSlots();
     pruneMemberships();
-    rejoinConsole();
+    rejoinConsole (membershipFailedCheck);
 }
 
-bool Connection::needsMending() const noexcept
+bool Connection::mendSegments()
 {
-    return connectSegmentsDamaged() || tone.isDamaged() || currentMembership.load()->isDamaged() || directory.view == nullptr
-        || disconnect.view == nullptr || retirement.view == nullptr || modelLink.view == nullptr || tone.view() == nullptr;
-}
-
-void Connection::mendSegments()
-{
-    // A round may wait a few milliseconds for another process's opener or lock holder; an
-    // editor calls this every 33 ms, and a segment no one can mend must not cost every tick.
+    // A round looks every name up and may wait a few milliseconds for another process's
+    // opener or lock holder; an editor calls this every 33 ms, and a segment no one can
+    // mend must not cost every tick. A removed name shows nowhere but under the name, so
+    // every round checks everything held.
     const auto now = std::chrono::steady_clock::now();
-    if (now < lastMend + mendInterval || ! needsMending())
-        return;
+    if (now < lastMend + mendInterval)
+        return false;
     lastMend = now;
 
     repairHeldSegments();
@@ -106,14 +102,18 @@ void Connection::mendSegments()
     openMissingConnectSegments (SegmentWait::housekeeping);
     tone.openIfMissing (isBus(), currentGroup());
 
-    currentMembership.load()->repair();
+    auto* current = currentMembership.load();
+    current->repair();
+    return current->failsCheck();
 }
 
 void Connection::repairHeldSegments()
 {
-    // A mapping of the directory that another process cut short is attached again before
-    // the lock is taken: the lock word lives in the directory's header.
-    reattachSegment (directory);
+    // Each follows its name first, without the lock: attaching writes nothing into an
+    // object others use (a new one is zeroed by whoever made it, before anyone else can
+    // map it), and the directory's lock word lives in the object its name leads to.
+    for (auto* segment : { &directory, &disconnect, &retirement, &modelLink })
+        attachToName (*segment);
 
     if (connectSegmentsDamaged())
     {
@@ -121,9 +121,9 @@ void Connection::repairHeldSegments()
         DirectoryLock lock (directory.view, retirement.view, directoryLockTimeoutMs);
         if (lock.acquired())
         {
-            repairSegment (disconnect, initMutexNameOf<layout::Disconnect>(), layout::Disconnect::spec);
-            repairSegment (retirement, initMutexNameOf<layout::Retirement>(), layout::Retirement::spec);
-            repairSegment (modelLink, initMutexNameOf<layout::ModelLink>(), layout::ModelLink::spec);
+            mendHeader (disconnect, initMutexNameOf<layout::Disconnect>(), layout::Disconnect::spec);
+            mendHeader (retirement, initMutexNameOf<layout::Retirement>(), layout::Retirement::spec);
+            mendHeader (modelLink, initMutexNameOf<layout::ModelLink>(), layout::ModelLink::spec);
 
             // Last: set up afresh, the directory's header takes the lock word with it, and
             // this lock is gone. A header written again keeps the lock word, which this lock
@@ -131,7 +131,7 @@ void Connection::repairHeldSegments()
             // directory since it was seen damaged, and then the lock word is this one's,
             // to be given back (forgotten, it stayed taken for good).
             if (isDamaged (directory, layout::Directory::spec)
-                && repairSegment (directory, initMutexNameOf<layout::Directory>(), layout::Directory::spec) == Mending::setUpAfresh)
+                && mendHeader (directory, initMutexNameOf<layout::Directory>(), layout::Directory::spec) == Mending::setUpAfresh)
                 lock.forgetAfterReset();
         }
     }
@@ -140,7 +140,7 @@ void Connection::repairHeldSegments()
     tone.repair (currentGroup());
 }
 
-void Connection::rejoinConsole()
+void Connection::rejoinConsole (bool currentFailedCheck)
 {
     // A membership whose mapping was cut short under it meets the others again in the
     // segment, grown back: its slots count again where the segment kept them, and a
@@ -148,18 +148,24 @@ void Connection::rejoinConsole()
     for (auto& membership : memberships)
         membership->reattach();
 
-    // Joined afresh, the console's segments are opened again: one cut short is grown back,
-    // one damaged in place is set up anew once no living instance holds a slot in it, and
-    // new slots are claimed. A membership that never had everything (a segment that did
-    // not open, no free slot) is joined again too, until one is ready. About once a second
-    // (an editor calls this on every tick).
+    // Joined afresh, the console's segments are opened again by their names: one cut short
+    // or made longer is set back to its size, one damaged in place is set up anew once no
+    // living instance holds a slot in it, one whose name went to another object is met
+    // there (the audio thread leaves the old mapping when it adopts the new membership, and
+    // the old one goes only then), and new slots are claimed. A membership that never had
+    // everything (a segment that did not open, no free slot) is joined again too, until one
+    // is ready. About once a second (an editor calls this on every tick).
     auto* current = currentMembership.load();
     const auto now = std::chrono::steady_clock::now();
-    if ((current->ready && ! current->isDamaged()) || now < lastRejoin + mendInterval)
+    if ((current->ready && ! current->isDamaged() && ! currentFailedCheck) || now < lastRejoin + mendInterval)
         return;
 
     lastRejoin = now;
+    // A console the BUS switched to "ORIGINAL" stays so: the request lived in the lost slot.
+    const auto request = current->compare.lastRequest();
     join (current->group, SegmentWait::housekeeping);
+    if (isBus() && request != 0)
+        currentMembership.load()->compare.writeRequest (request);
 }
 
 void Connection::pruneMemberships()
@@ -191,7 +197,9 @@ bool Connection::connectSegmentsDamaged() const noexcept
 bool Connection::holdsDamagedSegment()
 {
     const std::lock_guard<std::mutex> lock (mutex);
-    return connectSegmentsDamaged() || tone.isDamaged() || currentMembership.load()->isDamaged();
+    return failsCheck (directory, layout::Directory::spec) || failsCheck (disconnect, layout::Disconnect::spec)
+        || failsCheck (retirement, layout::Retirement::spec) || failsCheck (modelLink, layout::ModelLink::spec) || tone.failsCheck()
+        || currentMembership.load()->failsCheck();
 }
 
 std::size_t Connection::heldMembershipCount()

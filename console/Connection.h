@@ -72,10 +72,11 @@ public:
 
     /** Housekeeping, about once a second (and every editor tick): heartbeat,
         dead telemetry and tone slots, directory refresh, membership pruning; at
-        most once a second each, the mending of damaged segments (a damaged header
-        included), the opening of segments that never opened, and joining the
-        console afresh when its membership was damaged or never had everything.
-        Waits only a few milliseconds for another process's opener of a segment. */
+        most once a second each, the check of every segment held (see failsCheck)
+        with the mending of what fails it, the opening of segments that never
+        opened, and joining the console afresh when its membership lost a slot,
+        failed the check or never had everything. Waits only a few milliseconds for
+        another process's opener of a segment. */
     void maintain();
 
     std::uint64_t currentGroup() const noexcept override { return currentGroupId.load(); }
@@ -163,8 +164,8 @@ public:
 
     ToneChannel& getToneChannel() noexcept { return tone; }
 
-    /** Something the instance holds (a segment it opened, a slot it claimed) was damaged
-        and housekeeping has not mended it yet. */
+    /** Something the instance holds (a segment it opened, a slot it claimed) fails
+        housekeeping's check (see failsCheck), which has not mended it yet. */
     bool holdsDamagedSegment();
 
     /** Memberships not yet discarded, the current one included. */
@@ -172,8 +173,8 @@ public:
 
     static constexpr int directoryLockTimeoutMs = 5;
 
-    /** How often housekeeping may mend or open segments, and join a console afresh: the
-        processors' own housekeeping period. */
+    /** How often housekeeping checks and mends or opens segments, and may join a console
+        afresh: the processors' own housekeeping period. */
     static constexpr std::chrono::seconds mendInterval { 1 };
 
     //==============================================================================
@@ -209,26 +210,29 @@ private:
     void closeConnectSegments();
     void pruneMemberships();
 
-    /** The directory, disconnect, retirement or model-link segment was damaged since it opened. */
+    /** The directory, disconnect, retirement or model-link segment was damaged since it
+        opened, as its mapping shows (see isDamaged). */
     bool connectSegmentsDamaged() const noexcept;
 
-    /** Something held is damaged or a segment never opened. */
-    bool needsMending() const noexcept;
+    /** At most once per mendInterval: repairHeldSegments, the segments that never opened
+        opened, and the current membership's headers mended; true when that membership
+        fails the check (see failsCheck) and is to be joined afresh. Under the mutex. */
+    bool mendSegments();
 
-    /** At most once per mendInterval, when needed: repairHeldSegments, the segments that
-        never opened opened, and the current membership's segments mended; under the mutex. */
-    void mendSegments();
-
-    /** The segments held for the instance's life, when damaged, are attached again or
-        mended (see repairSegment); the entry is published again after. */
+    /** The segments held for the instance's life are attached to what their names lead
+        to and their headers mended (see repairSegment); the entry is published again
+        after, in a new object as in a mended one. Attached at the same addresses: every
+        thread that reads them (the audio thread the tone, a BUS's parameter listeners
+        its tone slot) reads the one object or the other, never an unmapped address. */
     void repairHeldSegments();
 
     /** Publishes a new membership of the group; under the mutex. */
     bool join (std::uint64_t group, SegmentWait wait);
 
-    /** Joins the console afresh when its membership is damaged or not ready, at most once
-        per mendInterval, until a join is ready again; under the mutex. */
-    void rejoinConsole();
+    /** Joins the console afresh when its membership is damaged, failed the check or is not
+        ready, at most once per mendInterval, until a join is ready again; a BUS's new
+        membership carries the A/B request of the one it replaces. Under the mutex. */
+    void rejoinConsole (bool currentFailedCheck);
 
     std::atomic<bool> registered { false };
     const Role role;

@@ -41,6 +41,11 @@ bool ConsoleMembership::isDamaged() const noexcept
     return telemetry.isDamaged() || compare.isDamaged();
 }
 
+bool ConsoleMembership::failsCheck() const
+{
+    return telemetry.failsCheck() || compare.failsCheck();
+}
+
 // Members go in reverse order: the maintenance share, then the compare slot,
 // then the telemetry slot.
 ConsoleMembership::~ConsoleMembership() = default;

@@ -37,14 +37,20 @@ public:
     /** Both channels' mappings that another process cut short are attached again. */
     void reattach();
 
-    /** Both channels' segments are mended where damaged (see repairSegment); slots that
-        went with the damage stay lost, and the membership damaged. */
+    /** Both channels' headers mended where damaged (see mendHeader); slots that went
+        with the damage stay lost, and the membership damaged. */
     void repair();
 
     /** Something a channel had (a segment it opened, a slot it claimed) was damaged
         since. Segments that never opened are not: the membership is not ready, and
         housekeeping joins again. */
     bool isDamaged() const noexcept;
+
+    /** Housekeeping's check of both channels (see failsCheck of a segment), or a slot is
+        lost. A membership whose names lead elsewhere is not attached there under the
+        audio thread: the console is joined afresh, and it goes once the audio thread has
+        left it. */
+    bool failsCheck() const;
 
 private:
     std::shared_ptr<DirectoryMaintenance> maintenance;

@@ -36,19 +36,23 @@ DirectoryMaintenance::~DirectoryMaintenance()
 
 void DirectoryMaintenance::run()
 {
-    auto lastOpened = std::chrono::steady_clock::now();
+    auto lastChecked = std::chrono::steady_clock::now();
     while (! threadShouldExit())
     {
-        // A segment that did not open (or, damaged, not again: another instance's housekeeping
-        // mends it) is tried again about once a second, as housekeeping tries its own.
+        // About once a second, as housekeeping checks its own: a segment that did not open,
+        // or that fails the check (damaged, or no longer what its name leads to: another
+        // instance's housekeeping mends it), is opened again by its name.
         const auto now = std::chrono::steady_clock::now();
-        if ((compare->isDamaged() || ! compare->isOpen()) && now >= lastOpened + reopenInterval)
+        if (now >= lastChecked + reopenInterval)
         {
-            // The damaged mapping goes first: the last one to let go of a segment cut
-            // short lets the next opener make it anew.
-            compare.reset();
-            compare = std::make_unique<CompareChannel> (Role::pre, 0);
-            lastOpened = now;
+            lastChecked = now;
+            if (! compare->isOpen() || compare->failsCheck())
+            {
+                // The damaged mapping goes first: the last one to let go of a segment cut
+                // short lets the next opener make it anew.
+                compare.reset();
+                compare = std::make_unique<CompareChannel> (Role::pre, 0);
+            }
         }
         compare->reapDeadSlots();
         wait (reapIntervalMs);

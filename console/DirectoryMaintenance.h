@@ -12,9 +12,10 @@ namespace zarvek::console
 /** The one background thread per process that frees the compare slots of
     processes that have ended, every 200 ms, while any console is joined in this
     process. Shared by the ready memberships with a non-zero group; the last
-    share to go stops and joins it. A compare segment that was damaged under it,
-    or did not open, is opened again about once a second, so that this thread
-    never holds on to a broken one, nor stays without one. */
+    share to go stops and joins it. A compare segment that fails the check under
+    it (see failsCheck), or did not open, is opened again about once a second, so
+    that this thread never holds on to a broken one or one whose name went
+    elsewhere, nor stays without one. */
 class DirectoryMaintenance : public juce::Thread
 {
 public:

@@ -75,12 +75,17 @@ void PsuTelemetryChannel::reattach()
 
 void PsuTelemetryChannel::repair()
 {
-    repairSegment (segment, initMutexNameOf<L> (group), L::spec);
+    mendHeader (segment, initMutexNameOf<L> (group), L::spec);
 }
 
 bool PsuTelemetryChannel::isDamaged() const noexcept
 {
     return console::isDamaged (segment, L::spec) || (claimedIndex >= 0 && ! holdsSlot());
+}
+
+bool PsuTelemetryChannel::failsCheck() const
+{
+    return console::failsCheck (segment, L::spec) || isDamaged();
 }
 
 bool PsuTelemetryChannel::holdsSlot() const noexcept

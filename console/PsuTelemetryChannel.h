@@ -48,12 +48,16 @@ public:
         when the segment kept it. Message thread; the audio thread may use the channel. */
     void reattach();
 
-    /** The segment, when damaged, is attached again or mended (see repairSegment). */
+    /** The segment's header mended where damaged (see mendHeader). What the mapping
+        cannot show (see failsCheck) is left to a membership joined afresh. */
     void repair();
 
     /** What it had was damaged since: the segment it opened (see isDamaged of a
         segment) or the slot it claimed. A segment it never opened is not damaged. */
     bool isDamaged() const noexcept;
+
+    /** Housekeeping's check (see failsCheck of a segment), or the slot is lost. */
+    bool failsCheck() const;
 
     bool isOpen() const noexcept { return slotBase != nullptr; }
     bool holdsSlot() const noexcept;

@@ -185,14 +185,25 @@ bool isDamaged (const SharedSegment& segment, const layout::SegmentSpec& spec) n
     return segment.view != nullptr && ! isIntact (segment, spec);
 }
 
-bool reattachSegment (SharedSegment& segment)
+bool failsCheck (const SharedSegment& segment, const layout::SegmentSpec& spec)
 {
-    return segment.view != nullptr && segment.mapping.reattach (housekeepingWait);
+    return isDamaged (segment, spec) || (segment.view != nullptr && segment.mapping.findFault() != platform::SharedMemory::Fault::none);
 }
 
-Mending repairSegment (SharedSegment& segment, const std::string& initMutexName, const layout::SegmentSpec& spec)
+bool reattachSegment (SharedSegment& segment)
 {
-    if (! reattachSegment (segment))
+    return segment.view != nullptr && (! segment.mapping.isDetached() || segment.mapping.reattach (housekeepingWait));
+}
+
+bool attachToName (SharedSegment& segment)
+{
+    return segment.view != nullptr
+        && (segment.mapping.findFault() == platform::SharedMemory::Fault::none || segment.mapping.reattach (housekeepingWait));
+}
+
+Mending mendHeader (SharedSegment& segment, const std::string& initMutexName, const layout::SegmentSpec& spec)
+{
+    if (segment.view == nullptr)
         return Mending::failed;
     if (carriesLayout (segment.view, spec))
         return Mending::slotsKept;
@@ -220,6 +231,11 @@ Mending repairSegment (SharedSegment& segment, const std::string& initMutexName,
 
     initialisation.unlock();
     return mending;
+}
+
+Mending repairSegment (SharedSegment& segment, const std::string& initMutexName, const layout::SegmentSpec& spec)
+{
+    return attachToName (segment) ? mendHeader (segment, initMutexName, spec) : Mending::failed;
 }
 
 SharedSegment openDirectorySegment (const std::string& baseName, const std::string& initMutexName, SegmentWait wait)

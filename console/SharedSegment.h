@@ -49,28 +49,45 @@ enum class SegmentWait
 bool isIntact (const SharedSegment& segment, const layout::SegmentSpec& spec) noexcept;
 
 /** It was opened, and is no longer intact. A segment that never opened was not damaged:
-    its feature stays off until housekeeping opens it. */
+    its feature stays off until housekeeping opens it. Reads only what is mapped: damage
+    under the name (see failsCheck) goes unseen. */
 bool isDamaged (const SharedSegment& segment, const layout::SegmentSpec& spec) noexcept;
+
+/** Housekeeping's check of a segment it holds, made at most once a second as it looks
+    the name up (system calls): true when the segment is damaged (see isDamaged), or its
+    name no longer leads to the object it maps (removed, or taken by another object) or
+    that object is no longer the layout's size. A segment that never opened passes. */
+bool failsCheck (const SharedSegment& segment, const layout::SegmentSpec& spec);
 
 /** A mapping of the segment that another process cut short is attached to it again, at
     the same addresses, the segment grown back to its size or made anew; true when the
     segment is open and attached afterwards. Waits as housekeeping does. */
 bool reattachSegment (SharedSegment& segment);
 
+/** The segment is attached, at the same addresses, to what its name leads to now where
+    that is not the object it maps at the layout's size: the same object set back to its
+    size, another that took the name, or one made anew when the name is free, so that
+    every instance meets the others in the one object the name leads to. True when the
+    segment is open and attached to it afterwards. Waits as housekeeping does. */
+bool attachToName (SharedSegment& segment);
+
 /** What mending a segment came to. */
 enum class Mending
 {
     failed,       ///< still damaged: tried again at the next round
-    slotsKept,    ///< whole, every slot as it was (intact, or only its header written again)
+    slotsKept,    ///< whole, its slots as the object holds them (intact, or only its header written again)
     setUpAfresh   ///< every slot and the header as at first creation
 };
 
-/** Housekeeping's mending of a segment held open since before it was damaged: attached
-    again (see reattachSegment); then a header that is not this build's (under this name
-    it is damage, never another layout) is written again, magic, version and reserved
-    bytes, when a slot in it names a living owner, whose slots stay as they are; without
-    one, the segment is set up afresh as at first creation. A segment that never opened
-    stays closed. */
+/** A header that is not this build's (under this name it is damage, never another
+    layout) is written again, magic, version and reserved bytes, when a slot in the
+    segment names a living owner, whose slots stay as they are; without one, the segment
+    is set up afresh as at first creation. Judged under the initialisation mutex. A
+    segment that never opened stays closed. */
+Mending mendHeader (SharedSegment& segment, const std::string& initMutexName, const layout::SegmentSpec& spec);
+
+/** Housekeeping's mending of a segment held open: attached to what its name leads to
+    (see attachToName), then its header mended (see mendHeader). */
 Mending repairSegment (SharedSegment& segment, const std::string& initMutexName, const layout::SegmentSpec& spec);
 
 /** "-g" and the group in lower-case hexadecimal without leading zeros; empty for group 0. */

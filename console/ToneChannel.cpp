@@ -116,6 +116,11 @@ bool ToneChannel::isDamaged() const noexcept
     return console::isDamaged (segment, L::spec) || (claimedSlot.load() != nullptr && ! ownsClaimedSlot());
 }
 
+bool ToneChannel::failsCheck() const
+{
+    return console::failsCheck (segment, L::spec) || isDamaged();
+}
+
 void ToneChannel::releaseSlot() noexcept
 {
     if (ownsClaimedSlot())

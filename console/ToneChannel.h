@@ -54,14 +54,18 @@ public:
     /** BUS: stores the PRE ALIVE factor (1 when not a number, 0 when negative, at most 4). */
     void writeAliveFactor (float factor) noexcept;
 
-    /** A damaged segment is attached again or set up afresh (see repairSegment); then
-        a BUS whose slot went with the damage claims a new one, with its console's group
-        and the tone it sent last. */
+    /** The segment is attached to what its name leads to and its header mended (see
+        repairSegment); then a BUS whose slot went with the damage, or stayed behind in
+        an object that lost its name, claims a new one, with its console's group and the
+        tone it sent last. */
     void repair (std::uint64_t group);
 
     /** What it had was damaged since: the segment it opened (see isDamaged of a
         segment) or a BUS's slot. A segment it never opened is not damaged. */
     bool isDamaged() const noexcept;
+
+    /** Housekeeping's check (see failsCheck of a segment), or a BUS's slot is lost. */
+    bool failsCheck() const;
 
     /** BUS: holds a slot that is still its own. */
     bool hasClaimedSlot() const noexcept { return ownsClaimedSlot(); }

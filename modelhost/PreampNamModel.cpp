@@ -206,6 +206,13 @@ bool PreampNamModel::processStereo (juce::AudioBuffer<float>& buffer, int numCha
     return true;
 }
 
+void PreampNamModel::restartConverters() noexcept
+{
+    for (auto& slot : channels)
+        if (slot.converter != nullptr)
+            slot.converter->restart();
+}
+
 void PreampNamModel::release()
 {
     resampling = false;

@@ -48,6 +48,10 @@ public:
         allocation-free. */
     bool processStereo (juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
 
+    /** Each channel's converters as the preparation left them, their rate ratio's cycle
+        starting with the next sample (ResamplingContainer::restart). Allocation-free. */
+    void restartConverters() noexcept;
+
     /** Drops both channels' models and converters. */
     void release();
 

@@ -49,8 +49,7 @@ void ResamplingContainer::prepare (double newHostRate, int newMaxHostBlock)
     preparedBlock = newMaxHostBlock;
     overflow = false;
 
-    const auto modelSamplesToPrime = down->inputNeeded (1);
-    primingSamples = static_cast<int> (up->inputNeeded (modelSamplesToPrime));
+    primingSamples = static_cast<int> (up->inputNeeded (down->inputNeeded (1)));
 
     primeBuffer.assign (static_cast<std::size_t> (primingSamples), 0.0f);
     modelChunk = std::min (maxModelBlock, modelChunkFrames);
@@ -59,18 +58,37 @@ void ResamplingContainer::prepare (double newHostRate, int newMaxHostBlock)
     modelInChannel[0] = modelIn.data();
     modelOutChannel[0] = modelOut.data();
 
-    // Fill both converters with silence so that every later block is served at once;
-    // the model never sees these samples.
+    if (! primeWithSilence())
+        throw std::runtime_error ("SRC priming failed");
+}
+
+void ResamplingContainer::restart() noexcept
+{
+    if (up == nullptr || down == nullptr)
+        return;
+
+    up->reset();
+    down->reset();
+    if (! primeWithSilence())
+        overflow = true;
+}
+
+bool ResamplingContainer::primeWithSilence() noexcept
+{
+    // The model never runs on these samples: the down converter takes silence in their place.
+    std::fill (modelOut.begin(), modelOut.end(), 0.0f);
+    const auto modelSamplesToPrime = down->inputNeeded (1);
     const float* const prime[] = { primeBuffer.data() };
     up->push (prime, primingSamples);
     for (std::int64_t primed = 0; primed < modelSamplesToPrime;)
     {
         const auto pulled = up->pull (modelInChannel, std::min<std::int64_t> (modelChunk, modelSamplesToPrime - primed));
         if (pulled == 0)
-            throw std::runtime_error ("SRC priming failed");
+            return false;
         down->push (modelOutChannel, pulled);
         primed += pulled;
     }
+    return true;
 }
 
 void ResamplingContainer::process (const float* const* input, float* const* output, int count, const ModelCallback& callback)

@@ -32,6 +32,12 @@ public:
         when priming fails. */
     void prepare (double hostRate, int maxHostBlock);
 
+    /** Both converters as prepare leaves them: empty and primed with silence, their
+        cycle starting with the next sample. For a caller whose converters have held
+        nothing but silence for longer than their memory: the only change is where the
+        rate ratio's cycle starts. Allocation-free. */
+    void restart() noexcept;
+
     /** Converts count samples of input[0] through the model into output[0]. A block the
         container cannot serve in full yields silence where samples are missing and sets
         the overflow flag. */
@@ -42,6 +48,10 @@ public:
     bool hasOverflowed() const noexcept { return overflow; }
 
 private:
+    /** Fills both converters with silence so that every later block is served at once;
+        false when the converters could not be primed. */
+    bool primeWithSilence() noexcept;
+
     double nativeRate;
     double hostRate = 0.0;
     double ratio = 1.0;

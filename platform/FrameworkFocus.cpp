@@ -2,10 +2,15 @@
 
 namespace zarvek
 {
-void giveAwayFrameworkFocus (juce::ComponentPeer& peer)
+juce::ComponentPeer* giveAwayFrameworkFocus (juce::Component& component)
 {
-    auto& top = peer.getComponent();
+    auto* peer = component.getPeer();
+    if (peer == nullptr)
+        return nullptr;
+
+    auto& top = peer->getComponent();
     if (auto* focused = juce::Component::getCurrentlyFocusedComponent(); focused != nullptr && (focused == &top || top.isParentOf (focused)))
         focused->giveAwayKeyboardFocus();
+    return peer;
 }
 } // namespace zarvek

@@ -28,9 +28,14 @@ namespace
         return false;
     }
 
+    ::Window windowOf (void* nativeHandle)
+    {
+        return (::Window) (juce::pointer_sized_uint) nativeHandle;
+    }
+
     ::Window windowOf (juce::ComponentPeer& peer)
     {
-        return (::Window) (juce::pointer_sized_uint) peer.getNativeHandle();
+        return windowOf (peer.getNativeHandle());
     }
 
     ::Display* displayInUse()
@@ -48,10 +53,7 @@ namespace
 
     bool isOwnWindow (::Display* display, ::Window window)
     {
-        for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
-            if (isSameOrInside (display, window, windowOf (*juce::ComponentPeer::getPeer (i))))
-                return true;
-        return false;
+        return anyFrameworkWindow ([display, window] (void* own) { return isSameOrInside (display, window, windowOf (own)); });
     }
 
     /** Moves the system's input focus from where the source allows to the
@@ -87,12 +89,8 @@ namespace
 
 void returnFocusToHost (juce::Component& component)
 {
-    auto* peer = component.getPeer();
-    if (peer == nullptr)
-        return;
-
-    giveAwayFrameworkFocus (*peer);
-    giveSystemFocusToHost (windowOf (*peer), FocusSource::pluginWindow);
+    if (auto* peer = giveAwayFrameworkFocus (component))
+        giveSystemFocusToHost (windowOf (*peer), FocusSource::pluginWindow);
 }
 
 void takeFocusForPopup (juce::Component& popup)

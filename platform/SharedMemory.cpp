@@ -31,33 +31,33 @@ namespace
 
     std::string lifetimeKey (const std::string& objectName) { return "lifetime " + objectName; }
 
+    /** The object behind a descriptor, as a name lookup finds it again. */
+    struct ObjectIdentity
+    {
+        std::uint64_t device = 0, inode = 0;
+    };
+
     /** Joins the users of the object. A process that finds itself alone gets a new object
-        (or one left short) at full size, to be zeroed in place once mapped. One cut short
-        while others use it is grown back to full size too: growing never costs a mapping
-        anything (the pages past the cut come back as zeros), where shrinking would end
-        every mapping of it that a process holds without the user lock (or from before a
-        lock was lost) in a bus error. So whoever comes next meets the others again. */
-    bool joinUsers (int fd, std::size_t size, bool& alone)
+        (or one left at another size) at full size, to be zeroed in place once mapped. One
+        found at another size while others use it is set back to its size too: every user
+        maps the name at that one size, so growing it back costs no mapping anything (the
+        pages past a cut come back as zeros) and neither does cutting off what another
+        process added (no user maps it). So whoever comes next meets the others again. */
+    bool joinUsers (int fd, std::size_t size, bool& alone, ObjectIdentity& identity)
     {
         alone = setByteLock (fd, F_WRLCK, userByte);
         struct stat info {};
         if (::fstat (fd, &info) != 0)
             return false;
-        if (info.st_size < static_cast<off_t> (size))
-        {
-            if (::ftruncate (fd, static_cast<off_t> (size)) != 0)
-                return false;
-        }
-        else if (! alone && info.st_size != static_cast<off_t> (size))
-        {
+        if (info.st_size != static_cast<off_t> (size) && ::ftruncate (fd, static_cast<off_t> (size)) != 0)
             return false;
-        }
+        identity = { static_cast<std::uint64_t> (info.st_dev), static_cast<std::uint64_t> (info.st_ino) };
         return setByteLock (fd, F_RDLCK, userByte);
     }
 
     /** Under the guard: the object of that name, created when missing, with this process
         among its users; -1 when it cannot be had. */
-    int openAsUser (const std::string& objectName, std::size_t size, bool& alone)
+    int openAsUser (const std::string& objectName, std::size_t size, bool& alone, ObjectIdentity& identity)
     {
         int fd = ::shm_open (objectName.c_str(), O_RDWR | O_CREAT | O_EXCL, ownerOnly);
         if (fd < 0 && errno == EEXIST)
@@ -65,7 +65,7 @@ namespace
         if (fd < 0)
             return -1;
 
-        if (isPrivateObject (fd) && joinUsers (fd, size, alone))
+        if (isPrivateObject (fd) && joinUsers (fd, size, alone, identity))
             return fd;
 
         ::close (fd);
@@ -197,7 +197,9 @@ SharedMemory::SharedMemory (SharedMemory&& other) noexcept
     : address (std::exchange (other.address, nullptr)),
       bytes (std::exchange (other.bytes, 0)),
       objectName (std::move (other.objectName)),
-      guardSlot (std::exchange (other.guardSlot, -1))
+      guardSlot (std::exchange (other.guardSlot, -1)),
+      device (other.device),
+      inode (other.inode)
 {
 }
 
@@ -210,6 +212,8 @@ SharedMemory& SharedMemory::operator= (SharedMemory&& other) noexcept
         bytes = std::exchange (other.bytes, 0);
         objectName = std::move (other.objectName);
         guardSlot = std::exchange (other.guardSlot, -1);
+        device = other.device;
+        inode = other.inode;
     }
     return *this;
 }
@@ -234,7 +238,8 @@ bool SharedMemory::open (std::string_view name, std::size_t size, std::chrono::m
         return false;
 
     bool alone = false;
-    const int fd = openAsUser (objectName, size, alone);
+    ObjectIdentity identity;
+    const int fd = openAsUser (objectName, size, alone, identity);
     if (fd < 0)
         return false;
 
@@ -246,6 +251,8 @@ bool SharedMemory::open (std::string_view name, std::size_t size, std::chrono::m
             std::memset (mapped, 0, size);
         address = mapped;
         bytes = size;
+        device = identity.device;
+        inode = identity.inode;
         guardSlot = guardMapping (mapped, size);
     }
     else
@@ -259,30 +266,70 @@ bool SharedMemory::open (std::string_view name, std::size_t size, std::chrono::m
     return address != nullptr;
 }
 
+SharedMemory::Fault SharedMemory::findFault() const
+{
+    if (address == nullptr)
+        return Fault::none;
+    if (isDetached())
+        return Fault::cutShort;
+
+    const int fd = ::shm_open (objectName.c_str(), O_RDONLY, 0);
+    if (fd < 0)
+        // Gone, or another user's object now; anything else (out of descriptors, say)
+        // tells nothing about the name.
+        return errno == ENOENT || errno == EACCES ? Fault::nameLost : Fault::none;
+
+    struct stat info {};
+    const bool found = ::fstat (fd, &info) == 0;
+    ::close (fd);
+    if (! found)
+        return Fault::none;
+    if (static_cast<std::uint64_t> (info.st_dev) != device || static_cast<std::uint64_t> (info.st_ino) != inode)
+        return Fault::nameLost;
+    return info.st_size != static_cast<off_t> (bytes) ? Fault::resized : Fault::none;
+}
+
 bool SharedMemory::reattach (std::chrono::milliseconds wait)
 {
-    if (! isDetached())
-        return address != nullptr;
+    if (address == nullptr)
+        return false;
 
     KeyedLock guard (lifetimeKey (objectName));
     if (! guard.lockFor (wait))
         return false;
 
+    // Alone only in an object no one else maps, a new one among them: a mapping of the
+    // same object keeps this process among its users.
     bool alone = false;
-    const int fd = openAsUser (objectName, bytes, alone);
+    ObjectIdentity identity;
+    const int fd = openAsUser (objectName, bytes, alone, identity);
     if (fd < 0)
         return false;
+
+    // The same object, whole under this mapping: opening set it back to its size, and
+    // the mapping stays as it is.
+    if (! isDetached() && identity.device == device && identity.inode == inode)
+    {
+        ::close (fd);
+        return true;
+    }
 
     // Marked before the swap: a bus error on the new mapping marks it detached again.
     auto& guarded = guardedMappings[guardSlot];
     guarded.detached.store (false, std::memory_order_release);
 
     // The same addresses, as the bus-error handler kept them: whatever points into the
-    // mapping (an audio thread's reads included) reaches the shared object again.
+    // mapping (an audio thread's reads included) reaches the shared object again. The
+    // old pages go in the same call, so no access between finds nothing mapped.
     const bool mapped = ::mmap (address, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, fd, 0) != MAP_FAILED;
-    if (mapped && alone)
-        std::memset (address, 0, bytes);
-    if (! mapped)
+    if (mapped)
+    {
+        if (alone)
+            std::memset (address, 0, bytes);
+        device = identity.device;
+        inode = identity.inode;
+    }
+    else
     {
         // A failed fixed mapping may have taken the old pages with it: private zeros again.
         ::mmap (address, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);

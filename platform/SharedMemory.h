@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,9 +21,10 @@ namespace zarvek::platform
     own. On POSIX systems it is a shared-memory object, zero-filled at its full size
     before anyone can map it, created readable and writable by its owner only; an
     object with the right name that another user owns or could open is refused.
-    An object is never made shorter while mapped there, and one that another
-    process cuts short under a mapping costs the mapping (see isDetached), never
-    the process: a bus error there is caught. */
+    Every user maps a name at one size (its users put the size in the name): an
+    object found at another size was resized by someone else and is set back to it,
+    which no such mapping notices. One that another process cuts short under a mapping costs
+    the mapping (see isDetached), never the process: a bus error there is caught. */
 class SharedMemory
 {
 public:
@@ -36,8 +38,8 @@ public:
 
     /** Creates or attaches the named memory of exactly size bytes and maps all
         of it; false (and nothing open) when that fails. An object that another
-        process cut short is grown back to its size first. Waits at most that long
-        for another process opening or closing the same object. */
+        process cut short or made longer is set back to its size first. Waits at
+        most that long for another process opening or closing the same object. */
     bool open (std::string_view name, std::size_t size, std::chrono::milliseconds wait = defaultWait);
 
     /** Unmaps; removes the object when no other process has it open. */
@@ -55,10 +57,28 @@ public:
         its size. */
     bool isDetached() const noexcept;
 
-    /** A detached mapping maps the named object again, at the same addresses (every
-        pointer into it stays good), grown back to full size or created anew as open
-        does; true when the mapping is attached afterwards. Waits at most that long for
-        another process opening or closing the same object. */
+    /** What keeps this mapping from the object its name leads to now. */
+    enum class Fault
+    {
+        none,
+        cutShort, ///< detached (see isDetached)
+        resized,  ///< the object is no longer the size it was mapped at
+        nameLost  ///< the name was removed, or leads to another object now
+    };
+
+    /** Looks the name up (system calls) and holds what it leads to against this mapping:
+        on POSIX systems the same object (device and inode) at the mapped size. Never a
+        fault on Windows, where a section keeps its name and its size while it is open. */
+    Fault findFault() const;
+
+    /** Attaches the mapping to what the name leads to now: the same object is set back to
+        its size (a mapping cut short maps it again); another one that took the name, or
+        one created anew as open does when the name is free, is mapped at the same
+        addresses (every pointer into the mapping stays good, and a thread reading it
+        meanwhile reads the one object or the other); true when attached afterwards.
+        A name that cannot be had (held elsewhere, another user's object) leaves the
+        mapping as it was; a swap that fails leaves private zeros, detached. Waits at
+        most that long for another process opening or closing the same object. */
     bool reattach (std::chrono::milliseconds wait);
     void* data() const noexcept { return address; }
     std::size_t size() const noexcept { return bytes; }
@@ -77,6 +97,8 @@ private:
 #else
     std::string objectName;
     int guardSlot = -1;
+    // The object mapped, to tell it from another one under its name.
+    std::uint64_t device = 0, inode = 0;
 #endif
 };
 } // namespace zarvek::platform

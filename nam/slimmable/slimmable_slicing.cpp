@@ -66,8 +66,8 @@ namespace
             throw std::runtime_error ("SlimmableWavenet: head1x1 groups > 1 not supported");
         // A grouped FiLM stores fewer weights than the dense block the slicer walks, so the
         // walk would run past its end.
-        for (const auto* film : { &array.conv_pre_film, &array.conv_post_film, &array.input_mixin_pre_film, &array.input_mixin_post_film,
-                                  &array.activation_pre_film, &array.activation_post_film, &array.layer1x1_post_film, &array.head1x1_post_film })
+        for (const auto* film : { &array.films.conv_pre_film, &array.films.conv_post_film, &array.films.input_mixin_pre_film, &array.films.input_mixin_post_film,
+                                  &array.films.activation_pre_film, &array.films.activation_post_film, &array.films.layer1x1_post_film, &array.films.head1x1_post_film })
             if (film->active && film->groups != 1)
                 throw std::runtime_error ("SlimmableWavenet: FiLM groups > 1 not supported");
     }
@@ -125,14 +125,14 @@ std::vector<float> SlimmableWavenet::slice_weights (const std::vector<int>& widt
                 if (present && params.active)
                     slicer.keep_dense (film_factor (params) * full_rows, K, true, film_factor (params) * kept_rows, K);
             };
-            film (a.conv_pre_film, C, c, true);
-            film (a.conv_post_film, G * B, G * b, true);
-            film (a.input_mixin_pre_film, K, K, true);
-            film (a.input_mixin_post_film, G * B, G * b, true);
-            film (a.activation_pre_film, G * B, G * b, true);
-            film (a.activation_post_film, B, b, true);
-            film (a.layer1x1_post_film, C, c, a.layer1x1.active);
-            film (a.head1x1_post_film, H, H, a.head1x1.active);
+            film (a.films.conv_pre_film, C, c, true);
+            film (a.films.conv_post_film, G * B, G * b, true);
+            film (a.films.input_mixin_pre_film, K, K, true);
+            film (a.films.input_mixin_post_film, G * B, G * b, true);
+            film (a.films.activation_pre_film, G * B, G * b, true);
+            film (a.films.activation_post_film, B, b, true);
+            film (a.films.layer1x1_post_film, C, c, a.layer1x1.active);
+            film (a.films.head1x1_post_film, H, H, a.head1x1.active);
         }
         const int head_inputs = a.head1x1.active ? H : B;
         const int kept_head_inputs = a.head1x1.active ? H : b;

@@ -198,22 +198,14 @@ namespace
             head1x1.groups = json_access::integer (required (object, "groups", "Layer array " + std::to_string (index) + ": head1x1"));
         }
 
-        const auto conv_pre_film = parse_film_params (array, "conv_pre_film");
-        const auto conv_post_film = parse_film_params (array, "conv_post_film");
-        const auto input_mixin_pre_film = parse_film_params (array, "input_mixin_pre_film");
-        const auto input_mixin_post_film = parse_film_params (array, "input_mixin_post_film");
-        const auto activation_pre_film = parse_film_params (array, "activation_pre_film");
-        const auto activation_post_film = parse_film_params (array, "activation_post_film");
-        const auto layer1x1_post_film = parse_film_params (array, "layer1x1_post_film");
-        const auto head1x1_post_film = parse_film_params (array, "head1x1_post_film");
-        if (layer1x1_post_film.active && ! layer1x1.active)
+        const auto films = parse_layer_films (array);
+        if (films.layer1x1_post_film.active && ! layer1x1.active)
             throw array_error (index, "layer1x1_post_film cannot be active when layer1x1.active is false");
 
         const auto dilations = json_access::integers (dilation_values);
         return LayerArrayParams (input_size, condition_size, head.size, head.kernel_size, channels, bottleneck, std::move (kernel_sizes), dilations,
                                  std::move (activation_configs), std::move (gating.modes), head.bias, groups_input, groups_input_mixin,
-                                 layer1x1, head1x1, std::move (gating.secondary), conv_pre_film, conv_post_film, input_mixin_pre_film,
-                                 input_mixin_post_film, activation_pre_film, activation_post_film, layer1x1_post_film, head1x1_post_film);
+                                 layer1x1, head1x1, std::move (gating.secondary), films);
     }
 
     std::string format_rate (double rate)

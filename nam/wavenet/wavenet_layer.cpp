@@ -21,14 +21,14 @@ namespace
     {
         const int gated_rows = gate_factor (p.gating_mode) * p.bottleneck;
         return {
-            { p.conv_pre_film, p.channels, p.conv_pre_film.active },
-            { p.conv_post_film, gated_rows, p.conv_post_film.active },
-            { p.input_mixin_pre_film, p.condition_size, p.input_mixin_pre_film.active },
-            { p.input_mixin_post_film, gated_rows, p.input_mixin_post_film.active },
-            { p.activation_pre_film, gated_rows, p.activation_pre_film.active },
-            { p.activation_post_film, p.bottleneck, p.activation_post_film.active },
-            { p.layer1x1_post_film, p.channels, p.layer1x1_post_film.active && p.layer1x1.active },
-            { p.head1x1_post_film, p.head1x1.out_channels, p.head1x1_post_film.active && p.head1x1.active },
+            { p.films.conv_pre_film, p.channels, p.films.conv_pre_film.active },
+            { p.films.conv_post_film, gated_rows, p.films.conv_post_film.active },
+            { p.films.input_mixin_pre_film, p.condition_size, p.films.input_mixin_pre_film.active },
+            { p.films.input_mixin_post_film, gated_rows, p.films.input_mixin_post_film.active },
+            { p.films.activation_pre_film, gated_rows, p.films.activation_pre_film.active },
+            { p.films.activation_post_film, p.bottleneck, p.films.activation_post_film.active },
+            { p.films.layer1x1_post_film, p.channels, p.films.layer1x1_post_film.active && p.layer1x1.active },
+            { p.films.head1x1_post_film, p.head1x1.out_channels, p.films.head1x1_post_film.active && p.head1x1.active },
         };
     }
 
@@ -83,50 +83,36 @@ void FiLM::process_inplace (Eigen::Ref<Eigen::MatrixXf> target, const Eigen::Ref
     target.leftCols (num_frames) = output.leftCols (num_frames);
 }
 
-GatingActivation::GatingActivation (std::shared_ptr<activations::Activation> activation_,
-                                    std::shared_ptr<activations::Activation> secondary,
-                                    int channels_)
-    : activation (std::move (activation_)), secondary_activation (std::move (secondary)), channels (channels_)
+// Layer::validate has checked the channels: this runs only for a valid layer.
+PairedActivation::PairedActivation (GatingMode mode_, std::shared_ptr<activations::Activation> activation_,
+                                    std::shared_ptr<activations::Activation> secondary_, int channels_)
+    : mode (mode_), activation (std::move (activation_)), secondary_activation (std::move (secondary_)), channels (channels_)
 {
-    if (channels <= 0)
-        throw std::invalid_argument ("GatingActivation: number of input channels must be positive");
-    input_buffer.resize (channels, 1);
-    gating_buffer.resize (channels, 1);
+    activated.resize (channels, 1);
+    secondary.resize (channels, 1);
+    if (mode == GatingMode::blended)
+        raw.resize (channels, 1);
 }
 
-void GatingActivation::apply (const Eigen::Ref<const Eigen::MatrixXf>& input, Eigen::Ref<Eigen::MatrixXf> output)
+void PairedActivation::apply (const Eigen::Ref<const Eigen::MatrixXf>& input, Eigen::Ref<Eigen::MatrixXf> output)
 {
     for (Eigen::Index column = 0; column < input.cols(); ++column)
     {
-        input_buffer.col (0) = input.col (column).head (channels);
-        gating_buffer.col (0) = input.col (column).segment (channels, channels);
-        activation->apply (input_buffer);
-        secondary_activation->apply (gating_buffer);
-        output.col (column) = input_buffer.col (0).cwiseProduct (gating_buffer.col (0));
-    }
-}
-
-BlendingActivation::BlendingActivation (std::shared_ptr<activations::Activation> activation_,
-                                        std::shared_ptr<activations::Activation> secondary,
-                                        int channels_)
-    : activation (std::move (activation_)), secondary_activation (std::move (secondary)), channels (channels_)
-{
-    input_buffer.resize (channels, 1);
-    blend_buffer.resize (channels, 1);
-    raw_buffer.resize (channels, 1);
-}
-
-void BlendingActivation::apply (const Eigen::Ref<const Eigen::MatrixXf>& input, Eigen::Ref<Eigen::MatrixXf> output)
-{
-    for (Eigen::Index column = 0; column < input.cols(); ++column)
-    {
-        raw_buffer.col (0) = input.col (column).head (channels);
-        input_buffer.col (0) = raw_buffer.col (0);
-        blend_buffer.col (0) = input.col (column).segment (channels, channels);
-        activation->apply (input_buffer);
-        secondary_activation->apply (blend_buffer);
-        const auto a = blend_buffer.col (0).array();
-        output.col (column) = ((1.0f - a) * raw_buffer.col (0).array() + a * input_buffer.col (0).array()).matrix();
+        activated.col (0) = input.col (column).head (channels);
+        secondary.col (0) = input.col (column).segment (channels, channels);
+        if (mode == GatingMode::blended)
+            raw.col (0) = activated.col (0);
+        activation->apply (activated);
+        secondary_activation->apply (secondary);
+        if (mode == GatingMode::gated)
+        {
+            output.col (column) = activated.col (0).cwiseProduct (secondary.col (0));
+        }
+        else
+        {
+            const auto s = secondary.col (0).array();
+            output.col (column) = ((1.0f - s) * raw.col (0).array() + s * activated.col (0).array()).matrix();
+        }
     }
 }
 
@@ -144,13 +130,13 @@ void Layer::validate (const LayerParams& p)
         if (p.channels != p.bottleneck)
             throw std::invalid_argument ("When layer1x1.active is false, bottleneck (" + std::to_string (p.bottleneck) + ") must equal channels ("
                                          + std::to_string (p.channels) + ")");
-        if (p.layer1x1_post_film.active)
+        if (p.films.layer1x1_post_film.active)
             throw std::invalid_argument ("layer1x1_post_film cannot be active when layer1x1 is not active");
     }
 
     if (p.head1x1.active)
         Conv1x1::check_shape (p.bottleneck, p.head1x1.out_channels, p.head1x1.groups);
-    else if (p.head1x1_post_film.active)
+    else if (p.films.head1x1_post_film.active)
         throw std::invalid_argument ("Do not use post-head 1x1 FiLM if there is no head 1x1");
 
     if (p.gating_mode == GatingMode::gated && p.bottleneck <= 0)
@@ -192,10 +178,8 @@ Layer::Layer (const LayerParams& p)
         layer1x1 = std::make_unique<Conv1x1> (p.bottleneck, p.channels, true, p.layer1x1.groups);
     if (p.head1x1.active)
         head1x1 = std::make_unique<Conv1x1> (p.bottleneck, p.head1x1.out_channels, true, p.head1x1.groups);
-    if (p.gating_mode == GatingMode::gated)
-        gating = std::make_unique<GatingActivation> (activation, activations::get_activation (p.secondary_activation), p.bottleneck);
-    else if (p.gating_mode == GatingMode::blended)
-        blending = std::make_unique<BlendingActivation> (activation, activations::get_activation (p.secondary_activation), p.bottleneck);
+    if (p.gating_mode != GatingMode::none)
+        paired = std::make_unique<PairedActivation> (p.gating_mode, activation, activations::get_activation (p.secondary_activation), p.bottleneck);
 
     const auto slots = film_slots (p);
     std::unique_ptr<FiLM>* films[] = { &conv_pre_film,         &conv_post_film,       &input_mixin_pre_film, &input_mixin_post_film,
@@ -270,10 +254,8 @@ void Layer::process (const Eigen::Ref<const Eigen::MatrixXf>& input, const Eigen
 
     if (gating_mode == GatingMode::none)
         activation->apply (pre_activation.leftCols (n));
-    else if (gating)
-        gating->apply (pre_activation.leftCols (n), activated (n));
     else
-        blending->apply (pre_activation.leftCols (n), activated (n));
+        paired->apply (pre_activation.leftCols (n), activated (n));
     apply_film (activation_post_film, activated (n), condition, n);
 
     if (layer1x1)

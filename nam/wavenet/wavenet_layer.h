@@ -34,36 +34,25 @@ private:
     int input_dim;
 };
 
-/** activation(first half) x secondary(second half), column by column. */
-class GatingActivation
+/** The activation of a gated or a blended layer, over the two halves of its
+    input column by column, x the first half and s = secondary(second half):
+    gated, activation(x) x s; blended, (1 - s) x + s activation(x). */
+class PairedActivation
 {
 public:
-    GatingActivation (std::shared_ptr<activations::Activation> activation, std::shared_ptr<activations::Activation> secondary, int channels);
+    PairedActivation (GatingMode mode, std::shared_ptr<activations::Activation> activation, std::shared_ptr<activations::Activation> secondary,
+                      int channels);
     /** `input` has 2 x channels rows; `output` channels rows and may be the input's first rows. */
     void apply (const Eigen::Ref<const Eigen::MatrixXf>& input, Eigen::Ref<Eigen::MatrixXf> output);
 
 private:
+    GatingMode mode;
     std::shared_ptr<activations::Activation> activation;
     std::shared_ptr<activations::Activation> secondary_activation;
     int channels;
-    Eigen::MatrixXf input_buffer;
-    Eigen::MatrixXf gating_buffer;
-};
-
-/** (1 - a) x + a activation(x), with a = secondary(second half), column by column. */
-class BlendingActivation
-{
-public:
-    BlendingActivation (std::shared_ptr<activations::Activation> activation, std::shared_ptr<activations::Activation> secondary, int channels);
-    void apply (const Eigen::Ref<const Eigen::MatrixXf>& input, Eigen::Ref<Eigen::MatrixXf> output);
-
-private:
-    std::shared_ptr<activations::Activation> activation;
-    std::shared_ptr<activations::Activation> secondary_activation;
-    int channels;
-    Eigen::MatrixXf input_buffer;
-    Eigen::MatrixXf blend_buffer;
-    Eigen::MatrixXf raw_buffer;
+    Eigen::MatrixXf activated; ///< a column's first half, then through the activation
+    Eigen::MatrixXf secondary; ///< a column's second half, then through the secondary activation
+    Eigen::MatrixXf raw;       ///< blended: a column's first half as it came
 };
 
 /** One residual layer of the general WaveNet. */
@@ -103,8 +92,7 @@ private:
     GatingMode gating_mode;
     int bottleneck;
     bool head_is_pre_activation;
-    std::unique_ptr<GatingActivation> gating;
-    std::unique_ptr<BlendingActivation> blending;
+    std::unique_ptr<PairedActivation> paired; ///< gated or blended layers only
     std::unique_ptr<FiLM> conv_pre_film;
     std::unique_ptr<FiLM> conv_post_film;
     std::unique_ptr<FiLM> input_mixin_pre_film;

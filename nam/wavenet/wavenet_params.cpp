@@ -72,14 +72,26 @@ FiLMParams parse_film_params (const nlohmann::json& layer_array, const std::stri
     return params;
 }
 
+LayerFiLMs parse_layer_films (const nlohmann::json& layer_array)
+{
+    LayerFiLMs films;
+    films.conv_pre_film = parse_film_params (layer_array, "conv_pre_film");
+    films.conv_post_film = parse_film_params (layer_array, "conv_post_film");
+    films.input_mixin_pre_film = parse_film_params (layer_array, "input_mixin_pre_film");
+    films.input_mixin_post_film = parse_film_params (layer_array, "input_mixin_post_film");
+    films.activation_pre_film = parse_film_params (layer_array, "activation_pre_film");
+    films.activation_post_film = parse_film_params (layer_array, "activation_post_film");
+    films.layer1x1_post_film = parse_film_params (layer_array, "layer1x1_post_film");
+    films.head1x1_post_film = parse_film_params (layer_array, "head1x1_post_film");
+    return films;
+}
+
 LayerArrayParams::LayerArrayParams (int input_size_, int condition_size_, int head_size_, int head_kernel_size_, int channels_,
                                     int bottleneck_, std::vector<int> kernel_sizes_, std::vector<int> dilations_,
                                     std::vector<activations::ActivationConfig> activation_configs_, std::vector<GatingMode> gating_modes_,
                                     bool head_bias_, int groups_input_, int groups_input_mixin_, Layer1x1Params layer1x1_,
                                     Head1x1Params head1x1_, std::vector<activations::ActivationConfig> secondary_activation_configs_,
-                                    FiLMParams conv_pre_film_, FiLMParams conv_post_film_, FiLMParams input_mixin_pre_film_,
-                                    FiLMParams input_mixin_post_film_, FiLMParams activation_pre_film_, FiLMParams activation_post_film_,
-                                    FiLMParams layer1x1_post_film_, FiLMParams head1x1_post_film_)
+                                    LayerFiLMs films_)
     : input_size (input_size_),
       condition_size (condition_size_),
       head_size (head_size_),
@@ -96,14 +108,7 @@ LayerArrayParams::LayerArrayParams (int input_size_, int condition_size_, int he
       layer1x1 (layer1x1_),
       head1x1 (head1x1_),
       secondary_activation_configs (std::move (secondary_activation_configs_)),
-      conv_pre_film (conv_pre_film_),
-      conv_post_film (conv_post_film_),
-      input_mixin_pre_film (input_mixin_pre_film_),
-      input_mixin_post_film (input_mixin_post_film_),
-      activation_pre_film (activation_pre_film_),
-      activation_post_film (activation_post_film_),
-      layer1x1_post_film (layer1x1_post_film_),
-      head1x1_post_film (head1x1_post_film_)
+      films (films_)
 {
     if (head_kernel_size < 1)
         throw std::invalid_argument ("LayerArrayParams: head_kernel_size must be >= 1");
@@ -142,14 +147,7 @@ LayerParams LayerArrayParams::layer (size_t index) const
     params.layer1x1 = layer1x1;
     params.head1x1 = head1x1;
     params.secondary_activation = secondary_activation_configs[index];
-    params.conv_pre_film = conv_pre_film;
-    params.conv_post_film = conv_post_film;
-    params.input_mixin_pre_film = input_mixin_pre_film;
-    params.input_mixin_post_film = input_mixin_post_film;
-    params.activation_pre_film = activation_pre_film;
-    params.activation_post_film = activation_post_film;
-    params.layer1x1_post_film = layer1x1_post_film;
-    params.head1x1_post_film = head1x1_post_film;
+    params.films = films;
     return params;
 }
 } // namespace nam::wavenet

@@ -30,6 +30,23 @@ struct FiLMParams
     an object with "active" (default true), "shift" (default true), "groups" (default 1). */
 FiLMParams parse_film_params (const nlohmann::json& layer_array, const std::string& key);
 
+/** A layer's FiLMs, one for each place where the condition may scale (and
+    shift) what passes there; a layer array's layers have the same. */
+struct LayerFiLMs
+{
+    FiLMParams conv_pre_film;
+    FiLMParams conv_post_film;
+    FiLMParams input_mixin_pre_film;
+    FiLMParams input_mixin_post_film;
+    FiLMParams activation_pre_film;
+    FiLMParams activation_post_film;
+    FiLMParams layer1x1_post_film;
+    FiLMParams head1x1_post_film;
+};
+
+/** The FiLM keys of a layer-array object, named as the members. */
+LayerFiLMs parse_layer_films (const nlohmann::json& layer_array);
+
 struct Layer1x1Params
 {
     bool active = true;
@@ -58,14 +75,7 @@ struct LayerParams
     Layer1x1Params layer1x1;
     Head1x1Params head1x1;
     activations::ActivationConfig secondary_activation;
-    FiLMParams conv_pre_film;
-    FiLMParams conv_post_film;
-    FiLMParams input_mixin_pre_film;
-    FiLMParams input_mixin_post_film;
-    FiLMParams activation_pre_film;
-    FiLMParams activation_post_film;
-    FiLMParams layer1x1_post_film;
-    FiLMParams head1x1_post_film;
+    LayerFiLMs films;
 };
 
 /** One layer array: a stack of layers sharing everything but kernel size, dilation and
@@ -76,10 +86,7 @@ struct LayerArrayParams
                       std::vector<int> kernel_sizes, std::vector<int> dilations,
                       std::vector<activations::ActivationConfig> activation_configs, std::vector<GatingMode> gating_modes,
                       bool head_bias, int groups_input, int groups_input_mixin, Layer1x1Params layer1x1, Head1x1Params head1x1,
-                      std::vector<activations::ActivationConfig> secondary_activation_configs, FiLMParams conv_pre_film,
-                      FiLMParams conv_post_film, FiLMParams input_mixin_pre_film, FiLMParams input_mixin_post_film,
-                      FiLMParams activation_pre_film, FiLMParams activation_post_film, FiLMParams layer1x1_post_film,
-                      FiLMParams head1x1_post_film);
+                      std::vector<activations::ActivationConfig> secondary_activation_configs, LayerFiLMs films);
 
     int input_size;
     int condition_size;
@@ -97,14 +104,7 @@ struct LayerArrayParams
     Layer1x1Params layer1x1;
     Head1x1Params head1x1;
     std::vector<activations::ActivationConfig> secondary_activation_configs;
-    FiLMParams conv_pre_film;
-    FiLMParams conv_post_film;
-    FiLMParams input_mixin_pre_film;
-    FiLMParams input_mixin_post_film;
-    FiLMParams activation_pre_film;
-    FiLMParams activation_post_film;
-    FiLMParams layer1x1_post_film;
-    FiLMParams head1x1_post_film;
+    LayerFiLMs films;
 
     /** The row count of every layer's head output. */
     int head_width() const { return head1x1.active ? head1x1.out_channels : bottleneck; }

@@ -7,9 +7,14 @@ namespace zarvek
 {
 namespace
 {
+    HWND windowOf (void* nativeHandle)
+    {
+        return static_cast<HWND> (nativeHandle);
+    }
+
     HWND windowOf (juce::ComponentPeer& peer)
     {
-        return static_cast<HWND> (peer.getNativeHandle());
+        return windowOf (peer.getNativeHandle());
     }
 
     bool isSameOrInside (HWND candidate, HWND window)
@@ -19,20 +24,15 @@ namespace
 
     bool isOwnWindow (HWND window)
     {
-        for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
-            if (isSameOrInside (window, windowOf (*juce::ComponentPeer::getPeer (i))))
-                return true;
-        return false;
+        return anyFrameworkWindow ([window] (void* own) { return isSameOrInside (window, windowOf (own)); });
     }
 } // namespace
 
 void returnFocusToHost (juce::Component& component)
 {
-    auto* peer = component.getPeer();
+    auto* peer = giveAwayFrameworkFocus (component);
     if (peer == nullptr)
         return;
-
-    giveAwayFrameworkFocus (*peer);
 
     const HWND pluginWindow = windowOf (*peer);
     const HWND focus = ::GetFocus();

@@ -38,6 +38,12 @@ bool SharedMemory::isDetached() const noexcept
     return false;
 }
 
+SharedMemory::Fault SharedMemory::findFault() const
+{
+    // A section cannot be removed, replaced under its name or resized while it is open.
+    return Fault::none;
+}
+
 bool SharedMemory::reattach (std::chrono::milliseconds)
 {
     return address != nullptr;

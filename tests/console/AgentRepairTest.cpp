@@ -1,11 +1,14 @@
-// A console segment damaged or cut short under a BUS and a PRE in their own processes:
-// the console comes back, living and new instances meet in it again, and what each
-// segment carries works.
+// A console segment damaged, cut short, made longer or its name removed under a BUS and a
+// PRE in their own processes, or held at another size before they start: the console
+// comes back, living and new instances meet in it again, and what each segment carries
+// works.
 
 #include "console/SegmentLayouts.h"
 #include "console/SharedSegment.h"
 #include "platform/SessionObjects.h"
 #include "support/ConsoleAgents.h"
+#include "support/ConsoleSegments.h"
+#include "support/ObjectDamage.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,8 +16,11 @@
 #include <fcntl.h>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <random>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
@@ -32,33 +38,21 @@ enum class Damage
     everyByteFF,
     cutToNothing,
     cutToOneByte,
-    cutToHalf
-};
-
-enum class Segment
-{
-    directory,
-    disconnect,
-    retirement,
-    modelLink,
-    tone,
-    compare,
-    telemetry
+    cutToHalf,
+    grownByOneByte,
+    grownToTwice,
+    nameRemoved,
+    heldOversizedThenLeft ///< before any instance starts, by a process taking part as a user does
 };
 
 struct SegmentDamage
 {
     std::string what;
-    Segment segment;
+    const L::SegmentSpec* spec;
     Damage damage;
 };
 
 void PrintTo (const SegmentDamage& c, std::ostream* os) { *os << c.what; }
-
-bool isCut (Damage damage)
-{
-    return damage == Damage::cutToNothing || damage == Damage::cutToOneByte || damage == Damage::cutToHalf;
-}
 
 /** What a header damage overwrites: the first 16 bytes, the whole header of the directory
     and the retirement list, and the first slot's owner of the disconnect and model-link
@@ -75,7 +69,7 @@ void damageObject (const std::string& mappingName, std::size_t size, Damage dama
 
     std::vector<unsigned char> bytes (size);
     const auto overwrite = [&] { EXPECT_EQ (::pwrite (fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t> (bytes.size())); };
-    const auto cutTo = [&] (std::size_t length) { EXPECT_EQ (::ftruncate (fd, static_cast<off_t> (length)), 0); };
+    const auto resizeTo = [&] (std::size_t length) { EXPECT_EQ (::ftruncate (fd, static_cast<off_t> (length)), 0); };
     switch (damage)
     {
         case Damage::header:
@@ -95,46 +89,47 @@ void damageObject (const std::string& mappingName, std::size_t size, Damage dama
             std::fill (bytes.begin(), bytes.end(), 0xff);
             overwrite();
             break;
-        case Damage::cutToNothing: cutTo (0); break;
-        case Damage::cutToOneByte: cutTo (1); break;
-        case Damage::cutToHalf: cutTo (size / 2); break;
+        case Damage::cutToNothing: resizeTo (0); break;
+        case Damage::cutToOneByte: resizeTo (1); break;
+        case Damage::cutToHalf: resizeTo (size / 2); break;
+        case Damage::grownByOneByte: resizeTo (size + 1); break;
+        case Damage::grownToTwice: resizeTo (2 * size); break;
+        case Damage::nameRemoved: EXPECT_TRUE (zarvek::test::removeObjectName (mappingName)); break;
+        case Damage::heldOversizedThenLeft: break;
     }
     ::close (fd);
-}
-
-const L::SegmentSpec& specOf (Segment segment)
-{
-    switch (segment)
-    {
-        case Segment::directory: return L::Directory::spec;
-        case Segment::disconnect: return L::Disconnect::spec;
-        case Segment::retirement: return L::Retirement::spec;
-        case Segment::modelLink: return L::ModelLink::spec;
-        case Segment::tone: return L::Tone::spec;
-        case Segment::compare: return L::Compare::spec;
-        case Segment::telemetry: return L::PsuTelemetry::spec;
-    }
-    return L::Directory::spec;
-}
-
-std::string mappingNameOf (Segment segment, std::uint64_t group)
-{
-    const auto& spec = specOf (segment);
-    const auto suffix = segment == Segment::telemetry ? zarvek::console::groupNameSuffix (group) : std::string();
-    return zarvek::console::mappingName (spec.baseName + suffix, spec);
 }
 
 class DamagedSegment : public zarvek::test::ConsoleAgents, public testing::WithParamInterface<SegmentDamage>
 {
 protected:
+    /** The console's group, chosen by the test so that an object of its telemetry can be
+        held before the BUS leads it. */
+    static constexpr std::uint64_t consoleGroup = 0x7e1e;
+
     struct States
     {
-        json bus, pre;
+        json bus, keys, newcomer;
     };
 
-    States states() { return { bus.send ("state"), pre.send ("state") }; }
+    States states()
+    {
+        return { bus.send ("state"), keys.send ("state"), newcomer.send ("state") };
+    }
 
-    static bool works (const States& s) { return consoleWorks (s.bus, s.pre); }
+    static bool damaged (const States& s)
+    {
+        return s.bus["damaged"].get<bool>() || s.keys["damaged"].get<bool>() || s.newcomer["damaged"].get<bool>();
+    }
+
+    /** A PRE with its audio running at a level in the console, as in a playing host. */
+    void playInTheConsole (zarvek::test::ConsoleAgentProcess& agent, const std::string& name)
+    {
+        open (agent, "pre", name);
+        agent.send ("switch " + group);
+        ASSERT_TRUE (agent.send ("audio start")["ok"].get<bool>());
+        agent.send ("level 1 0.5");
+    }
 
     /** A PRE that leaves while the directory lock is busy leaves its id in the retirement
         list, and the next holder of the lock clears its entry (its process still runs, so
@@ -158,83 +153,112 @@ protected:
         EXPECT_FALSE (listsGone (waitForState (bus, [&] (const json& s) { return ! listsGone (s); })));
     }
 
+    const std::string group = [] { std::ostringstream text; text << std::hex << consoleGroup; return text.str(); }();
     zarvek::test::ConsoleAgentProcess& bus = start();
-    zarvek::test::ConsoleAgentProcess& pre = start();
+    zarvek::test::ConsoleAgentProcess& keys = start();
+    zarvek::test::ConsoleAgentProcess& newcomer = start();
 };
 
 TEST_P (DamagedSegment, HealsAndTheConsoleWorksAgainForLivingAndNewInstances)
 {
     const auto damage = GetParam().damage;
+    const auto& spec = *GetParam().spec;
+    const auto name = zarvek::test::mappingNameOf (spec, consoleGroup);
 
-    joinConsole (bus, pre, "Keys");
-    const std::string group = bus.send ("state")["group"];
-    for (auto* agent : { &bus, &pre })
-        ASSERT_TRUE (agent->send ("audio start")["ok"].get<bool>());
-    pre.send ("level 1 0.5");
+    std::optional<zarvek::test::ForeignUser> holder;
+    if (damage == Damage::heldOversizedThenLeft)
+    {
+        holder.emplace (name, 2 * spec.size);
+        ASSERT_TRUE (holder->isHolding());
+    }
+
+    open (bus, "bus", "Mix");
+    ASSERT_EQ (bus.send ("restore " + group + " 0")["group"], group);
+    ASSERT_TRUE (bus.send ("audio start")["ok"].get<bool>());
     bus.send ("tone 6 150");
-    ASSERT_TRUE (works (zarvek::test::pollUntil ([this] { return states(); }, works)));
+    playInTheConsole (keys, "Keys");
 
-    damageObject (mappingNameOf (GetParam().segment, std::stoull (group, nullptr, 16)), specOf (GetParam().segment).size, damage);
+    if (holder)
+    {
+        // Every instance runs before the holder leaves: no new process comes to clear up
+        // what it left.
+        playInTheConsole (newcomer, "Newcomer");
+        holder.reset();
+    }
+    else
+    {
+        using BusAndKeys = std::pair<json, json>;
+        const auto both = [this] { return BusAndKeys { bus.send ("state"), keys.send ("state") }; };
+        const auto works = [] (const BusAndKeys& s) { return consoleWorks (s.first, { s.second }); };
+        ASSERT_TRUE (works (zarvek::test::pollUntil (both, works)));
 
-    // Damaged bytes show at once, in what works or in what the instances see damaged (a
-    // retirement list without its header stops nothing until an instance leaves). A cut
-    // may not: only an access past the cut sees it, and the retirement list, say, is read
-    // past its header only when it holds ids.
-    const auto seen = [] (const States& s) { return ! works (s) || s.bus["damaged"].get<bool>() || s.pre["damaged"].get<bool>(); };
-    if (! isCut (damage))
-        ASSERT_TRUE (seen (zarvek::test::pollUntil ([this] { return states(); }, seen)));
+        damageObject (name, spec.size, damage);
 
-    // The instances' housekeeping, started only now, mends it: about once a second in each.
+        // The damage shows, in what works or in what the instances' check finds (a retirement
+        // list without its header stops nothing until an instance leaves).
+        const auto seen = [&] (const BusAndKeys& s) { return ! works (s) || s.first["damaged"].get<bool>() || s.second["damaged"].get<bool>(); };
+        ASSERT_TRUE (seen (zarvek::test::pollUntil (both, seen)));
+
+        // A new PRE starts at once, before any housekeeping has run: it meets whatever the
+        // name leads to now.
+        playInTheConsole (newcomer, "Newcomer");
+    }
+
+    // The instances' housekeeping, started only now, mends the rest: about once a second in each.
     const auto healing = std::chrono::steady_clock::now();
-    for (auto* agent : { &bus, &pre })
+    for (auto* agent : { &bus, &keys, &newcomer })
         ASSERT_TRUE (agent->send ("timer start")["ok"].get<bool>());
-    // Mended, not only working: a cut may not have been met yet in every process.
-    const auto mended = [] (const States& s) { return works (s) && ! s.bus["damaged"].get<bool>() && ! s.pre["damaged"].get<bool>(); };
+    // Mended, not only working: the check finds nothing wrong in any of them either.
+    const auto mended = [] (const States& s) { return consoleWorks (s.bus, { s.keys, s.newcomer }) && ! damaged (s); };
     EXPECT_TRUE (mended (zarvek::test::pollUntil ([this] { return states(); }, mended)));
-    std::cout << "back after " << std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - healing).count()
-              << " ms\n";
+    std::cout << "one console again after "
+              << std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - healing).count() << " ms\n";
 
-    auto& newcomer = start();
-    EXPECT_EQ (newcomer.send ("open-segments")["opened"], json::array ({ true, true, true, true, true, true }))
+    auto& later = start();
+    EXPECT_EQ (later.send ("open-segments")["opened"], json::array ({ true, true, true, true, true, true }))
         << "a new instance finds every segment fit to use";
-    open (newcomer, "pre", "Newcomer");
-    EXPECT_TRUE (newcomer.send ("switch " + group)["ready"].get<bool>()) << "a new PRE joins the console";
 
     ASSERT_TRUE (sendUntil (bus, "ab original", [] (const json& r) { return r["ok"].get<bool>(); })["ok"].get<bool>());
-    EXPECT_TRUE (waitForState (pre, [] (const json& s) { return s["audio"]["original"].get<bool>(); })["audio"]["original"].get<bool>());
-    EXPECT_EQ (waitForState (bus, [] (const json& s) { return s["pres"]["acknowledged"] == 1; })["pres"]["acknowledged"], 1);
+    for (auto* pre : { &keys, &newcomer })
+        EXPECT_TRUE (waitForState (*pre, [] (const json& s) { return s["audio"]["original"].get<bool>(); })["audio"]["original"].get<bool>());
+    EXPECT_EQ (waitForState (bus, [] (const json& s) { return s["pres"]["acknowledged"] == 2; })["pres"]["acknowledged"], 2);
 
     expectRetirementClearsAnEntry();
 
-    const std::string preId = pre.send ("state")["id"];
+    const std::string keysId = keys.send ("state")["id"];
     const auto asked = [] (const json& reply) { return reply["asked"] == 1; };
-    ASSERT_EQ (sendUntil (bus, "request-disconnect " + preId, asked)["asked"], 1);
-    EXPECT_EQ (waitForState (pre, [] (const json& s) { return s["group"] == "0"; })["group"], "0") << "the disconnect request reached the PRE";
+    ASSERT_EQ (sendUntil (bus, "request-disconnect " + keysId, asked)["asked"], 1);
+    EXPECT_EQ (waitForState (keys, [] (const json& s) { return s["group"] == "0"; })["group"], "0") << "the disconnect request reached the PRE";
 }
 
 std::vector<SegmentDamage> damages()
 {
     std::vector<SegmentDamage> cases {
-        { "compare zeroed", Segment::compare, Damage::zeroed },
-        { "compare random", Segment::compare, Damage::randomBytes },
-        { "compare 0xFF", Segment::compare, Damage::everyByteFF },
-        { "telemetry 0xFF", Segment::telemetry, Damage::everyByteFF },
-        { "directory random", Segment::directory, Damage::randomBytes },
-        { "directory 0xFF", Segment::directory, Damage::everyByteFF },
-        { "tone zeroed", Segment::tone, Damage::zeroed },
-        { "tone 0xFF", Segment::tone, Damage::everyByteFF },
+        { "compare zeroed", &L::Compare::spec, Damage::zeroed },
+        { "compare random", &L::Compare::spec, Damage::randomBytes },
+        { "compare 0xFF", &L::Compare::spec, Damage::everyByteFF },
+        { "telemetry 0xFF", &L::PsuTelemetry::spec, Damage::everyByteFF },
+        { "directory random", &L::Directory::spec, Damage::randomBytes },
+        { "directory 0xFF", &L::Directory::spec, Damage::everyByteFF },
+        { "tone zeroed", &L::Tone::spec, Damage::zeroed },
+        { "tone 0xFF", &L::Tone::spec, Damage::everyByteFF },
     };
 
-    // Every segment with its header overwritten (0xA5), and cut short under its users: to
-    // nothing, to one byte and to half.
-    const std::pair<Segment, const char*> segments[] = {
-        { Segment::directory, "directory" }, { Segment::disconnect, "disconnect" }, { Segment::retirement, "retirement" },
-        { Segment::modelLink, "model link" }, { Segment::tone, "tone" },           { Segment::compare, "compare" },
-        { Segment::telemetry, "telemetry" },
+    // Every segment with its header overwritten (0xA5); cut short under its users: to
+    // nothing, to one byte and to half; made longer under them: by one byte and to twice
+    // its size; its name removed under them; and held at twice its size by a process taking
+    // part as a user does, before any instance starts, which then leaves.
+    const std::pair<const L::SegmentSpec*, const char*> segments[] = {
+        { &L::Directory::spec, "directory" }, { &L::Disconnect::spec, "disconnect" }, { &L::Retirement::spec, "retirement" },
+        { &L::ModelLink::spec, "model link" }, { &L::Tone::spec, "tone" },           { &L::Compare::spec, "compare" },
+        { &L::PsuTelemetry::spec, "telemetry" },
     };
     for (const auto& [segment, name] : segments)
         for (const auto& [damage, how] : { std::pair { Damage::header, " header" }, std::pair { Damage::cutToNothing, " cut to nothing" },
-                                           std::pair { Damage::cutToOneByte, " cut to one byte" }, std::pair { Damage::cutToHalf, " cut to half" } })
+                                           std::pair { Damage::cutToOneByte, " cut to one byte" }, std::pair { Damage::cutToHalf, " cut to half" },
+                                           std::pair { Damage::grownByOneByte, " grown by one byte" },
+                                           std::pair { Damage::grownToTwice, " grown to twice" }, std::pair { Damage::nameRemoved, " name removed" },
+                                           std::pair { Damage::heldOversizedThenLeft, " held oversized then left" } })
             cases.push_back ({ std::string (name) + how, segment, damage });
     return cases;
 }

@@ -1,10 +1,14 @@
 // Built with the thread sanitizer: the message thread switches consoles and
 // prunes memberships as fast as it can while audio threads run blocks back to
-// back. A membership destroyed while an audio thread can still touch it, or an
+// back, or follows objects whose names were removed to the new ones. A membership
+// destroyed or a mapping let go while an audio thread can still touch it, or an
 // unsynchronised access to one, fails the program.
 
 #include "console/Connection.h"
+#include "support/ConditionWait.h"
+#include "support/ConsoleSegments.h"
 #include "support/IpcNamespace.h"
+#include "support/ObjectDamage.h"
 
 #include <gtest/gtest.h>
 
@@ -88,5 +92,33 @@ TEST (AudioHandOff, NoMembershipGoesWhileAnAudioThreadCanStillTouchIt)
 
     pre.maintain();
     EXPECT_LE (pre.heldMembershipCount(), 2u) << "the current one and the one the audio thread used last";
+}
+
+TEST (AudioHandOff, AudioThreadsReadOnWhileTheirObjectsFollowRemovedNames)
+{
+    constexpr int removals = 4;
+    constexpr std::uint64_t group = 0xD;
+    const zarvek::test::ScopedIpcNamespace space;
+    Connection pre (Role::pre), bus (Role::bus);
+    pre.switchConsole (group);
+    bus.switchConsole (group);
+
+    {
+        AudioThread preAudio (pre), busAudio (bus);
+        for (int i = 0; i < removals; ++i)
+        {
+            for (const auto* spec : zarvek::test::everySegmentSpec)
+                zarvek::test::removeObjectName (zarvek::test::mappingNameOf (*spec, group));
+            // Housekeeping follows the names about once a second, into new objects.
+            EXPECT_TRUE (zarvek::test::waitUntil ([&]
+            {
+                pre.maintain();
+                bus.maintain();
+                return ! pre.holdsDamagedSegment() && ! bus.holdsDamagedSegment() && pre.currentMembership.load()->ready;
+            }));
+        }
+        EXPECT_GT (preAudio.blocks(), 0);
+        EXPECT_GT (busAudio.blocks(), 0);
+    }
 }
 } // namespace

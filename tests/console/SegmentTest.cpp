@@ -10,7 +10,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -174,55 +173,25 @@ TEST_F (ConsoleSegment, ADamagedSegmentWithoutALivingOwnerIsSetUpAfresh)
         }
 }
 
-/** Every segment as housekeeping holds it: opened before the damage. */
-struct HeldSegment
-{
-    const char* what;
-    const L::SegmentSpec* spec;
-    std::function<SharedSegment()> open;
-};
-
-std::vector<HeldSegment> heldSegments()
-{
-    constexpr std::uint64_t group = 0x2f00a1;
-    return {
-        { "directory", &L::Directory::spec, [] { return openDirectorySegment (baseNameOf<L::Directory>(), initMutexNameOf<L::Directory>()); } },
-        { "disconnect", &L::Disconnect::spec, [] { return openDisconnectSegment (baseNameOf<L::Disconnect>(), initMutexNameOf<L::Disconnect>()); } },
-        { "retirement", &L::Retirement::spec, [] { return openRetirementSegment (baseNameOf<L::Retirement>(), initMutexNameOf<L::Retirement>()); } },
-        { "model link", &L::ModelLink::spec, [] { return openModelLinkSegment (baseNameOf<L::ModelLink>(), initMutexNameOf<L::ModelLink>()); } },
-        { "tone", &L::Tone::spec, [] { return openToneSegmentView (baseNameOf<L::Tone>(), initMutexNameOf<L::Tone>()); } },
-        { "compare", &L::Compare::spec, [] { return openCompareSegment (baseNameOf<L::Compare>(), initMutexNameOf<L::Compare>()); } },
-        { "telemetry", &L::PsuTelemetry::spec, [] { return zarvek::test::openTelemetryOf (group); } },
-    };
-}
-
-std::string initMutexNameFor (const HeldSegment& held)
-{
-    return held.spec == &L::PsuTelemetry::spec ? initMutexNameOf<L::PsuTelemetry> (0x2f00a1) : std::string (held.spec->initMutexName);
-}
-
-/** The owner word of the last slot (or retirement entry), away from the first 16 bytes. */
-std::size_t lastOwnerOffset (const L::SegmentSpec& spec)
-{
-    return spec.owners.firstOffset + static_cast<std::size_t> (spec.owners.count - 1) * spec.owners.stride;
-}
+/** The group whose telemetry segment stands for every group's. */
+constexpr std::uint64_t heldGroup = 0x2f00a1;
 
 TEST_F (ConsoleSegment, MendingADamagedHeaderUnderALivingOwnerWritesOnlyTheHeaderAgain)
 {
     constexpr std::size_t damagedBytes = 16;
-    for (const auto& held : heldSegments())
+    for (const auto* held : zarvek::test::everySegmentSpec)
     {
-        SCOPED_TRACE (held.what);
-        auto segment = held.open();
+        const auto& spec = *held;
+        SCOPED_TRACE (spec.baseName);
+        auto segment = zarvek::test::openSegmentOf (spec, heldGroup);
         ASSERT_NE (segment.view, nullptr);
-        const auto& spec = *held.spec;
-        shared::store (segment.view, lastOwnerOffset (spec), zarvek::test::ownerIdIn (zarvek::platform::currentProcessId()));
+        shared::store (segment.view, zarvek::test::lastOwnerOffset (spec), zarvek::test::ownerIdIn (zarvek::platform::currentProcessId()));
 
         std::memset (segment.view, 0xa5, damagedBytes);
         const std::vector<std::uint8_t> damaged (segment.view.load(), segment.view + spec.size);
         ASSERT_TRUE (isDamaged (segment, spec));
 
-        EXPECT_EQ (repairSegment (segment, initMutexNameFor (held), spec), Mending::slotsKept);
+        EXPECT_EQ (repairSegment (segment, zarvek::test::initMutexNameFor (spec, heldGroup), spec), Mending::slotsKept);
 
         EXPECT_EQ (shared::load32 (segment.view, L::Header::magic), spec.magic);
         EXPECT_EQ (shared::load32 (segment.view, L::Header::version), spec.version);
@@ -240,18 +209,18 @@ TEST_F (ConsoleSegment, MendingADamagedHeaderUnderALivingOwnerWritesOnlyTheHeade
 
 TEST_F (ConsoleSegment, MendingADamagedHeaderWithoutALivingOwnerSetsTheSegmentUpAfresh)
 {
-    for (const auto& held : heldSegments())
+    for (const auto* held : zarvek::test::everySegmentSpec)
     {
-        SCOPED_TRACE (held.what);
-        auto segment = held.open();
+        const auto& spec = *held;
+        SCOPED_TRACE (spec.baseName);
+        auto segment = zarvek::test::openSegmentOf (spec, heldGroup);
         ASSERT_NE (segment.view, nullptr);
-        const auto& spec = *held.spec;
-        shared::store (segment.view, lastOwnerOffset (spec), zarvek::test::ownerIdIn (zarvek::test::endedProcessId()));
+        shared::store (segment.view, zarvek::test::lastOwnerOffset (spec), zarvek::test::ownerIdIn (zarvek::test::endedProcessId()));
         std::memset (segment.view, 0xa5, 16);
 
-        EXPECT_EQ (repairSegment (segment, initMutexNameFor (held), spec), Mending::setUpAfresh);
+        EXPECT_EQ (repairSegment (segment, zarvek::test::initMutexNameFor (spec, heldGroup), spec), Mending::setUpAfresh);
         EXPECT_EQ (shared::load32 (segment.view, L::Header::magic), spec.magic);
-        EXPECT_EQ (shared::load64 (segment.view, lastOwnerOffset (spec)), L::freeOwner);
+        EXPECT_EQ (shared::load64 (segment.view, zarvek::test::lastOwnerOffset (spec)), L::freeOwner);
     }
 }
 

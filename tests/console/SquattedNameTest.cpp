@@ -5,6 +5,7 @@
 #include "console/Connection.h"
 #include "console/InstanceIds.h"
 #include "support/ConditionWait.h"
+#include "support/ConsoleSegments.h"
 #include "support/IpcNamespace.h"
 #include "support/SquattedName.h"
 
@@ -53,8 +54,7 @@ protected:
 TEST_P (SquattedName, TheConsoleWorksSoonAfterTheNameIsFreeAgain)
 {
     const auto& spec = *GetParam().spec;
-    const auto suffix = &spec == &L::PsuTelemetry::spec ? groupNameSuffix (group) : std::string();
-    zarvek::test::SquattedName squatter (mappingName (spec.baseName + suffix, spec));
+    zarvek::test::SquattedName squatter (zarvek::test::mappingNameOf (spec, group));
     ASSERT_TRUE (squatter.isHeld());
 
     Connection bus (Role::bus), pre (Role::pre);

@@ -29,15 +29,8 @@ TEST_F (BusBundle, InfoShowsTheIdentityAndEighteenParameters)
 {
     const auto info = hostJson ({ "info", busBundle });
 
-    EXPECT_EQ (info["name"], "BUS - VizediVavaz");
-    EXPECT_EQ (info["vendor"], "VizediVavaz");
-    EXPECT_EQ (info["version"], "1.0.0");
-    EXPECT_EQ (info["category"], "Fx");
-    EXPECT_DOUBLE_EQ (info["tail"].get<double>(), 0.2);
+    zarvek::test::expectIdentity (info, { "BUS - VizediVavaz", 0.2, false });
     EXPECT_EQ (info["latency"], 178) << "48 kHz: model 53, impulse lead-in 64, 4x path 61";
-    EXPECT_TRUE (info["layouts"]["stereo/stereo"]);
-    EXPECT_FALSE (info["layouts"]["mono/mono"]);
-    EXPECT_FALSE (info["layouts"]["mono/stereo"]);
 
     // Ranges, steps and defaults as the product defines them; texts with one
     // decimal for tenth steps and none for whole ones, switches Off/On.

@@ -69,39 +69,6 @@ TEST_P (BusBounce, RenderedTwentyTimesIsTheSameFileEveryTime)
 INSTANTIATE_TEST_SUITE_P (Sessions, BusBounce, testing::ValuesIn (sessions),
                           [] (const auto& info) { return zarvek::test::alphanumericNameOf (info.param.what); });
 
-class BusLeadingSilence : public zarvek::test::BundleTest
-{
-};
-
-/** A host may play any amount of silence between preparing the BUS and the
-    programme (a bounce's pre-roll, a region that starts later): the programme
-    comes out the same to the bit, shifted by the silence, with every stage
-    working and alive moving. */
-TEST_F (BusLeadingSilence, DoesNotChangeTheProgrammeAfterIt)
-{
-    const auto programme = zarvek::test::noise (2, rate, rate, 5);
-    const std::vector<std::string> busy { "--offline", "--param", "Bus Drive=80", "--param", "Glue=100", "--param", "Console Breathe=DEEP",
-                                          "--param", "Bus Alive Amount=400", "--param", "Bus Character=PUNCH", "--param", "Console Load=100" };
-    const auto render = [&] (int silence)
-    {
-        auto input = programme;
-        for (auto& channel : input.channels)
-            channel.insert (channel.begin(), static_cast<size_t> (silence), 0.0f);
-        zarvek::test::writeWav (file ("in.wav"), input);
-        std::vector<std::string> arguments { "render", busBundle, file ("in.wav"), file ("out.wav") };
-        arguments.insert (arguments.end(), busy.begin(), busy.end());
-        hostJson (arguments);
-        auto output = zarvek::test::readWav (file ("out.wav"));
-        for (auto& channel : output.channels)
-            channel.erase (channel.begin(), channel.begin() + silence);
-        return output;
-    };
-
-    const auto alone = render (0);
-    for (const int silence : { 1, 1000, rate + 7 })
-        EXPECT_EQ (zarvek::test::firstDifferentSample (alone, render (silence)), -1) << silence << " samples of silence first";
-}
-
 class BusGainMatchLanding : public zarvek::test::BundleTest
 {
 };

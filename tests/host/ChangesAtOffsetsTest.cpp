@@ -102,8 +102,9 @@ INSTANTIATE_TEST_SUITE_P (Controls, ChangeLanding, testing::ValuesIn (landings),
                           [] (const auto& info) { return zarvek::test::alphanumericNameOf (info.param.what); });
 
 /** The latest a change of preamp may be heard half way after its point while the host
-    plays in real time. */
-constexpr double realtimeLatestMs = 10.0;
+    plays in real time, where the incoming voice's priming is spread over a longer
+    warm-up so that no block carries much of it. */
+constexpr double realtimeLatestMs = 20.0;
 constexpr double offlineLatestMs = 10.0;
 
 struct PreampTiming
@@ -120,7 +121,7 @@ class PreampChangeAtItsPoint : public ChangesAtOffsets, public testing::WithPara
 
 /** A change of preamp from TR to 4K, its point inside a block: the output is the old
     character's to the bit until the point and after it (never before), and half way to the
-    new one (1 ms windows) within 10 ms of it. Before, delivered with the block, it was heard
+    new one (1 ms windows) within 10 ms of it offline, 20 ms in real time. Before, delivered with the block, it was heard
     from the block's first sample on: 3.5 ms (blocks of 256) and 19.5 ms (1024) before its point. */
 TEST_P (PreampChangeAtItsPoint, IsHeardAfterItsPointAndWithinTheBound)
 {

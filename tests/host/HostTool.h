@@ -73,6 +73,27 @@ inline Audio noise (int channels, int sampleRate, int samples, unsigned seed = 7
     return audio;
 }
 
+/** What a host reads of a bundle before it plays, from zarvek-host's info:
+    the maker's name and version, the category, the tail and the layouts. */
+struct BundleIdentity
+{
+    const char* name;
+    double tailSeconds;
+    bool takesMono; ///< mono in, mono out; stereo/stereo always, mono/stereo never
+};
+
+inline void expectIdentity (const nlohmann::json& info, const BundleIdentity& identity)
+{
+    EXPECT_EQ (info["name"], identity.name);
+    EXPECT_EQ (info["vendor"], "VizediVavaz");
+    EXPECT_EQ (info["version"], "1.0.0");
+    EXPECT_EQ (info["category"], "Fx");
+    EXPECT_DOUBLE_EQ (info["tail"].get<double>(), identity.tailSeconds);
+    EXPECT_TRUE (info["layouts"]["stereo/stereo"]);
+    EXPECT_EQ (info["layouts"]["mono/mono"].get<bool>(), identity.takesMono);
+    EXPECT_FALSE (info["layouts"]["mono/stereo"]);
+}
+
 /** Output sample n + latency must equal input sample n exactly. */
 inline void expectDelayedCopy (const Audio& input, const Audio& output, int latency)
 {

@@ -22,14 +22,7 @@ TEST_F (PreBundle, InfoShowsTheIdentityAndSixteenParameters)
 {
     const auto info = hostJson ({ "info", preBundle });
 
-    EXPECT_EQ (info["name"], "PRE - VizediVavaz");
-    EXPECT_EQ (info["vendor"], "VizediVavaz");
-    EXPECT_EQ (info["version"], "1.0.0");
-    EXPECT_EQ (info["category"], "Fx");
-    EXPECT_DOUBLE_EQ (info["tail"].get<double>(), 0.18);
-    EXPECT_TRUE (info["layouts"]["mono/mono"]);
-    EXPECT_TRUE (info["layouts"]["stereo/stereo"]);
-    EXPECT_FALSE (info["layouts"]["mono/stereo"]);
+    zarvek::test::expectIdentity (info, { "PRE - VizediVavaz", 0.18, true });
 
     struct Expected { const char* id; const char* name; const char* defaultText; };
     const Expected expected[] = {

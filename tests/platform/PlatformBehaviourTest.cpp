@@ -113,6 +113,24 @@ void aSegmentOutlivesItsCreatorWhileAnotherMapsIt()
     EXPECT_EQ (bytesOf (fresh)[100], 0) << "gone with the last process that had it";
 }
 
+void aSegmentHeldAtTwiceItsSizeServesEveryOpenerAtItsOwn()
+{
+    Helper holder;
+    ASSERT_EQ (holder.ask (std::string ("map ") + segmentName + " " + std::to_string (2 * segmentSize)), "mapped");
+    ASSERT_EQ (holder.ask ("write 100 42"), "written");
+
+    SharedMemory first;
+    ASSERT_TRUE (first.open (segmentName, segmentSize)) << "while it is held";
+    EXPECT_EQ (bytesOf (first)[100], 42);
+    holder.process.kill();
+
+    SharedMemory second;
+    ASSERT_TRUE (second.open (segmentName, segmentSize)) << "after its holder left";
+    bytesOf (second)[segmentSize - 1] = 7;
+    EXPECT_EQ (bytesOf (first)[segmentSize - 1], 7);
+    EXPECT_EQ (first.findFault(), SharedMemory::Fault::none);
+}
+
 void userFoldersAreAbsoluteAndWritable()
 {
     for (const auto& folder : { zarvek::platform::userApplicationDataFolder(), zarvek::platform::userCacheFolder() })
@@ -157,6 +175,7 @@ const Behaviour behaviours[] = {
     { "AKilledHolderLeavesTheLockToTheNext", aKilledHolderLeavesTheLockToTheNext },
     { "ProcessesShareASegment", processesShareASegment },
     { "ASegmentOutlivesItsCreatorWhileAnotherMapsIt", aSegmentOutlivesItsCreatorWhileAnotherMapsIt },
+    { "ASegmentHeldAtTwiceItsSizeServesEveryOpenerAtItsOwn", aSegmentHeldAtTwiceItsSizeServesEveryOpenerAtItsOwn },
     { "UserFoldersAreAbsoluteAndWritable", userFoldersAreAbsoluteAndWritable },
     { "LivenessFollowsTheProcess", livenessFollowsTheProcess },
 };

@@ -1,17 +1,22 @@
 #include "platform/SessionObjects.h"
 #include "platform/SharedMemory.h"
 #include "support/IpcNamespace.h"
+#include "support/ObjectDamage.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <memory>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -19,15 +24,14 @@ namespace
 {
 using zarvek::platform::SharedMemory;
 using zarvek::platform::sessionObjectName;
+using zarvek::test::objectSize;
+using zarvek::test::resizeObject;
 
 constexpr std::size_t size = 4096;
 
 bool objectExists (const std::string& name)
 {
-    const int fd = ::shm_open (sessionObjectName (name).c_str(), O_RDONLY, 0);
-    if (fd >= 0)
-        ::close (fd);
-    return fd >= 0;
+    return zarvek::test::objectSize (name) >= 0;
 }
 
 bool isAllZero (const SharedMemory& memory)
@@ -166,7 +170,7 @@ TEST_F (SharedMemoryTest, RemovingAbandonedObjectsStaysInsideATestNamespace)
     EXPECT_FALSE (objectExists ("Local\\Elsewhere"));
 }
 
-TEST_F (SharedMemoryTest, RefusesAnObjectOthersCouldOpenOrThatOthersHoldLarger)
+TEST_F (SharedMemoryTest, RefusesAnObjectOthersCouldOpen)
 {
     const auto name = sessionObjectName ("Local\\Exposed");
     const int fd = ::shm_open (name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
@@ -178,22 +182,7 @@ TEST_F (SharedMemoryTest, RefusesAnObjectOthersCouldOpenOrThatOthersHoldLarger)
     EXPECT_FALSE (memory.open ("Local\\Exposed", size));
     ::close (fd);
     ::shm_unlink (name.c_str());
-
-    // Shorter than asked for is an object cut short (grown back, see below); longer is
-    // another layout's.
-    SharedMemory holder, other;
-    ASSERT_TRUE (holder.open ("Local\\Sized", size));
-    EXPECT_FALSE (other.open ("Local\\Sized", size / 2)) << "a user holds it at a larger size";
 }
-/** Cuts the object behind a mapping to that many bytes, as another process of the user could. */
-void cutTo (const std::string& name, std::size_t bytes)
-{
-    const int fd = ::shm_open (sessionObjectName (name).c_str(), O_RDWR, 0);
-    ASSERT_GE (fd, 0);
-    ASSERT_EQ (::ftruncate (fd, static_cast<off_t> (bytes)), 0);
-    ::close (fd);
-}
-
 TEST_F (SharedMemoryTest, AnObjectCutShortUnderAMappingCostsTheMappingNotTheProcess)
 {
     constexpr std::size_t pages = 3 * size;
@@ -205,7 +194,7 @@ TEST_F (SharedMemoryTest, AnObjectCutShortUnderAMappingCostsTheMappingNotTheProc
     std::memset (other.data(), 0x33, size);
     EXPECT_FALSE (memory.isDetached());
 
-    cutTo ("cut", 0);
+    ASSERT_TRUE (resizeObject ("cut", 0));
 
     // Reads, writes and an atomic exchange past the new end: each would be a bus error.
     EXPECT_EQ (bytes[2 * size + 7], 0) << "the mapping now holds private zeros";
@@ -221,26 +210,53 @@ TEST_F (SharedMemoryTest, AnObjectCutShortUnderAMappingCostsTheMappingNotTheProc
     EXPECT_TRUE (isAllZero (memory));
 }
 
-TEST_F (SharedMemoryTest, AnObjectCutShortWhileInUseIsGrownBackByTheNextOpener)
+TEST_F (SharedMemoryTest, AnObjectFoundAtAnotherSizeWhileInUseIsSetBackToItsSizeByTheNextOpener)
 {
     constexpr std::size_t pages = 3 * size;
-    for (const std::size_t cut : { std::size_t { 0 }, std::size_t { 1 }, pages / 2 })
+    struct Case
     {
-        SCOPED_TRACE (cut);
+        const char* what;
+        std::size_t length;
+    };
+    for (const auto& c : { Case { "cut to nothing", 0 }, Case { "cut to one byte", 1 }, Case { "cut to half", pages / 2 },
+                           Case { "grown by one byte", pages + 1 }, Case { "grown to twice", 2 * pages } })
+    {
+        SCOPED_TRACE (c.what);
         SharedMemory holder, opener;
-        ASSERT_TRUE (holder.open ("half", pages));
+        ASSERT_TRUE (holder.open ("resized", pages));
         auto* held = static_cast<std::uint8_t*> (holder.data());
         std::memset (held, 0x5A, pages);
 
-        cutTo ("half", cut);
-        ASSERT_TRUE (opener.open ("half", pages)) << "a new opener meets the holder again";
+        ASSERT_TRUE (resizeObject ("resized", c.length));
+        ASSERT_TRUE (opener.open ("resized", pages)) << "a new opener meets the holder again";
+        EXPECT_EQ (objectSize ("resized"), static_cast<long long> (pages));
         auto* opened = static_cast<std::uint8_t*> (opener.data());
-        EXPECT_EQ (opened[0], cut > 0 ? 0x5A : 0) << "what the cut left stays";
-        EXPECT_EQ (opened[pages - 1], 0) << "what it took comes back as zeros";
+        EXPECT_EQ (opened[0], c.length > 0 ? 0x5A : 0) << "what a cut left stays";
+        EXPECT_EQ (opened[pages - 1], c.length >= pages ? 0x5A : 0) << "what it took comes back as zeros";
 
         opened[pages - 1] = 7;
         EXPECT_EQ (held[pages - 1], 7) << "both map one object again";
         EXPECT_FALSE (holder.isDetached());
+    }
+}
+
+TEST_F (SharedMemoryTest, AnObjectHeldAtAnotherSizeIsSetBackToItsSizeWhileHeldAndAfter)
+{
+    for (const bool leftBeforeOpening : { false, true })
+    {
+        SCOPED_TRACE (leftBeforeOpening ? "left before the opener came" : "held while the opener came");
+        auto holder = std::make_unique<zarvek::test::ForeignUser> ("oversized", 2 * size);
+        ASSERT_TRUE (holder->isHolding());
+        if (leftBeforeOpening)
+            holder.reset();
+
+        SharedMemory first, second;
+        ASSERT_TRUE (first.open ("oversized", size));
+        holder.reset();
+        ASSERT_TRUE (second.open ("oversized", size)) << "the next opener joins the first";
+        EXPECT_EQ (objectSize ("oversized"), static_cast<long long> (size));
+        static_cast<std::uint8_t*> (first.data())[size - 1] = 9;
+        EXPECT_EQ (static_cast<std::uint8_t*> (second.data())[size - 1], 9);
     }
 }
 
@@ -264,7 +280,7 @@ TEST_F (SharedMemoryTest, AMappingCutShortIsAttachedAgainAtTheSameAddresses)
         std::memset (bytes, 0x5A, pages);
         EXPECT_TRUE (memory.reattach (wait)) << "attached already";
 
-        cutTo ("cut", 0);
+        ASSERT_TRUE (resizeObject ("cut", 0));
         bytes[size] = 9; // detaches this mapping only: the other one has not touched the cut pages
         ASSERT_TRUE (memory.isDetached());
 
@@ -279,6 +295,113 @@ TEST_F (SharedMemoryTest, AMappingCutShortIsAttachedAgainAtTheSameAddresses)
         EXPECT_EQ (bytes[pages - 1], 3) << "a later opener shares it";
         if (c.anotherHoldsIt)
             EXPECT_EQ (static_cast<std::uint8_t*> (other.data())[pages - 1], 3) << "so does the mapping that was never cut";
+    }
+}
+
+TEST_F (SharedMemoryTest, AMappingFollowsItsNameToWhereItLeadsNowAtTheSameAddresses)
+{
+    using Fault = SharedMemory::Fault;
+    struct Case
+    {
+        const char* what;
+        std::function<void (SharedMemory& memory)> damage;
+        Fault fault;
+        int firstByteAfter; ///< what the mapping then reads where it held 0x5A; -1 when it cannot follow
+    };
+    std::unique_ptr<SharedMemory> successor;
+    const Case cases[] = {
+        { "left alone", [] (SharedMemory&) {}, Fault::none, 0x5A },
+        { "grown by one byte", [] (SharedMemory&) { resizeObject ("moved", size + 1); }, Fault::resized, 0x5A },
+        { "cut to half, not yet met", [] (SharedMemory&) { resizeObject ("moved", size / 2); }, Fault::resized, 0x5A },
+        { "cut to nothing and met",
+          [] (SharedMemory& memory)
+          {
+              resizeObject ("moved", 0);
+              static_cast<volatile std::uint8_t*> (memory.data())[1] = 1;
+          },
+          Fault::cutShort, 0 },
+        { "name removed", [] (SharedMemory&) { zarvek::test::removeObjectName ("moved"); }, Fault::nameLost, 0 },
+        { "name removed and opened anew by another",
+          [&] (SharedMemory&)
+          {
+              zarvek::test::removeObjectName ("moved");
+              successor = std::make_unique<SharedMemory>();
+              ASSERT_TRUE (successor->open ("moved", size));
+              static_cast<std::uint8_t*> (successor->data())[0] = 0x33;
+          },
+          Fault::nameLost, 0x33 },
+        { "name taken by an object others could open",
+          [] (SharedMemory&)
+          {
+              zarvek::test::removeObjectName ("moved");
+              const int fd = ::shm_open (sessionObjectName ("moved").c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
+              ASSERT_GE (fd, 0);
+              ::fchmod (fd, 0644);
+              ::ftruncate (fd, size);
+              ::close (fd);
+          },
+          Fault::nameLost, -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SharedMemory memory;
+        ASSERT_TRUE (memory.open ("moved", size));
+        auto* bytes = static_cast<std::uint8_t*> (memory.data());
+        std::memset (bytes, 0x5A, size);
+
+        c.damage (memory);
+        EXPECT_EQ (memory.findFault(), c.fault);
+
+        const bool follows = c.firstByteAfter >= 0;
+        EXPECT_EQ (memory.reattach (std::chrono::milliseconds (50)), follows);
+        EXPECT_EQ (memory.data(), bytes);
+        if (follows)
+        {
+            EXPECT_EQ (memory.findFault(), Fault::none);
+            EXPECT_EQ (bytes[0], c.firstByteAfter);
+            SharedMemory later;
+            ASSERT_TRUE (later.open ("moved", size));
+            static_cast<std::uint8_t*> (later.data())[size - 1] = 3;
+            EXPECT_EQ (bytes[size - 1], 3) << "a later opener shares it";
+        }
+        else
+        {
+            EXPECT_EQ (bytes[0], 0x5A) << "a name that cannot be had leaves the mapping as it was";
+            zarvek::test::removeObjectName ("moved");
+        }
+        successor.reset();
+    }
+}
+
+TEST_F (SharedMemoryTest, MappingsThatFollowARemovedNameAtTheSameTimeEndOnOneObject)
+{
+    constexpr int rounds = 50;
+    for (int round = 0; round < rounds; ++round)
+    {
+        SharedMemory first, second;
+        ASSERT_TRUE (first.open ("raced", size));
+        ASSERT_TRUE (second.open ("raced", size));
+        ASSERT_TRUE (zarvek::test::removeObjectName ("raced"));
+
+        std::atomic<bool> go { false };
+        const auto follow = [&go] (SharedMemory& memory)
+        {
+            return std::thread ([&]
+            {
+                while (! go)
+                    std::this_thread::yield();
+                memory.reattach (std::chrono::milliseconds (500));
+            });
+        };
+        auto one = follow (first), other = follow (second);
+        go = true;
+        one.join();
+        other.join();
+
+        static_cast<std::uint8_t*> (first.data())[7] = static_cast<std::uint8_t> (round + 1);
+        ASSERT_EQ (static_cast<std::uint8_t*> (second.data())[7], round + 1) << "round " << round;
     }
 }
 

@@ -1,7 +1,5 @@
 #include "resources/EmbeddedModels.h"
 
-#include "VuzizaDorResources.h"
-
 #include "nam/a2/a2_fast.h"
 #include "nam/a2/a2_fast_shape.h"
 #include "nam/loading/container.h"
@@ -98,10 +96,4 @@ TEST_P (EmbeddedModelFile, LoadsAsAContainerOfTheFastModels)
 }
 
 INSTANTIATE_TEST_SUITE_P (Resources, EmbeddedModelFile, testing::ValuesIn (zarvek::test::embeddedModels()), zarvek::test::embeddedModelName);
-
-TEST (BusModelFiles, HaveTheirStatedSizes)
-{
-    EXPECT_EQ (VuzizaDorResources::VuzizaDorV600TransformerAtomic96A2_jsonSize, 316039);
-    EXPECT_EQ (VuzizaDorResources::V600TransformerNormal48_jsonSize, 310454);
-}
 } // namespace

@@ -1,5 +1,6 @@
 #include "support/Command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
@@ -72,9 +73,33 @@ namespace
         ::waitpid (child, &status, 0);
         return status;
     }
+
+    /** This process's environment with the settings over it, as spawning takes it. */
+    std::vector<std::string> environmentWith (const std::vector<std::string>& settings)
+    {
+        const auto nameOf = [] (const std::string& setting) { return setting.substr (0, setting.find ('=')); };
+        std::vector<std::string> variables;
+        for (char** variable = environ; *variable != nullptr; ++variable)
+        {
+            const std::string entry (*variable);
+            if (std::none_of (settings.begin(), settings.end(), [&] (const std::string& setting) { return nameOf (setting) == nameOf (entry); }))
+                variables.push_back (entry);
+        }
+        variables.insert (variables.end(), settings.begin(), settings.end());
+        return variables;
+    }
+
+    std::vector<char*> pointersTo (std::vector<std::string>& texts)
+    {
+        std::vector<char*> pointers;
+        for (auto& text : texts)
+            pointers.push_back (text.data());
+        pointers.push_back (nullptr);
+        return pointers;
+    }
 } // namespace
 
-CommandResult runCommand (const std::vector<std::string>& arguments)
+CommandResult runCommand (const std::vector<std::string>& arguments, const std::vector<std::string>& settings)
 {
     CommandResult result;
     int outPipe[2], errPipe[2];
@@ -86,13 +111,13 @@ CommandResult runCommand (const std::vector<std::string>& arguments)
     posix_spawn_file_actions_adddup2 (&actions, outPipe[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2 (&actions, errPipe[1], STDERR_FILENO);
 
-    std::vector<char*> argv;
-    for (const auto& argument : arguments)
-        argv.push_back (const_cast<char*> (argument.c_str()));
-    argv.push_back (nullptr);
+    auto argumentTexts = arguments;
+    auto argv = pointersTo (argumentTexts);
+    auto environment = environmentWith (settings);
+    auto envp = pointersTo (environment);
 
     pid_t child = 0;
-    const int spawned = ::posix_spawnp (&child, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = ::posix_spawnp (&child, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy (&actions);
     ::close (outPipe[1]);
     ::close (errPipe[1]);

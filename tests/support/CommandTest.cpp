@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,5 +28,23 @@ TEST (RunCommand, EndsWhenTheProgramEndsThoughAProcessItStartedKeepsItsOutputOpe
     // A writer that comes and goes ends what the process left behind reads.
     std::ofstream (fifo.string()).close();
     std::filesystem::remove (fifo);
+}
+
+/** The program gets this process's environment with the settings over it: a setting
+    replaces a variable of the same name, adds one that is missing, and leaves the rest. */
+TEST (RunCommand, SettingsGoOverThisProcesssEnvironment)
+{
+    ::setenv ("ZARVEK_COMMAND_TEST_KEPT", "kept", 1);
+    ::setenv ("ZARVEK_COMMAND_TEST_REPLACED", "old", 1);
+    ::unsetenv ("ZARVEK_COMMAND_TEST_ADDED");
+
+    const auto result = zarvek::test::runCommand (
+        { "sh", "-c", "echo \"$ZARVEK_COMMAND_TEST_KEPT $ZARVEK_COMMAND_TEST_REPLACED $ZARVEK_COMMAND_TEST_ADDED\"" },
+        { "ZARVEK_COMMAND_TEST_REPLACED=new=value", "ZARVEK_COMMAND_TEST_ADDED=added" });
+    EXPECT_EQ (result.out, "kept new=value added\n");
+    EXPECT_EQ (std::string (::getenv ("ZARVEK_COMMAND_TEST_REPLACED")), "old") << "this process's own stays";
+
+    ::unsetenv ("ZARVEK_COMMAND_TEST_KEPT");
+    ::unsetenv ("ZARVEK_COMMAND_TEST_REPLACED");
 }
 } // namespace

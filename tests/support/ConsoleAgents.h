@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,18 +56,25 @@ protected:
         return pollUntil ([&] { return agent.send (command); }, condition);
     }
 
-    /** A BUS and one PRE named "Keys" in its console, both playing, the PRE at a level, the
-        BUS sending PRE DRIVE 6 dB: the console does all that its segments carry. The PRE
+    /** A BUS and the PREs in its console, all playing, each PRE at a level, the BUS
+        sending PRE DRIVE 6 dB: the console does all that its segments carry. Every PRE
         plays in the console of the one BUS, which counts it alive with its level (compare,
-        telemetry); the BUS lists it (directory) with its disconnect and model-link entries;
-        the PRE hears the BUS's PRE DRIVE (tone). */
-    static bool consoleWorks (const json& bus, const json& pre)
+        telemetry); the BUS lists it (directory) with its disconnect and model-link entries,
+        and no other; the PRE hears the BUS's PRE DRIVE (tone). */
+    static bool consoleWorks (const json& bus, const std::vector<json>& pres)
     {
         const auto& entries = bus["preEntries"];
-        const bool listed = entries.size() == 1 && entries[0]["name"] == "Keys" && entries[0]["acceptsDisconnect"].get<bool>()
-                         && entries[0]["hasModelLink"].get<bool>();
-        return listed && pre["audio"]["active"].get<bool>() && pre["audio"]["busCount"] == 1 && bus["pres"]["alive"] == 1
-            && bus["audio"]["loadCount"] == 1 && pre["audio"]["preDriveDb"] == 6.0;
+        const auto listed = [&entries] (const json& pre)
+        {
+            return std::any_of (entries.begin(), entries.end(), [&pre] (const json& entry)
+                                { return entry["id"] == pre["id"] && entry["acceptsDisconnect"].get<bool>() && entry["hasModelLink"].get<bool>(); });
+        };
+        const auto plays = [&listed] (const json& pre)
+        { return listed (pre) && pre["audio"]["active"].get<bool>() && pre["audio"]["busCount"] == 1 && pre["audio"]["preDriveDb"] == 6.0; };
+
+        const auto count = pres.size();
+        return entries.size() == count && std::all_of (pres.begin(), pres.end(), plays) && bus["pres"]["alive"] == count
+            && bus["audio"]["loadCount"] == count;
     }
 
     static std::vector<std::string> preNames (const json& busState)

@@ -48,6 +48,11 @@ ScopedIpcNamespace::ScopedIpcNamespace()
     setEnvironment (variable, space.c_str());
 }
 
+std::string ScopedIpcNamespace::settingForProgram (int index) const
+{
+    return std::string (variable) + "=" + space + "-" + std::to_string (index);
+}
+
 ScopedIpcNamespace::~ScopedIpcNamespace()
 {
     setEnvironment (variable, hadPrevious ? previous.c_str() : nullptr);

@@ -19,6 +19,10 @@ public:
 
     const std::string& name() const { return space; }
 
+    /** The setting ("NAME=VALUE") that gives a program this test starts a namespace
+        of its own, one per index, for programs that run side by side. */
+    std::string settingForProgram (int index) const;
+
 private:
     std::string space, previous;
     bool hadPrevious = false;

@@ -6,16 +6,21 @@
 #include "console/SegmentLayouts.h"
 #include "console/SharedSegment.h"
 #include "support/ConsoleAgents.h"
+#include "support/ConsoleSegments.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace
 {
 using json = nlohmann::json;
 namespace L = zarvek::console::layout;
+using zarvek::test::mappingNameOf;
 
 /** The Windows platform layer's helper in a Wine process of its own: it maps a named
     section and writes its bytes on command, as a stray Windows process could. */
@@ -42,12 +47,6 @@ public:
 
     zarvek::test::ChildProcess process { zarvek::test::wine::underWine (zarvek::test::wine::platformHelper) };
 };
-
-std::string mappingNameOf (const L::SegmentSpec& spec, std::uint64_t group = 0)
-{
-    const auto suffix = &spec == &L::PsuTelemetry::spec ? zarvek::console::groupNameSuffix (group) : std::string();
-    return zarvek::console::mappingName (spec.baseName + suffix, spec);
-}
 
 class WineConsole : public zarvek::test::ConsoleAgents
 {
@@ -125,7 +124,7 @@ TEST_F (WineConsole, AConsoleWhoseDirectoryNameWasHeldWorksSoonAfterTheNameIsFre
     // A small section under the directory's name, held before any instance starts.
     WindowsHelper squatter;
     constexpr int squatBytes = 16;
-    ASSERT_EQ (squatter.ask ("map " + mappingNameOf (L::Directory::spec) + " " + std::to_string (squatBytes)), "mapped");
+    ASSERT_EQ (squatter.ask ("map " + mappingNameOf (L::Directory::spec, 0) + " " + std::to_string (squatBytes)), "mapped");
 
     auto& bus = start();
     auto& keys = start();
@@ -184,6 +183,13 @@ struct HeldSegment
 
 void PrintTo (const HeldSegment& held, std::ostream* os) { *os << held.what; }
 
+std::vector<HeldSegment> everyHeldSegment()
+{
+    return { { "directory", &L::Directory::spec }, { "disconnect", &L::Disconnect::spec }, { "retirement", &L::Retirement::spec },
+             { "modelLink", &L::ModelLink::spec }, { "tone", &L::Tone::spec },             { "compare", &L::Compare::spec },
+             { "telemetry", &L::PsuTelemetry::spec } };
+}
+
 class WineDamagedHeader : public WineConsole, public testing::WithParamInterface<HeldSegment>
 {
 };
@@ -200,7 +206,7 @@ TEST_P (WineDamagedHeader, HealsAndTheConsoleWorksAgainForLivingAndNewInstances)
     bus.send ("tone 6 150");
     using States = std::pair<json, json>;
     const auto states = [&] { return States { bus.send ("state"), keys.send ("state") }; };
-    const auto works = [] (const States& s) { return consoleWorks (s.first, s.second); };
+    const auto works = [] (const States& s) { return consoleWorks (s.first, { s.second }); };
     ASSERT_TRUE (works (zarvek::test::pollUntil (states, works)));
 
     // The first 16 bytes overwritten with 0xA5 by another Windows process, under the living console.
@@ -214,14 +220,14 @@ TEST_P (WineDamagedHeader, HealsAndTheConsoleWorksAgainForLivingAndNewInstances)
             ASSERT_EQ (damager.ask ("write " + std::to_string (offset) + " " + std::to_string (damageByte)), "written");
         damager.quit();
     }
-    const auto seen = [] (const States& s) { return ! consoleWorks (s.first, s.second) || s.first["damaged"].get<bool>() || s.second["damaged"].get<bool>(); };
+    const auto seen = [] (const States& s) { return ! consoleWorks (s.first, { s.second }) || s.first["damaged"].get<bool>() || s.second["damaged"].get<bool>(); };
     ASSERT_TRUE (seen (zarvek::test::pollUntil (states, seen)));
 
     // The instances' housekeeping, started only now, mends it: about once a second in each.
     const auto healing = std::chrono::steady_clock::now();
     for (auto* agent : { &bus, &keys })
         ASSERT_TRUE (agent->send ("timer start")["ok"].get<bool>());
-    const auto mended = [] (const States& s) { return consoleWorks (s.first, s.second) && ! s.first["damaged"].get<bool>() && ! s.second["damaged"].get<bool>(); };
+    const auto mended = [] (const States& s) { return consoleWorks (s.first, { s.second }) && ! s.first["damaged"].get<bool>() && ! s.second["damaged"].get<bool>(); };
     EXPECT_TRUE (mended (zarvek::test::pollUntil (states, mended)));
     std::cout << "back after " << std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - healing).count()
               << " ms\n";
@@ -233,10 +239,55 @@ TEST_P (WineDamagedHeader, HealsAndTheConsoleWorksAgainForLivingAndNewInstances)
     EXPECT_TRUE (newcomer.send ("switch " + group)["ready"].get<bool>()) << "a new PRE joins the console";
 }
 
+class WineOversizedHeld : public WineConsole, public testing::WithParamInterface<HeldSegment>
+{
+};
+
+TEST_P (WineOversizedHeld, IsSetUpForTheConsoleWhileHeldAndAfterItsHolderLeaves)
+{
+    // Another Windows process holds a section of the segment's name at twice its size before
+    // any instance starts (the console's group is chosen here, for its telemetry's name),
+    // and leaves while every instance runs.
+    constexpr std::uint64_t consoleGroup = 0x7e1e;
+    const std::string group = "7e1e";
+    const auto& spec = *GetParam().spec;
+    WindowsHelper holder;
+    ASSERT_EQ (holder.ask ("map " + mappingNameOf (spec, consoleGroup) + " " + std::to_string (2 * spec.size)), "mapped");
+
+    auto& bus = start();
+    open (bus, "bus", "Mix");
+    ASSERT_EQ (bus.send ("restore " + group + " 0")["group"], group);
+    bus.send ("tone 6 150");
+    std::vector<zarvek::test::ConsoleAgentProcess*> pres { &start(), &start() };
+    for (auto* pre : pres)
+    {
+        open (*pre, "pre", pre == pres.front() ? "Keys" : "Newcomer");
+        pre->send ("switch " + group);
+        pre->send ("level 1 0.5");
+    }
+    holder.quit();
+
+    const auto left = std::chrono::steady_clock::now();
+    for (auto* agent : { &bus, pres[0], pres[1] })
+        for (const auto* command : { "audio start", "timer start" })
+            ASSERT_TRUE (agent->send (command)["ok"].get<bool>());
+    using States = std::pair<json, std::vector<json>>;
+    const auto states = [&] { return States { bus.send ("state"), { pres[0]->send ("state"), pres[1]->send ("state") } }; };
+    const auto works = [] (const States& s)
+    {
+        return consoleWorks (s.first, s.second) && ! s.first["damaged"].get<bool>()
+            && std::none_of (s.second.begin(), s.second.end(), [] (const json& pre) { return pre["damaged"].get<bool>(); });
+    };
+    EXPECT_TRUE (works (zarvek::test::pollUntil (states, works)));
+    std::cout << "one console " << std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - left).count()
+              << " ms after the holder left\n";
+}
+
+INSTANTIATE_TEST_SUITE_P (EverySegment, WineOversizedHeld,
+                          testing::ValuesIn (everyHeldSegment()),
+                          [] (const auto& info) { return std::string (info.param.what); });
+
 INSTANTIATE_TEST_SUITE_P (EverySegment, WineDamagedHeader,
-                          testing::Values (HeldSegment { "directory", &L::Directory::spec }, HeldSegment { "disconnect", &L::Disconnect::spec },
-                                           HeldSegment { "retirement", &L::Retirement::spec }, HeldSegment { "modelLink", &L::ModelLink::spec },
-                                           HeldSegment { "tone", &L::Tone::spec }, HeldSegment { "compare", &L::Compare::spec },
-                                           HeldSegment { "telemetry", &L::PsuTelemetry::spec }),
+                          testing::ValuesIn (everyHeldSegment()),
                           [] (const auto& info) { return std::string (info.param.what); });
 } // namespace

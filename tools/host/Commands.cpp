@@ -12,6 +12,7 @@
 #include "tools/host/controller/Vst3Controller.h"
 #include "tools/allocation/AllocationCounter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <iostream>
@@ -257,8 +258,24 @@ int runRender (const juce::String& bundle, const juce::String& input, const juce
     if (auto* bypass = plugin->getBypassParameter(); options.bypass && bypass != nullptr && automation.moves (*bypass))
         throw HostError ("--bypass holds the bypass on throughout: automate \"" + bypass->getName (1024).toStdString() + "\" without it");
 
+    const int declaredBlock = options.declaredBlockSize > 0 ? options.declaredBlockSize : options.blockSize;
+    if (options.playedFirst > 0)
+    {
+        // As Ardour starts an export after the user played some of the session: the
+        // playback in real time, then the rendering from the start in the mode asked for,
+        // with no reset or preparation between.
+        plugin->setNonRealtime (false);
+        prepare (*plugin, signal.sampleRate, declaredBlock);
+        const int played = std::min (options.playedFirst, signal.audio.getNumSamples());
+        juce::AudioBuffer<float> playback (signal.audio.getNumChannels(), played);
+        for (int c = 0; c < playback.getNumChannels(); ++c)
+            playback.copyFrom (c, 0, signal.audio, c, 0, played);
+        process (*plugin, playback, options, automation);
+        automation.restart();
+    }
     plugin->setNonRealtime (options.offline);
-    prepare (*plugin, signal.sampleRate, options.declaredBlockSize > 0 ? options.declaredBlockSize : options.blockSize);
+    if (options.playedFirst == 0)
+        prepare (*plugin, signal.sampleRate, declaredBlock);
     const auto rendered = process (*plugin, signal.audio, options, automation);
     const int latency = plugin->getLatencySamples();
 

@@ -25,6 +25,7 @@ struct Options
     bool changesAtOffsets = false; ///< render: inside the process calls, each change on its own sample
     int pointSpacing = 64;         ///< render with changesAtOffsets: a ramp's points this many samples apart
     int renderAgain = 0; ///< render: so many times again in the same instance, each after the host's reset
+    int playedFirst = 0; ///< render: the input's first so many samples played in real time before the render, no reset between
     std::optional<std::uint32_t> randomParameterSeed; ///< every parameter a random value, in a random order
     juce::String stateIn, stateOut;
     std::vector<ParameterSetting> settings;

@@ -24,7 +24,7 @@ constexpr const char* usage =
     "                     [--state-in F] [--state-out F] [--count-allocations]\n"
     "                     [--separate-buffers] [--changes-in-process] [--declared-block N]\n"
     "                     [--changes-at-offsets [--points-every N]]\n"
-    "                     [--render-twice | --render-again N]\n"
+    "                     [--render-twice | --render-again N] [--played-first N]\n"
     "  zarvek-host state BUNDLE [--param NAME=VALUE]... [--normalised NAME=VALUE]... [--random-parameters SEED]\n"
     "  zarvek-host hand-over BUNDLE [--normalised NAME=VALUE]...\n"
     "  zarvek-host programs BUNDLE\n"
@@ -40,6 +40,7 @@ constexpr int largestColourSet = 4;
 constexpr int largestSeed = 999999999; // the most the nine digits parseInteger reads allow
 constexpr int largestRepeat = 1000;
 constexpr int largestPointSpacing = largestBlock;
+constexpr int largestPlayedFirst = 999999999; // the most the nine digits parseInteger reads allow
 
 struct UsageError : HostError
 {
@@ -94,6 +95,8 @@ Options parseOptions (const juce::StringArray& args, int first)
             options.renderAgain = 1;
         else if (arg == "--render-again")
             options.renderAgain = parseInteger (valueAfter (args, i), "--render-again", 1, largestRepeat);
+        else if (arg == "--played-first")
+            options.playedFirst = parseInteger (valueAfter (args, i), "--played-first", 1, largestPlayedFirst);
         else if (arg == "--declared-block")
             options.declaredBlockSize = parseInteger (valueAfter (args, i), "--declared-block", 1, largestBlock);
         else if (arg == "--changes-at-offsets")

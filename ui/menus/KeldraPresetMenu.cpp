@@ -7,12 +7,6 @@ namespace zarvek
 {
 namespace
 {
-    // The preset identity in a parameter state tree, as both plug-ins save it.
-    const juce::Identifier presetKind { "dadereRursetKind" };
-    const juce::Identifier presetName { "dadereRursetName" };
-    constexpr const char* factoryKind = "factory";
-    constexpr const char* userKind = "user";
-
     constexpr const char* failureTitle = "Preset action failed";
 
     void showFailure (const juce::String& message, juce::Component* editor)
@@ -22,23 +16,17 @@ namespace
     }
 } // namespace
 
-bool KeldraPresetMenu::isCurrentPreset (const juce::ValueTree& state, const juce::String& kind, const juce::String& name)
-{
-    return state[presetKind].toString() == kind && state[presetName].toString() == name;
-}
-
 juce::PopupMenu KeldraPresetMenu::buildMenu (const PresetMenuSource& source, const juce::StringArray& userNames)
 {
-    const auto state = source.state();
     const auto& factory = source.factoryNames;
 
     juce::PopupMenu menu;
     if (! factory.isEmpty())
-        menu.addItem (1, factory[0], true, isCurrentPreset (state, factoryKind, factory[0]));
+        menu.addItem (1, factory[0], true, source.isCurrentFactoryPreset (factory[0]));
 
     juce::PopupMenu demo;
     for (int row = 1; row < factory.size(); ++row)
-        demo.addItem (row + 1, factory[row], true, isCurrentPreset (state, factoryKind, factory[row]));
+        demo.addItem (row + 1, factory[row], true, source.isCurrentFactoryPreset (factory[row]));
     menu.addSubMenu ("DEMO - Explore the System", demo);
     menu.addSeparator();
 
@@ -48,7 +36,7 @@ juce::PopupMenu KeldraPresetMenu::buildMenu (const PresetMenuSource& source, con
         juce::PopupMenu load, remove;
         for (int i = 0; i < n; ++i)
         {
-            load.addItem (firstUserPresetId + i, userNames[i], true, isCurrentPreset (state, userKind, userNames[i]));
+            load.addItem (firstUserPresetId + i, userNames[i], true, source.isCurrentUserPreset (userNames[i]));
             remove.addItem (firstUserPresetId + n + i, userNames[i]);
         }
         menu.addSubMenu ("LOAD USER", load);
@@ -116,17 +104,6 @@ void KeldraPresetMenu::deleteConfirmed (int result, const Pick& pick, const juce
     if (pick.editor == nullptr || result != deleteAnswer)
         return;
 
-    if (const auto message = pick.source.deletePreset (name); message.isNotEmpty())
-    {
-        showFailure (message, pick.editor);
-        return;
-    }
-
-    // Nothing may stay ticked for a preset that is gone.
-    if (auto state = pick.source.state(); isCurrentPreset (state, userKind, name))
-    {
-        state.setProperty (presetKind, juce::String(), nullptr);
-        state.setProperty (presetName, juce::String(), nullptr);
-    }
+    showFailure (pick.source.deletePreset (name), pick.editor);
 }
 } // namespace zarvek

@@ -7,12 +7,13 @@
 
 namespace zarvek
 {
-/** What the preset menu needs of a plug-in: its live parameter state (which
-    carries the preset identity), its factory preset names and its preset actions.
-    The actions answer an empty text on success, else the sentence to show. */
+/** What the preset menu needs of a plug-in: which preset is in use, its factory
+    preset names and its preset actions. The actions answer an empty text on
+    success, else the sentence to show; a deleted preset is in use no more. */
 struct PresetMenuSource
 {
-    std::function<juce::ValueTree()> state; ///< the live tree: a replaced state is a new tree
+    std::function<bool (const juce::String& name)> isCurrentFactoryPreset;
+    std::function<bool (const juce::String& name)> isCurrentUserPreset;
     juce::StringArray factoryNames;
     std::function<void (int)> applyFactoryPreset;
     std::function<juce::StringArray()> userPresetNames;
@@ -29,9 +30,9 @@ public:
     static constexpr int saveCurrentAsId = 900;
     static constexpr int firstUserPresetId = 10000;
 
-    /** Serves both plug-ins: the processor brings `parameters` and
-        `applyFactoryPreset`, the manager `getUserPresetNames`, `loadPreset`
-        and `deletePreset`, each factory row its `name`. */
+    /** Serves both plug-ins: the processor brings `applyFactoryPreset`, the
+        manager which preset is in use, `getUserPresetNames`, `loadPreset` and
+        `deletePreset`, each factory row its `name`. */
     template <typename Editor, typename Processor, typename PresetManager, typename FactoryPreset, std::size_t N>
     static void show (Editor& editor, juce::Button& button, Processor& processor, PresetManager& manager,
                       const std::array<FactoryPreset, N>& presets, std::function<void()> onSaveCurrentAs)
@@ -46,7 +47,8 @@ public:
     static PresetMenuSource sourceFor (Processor& processor, PresetManager& manager, const std::array<FactoryPreset, N>& presets)
     {
         PresetMenuSource source;
-        source.state = [&processor] { return processor.parameters.state; };
+        source.isCurrentFactoryPreset = [&manager] (const juce::String& name) { return manager.isCurrentFactoryPreset (name); };
+        source.isCurrentUserPreset = [&manager] (const juce::String& name) { return manager.isCurrentUserPreset (name); };
         for (const auto& row : presets)
             source.factoryNames.add (juce::String::fromUTF8 (row.name));
         source.applyFactoryPreset = [&processor] (int index) { processor.applyFactoryPreset (index); };
@@ -75,10 +77,7 @@ public:
     };
     static void handleResult (int id, const Pick& pick);
 
-    /** The answer of the delete confirmation: 1 deletes. Clears the identity when
-        the deleted preset was the current one. */
+    /** The answer of the delete confirmation: 1 deletes. */
     static void deleteConfirmed (int result, const Pick& pick, const juce::String& name);
-
-    static bool isCurrentPreset (const juce::ValueTree& state, const juce::String& kind, const juce::String& name);
 };
 } // namespace zarvek

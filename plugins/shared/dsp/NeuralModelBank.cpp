@@ -1,5 +1,7 @@
 #include "NeuralModelBank.h"
 
+#include "Silence.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -89,6 +91,7 @@ bool NeuralModelBank::prepare (double hostRate, int blockSize,
     historyRing.clear();
 
     ringWritePos = 0;
+    silentRun = historyRing.getNumSamples();
     activeSlot = pendingSlot = -1;
     holdRemaining = fadeCount = 0;
     prepared = true;
@@ -109,6 +112,26 @@ bool NeuralModelBank::process (juce::AudioBuffer<float>& buffer, int numChannels
 
     if (! prepared || numSamples > maxBlockSize || numSamples < 1 || channelCount == 0)
         return false;
+
+    const int soundAt = isAtRest() ? firstSoundIn (buffer, channelCount) : numSamples;
+    if (soundAt == numSamples)
+        return processRun (buffer, channelCount, requestedSlot, switchAtOnce);
+
+    // The silence before the sound plays on as it is; the converters start afresh with the sound.
+    juce::AudioBuffer<float> silence (buffer.getArrayOfWritePointers(), channelCount, 0, soundAt);
+    juce::AudioBuffer<float> sound (buffer.getArrayOfWritePointers(), channelCount, soundAt, numSamples - soundAt);
+    if (soundAt > 0 && ! processRun (silence, channelCount, requestedSlot, switchAtOnce))
+        return false;
+    for (auto& slot : slots)
+        slot.restartConverters();
+    return processRun (sound, channelCount, requestedSlot, switchAtOnce);
+}
+
+bool NeuralModelBank::processRun (juce::AudioBuffer<float>& buffer, int channelCount, int requestedSlot, bool switchAtOnce) noexcept
+{
+    const int numSamples = buffer.getNumSamples();
+    const int quiet = silenceAtEnd (buffer, channelCount);
+    silentRun = quiet == numSamples ? std::min (silentRun + quiet, historyRing.getNumSamples()) : quiet;
 
     const int target = targetSlot (requestedSlot);
 

@@ -17,6 +17,14 @@ namespace zarvek
     A change of slot in realtime warms the new slot up on the live input for 0.2 s, unheard,
     then crossfades to it over 20 ms. Rendering offline, the new slot first runs over the
     last 0.2 s of input and then crossfades at once.
+
+    After the preparation, and after 0.2 s of silence in a row (long enough to fill a slot's
+    memory), the bank is at rest: the slot it plays holds nothing but silence (another fills
+    its memory from the input again before it is heard). The next sound starts
+    every slot's converters afresh on its own sample, as a preparation leaves them, so that
+    what the bank makes of it does not depend on how much silence came before it (a
+    converter between a 44.1 kHz host and a model's 48 kHz turns through a cycle of 147 host
+    samples, and would otherwise meet the sound at any point of it).
 */
 class NeuralModelBank
 {
@@ -58,6 +66,9 @@ public:
     const PreampNamModel& getSlot (int slot) const noexcept { return slots[static_cast<std::size_t> (slot)]; }
 
 private:
+    /** process() for a part of a block, the slots' converters running on from where they are. */
+    bool processRun (juce::AudioBuffer<float>& buffer, int numChannels, int requestedSlot, bool switchAtOnce) noexcept;
+    bool isAtRest() const noexcept { return silentRun >= historyRing.getNumSamples(); }
     bool processSlot (int slot, juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
     int targetSlot (int requestedSlot) const noexcept;
     bool primeFromHistory (int slot) noexcept;
@@ -77,6 +88,8 @@ private:
     int pendingSlot = -1;
     int ringWritePos = 0;
     int holdRemaining = 0;
+    /** Silent input samples in a row, counted up to the warm-up length (at rest). */
+    int silentRun = 0;
     int fadeCount = 0;
     int fadeLength = 1;
     bool prepared = false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <utility>
 
 namespace zarvek
 {
@@ -37,7 +38,22 @@ protected:
         return layouts.getMainInputChannelSet() == output && std::find (allowed.begin(), allowed.end(), output) != allowed.end();
     }
 
+    /** Audio thread, at the start of every block: true when the host has switched
+        between playing in real time and rendering offline since the block before (or
+        since the preparation). Ardour starts an export so, without a preparation or a
+        reset after what it played before: a processor starts afresh there, as after
+        the host's reset, so that the rendering does not depend on that playback. */
+    bool renderingModeChanged() noexcept
+    {
+        const bool offline = isNonRealtime();
+        return std::exchange (modeOfLastBlock, offline) != offline;
+    }
+
+    /** At a preparation: the mode the next block is compared with. */
+    void notePreparedMode() noexcept { modeOfLastBlock = isNonRealtime(); }
+
 private:
     const juce::String programName;
+    bool modeOfLastBlock = false; ///< offline; audio thread, and the preparation (never at the same time)
 };
 } // namespace zarvek

@@ -88,7 +88,23 @@ juce::String ParameterPresetManager::deletePreset (const juce::String& name)
     if (! file.existsAsFile())
         return product.messages.deleteMissing;
 
-    return file.deleteFile() ? juce::String() : juce::String (product.messages.deleteFailed);
+    if (! file.deleteFile())
+        return product.messages.deleteFailed;
+
+    // Nothing may stay ticked for a preset that is gone.
+    if (isCurrentUserPreset (name))
+        setPresetIdentity (parameters.state, {}, {});
+    return {};
+}
+
+bool ParameterPresetManager::isCurrentFactoryPreset (const juce::String& name) const
+{
+    return hasPresetIdentity (parameters.state, state::factoryKind, name);
+}
+
+bool ParameterPresetManager::isCurrentUserPreset (const juce::String& name) const
+{
+    return hasPresetIdentity (parameters.state, state::userKind, name);
 }
 
 juce::String ParameterPresetManager::messageFor (UserPresetFolder::SaveResult result) const

@@ -54,7 +54,12 @@ public:
     /** Saves the current state; never overwrites a preset. finalName receives the name used. */
     juce::String savePreset (const juce::String& name, juce::String& finalName);
 
+    /** Deletes a listed preset; the state no longer names it as its preset then. */
     juce::String deletePreset (const juce::String& name);
+
+    /** Whether the parameter state came from that factory preset, or that user preset. */
+    bool isCurrentFactoryPreset (const juce::String& name) const;
+    bool isCurrentUserPreset (const juce::String& name) const;
 
 private:
     juce::String messageFor (UserPresetFolder::SaveResult result) const;

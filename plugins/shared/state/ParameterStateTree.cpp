@@ -10,6 +10,8 @@ namespace
     const juce::Identifier parameterType { "PARAM" };
     const juce::Identifier idProperty { "id" };
     const juce::Identifier valueProperty { "value" };
+    // Spelt after the PRE's code name, as both plug-ins have always stored them:
+    // hosts' projects and preset files hold them so.
     const juce::Identifier presetKindProperty { "dadereRursetKind" };
     const juce::Identifier presetNameProperty { "dadereRursetName" };
 } // namespace
@@ -18,6 +20,11 @@ void setPresetIdentity (juce::ValueTree state, const juce::String& kind, const j
 {
     state.setProperty (presetKindProperty, kind, nullptr);
     state.setProperty (presetNameProperty, name, nullptr);
+}
+
+bool hasPresetIdentity (const juce::ValueTree& state, const juce::String& kind, const juce::String& name)
+{
+    return state[presetKindProperty].toString() == kind && state[presetNameProperty].toString() == name;
 }
 
 juce::ValueTree findParameterState (const juce::ValueTree& state, const juce::String& parameterId)

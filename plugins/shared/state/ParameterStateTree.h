@@ -9,6 +9,9 @@ namespace zarvek
 /** Records which preset the state came from: kind "factory", "user" or empty, and its name. */
 void setPresetIdentity (juce::ValueTree state, const juce::String& kind, const juce::String& name);
 
+/** Whether the state came from the preset of that kind and name, both compared exactly. */
+bool hasPresetIdentity (const juce::ValueTree& state, const juce::String& kind, const juce::String& name);
+
 /** The first child whose "id" is the parameter id; invalid when there is none. */
 juce::ValueTree findParameterState (const juce::ValueTree& state, const juce::String& parameterId);
 

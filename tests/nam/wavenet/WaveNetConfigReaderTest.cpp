@@ -68,9 +68,9 @@ TEST (WaveNetConfigReader, DefaultsAndSingleValues)
     EXPECT_EQ (perLayer.layer_arrays[0].secondary_activation_configs[1].type, nam::activations::ActivationType::ReLU);
 
     const auto films = readArray ([] (json& a) { a["conv_pre_film"] = false; a["conv_post_film"] = json::object(); a["activation_post_film"] = { { "groups", 2 } }; });
-    EXPECT_FALSE (films.layer_arrays[0].conv_pre_film.active);
-    EXPECT_TRUE (films.layer_arrays[0].conv_post_film.active && films.layer_arrays[0].conv_post_film.shift);
-    EXPECT_EQ (films.layer_arrays[0].activation_post_film.groups, 2);
+    EXPECT_FALSE (films.layer_arrays[0].films.conv_pre_film.active);
+    EXPECT_TRUE (films.layer_arrays[0].films.conv_post_film.active && films.layer_arrays[0].films.conv_post_film.shift);
+    EXPECT_EQ (films.layer_arrays[0].films.activation_post_film.groups, 2);
 }
 
 TEST (WaveNetConfigReader, TopLevelValues)

@@ -47,7 +47,7 @@ struct Menus : zarvek::test::DesktopFixture
     {
         editor.addAndMakeVisible (presetButton);
         presetButton.setBounds (254, 22, 99, 51);
-        source.state = [this] { return state; };
+        source.isCurrentFactoryPreset = source.isCurrentUserPreset = [] (const juce::String&) { return false; };
         source.factoryNames = { "Init PRE", "01 - Clean Reference" };
         source.applyFactoryPreset = [this] (int i) { calls.add ("factory " + juce::String (i)); };
         source.userPresetNames = [] { return juce::StringArray ({ "A", "B" }); };
@@ -69,7 +69,6 @@ struct Menus : zarvek::test::DesktopFixture
 
     juce::TextButton presetButton { "HEADER PRESET" };
     zarvek::KeldraTextInput guard { editor };
-    juce::ValueTree state { "DADERERUR" };
     zarvek::PresetMenuSource source;
     juce::String answerOfManager;
     juce::StringArray calls;
@@ -100,9 +99,6 @@ TEST_F (Menus, AFailedLoadShowsTheManagersSentence)
 
 TEST_F (Menus, DeletingAsksFirstAndCancelDeletesNothing)
 {
-    state.setProperty ("dadereRursetKind", "user", nullptr);
-    state.setProperty ("dadereRursetName", "B", nullptr);
-
     KeldraPresetMenu::handleResult (10003, pick()); // DELETE USER, second entry
     ASSERT_TRUE (pumpMessagesUntil ([] { return openBox() != nullptr; }));
     auto* box = openBox();
@@ -115,13 +111,10 @@ TEST_F (Menus, DeletingAsksFirstAndCancelDeletesNothing)
     settle();
     answer ("Delete");
     EXPECT_EQ (calls, juce::StringArray ({ "delete B" }));
-    EXPECT_EQ (state["dadereRursetName"].toString(), "");
 }
 
-TEST_F (Menus, AFailedDeleteIsShownAndKeepsTheIdentity)
+TEST_F (Menus, AFailedDeleteShowsTheManagersSentence)
 {
-    state.setProperty ("dadereRursetKind", "user", nullptr);
-    state.setProperty ("dadereRursetName", "A", nullptr);
     answerOfManager = "The selected preset could not be deleted.";
 
     KeldraPresetMenu::handleResult (10002, pick());
@@ -131,7 +124,6 @@ TEST_F (Menus, AFailedDeleteIsShownAndKeepsTheIdentity)
     auto* box = openBox();
     EXPECT_EQ (box->getName(), "Preset action failed");
     EXPECT_EQ (messageOf (*box), "The selected preset could not be deleted.");
-    EXPECT_EQ (state["dadereRursetName"].toString(), "A");
 }
 
 TEST_F (Menus, AConfirmationAnsweredAfterTheEditorWentDoesNothing)

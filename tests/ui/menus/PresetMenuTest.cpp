@@ -1,6 +1,7 @@
 #include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
 #include "plugins/DadereRur/engine/plugin/DadereRurPresetManager.h"
 #include "plugins/DadereRur/engine/plugin/FactoryPresets.h"
+#include "plugins/shared/state/ParameterStateTree.h"
 #include "support/JuceEnvironment.h"
 #include "support/TemporaryConfigHome.h"
 #include "ui/menus/KeldraPresetMenu.h"
@@ -37,12 +38,13 @@ struct RecordedPlugIn
 {
     RecordedPlugIn()
     {
-        source.state = [this] { return state; };
+        source.isCurrentFactoryPreset = [this] (const juce::String& name) { return currentKind == "factory" && currentName == name; };
+        source.isCurrentUserPreset = [this] (const juce::String& name) { return currentKind == "user" && currentName == name; };
         source.factoryNames = { "Init PRE", "01 - Clean Reference", "02 - Alive Ready" };
         source.applyFactoryPreset = [this] (int i) { calls.add ("factory " + juce::String (i)); };
         source.userPresetNames = [this] { return userNames; };
         source.loadPreset = [this] (const juce::String& name) { calls.add ("load " + name); return loadAnswer; };
-        source.deletePreset = [this] (const juce::String& name) { calls.add ("delete " + name); return juce::String(); };
+        source.deletePreset = [this] (const juce::String& name) { calls.add ("delete " + name); return deleteAnswer; };
     }
 
     KeldraPresetMenu::Pick pick()
@@ -50,9 +52,9 @@ struct RecordedPlugIn
         return { &editor, &button, source, userNames, [this] { calls.add ("save as"); } };
     }
 
-    juce::ValueTree state { "DADERERUR" };
+    juce::String currentKind, currentName; ///< the preset in use
     juce::StringArray userNames;
-    juce::String loadAnswer;
+    juce::String loadAnswer, deleteAnswer;
     juce::StringArray calls;
     PresetMenuSource source;
     juce::Component editor;
@@ -91,18 +93,13 @@ TEST (PresetMenu, UserPresetsGetLoadAndDeleteIdsAfterEachOther)
 TEST (PresetMenu, TicksOnlyTheEntryOfTheSameKindAndName)
 {
     RecordedPlugIn plugIn;
-    plugIn.state.setProperty ("dadereRursetKind", "user", nullptr);
-    plugIn.state.setProperty ("dadereRursetName", "Init PRE", nullptr);
-    auto lines = describe (KeldraPresetMenu::buildMenu (plugIn.source, { "Init PRE", "B" }));
+    plugIn.currentKind = "user";
+    plugIn.currentName = "Init PRE";
+    const auto lines = describe (KeldraPresetMenu::buildMenu (plugIn.source, { "Init PRE", "B" }));
     EXPECT_FALSE (lines.contains ("1 Init PRE [ticked]"));
     EXPECT_TRUE (lines.contains ("  10000 Init PRE [ticked]"));
     EXPECT_TRUE (lines.contains ("  10002 Init PRE")) << "delete entries are never ticked";
 
-    // Kind and name compare exactly.
-    plugIn.state.setProperty ("dadereRursetKind", "factory", nullptr);
-    plugIn.state.setProperty ("dadereRursetName", "init pre", nullptr);
-    lines = describe (KeldraPresetMenu::buildMenu (plugIn.source, {}));
-    EXPECT_TRUE (lines.contains ("1 Init PRE"));
 }
 
 TEST (PresetMenu, PicksRunTheirActionAndPutTheButtonsLightOut)
@@ -135,23 +132,16 @@ TEST (PresetMenu, APickAfterTheEditorWentDoesNothing)
     EXPECT_TRUE (plugIn.calls.isEmpty());
 }
 
-TEST (PresetMenu, DeletingTheCurrentUserPresetClearsTheIdentityAndCancellingDeletesNothing)
+TEST (PresetMenu, DeletingAsksTheManagerOnlyWhenConfirmed)
 {
     RecordedPlugIn plugIn;
     plugIn.userNames = { "A", "B" };
-    plugIn.state.setProperty ("dadereRursetKind", "user", nullptr);
-    plugIn.state.setProperty ("dadereRursetName", "A", nullptr);
 
     KeldraPresetMenu::deleteConfirmed (0, plugIn.pick(), "A");
     EXPECT_TRUE (plugIn.calls.isEmpty());
 
-    KeldraPresetMenu::deleteConfirmed (1, plugIn.pick(), "B");
-    EXPECT_EQ (plugIn.state["dadereRursetName"].toString(), "A");
-
     KeldraPresetMenu::deleteConfirmed (1, plugIn.pick(), "A");
-    EXPECT_EQ (plugIn.calls.joinIntoString (","), "delete B,delete A");
-    EXPECT_EQ (plugIn.state["dadereRursetKind"].toString(), "");
-    EXPECT_EQ (plugIn.state["dadereRursetName"].toString(), "");
+    EXPECT_EQ (plugIn.calls.joinIntoString (","), "delete A");
 }
 
 /** The PRE's own processor, preset manager and factory table behind the menu. */
@@ -189,6 +179,39 @@ TEST_F (PreBehindTheMenu, TheCurrentUserPresetIsTickedAfterLoadingIt)
     auto p = pick();
     KeldraPresetMenu::handleResult (KeldraPresetMenu::firstUserPresetId, p);
     EXPECT_TRUE (describe (KeldraPresetMenu::buildMenu (source, p.userNames)).contains ("  10000 Vocal [ticked]"));
+}
+
+/** The identity the PRE stores compares exactly, kind and name: a user preset
+    named as a factory row is not that row, nor is the row's name in other case. */
+TEST_F (PreBehindTheMenu, TicksOnlyThePresetOfTheSameKindAndName)
+{
+    const auto ticked = [this] (const juce::String& kind, const juce::String& name)
+    {
+        zarvek::setPresetIdentity (processor.parameters.state, kind, name);
+        return describe (KeldraPresetMenu::buildMenu (source, {})).joinIntoString ("\n").contains ("[ticked]");
+    };
+    EXPECT_TRUE (ticked ("factory", "Init PRE"));
+    EXPECT_FALSE (ticked ("user", "Init PRE"));
+    EXPECT_FALSE (ticked ("factory", "init pre"));
+}
+
+/** Deleting the user preset in use leaves no entry ticked; deleting another
+    keeps the one in use ticked. */
+TEST_F (PreBehindTheMenu, DeletingThePresetInUseLeavesNothingTicked)
+{
+    juce::String saved;
+    ASSERT_EQ (manager.savePreset ("A", saved), "");
+    ASSERT_EQ (manager.savePreset ("B", saved), "");
+    ASSERT_TRUE (manager.isCurrentUserPreset ("B"));
+
+    KeldraPresetMenu::deleteConfirmed (1, pick(), "A");
+    EXPECT_TRUE (manager.isCurrentUserPreset ("B"));
+    EXPECT_EQ (processor.parameters.state["dadereRursetName"].toString(), "B");
+
+    KeldraPresetMenu::deleteConfirmed (1, pick(), "B");
+    EXPECT_FALSE (describe (KeldraPresetMenu::buildMenu (source, manager.getUserPresetNames())).joinIntoString ("\n").contains ("[ticked]"));
+    EXPECT_EQ (processor.parameters.state["dadereRursetKind"].toString(), "");
+    EXPECT_EQ (processor.parameters.state["dadereRursetName"].toString(), "");
 }
 
 TEST_F (PreBehindTheMenu, DeletingAListedPresetRemovesExactlyThatFile)

@@ -73,6 +73,7 @@ void PreampChain::process (juce::AudioBuffer<float>& buffer, const BlockContext&
 
     if (firstPass.begin())
         restart (block.quality);
+    characters.getCharacters().pace (block);
     followParameters();
     // One absurd finite sample could otherwise drive the chain for seconds.
     boundChannels (buffer, n);

@@ -5,6 +5,7 @@
 #include "console/Connection.h"
 #include "console/ConsoleSession.h"
 #include "plugins/shared/dsp/BypassFader.h"
+#include "plugins/shared/dsp/FirstSound.h"
 #include "plugins/shared/plugin/EffectProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -151,6 +152,7 @@ private:
 
     /** Everything between the fader's passes: the characters' models, kernel and model paths and the output stages. */
     zarvek::pre::PreampChain chain;
+    zarvek::FirstSound firstSound;
 
     int registrySlot = -1;
     int registrySerial = 0;

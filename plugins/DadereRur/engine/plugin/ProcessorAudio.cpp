@@ -18,6 +18,9 @@ void DadereRurAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& bu
 
 void DadereRurAudioProcessor::processAudioBlock (juce::AudioBuffer<float>& buffer, bool bypassed)
 {
+    if (renderingModeChanged())
+        reset();
+
     gainMatch.applyResetRequest();
     // Flush-to-zero and denormals-are-zero for the whole block; restored on return.
     const juce::ScopedNoDenormals noDenormals;
@@ -49,7 +52,23 @@ void DadereRurAudioProcessor::runChainPass (juce::AudioBuffer<float>& pass) noex
     context.tonePreDriveDb = consoleBlock.tone.preDriveDb;
     context.toneAlive = consoleBlock.tone.aliveFactor;
     context.telemetry = &consoleBlock.membership->telemetry;
-    chain.process (pass, context);
+
+    // The chain has heard only silence since the preparation or the reset, and is at
+    // rest: it starts afresh on the first sound (FirstSound).
+    const int soundAt = firstSound.findIn (pass, pass.getNumChannels());
+    if (soundAt == pass.getNumSamples())
+    {
+        chain.process (pass, context);
+        return;
+    }
+
+    juce::AudioBuffer<float> silence (pass.getArrayOfWritePointers(), pass.getNumChannels(), 0, soundAt);
+    juce::AudioBuffer<float> sound (pass.getArrayOfWritePointers(), pass.getNumChannels(), soundAt, pass.getNumSamples() - soundAt);
+    if (soundAt > 0)
+        chain.process (silence, context);
+    chain.reset (context.quality);
+    firstSound.heard();
+    chain.process (sound, context);
 }
 
 bool DadereRurAudioProcessor::publishMixLinkForBlock (std::uint64_t blockGroup) noexcept

@@ -27,12 +27,15 @@ void DadereRurAudioProcessor::prepareToPlay (double hostRate, int maximumBlockSi
 
     bypassFader.setWet (! consoleSession.requestsOriginal());
     bypassFader.prepare (spec.withLatency (static_cast<float> (chain.getReportedLatency())));
+    firstSound.expect();
+    notePreparedMode();
 }
 
 void DadereRurAudioProcessor::reset()
 {
     bypassFader.reset();
     chain.reset (currentQuality());
+    firstSound.expect();
     clearMeters();
 }
 

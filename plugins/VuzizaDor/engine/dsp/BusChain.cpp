@@ -16,17 +16,6 @@ namespace
         return { buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length };
     }
 
-    /** The first sample of a stereo pass that is not silence; its length when there is none. */
-    int firstSoundIn (const juce::AudioBuffer<float>& pass) noexcept
-    {
-        const float* left = pass.getReadPointer (0);
-        const float* right = pass.getReadPointer (1);
-        for (int i = 0; i < pass.getNumSamples(); ++i)
-            if (left[i] != 0.0f || right[i] != 0.0f)
-                return i;
-        return pass.getNumSamples();
-    }
-
     double energyOf (const juce::AudioBuffer<float>& buffer, int start, int length) noexcept
     {
         double sum = 0.0;
@@ -74,7 +63,7 @@ const BusPreparation& BusChain::prepare (const StageSpec& stageSpec)
 void BusChain::reset() noexcept
 {
     settle();
-    awaitingSound = true;
+    firstSound.expect();
 }
 
 void BusChain::settle() noexcept
@@ -106,11 +95,11 @@ std::optional<BusChain::GainMatchResult> BusChain::process (juce::AudioBuffer<fl
     std::optional<GainMatchResult> finished;
     // Where the programme starts, when this pass holds the first sound since a
     // preparation or a reset.
-    int soundAt = awaitingSound ? firstSoundIn (pass) : n;
+    int soundAt = firstSound.findIn (pass, numChannels);
 
     // Every piece but the last ends where an analysis window closes; the
     // published peaks cover the whole pass.
-    float inputPeaks[numChannels] {}, outputPeaks[numChannels] {};
+    meters.startPass();
     for (int start = 0; start < n;)
     {
         if (start == soundAt)
@@ -122,7 +111,7 @@ std::optional<BusChain::GainMatchResult> BusChain::process (juce::AudioBuffer<fl
             // sine, the convolution's blocks) start here, however much silence
             // the host played first.
             settle();
-            awaitingSound = false;
+            firstSound.heard();
             soundAt = n;
         }
 
@@ -130,17 +119,7 @@ std::optional<BusChain::GainMatchResult> BusChain::process (juce::AudioBuffer<fl
         auto piece = slice (pass, start, length);
         if (auto result = processPiece (piece, delayedDry, start, context))
             finished = result;
-        for (int c = 0; c < numChannels; ++c)
-        {
-            inputPeaks[c] = std::max (inputPeaks[c], readouts.inputPeak[c].load());
-            outputPeaks[c] = std::max (outputPeaks[c], readouts.outputPeak[c].load());
-        }
         start += length;
-    }
-    for (int c = 0; c < numChannels; ++c)
-    {
-        readouts.inputPeak[c].exchange (inputPeaks[c]);
-        readouts.outputPeak[c].exchange (outputPeaks[c]);
     }
     return finished;
 }
@@ -150,7 +129,10 @@ void BusChain::meterBypassed (const juce::AudioBuffer<float>& pass, const juce::
     if (! prepared || pass.getNumChannels() != numChannels || delayedDry.getNumChannels() < numChannels)
         return;
 
-    meters.measure (delayedDry.getReadPointer (0), delayedDry.getReadPointer (1), numSamples, measureInput (pass, numSamples));
+    const auto passed = juce::dsp::AudioBlock<const float> (pass).getSubBlock (0, static_cast<size_t> (numSamples));
+    const auto dry = juce::dsp::AudioBlock<const float> (delayedDry).getSubsetChannelBlock (0, numChannels).getSubBlock (0, static_cast<size_t> (numSamples));
+    meters.startPass();
+    meters.process (dry, measureLevels (passed));
     readouts.glueReductionDb.exchange (0.0f);
     readouts.linkedPreCount.exchange (0);
 }
@@ -208,11 +190,11 @@ std::optional<BusChain::GainMatchResult> BusChain::processPiece (juce::AudioBuff
 
     std::apply ([&] (auto&... stage) { (stage.process (piece, hop), ...); }, audioStages());
     readouts.glueReductionDb.exchange (glue.getReductionDb());
-    const double outputEnergy = meters.measure (piece.getReadPointer (0), piece.getReadPointer (1), n, input);
+    const auto output = meters.process (juce::dsp::AudioBlock<const float> (piece), input);
 
     if (! gainMatch.isMeasuring())
         return std::nullopt;
-    gainMatch.addPiece (energyOf (delayedDry, offset, n), outputEnergy, n);
+    gainMatch.addPiece (energyOf (delayedDry, offset, n), output.sumSquares, n);
     if (! endsHop)
         return std::nullopt;
     if (const auto finished = gainMatch.closeHop())

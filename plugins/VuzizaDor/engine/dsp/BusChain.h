@@ -1,8 +1,8 @@
 #pragma once
 
-#include "plugins/VuzizaDor/engine/dsp/analysis/ChainMeters.h"
 #include "plugins/VuzizaDor/engine/parameters/ChainParameters.h"
 #include "plugins/VuzizaDor/engine/dsp/saturation/DriveStage.h"
+#include "plugins/VuzizaDor/engine/dsp/levels/ChainMeters.h"
 #include "plugins/VuzizaDor/engine/dsp/levels/GainMatch.h"
 #include "plugins/VuzizaDor/engine/dsp/glue/GlueStage.h"
 #include "plugins/VuzizaDor/engine/dsp/model/IronStage.h"
@@ -12,6 +12,7 @@
 #include "plugins/VuzizaDor/engine/dsp/saturation/SaturationStage.h"
 #include "plugins/VuzizaDor/engine/dsp/pass/ChainControls.h"
 #include "plugins/VuzizaDor/engine/dsp/filters/SweetStage.h"
+#include "plugins/shared/dsp/FirstSound.h"
 #include "plugins/shared/dsp/StageSpec.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -131,6 +132,6 @@ private:
     PieceContext hop; ///< the current hop's controls and the current piece's place in it
     BusPreparation preparation;
     bool prepared = false;
-    bool awaitingSound = false; ///< nothing but silence has come since a preparation or a reset
+    FirstSound firstSound;
 };
 } // namespace zarvek::bus

@@ -30,6 +30,7 @@ void VuzizaDorAudioProcessor::prepareToPlay (double hostRate, int maximumBlockSi
     bypassFader.setWet (! consoleSession.requestsOriginal());
     bypassFader.prepare (faderSpec);
     faderStartPending = true;
+    notePreparedMode();
 }
 
 void VuzizaDorAudioProcessor::reset()
@@ -60,6 +61,9 @@ void VuzizaDorAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& bu
 
 void VuzizaDorAudioProcessor::processAudioBlock (juce::AudioBuffer<float>& buffer, bool bypassed)
 {
+    if (renderingModeChanged())
+        reset();
+
     if (gainMatchResetRequested.exchange (false))
     {
         chain.abandonGainMatch();

@@ -233,41 +233,54 @@ TEST_F (Chain, AtEcoTheModelFadesOutIsFlushedWithSilenceThenRests)
     EXPECT_EQ (model.silentCalls, 35);               // then 350 ms of silence, then none
 }
 
+struct ChangeCase
+{
+    int quality;
+    bool offline;
+    int warmUp; ///< samples at 48 kHz
+};
+
 /** A change of preamp keeps the old character heard while the new one is primed
-    for 8 ms (384 samples), then crossfades to it within 3 ms (144 samples),
-    never through a gap. With pass-through models at full model weight a quiet
-    1 kHz tone comes out at the character's make-up gain: 4.29 for "P1", 2.145
-    for "GR". */
+    (6 ms offline; 17.5 ms in realtime, where the work is spread thinner), then crossfades to it within 3 ms (144 samples), never
+    through a gap. With pass-through models at full model weight a quiet 1 kHz
+    tone comes out at the character's make-up gain: 4.29 for "P1", 2.145 for "GR". */
 TEST_F (Chain, AChangeOfPreampPrimesTheNewCharacterThenCrossfadesToIt)
 {
-    constexpr int block = 256, rate = 48000, changeAt = 48 * block, period = 48, warmUp = 384, fade = 144;
+    constexpr int block = 256, rate = 48000, changeAt = 48 * block, period = 48, fade = 144;
     constexpr double oldGain = 4.29027, newGain = 2.1451;
-    setPlain ("model", 3.0f);
-    auto chain = makeChain (passThroughModelsFor ({ 3, 2 }));
-    prepare (chain, rate, block);
-    zarvek::pre::BlockContext context;
-
-    juce::AudioBuffer<float> output (2, rate);
-    zarvek::test::fillSine (output, 1000.0, rate, 0.01f);
-    const double inputRms = output.getRMSLevel (0, 0, period);
-    for (int start = 0; start < rate; start += block)
+    const ChangeCase cases[] = { { 1, false, 840 }, { 2, false, 840 }, { 1, true, 288 }, { 2, true, 288 } };
+    for (const auto& c : cases)
     {
-        if (start == changeAt)
-            setPlain ("model", 2.0f);
-        juce::AudioBuffer<float> pass (output.getArrayOfWritePointers(), 2, start, std::min (block, rate - start));
-        chain.process (pass, context);
-    }
+        SCOPED_TRACE (testing::Message() << "quality " << c.quality << (c.offline ? " offline" : " realtime"));
+        setPlain ("model", 3.0f);
+        auto chain = makeChain (passThroughModelsFor ({ 3, 2 }));
+        prepare (chain, rate, block, c.quality);
+        zarvek::pre::BlockContext context;
+        context.quality = c.quality;
+        context.offline = c.offline;
 
-    const auto gainOfPeriod = [&] (int start) { return output.getRMSLevel (0, start, period) / inputRms; };
-    for (int start = changeAt; start + period <= rate; start += period)
-    {
-        const double gain = gainOfPeriod (start);
-        if (start + period <= changeAt + warmUp)
-            ASSERT_NEAR (gain, oldGain, oldGain * 0.01) << start;
-        else if (start >= changeAt + warmUp + fade)
-            ASSERT_NEAR (gain, newGain, newGain * 0.01) << start;
-        else
-            ASSERT_TRUE (gain > newGain * 0.99 && gain < oldGain * 1.01) << start;
+        juce::AudioBuffer<float> output (2, rate);
+        zarvek::test::fillSine (output, 1000.0, rate, 0.01f);
+        const double inputRms = output.getRMSLevel (0, 0, period);
+        for (int start = 0; start < rate; start += block)
+        {
+            if (start == changeAt)
+                setPlain ("model", 2.0f);
+            juce::AudioBuffer<float> pass (output.getArrayOfWritePointers(), 2, start, std::min (block, rate - start));
+            chain.process (pass, context);
+        }
+
+        const auto gainOfPeriod = [&] (int start) { return output.getRMSLevel (0, start, period) / inputRms; };
+        for (int start = changeAt; start + period <= rate; start += period)
+        {
+            const double gain = gainOfPeriod (start);
+            if (start + period <= changeAt + c.warmUp)
+                ASSERT_NEAR (gain, oldGain, oldGain * 0.01) << start;
+            else if (start >= changeAt + c.warmUp + fade)
+                ASSERT_NEAR (gain, newGain, newGain * 0.01) << start;
+            else
+                ASSERT_TRUE (gain > newGain * 0.99 && gain < oldGain * 1.01) << start;
+        }
     }
 }
 

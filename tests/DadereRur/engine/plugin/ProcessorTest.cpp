@@ -124,12 +124,28 @@ TEST_F (PreProcessor, QualitiesFollowTheirChoicesAndEco)
     }
 }
 
-TEST_F (PreProcessor, PreampIndexStaysInRange)
+/** A host may send any normalised value, between the eight choices' steps and
+    beyond both ends too: the preamp that plays is the choice nearest to
+    value x 7, within 0..7. */
+TEST_F (PreProcessor, PreampIndexIsTheNearestChoiceForAnyHostValue)
 {
-    for (int choice = 0; choice < zarvek::pre::numCharacters; ++choice)
+    struct Case
     {
-        setPlain ("model", static_cast<float> (choice));
-        EXPECT_EQ (processor.getPreampIndex(), choice);
+        float normalised;
+        int index;
+    };
+    const Case cases[] = {
+        { 0.0f, 0 },   { 0.07f, 0 }, // 0.49
+        { 0.0715f, 1 },               // 0.5005
+        { 0.5f, 4 },                  // 3.5: a tie goes to the even choice, as the host's text shows it
+        { 0.93f, 7 },  { 1.0f, 7 },   // 6.51
+        { -0.3f, 0 },  { 1.4f, 7 },
+    };
+    auto* preamp = processor.parameters.getParameter ("model");
+    for (const auto& c : cases)
+    {
+        preamp->setValueNotifyingHost (c.normalised);
+        EXPECT_EQ (processor.getPreampIndex(), c.index) << c.normalised;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "plugins/VuzizaDor/engine/dsp/analysis/ChainMeters.h"
+#include "plugins/VuzizaDor/engine/dsp/levels/ChainMeters.h"
 #include "plugins/VuzizaDor/engine/plugin/BusResources.h"
 #include "plugins/VuzizaDor/engine/dsp/saturation/DriveStage.h"
 #include "plugins/VuzizaDor/engine/dsp/glue/GlueStage.h"
@@ -82,7 +82,7 @@ std::vector<StageCase> stageCases()
         { "meters and loudness", drive<MetersWithReadouts> (nothingToSetUp<MetersWithReadouts>,
                                                             [] (MetersWithReadouts& s, auto& pass)
                                                             {
-                                                                s.meters.measure (pass.getReadPointer (0), pass.getReadPointer (1), pass.getNumSamples(), InputFigures {});
+                                                                s.meters.process (juce::dsp::AudioBlock<const float> (pass), LevelFigures {});
                                                                 showValue (pass, s.readouts.loudnessMomentary.load() + s.readouts.crestDb.load()
                                                                                      + s.readouts.correlation.load());
                                                             }) },

@@ -183,34 +183,36 @@ TEST (BusHostStateMigration, TheFirstLayoutGetsWhatItLacked)
     EXPECT_EQ (plain (processor, "busaliveamount"), 100.0f);
 }
 
+/** A first-layout state that holds a pre alive amount: the bus alive amount
+    copies it; one that is no number counts as missing its value. */
 TEST (BusHostStateMigration, BusAliveAmountCopiesThePreAliveAmountOfTheState)
 {
-    zarvek::VuzizaDorAudioProcessor source;
-    auto xml = firstLayoutState (source);
-    auto* aliveAmount = xml->createNewChildElement ("PARAM");
-    aliveAmount->setAttribute ("id", "aliveamount");
-    aliveAmount->setAttribute ("value", 250.0);
+    struct Case
+    {
+        const char* stored;
+        float aliveAmount, busAliveAmount;
+        const char* why;
+    };
+    const Case cases[] = {
+        { "250", 250.0f, 250.0f, "copied" },
+        { "nan", 150.0f, 100.0f, "the parameter's default, and what a pre alive amount without a value gives" },
+    };
 
-    zarvek::VuzizaDorAudioProcessor processor;
-    restoreState (processor, blockOf (*xml));
-    EXPECT_EQ (plain (processor, "aliveamount"), 250.0f);
-    EXPECT_EQ (plain (processor, "busaliveamount"), 250.0f);
-}
+    for (const auto& c : cases)
+    {
+        zarvek::VuzizaDorAudioProcessor source;
+        auto xml = firstLayoutState (source);
+        auto* aliveAmount = xml->createNewChildElement ("PARAM");
+        aliveAmount->setAttribute ("id", "aliveamount");
+        aliveAmount->setAttribute ("value", c.stored);
 
-TEST (BusHostStateMigration, APreAliveAmountThatIsNoNumberCountsAsMissingItsValue)
-{
-    zarvek::VuzizaDorAudioProcessor source;
-    auto xml = firstLayoutState (source);
-    auto* aliveAmount = xml->createNewChildElement ("PARAM");
-    aliveAmount->setAttribute ("id", "aliveamount");
-    aliveAmount->setAttribute ("value", "nan");
-
-    zarvek::VuzizaDorAudioProcessor processor;
-    set (processor, "aliveamount", 300.0f);
-    set (processor, "busaliveamount", 300.0f);
-    restoreState (processor, blockOf (*xml));
-    EXPECT_EQ (plain (processor, "aliveamount"), 150.0f) << "the parameter's default";
-    EXPECT_EQ (plain (processor, "busaliveamount"), 100.0f) << "what a pre alive amount without a value gives";
+        zarvek::VuzizaDorAudioProcessor processor;
+        set (processor, "aliveamount", 300.0f);
+        set (processor, "busaliveamount", 300.0f);
+        restoreState (processor, blockOf (*xml));
+        EXPECT_EQ (plain (processor, "aliveamount"), c.aliveAmount) << c.stored << ": " << c.why;
+        EXPECT_EQ (plain (processor, "busaliveamount"), c.busAliveAmount) << c.stored << ": " << c.why;
+    }
 }
 
 TEST (BusHostStateMigration, StatesOfTheCurrentLayoutKeepTheirValues)

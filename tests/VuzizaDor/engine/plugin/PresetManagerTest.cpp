@@ -86,7 +86,7 @@ TEST_F (BusPresets, SaveLoadAndDeleteWithTheBusFolderAndExtension)
     ASSERT_EQ (manager.deletePreset ("Glue"), "");
     EXPECT_FALSE (fs::exists (presetFile ("Glue")));
     EXPECT_EQ (manager.getUserPresetNames(), juce::StringArray ({ "Glue 2" }));
-    EXPECT_EQ (identity(), "user/Glue") << "deleting leaves the identity to the menu";
+    EXPECT_EQ (identity(), "/") << "a deleted preset is in use no more";
 }
 
 TEST_F (BusPresets, LoadTurnsTheMatchOffAndMigratesAFirstLayoutFile)

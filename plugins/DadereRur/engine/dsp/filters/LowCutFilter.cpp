@@ -78,18 +78,18 @@ LowCutFilter::SectionPair LowCutFilter::designSections (int slope, double f, dou
     {
         const double w = std::tan (juce::MathConstants<double>::pi * f / fs);
         const double n = 1.0 / (w + 1.0);
-        first.b0 = static_cast<float> (n);
-        first.b1 = static_cast<float> (-n);
-        first.a1 = static_cast<float> ((w - 1.0) * n);
+        first.b0 = n;
+        first.b1 = -n;
+        first.a1 = (w - 1.0) * n;
 
         const double a = std::pow (10.0, bumpGainDb / 40.0);
         const double w0 = juce::MathConstants<double>::twoPi * bumpFrequencyRatio * f / fs;
         const double alpha = std::sin (w0) / (2.0 * bumpQ);
         const double a0 = 1.0 + alpha / a;
-        second.b0 = static_cast<float> ((1.0 + alpha * a) / a0);
-        second.b1 = second.a1 = static_cast<float> (-2.0 * std::cos (w0) / a0);
-        second.b2 = static_cast<float> ((1.0 - alpha * a) / a0);
-        second.a2 = static_cast<float> ((1.0 - alpha / a) / a0);
+        second.b0 = (1.0 + alpha * a) / a0;
+        second.b1 = second.a1 = -2.0 * std::cos (w0) / a0;
+        second.b2 = (1.0 - alpha * a) / a0;
+        second.a2 = (1.0 - alpha / a) / a0;
     }
     else
     {
@@ -97,11 +97,11 @@ LowCutFilter::SectionPair LowCutFilter::designSections (int slope, double f, dou
         const double w = std::tan (juce::MathConstants<double>::pi * f * (bessel ? besselFrequencyScale : 1.0) / fs);
         const double q = bessel ? besselQ : butterworthishQ;
         const double n = 1.0 / (w / q + 1.0 + w * w);
-        first.b0 = static_cast<float> (n);
-        first.b1 = static_cast<float> (-2.0 * n);
-        first.b2 = static_cast<float> (n);
-        first.a1 = static_cast<float> (2.0 * (w * w - 1.0) * n);
-        first.a2 = static_cast<float> ((1.0 - w / q + w * w) * n);
+        first.b0 = n;
+        first.b1 = -2.0 * n;
+        first.b2 = n;
+        first.a1 = 2.0 * (w * w - 1.0) * n;
+        first.a2 = (1.0 - w / q + w * w) * n;
     }
     return { first, second };
 }
@@ -113,7 +113,7 @@ void LowCutFilter::design (double f, bool keepStates) noexcept
         for (size_t s = 0; s < designs.size(); ++s)
         {
             auto& section = channel[s];
-            const float s1 = section.s1, s2 = section.s2;
+            const double s1 = section.s1, s2 = section.s2;
             section = designs[s];
             if (keepStates)
             {
@@ -194,21 +194,21 @@ void LowCutFilter::process (juce::AudioBuffer<float>& buffer) noexcept
         for (int c = 0; c < channels; ++c)
         {
             const auto ch = static_cast<size_t> (c);
-            const float x = samples[c][i];
+            const double x = samples[c][i];
             if (settlePending)
             {
-                float settled = x;
+                double settled = x;
                 for (auto& section : sections[ch])
                     settled = section.settleOn (settled);
             }
 
-            float y = x;
+            double y = x;
             if (active)
                 for (auto& section : sections[ch])
                     y = section.process (y);
             if (fading)
             {
-                float outgoing = x;
+                double outgoing = x;
                 if (fadingActive)
                     for (auto& section : fadingSections[ch])
                         outgoing = section.process (outgoing);
@@ -218,12 +218,12 @@ void LowCutFilter::process (juce::AudioBuffer<float>& buffer) noexcept
             if (! std::isfinite (y))
             {
                 // A runaway value must not stay in the recursion and silence every later block.
-                y = 0.0f;
+                y = 0.0;
                 for (auto* pair : { &sections[ch], &fadingSections[ch] })
                     for (auto& section : *pair)
-                        section.s1 = section.s2 = 0.0f;
+                        section.s1 = section.s2 = 0.0;
             }
-            samples[c][i] = y;
+            samples[c][i] = static_cast<float> (y);
         }
         settlePending = false;
     }

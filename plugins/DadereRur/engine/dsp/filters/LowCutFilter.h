@@ -54,15 +54,18 @@ public:
     bool isFading() const noexcept { return fadeRemaining > 0; }
 
 private:
-    /** Transposed direct form II biquad. */
+    /** Transposed direct form II biquad, in double precision: with its poles this
+        close to 1 (a cutoff of 20 to 400 Hz), single precision turns a difference
+        in the input's last bit into one of 1e-4 at the output, so the sound would
+        hang on where the host cuts its blocks upstream. */
     struct Section
     {
-        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
-        float s1 = 0.0f, s2 = 0.0f;
+        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+        double s1 = 0.0, s2 = 0.0;
 
-        float process (float in) noexcept
+        double process (double in) noexcept
         {
-            const float out = b0 * in + s1;
+            const double out = b0 * in + s1;
             s1 = b1 * in - a1 * out + s2;
             s2 = b2 * in - a2 * out;
             return out;
@@ -70,9 +73,9 @@ private:
 
         /** The states the section would hold after a constant input for ever;
             returns its output then. */
-        float settleOn (float in) noexcept
+        double settleOn (double in) noexcept
         {
-            const float out = (b0 + b1 + b2) / (1.0f + a1 + a2) * in;
+            const double out = (b0 + b1 + b2) / (1.0 + a1 + a2) * in;
             s2 = b2 * in - a2 * out;
             s1 = b1 * in - a1 * out + s2;
             return out;

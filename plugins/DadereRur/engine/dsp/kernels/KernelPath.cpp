@@ -13,6 +13,11 @@ namespace
     constexpr int usualPathDelay = 2048;
     constexpr float dcBlockerHertz = 7.0f;
 
+    float dcBlockerCoefficient (double rate) noexcept
+    {
+        return std::exp (-juce::MathConstants<float>::twoPi * dcBlockerHertz / static_cast<float> (rate));
+    }
+
     void delayCleaned (RingDelay& delay, int channel, float* samples, int count) noexcept
     {
         delay.process (channel, samples, samples, count);
@@ -42,7 +47,9 @@ void KernelPath::prepare (const StageSpec& spec)
     prepareDelay (sidePathDelay, channels, pathDelay, usualPathDelay);
 
     coefficients = KernelCoefficients::forRate (oversampledRate);
-    kernelDcCoefficient = std::exp (-juce::MathConstants<float>::twoPi * dcBlockerHertz / static_cast<float> (oversampledRate));
+    kernelDcCoefficient = dcBlockerCoefficient (oversampledRate);
+    hostRateCoefficients = KernelCoefficients::forRate (spec.sampleRate);
+    hostRateDcCoefficient = dcBlockerCoefficient (spec.sampleRate);
     reset();
 }
 
@@ -73,6 +80,12 @@ void KernelPath::useSide (bool shouldUse) noexcept
 float KernelPath::getOversamplerLatency() const noexcept
 {
     return mainOversampler != nullptr ? mainOversampler->getLatencyInSamples() : 0.0f;
+}
+
+void KernelPath::followAtHostRate (juce::AudioBuffer<float>& buffer, int numChannels, CharacterId character, const KernelCourse& course) noexcept
+{
+    processCharacterKernel (character, hostRateCoefficients, hostRateDcCoefficient, buffer.getArrayOfWritePointers(), nullptr, numChannels,
+                            buffer.getNumSamples(), states.data(), course);
 }
 
 float KernelPath::process (juce::AudioBuffer<float>& buffer, int numChannels, CharacterId character, const KernelCourse& course) noexcept

@@ -40,6 +40,14 @@ public:
         in getSideBuffer(). Returns the largest change the kernel made to a sample. */
     float process (juce::AudioBuffer<float>& buffer, int numChannels, CharacterId character, const KernelCourse& course) noexcept;
 
+    /** The kernel alone at the host's rate over equalised input, its output
+        dropped: what its followers and DC blocker keep of a stretch, for the
+        kernel's work over one sample in each oversampled run and none of the
+        oversamplers'. Their slowest memories (the DC blocker's 7 Hz, "TR"'s
+        level, the 180 ms releases) come out as the oversampled kernel leaves
+        them, within what its extra samples between the host's add. */
+    void followAtHostRate (juce::AudioBuffer<float>& buffer, int numChannels, CharacterId character, const KernelCourse& course) noexcept;
+
     const juce::AudioBuffer<float>& getSideBuffer() const noexcept { return sideBuffer; }
     bool isSideActive() const noexcept { return sidePathActive; }
 
@@ -55,8 +63,8 @@ private:
     RingDelay kernelPathDelay, sidePathDelay;
     juce::AudioBuffer<float> sideBuffer;
     std::array<CharacterKernelState, maxChannels> states {};
-    KernelCoefficients coefficients;
-    float kernelDcCoefficient = 0.0f;
+    KernelCoefficients coefficients, hostRateCoefficients;
+    float kernelDcCoefficient = 0.0f, hostRateDcCoefficient = 0.0f;
     int numStages = 0;
     bool sidePathActive = false;
 };

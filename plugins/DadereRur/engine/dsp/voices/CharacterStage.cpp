@@ -8,7 +8,16 @@ void CharacterStage::prepare (const StageSpec& spec)
 {
     incomingPass.setSize (std::max (1, spec.numChannels), std::max (1, spec.maximumBlockSize));
     prepareStages (spec, voices[0], voices[1], change);
-    priming.prepare (spec, change.getWarmUpLength());
+    priming.prepare (spec);
+    for (const bool offline : { false, true })
+        for (int quality = 0; quality < 3; ++quality)
+            plans[offline ? 1 : 0][(size_t) quality] = ChangePlan::forBlock (spec.sampleRate, quality, offline);
+}
+
+void CharacterStage::pace (const BlockContext& block) noexcept
+{
+    plan = plans[block.offline ? 1 : 0][(size_t) juce::jlimit (0, 2, block.quality)];
+    change.pace (plan.warmUp);
 }
 
 void CharacterStage::reset() noexcept
@@ -48,7 +57,7 @@ void CharacterStage::startIncoming (const VoiceSettings& settings) noexcept
     auto& voice = incomingVoice();
     voice.setModelReady (settings.quality != 0 && models.isReady (incoming));
     voice.start (incoming, heardVoice(), models);
-    priming.begin (settings);
+    priming.begin (settings, plan);
 }
 
 void CharacterStage::playIncoming (const juce::AudioBuffer<float>& pass, int n, const VoiceSettings& settings) noexcept

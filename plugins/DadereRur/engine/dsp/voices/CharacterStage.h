@@ -31,6 +31,8 @@ public:
         from the first pass when it is ready and the quality is not 0. */
     void select (int preampIndex, int quality) noexcept;
 
+    /** How the block renders, before follow: the plan of a change that starts in it. */
+    void pace (const BlockContext& block) noexcept;
     /** Asks for the character "model" names; the first pass after a prepare or reset takes it at once. */
     void follow (const ChainParameters& parameters) noexcept;
     CharacterId getHeardCharacter() const noexcept { return characterAt (change.getCurrentIndex()); }
@@ -61,6 +63,9 @@ private:
     std::array<CharacterVoice, 2> voices;
     CharacterSwitch change;
     IncomingPriming priming;
+    /** The plans of changes in realtime and offline blocks (outer), by quality, at the prepared rate. */
+    std::array<std::array<ChangePlan, 3>, 2> plans {};
+    ChangePlan plan;
     /** The incoming voice's pass while the preamp changes. */
     juce::AudioBuffer<float> incomingPass;
 };

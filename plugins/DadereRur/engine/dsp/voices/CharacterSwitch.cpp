@@ -9,13 +9,6 @@ namespace zarvek::pre
 {
 namespace
 {
-    /** The warm-up and the fade: the incoming character is heard half way 9.5 ms after
-        its request, within 10 ms. The warm-up spreads the incoming voice's priming so
-        that a pass of 256 samples or more carries at most two thirds of it; the two
-        voices play the same input in step, so a short fade between them does not click. */
-    constexpr double fadeSeconds = 0.003;
-    constexpr double warmUpSeconds = 0.008;
-
     int samplesFor (double sampleRate, double seconds) noexcept
     {
         return static_cast<int> (std::max (1.0, std::nearbyint (sampleRate * seconds)));
@@ -25,7 +18,6 @@ namespace
 void CharacterSwitch::prepare (const StageSpec& spec) noexcept
 {
     fadeLength = samplesFor (spec.sampleRate, fadeSeconds);
-    warmUpLength = samplesFor (spec.sampleRate, warmUpSeconds);
     shares.assign ((size_t) std::max (1, spec.maximumBlockSize), 0.0f);
     reset();
 }
@@ -42,7 +34,7 @@ void CharacterSwitch::reset() noexcept
 void CharacterSwitch::startIncoming (int index) noexcept
 {
     incomingIndex = index;
-    warmUpRemaining = warmUpLength;
+    warmUpRemaining = warmUpLength = pacedWarmUp;
     fadeCount = 0;
     direction = 1;
     incomingStartPending = true;

@@ -4,26 +4,33 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
 namespace zarvek::pre
 {
 /** Covers a change of preamp between two voices of the chain: the incoming
-    character starts beside the one heard and warms up unheard for 8 ms, while
-    its voice is primed from what the voices heard; then the two crossfade over
-    3 ms and the incoming one is heard alone. Asking for the heard character
+    character starts beside the one heard and warms up unheard while its voice
+    is primed from what the voices heard (for as long as the change's plan says);
+    then the two crossfade over 3 ms and the incoming one is heard alone. Asking for the heard character
     again cancels a warm-up or turns the fade back; asking for a third restarts
     the warm-up, or, once fading, waits for the fade to end. */
 class CharacterSwitch
 {
 public:
-    /** The warm-up and the 6 ms fade for the rate; then reset. */
+    /** The two voices play the same input in step, so a short fade between them does not click. */
+    static constexpr double fadeSeconds = 0.003;
+
+    /** The fade for the rate; then reset. */
     void prepare (const StageSpec& spec) noexcept;
     /** The selected preamp heard at once, no change under way, until a pass has run. */
     void reset() noexcept;
     /** The preamp a prepare or reset starts with. */
     void select (int preampIndex) noexcept { selectedIndex = preampIndex; }
+
+    /** The warm-up, in samples, of changes that start from now on. */
+    void pace (int warmUpSamples) noexcept { pacedWarmUp = std::max (1, warmUpSamples); }
 
     /** Once per pass with the requested preamp. The first pass after a prepare
         or reset takes it at once. */
@@ -55,6 +62,7 @@ public:
         (0 while warming up); null when no change was under way in it. */
     const float* fadeShares() const noexcept { return sharesValid ? shares.data() : nullptr; }
 
+    /** The warm-up of the change under way, or of the last one. */
     int getWarmUpLength() const noexcept { return warmUpLength; }
     int getFadeLength() const noexcept { return fadeLength; }
 
@@ -66,6 +74,7 @@ private:
     int currentIndex = -1;
     int incomingIndex = -1;
     int heardVoice = 0;
+    int pacedWarmUp = 1;
     int warmUpLength = 1;
     int warmUpRemaining = 0;
     int fadeLength = 1;

@@ -20,14 +20,24 @@ void CharacterVoice::start (CharacterId newCharacter, const CharacterVoice& hear
     models.restart (character);
 }
 
+KernelCourse CharacterVoice::kernelCourse (const VoiceSettings& settings) const noexcept
+{
+    const auto& push = settings.push;
+    return { makeKernelValues (character, push.headroomUsed.start, push.inputHeat.start, settings.texture.start),
+             makeKernelValues (character, push.headroomUsed.end, push.inputHeat.end, settings.texture.end) };
+}
+
+void CharacterVoice::primeKernel (juce::AudioBuffer<float>& buffer, int numChannels, const VoiceSettings& settings) noexcept
+{
+    equaliser.apply (buffer, numChannels, character);
+    kernelPath.followAtHostRate (buffer, numChannels, character, kernelCourse (settings));
+}
+
 float CharacterVoice::process (juce::AudioBuffer<float>& buffer, int numChannels, CharacterModels& models, const VoiceSettings& settings) noexcept
 {
     kernelPath.useSide (model.take (buffer, numChannels, models, character, settings));
     equaliser.apply (buffer, numChannels, character);
-    const auto& push = settings.push;
-    const KernelCourse course { makeKernelValues (character, push.headroomUsed.start, push.inputHeat.start, settings.texture.start),
-                                makeKernelValues (character, push.headroomUsed.end, push.inputHeat.end, settings.texture.end) };
-    const float activity = kernelPath.process (buffer, numChannels, character, course);
+    const float activity = kernelPath.process (buffer, numChannels, character, kernelCourse (settings));
     return std::max (activity, model.blendInto (buffer, kernelPath.getSideBuffer(), numChannels, models, character, settings));
 }
 } // namespace zarvek::pre

@@ -38,6 +38,11 @@ public:
         model.prime (buffer, numChannels, models, character, settings);
     }
 
+    /** Its equaliser and its kernel at the host's rate over a stretch heard long
+        before, in place, output dropped (KernelPath::followAtHostRate): the slow
+        memories of its kernel, cheaply, before the voice itself plays on. */
+    void primeKernel (juce::AudioBuffer<float>& buffer, int numChannels, const VoiceSettings& settings) noexcept;
+
     /** The voice's sound of the pass, in place, at the settings' push, texture
         and quality; returns the largest change the character made to a sample
         (kernel or blend). */
@@ -48,6 +53,8 @@ public:
     const ModelPath& getModelPath() const noexcept { return model.getPath(); }
 
 private:
+    KernelCourse kernelCourse (const VoiceSettings& settings) const noexcept;
+
     CharacterEqualiser equaliser;
     KernelPath kernelPath;
     ModelBranch model;

@@ -64,9 +64,9 @@ void ProgramAnalysis::clearWindow() noexcept
     analysisPeak = 0.0f;
 }
 
-InputFigures ProgramAnalysis::addInput (const juce::AudioBuffer<float>& piece) noexcept
+LevelFigures ProgramAnalysis::addInput (const juce::AudioBuffer<float>& piece) noexcept
 {
-    InputFigures figures;
+    LevelFigures figures;
     const int n = piece.getNumSamples();
     for (int c = 0; c < std::min (piece.getNumChannels(), 2); ++c)
     {
@@ -75,16 +75,13 @@ InputFigures ProgramAnalysis::addInput (const juce::AudioBuffer<float>& piece) n
         for (int i = 0; i < n; ++i)
         {
             const float x = boundedSample (samples[i]);
-            const double square = static_cast<double> (x) * x;
-            figures.channelSums[c] += square;
-            analysisSumSquares[c] += square;
-            figures.channelPeaks[c] = std::max (figures.channelPeaks[c], std::abs (x));
+            figures.add (c, x);
+            analysisSumSquares[c] += static_cast<double> (x) * x;
             low = (low - x) * analysisLowpassCoef + x;
             analysisSumLowSquares[c] += static_cast<double> (low) * low;
         }
-        figures.sumSquares += figures.channelSums[c];
-        figures.peak = std::max (figures.peak, figures.channelPeaks[c]);
     }
+    figures.total();
 
     analysisPeak = std::max (analysisPeak, figures.peak);
     analysisCount += n;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChainMeters.h"
+#include "plugins/VuzizaDor/engine/dsp/levels/LevelFigures.h"
 #include "plugins/shared/dsp/StageSpec.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -34,7 +34,7 @@ public:
 
     /** Adds a stereo piece to the window and returns its figures (the samples
         cleaned and clamped as the chain's stages hand them on). */
-    InputFigures addInput (const juce::AudioBuffer<float>& piece) noexcept;
+    LevelFigures addInput (const juce::AudioBuffer<float>& piece) noexcept;
 
     /** Adds a console load, weighted by the samples it stands for. */
     void addLoad (float consoleLoad, int numSamples) noexcept { analysisLoadSum += static_cast<double> (consoleLoad) * numSamples; }

@@ -86,8 +86,6 @@ private:
     static constexpr int slopeHistoryLength = 32; ///< holds the slope delay at every rate up to 768 kHz
     static constexpr float smallestShape = 0.001f;
 
-    /** Input from the slope delay ago; stores x as the newest. */
-    float delayedInput (float x, int channel) noexcept;
     /** A channel's follower and slope write position, held in registers over a block. */
     struct ChannelMemory
     {

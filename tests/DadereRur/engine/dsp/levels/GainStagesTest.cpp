@@ -20,13 +20,37 @@ juce::AudioBuffer<float> constant (int channels, int length, float value)
     return buffer;
 }
 
-TEST (InputGainStage, SteadyGainForTheWholePassAndTheInputPeak)
+/** The input gain prepared at a steady gain, for passes of up to passLength
+    samples, with the pre-drive it applies beside it. */
+struct InputStages
 {
+    InputStages (float inputDb, int passLength)
+    {
+        preDrive.prepare ({ rate, passLength, 1, 0.0f });
+        input.setTargetDb (inputDb);
+        input.prepare ({ rate });
+    }
+
     InputGainStage input;
     PreDriveStage preDrive;
-    preDrive.prepare ({ rate, 64, 1, 0.0f });
-    input.setTargetDb (6.0f);
-    input.prepare ({ rate });
+};
+
+/** The output gain prepared at 0 dB. */
+struct OutputStage
+{
+    OutputStage()
+    {
+        output.setTargetDb (0.0f);
+        output.prepare ({ rate });
+    }
+
+    GainMatch match;
+    OutputGainStage output { match };
+};
+
+TEST (InputGainStage, SteadyGainForTheWholePassAndTheInputPeak)
+{
+    auto [input, preDrive] = InputStages (6.0f, 64);
 
     auto buffer = constant (2, 64, 0.25f);
     buffer.setSample (1, 3, -0.5f);
@@ -39,11 +63,7 @@ TEST (InputGainStage, SteadyGainForTheWholePassAndTheInputPeak)
 /** A change of "input" moves per sample over 30 ms, in dB. */
 TEST (InputGainStage, RampsEverySampleWhileMoving)
 {
-    InputGainStage input;
-    PreDriveStage preDrive;
-    preDrive.prepare ({ rate, 1440, 1, 0.0f });
-    input.setTargetDb (0.0f);
-    input.prepare ({ rate });
+    auto [input, preDrive] = InputStages (0.0f, 1440);
     input.setTargetDb (-12.0f);
 
     auto buffer = constant (1, 1440, 1.0f);
@@ -57,11 +77,7 @@ TEST (InputGainStage, RampsEverySampleWhileMoving)
 
 TEST (InputGainStage, AppliesThePreDriveWithTheInputGain)
 {
-    InputGainStage input;
-    PreDriveStage preDrive;
-    preDrive.prepare ({ rate, 64, 1, 0.0f });
-    input.setTargetDb (0.0f);
-    input.prepare ({ rate });
+    auto [input, preDrive] = InputStages (0.0f, 64);
 
     // Let the pre-drive settle at 6 dB.
     for (int pass = 0; pass < 30; ++pass)
@@ -82,10 +98,8 @@ TEST (InputGainStage, AppliesThePreDriveWithTheInputGain)
     whatever their length; then it holds. */
 TEST (OutputGainStage, MovesLinearlyPerSampleOverFiftyMilliseconds)
 {
-    GainMatch match;
-    OutputGainStage output (match);
-    output.setTargetDb (0.0f);
-    output.prepare ({ rate });
+    OutputStage stage;
+    auto& output = stage.output;
 
     output.setTargetDb (-12.0f);
     const float target = std::pow (10.0f, -12.0f / 20.0f);
@@ -106,10 +120,8 @@ TEST (OutputGainStage, MovesLinearlyPerSampleOverFiftyMilliseconds)
 
 TEST (OutputGainStage, LeavesAClearedBufferButMovesOn)
 {
-    GainMatch match;
-    OutputGainStage output (match);
-    output.setTargetDb (0.0f);
-    output.prepare ({ rate });
+    OutputStage stage;
+    auto& output = stage.output;
 
     juce::AudioBuffer<float> silent (1, 2400);
     silent.clear();

@@ -8,7 +8,7 @@ using zarvek::pre::CharacterSwitch;
 
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
-constexpr int warmUpSamples = 384; // 8 ms
+constexpr int warmUpSamples = 384; // as the chain paces a change
 constexpr int fadeSamples = 144;   // 3 ms
 
 /** One pass: the heard voice plays 0, the incoming one 1, so the output is the incoming share. */
@@ -28,6 +28,7 @@ CharacterSwitch preparedSwitch (int selected)
     CharacterSwitch change;
     change.select (selected);
     change.prepare ({ rate, blockSize });
+    change.pace (warmUpSamples);
     return change;
 }
 
@@ -50,11 +51,23 @@ TEST (CharacterSwitch, FirstPassAfterPreparationTakesTheRequestAtOnce)
     EXPECT_EQ (change.getCurrentIndex(), 2);
     EXPECT_FALSE (change.hasIncoming());
     EXPECT_EQ (out.getSample (0, 0), 0.0f);
-    EXPECT_EQ (change.getWarmUpLength(), warmUpSamples);
     EXPECT_EQ (change.getFadeLength(), fadeSamples);
 }
 
-/** The incoming voice runs unheard for 8 ms (while it is primed), then takes over
+/** A change warms up for as long as the switch was paced when it started; a new
+    pace leaves a change under way alone. */
+TEST (CharacterSwitch, AChangeWarmsUpAsPacedWhenItStarts)
+{
+    auto change = preparedSwitch (0);
+    pass (change, 0);
+    change.pace (100);
+    change.request (1);
+    EXPECT_EQ (change.getWarmUpLength(), 100);
+    change.pace (700);
+    EXPECT_EQ (change.fadeEndWithin (blockSize), 100 + fadeSamples);
+}
+
+/** The incoming voice runs unheard for its warm-up (while it is primed), then takes over
     along a smooth step over 3 ms; then it is the heard voice, alone (the other
     voice stops). */
 TEST (CharacterSwitch, WarmsTheIncomingCharacterUpUnheardThenCrossfades)

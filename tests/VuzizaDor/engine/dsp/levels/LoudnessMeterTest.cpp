@@ -1,15 +1,17 @@
-#include "plugins/VuzizaDor/engine/dsp/analysis/ChainMeters.h"
-#include "plugins/VuzizaDor/engine/dsp/analysis/LoudnessMeter.h"
+#include "plugins/VuzizaDor/engine/dsp/levels/ChainMeters.h"
+#include "plugins/VuzizaDor/engine/dsp/levels/LoudnessMeter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
 using zarvek::StageSpec;
 using zarvek::bus::ChainMeters;
-using zarvek::bus::InputFigures;
+using zarvek::bus::LevelFigures;
 using zarvek::bus::LoudnessMeter;
 using zarvek::bus::MeterReadouts;
 
@@ -48,7 +50,8 @@ protected:
                 l[static_cast<size_t> (i)] = left (played + i);
                 r[static_cast<size_t> (i)] = right (played + i);
             }
-            meters.measure (l.data(), r.data(), piece, InputFigures {});
+            const float* channels[] { l.data(), r.data() };
+            meters.process (juce::dsp::AudioBlock<const float> (channels, 2, piece), LevelFigures {});
             played += piece;
         }
     }
@@ -157,6 +160,42 @@ TEST_F (MeteredSignal, AMeterResetClearsThePeakHoldAndTheLoudness)
     EXPECT_EQ (readouts.loudnessMomentary.load(), -100.0f);
     EXPECT_LT (readouts.outputRmsDb.load(), rms);
     EXPECT_GT (readouts.outputRmsDb.load(), -20.0f) << "the RMS average keeps its history";
+}
+
+/** The peaks shown are each pass's largest over its pieces, per channel, input
+    and output, at most full scale; a new pass starts them afresh. */
+TEST_F (MeteredSignal, PeaksAreTheLargestOfThePassesPieces)
+{
+    struct Piece
+    {
+        bool startsPass;
+        float inputPeaks[2], output[2]; ///< the input's figures, the output's constant samples
+        float shownInput[2], shownOutput[2];
+    };
+    const Piece pieces[] = {
+        { true, { 0.5f, 0.25f }, { 0.8f, -0.1f }, { 0.5f, 0.25f }, { 0.8f, 0.1f } },
+        { false, { 0.3f, 0.6f }, { 0.2f, -0.4f }, { 0.5f, 0.6f }, { 0.8f, 0.4f } },
+        { false, { 2.0f, 0.1f }, { -1.5f, 0.0f }, { 1.0f, 0.6f }, { 1.0f, 0.4f } },
+        { true, { 0.1f, 0.2f }, { 0.05f, 0.0f }, { 0.1f, 0.2f }, { 0.05f, 0.0f } },
+    };
+    std::vector<float> l (piece), r (piece);
+    for (const auto& p : pieces)
+    {
+        if (p.startsPass)
+            meters.startPass();
+        std::fill (l.begin(), l.end(), p.output[0]);
+        std::fill (r.begin(), r.end(), p.output[1]);
+        LevelFigures input;
+        input.channelPeaks[0] = p.inputPeaks[0];
+        input.channelPeaks[1] = p.inputPeaks[1];
+        const float* channels[] { l.data(), r.data() };
+        meters.process (juce::dsp::AudioBlock<const float> (channels, 2, piece), input);
+        for (int c = 0; c < 2; ++c)
+        {
+            EXPECT_EQ (readouts.inputPeak[c].load(), p.shownInput[c]) << &p - pieces << " channel " << c;
+            EXPECT_EQ (readouts.outputPeak[c].load(), p.shownOutput[c]) << &p - pieces << " channel " << c;
+        }
+    }
 }
 
 /** Blocks louder than +30 LUFS land in the top bin rather than outside the histogram. */
