@@ -48,6 +48,17 @@ PRE_TONES_KHZ = [float(khz) for khz in range(4, 21)]
 PRE_TONE_LEVELS = [-9.0, -6.0, -3.0, 0.0]
 PRE_INPUTS = [0, 6, 12]
 PRE_HOST_RATES = [44100, 48000, 96000]
+# The PRE's drive into its model at the default headroom and texture (dB): -12, and
+# Class-A 73's drive offset of -6 dB on top.
+PRE_MODEL_DRIVE_DB = -12.0
+PRE_MODEL_DRIVE_OFFSETS_DB = {"73": -6.0}
+
+
+def pre_model_levels(preamp):
+    """The peak levels (dBFS, ascending) at which the grid's tones reach a preamp's
+    model: each tone level raised by each Input and lowered by the drive."""
+    drive = PRE_MODEL_DRIVE_DB + PRE_MODEL_DRIVE_OFFSETS_DB.get(preamp, 0.0)
+    return sorted({level + input_db + drive for level in PRE_TONE_LEVELS for input_db in PRE_INPUTS})
 
 
 def cell_tones(tone_khz):

@@ -23,6 +23,15 @@ import aliasing
 # Training periods: primes giving about 48 Hz of resolution, short so that a step
 # can afford many sines (one period per sine is a whole steady response).
 TRAIN_PERIODS = {48000: 1009, 96000: 2053}
+# Varied periods (from round twenty): every prime within these shares of the rate's
+# training period. One period puts every tone on one grid of about 48 Hz, while a
+# model's spurs change within a few hertz of their tone; some 70 primes at 48 kHz and
+# 120 at 96 kHz, each with a grid of its own, hold a tone within half a hertz of any
+# frequency, at about the cost of the one period.
+PERIOD_SPREAD = (0.8, 1.25)
+# A validation sine stands for a tone of the measure within this (Hz): its spurs swing
+# by a decibel or two within a few hertz of the tone.
+VALIDATION_TOLERANCE_HZ = 1.0
 # Sines run up to 0.44 of a 48 kHz rate at either model rate: their aliases are heard
 # even where they are not. That is the band a 44.1 or 48 kHz host sends the 96 kHz
 # models (HIGH quality), and the band music has its energy in at any rate, so the
@@ -56,6 +65,65 @@ DISTORTION_FLOOR = 1e-7
 # The reference stage's memory (its lowest corners are near 12 Hz) has died away
 # after this, so the next period is its steady response.
 STAGE_SETTLE_SECONDS = 0.3
+
+
+def varied_periods(fs):
+    """The primes within PERIOD_SPREAD of the rate's training period, ascending."""
+    low, high = (int(round(share * TRAIN_PERIODS[fs])) for share in PERIOD_SPREAD)
+    return [n for n in range(low, high + 1) if aliasing.is_prime(n)]
+
+
+def nearest_sine(frequency, fs, periods):
+    """(cycles, period) of the sine nearest `frequency` over the periods, the first
+    period where two come as near."""
+    candidates = []
+    for period in periods:
+        cycles = int(round(frequency * period / fs))
+        if 1 <= cycles < period / 2:
+            candidates.append((abs(cycles * fs / period - frequency), cycles, period))
+    if not candidates:
+        raise ValueError("%g Hz has no sine of the periods at %d Hz" % (frequency, fs))
+    _, cycles, period = min(candidates, key=lambda c: c[0])
+    return cycles, period
+
+
+def validation_sine(frequency, fs):
+    """(cycles, period) of a validation sine at `frequency`: the nearest of the varied
+    periods' or, where that lies more than VALIDATION_TOLERANCE_HZ off, of the
+    shortest longer prime period that comes within it, up to the measure's (about
+    10 Hz of resolution); failing that, the nearest of all of them. Near a small
+    fraction of the rate no prime period comes close (16 kHz at 48 kHz: none of about
+    a thousand samples nearer than 13 Hz, none up to the measure's nearer than 3)."""
+    periods = varied_periods(fs)
+    cycles, period = nearest_sine(frequency, fs, periods)
+    if abs(cycles * fs / period - frequency) <= VALIDATION_TOLERANCE_HZ:
+        return cycles, period
+    longer = [n for n in range(periods[-1] + 1, aliasing.MEASURE_PERIODS[fs] + 1) if aliasing.is_prime(n)]
+    for period in longer:
+        cycles = int(round(frequency * period / fs))
+        if abs(cycles * fs / period - frequency) <= VALIDATION_TOLERANCE_HZ:
+            return cycles, period
+    return nearest_sine(frequency, fs, periods + longer)
+
+
+def pre_validation_points(preamp, fs):
+    """(cycles, peak dBFS at the model, period) of the PRE's validation sines from
+    round twenty: the measurement grid (1 to 17 kHz at its levels) and, at every level
+    the PRE's drive plays a cell's tone into the model, the dense grid's tones through
+    the PRE (each cell's two) and one halfway between each two cells, where no measure
+    plays. At a 44.1, 48 or 96 kHz host either model hears the host's tone itself."""
+    grid = [(f, level) for f in aliasing.MEASURE_FREQUENCIES[48000] for level in aliasing.PRE_LEVELS]
+    tones = [tone for khz in aliasing.PRE_TONES_KHZ for tone in aliasing.cell_tones(khz)]
+    tones += [1000.0 * (khz + 0.5) for khz in aliasing.PRE_TONES_KHZ[:-1]]
+    dense = [(float(f), level) for f in sorted(tones) for level in aliasing.pre_model_levels(preamp)]
+    sines = {}
+    points = []
+    for frequency, level in grid + dense:
+        if frequency not in sines:
+            sines[frequency] = validation_sine(frequency, fs)
+        cycles, period = sines[frequency]
+        points.append((cycles, level, period))
+    return points
 
 
 def steady_responses(net, inputs):
@@ -149,26 +217,33 @@ class SineLoss:
     of the audible spurs relative to the fundamental and, against the reference
     stage, the error of the distortion products relative to the stage's own."""
 
-    def __init__(self, targets, fs, levels, period=None, band_hz=None, validation_hz=None):
+    def __init__(self, targets, fs, levels, period=None, band_hz=None, validation_hz=None, periods=None,
+                 validation_points=None):
         """targets: TeacherTargets or StageTargets; levels: the measurement levels
         of the device (peak dBFS). Training sines range from QUIETEST_DB (against
         the stage STAGE_QUIETEST_DB) up to the loudest of them, over `band_hz` (by
         default BOTTOM_FREQUENCY_HZ to TOP_FREQUENCY_HZ) at `period` samples (by
-        default the rate's training period); validation is at `validation_hz` (by
-        default the measurement grid of a 48 kHz model)."""
+        default the rate's training period), or at one of `periods` drawn per step;
+        validation is at `validation_hz` (by default the measurement grid of a 48 kHz
+        model) at those levels, or the (cycles, peak dB, period) of
+        `validation_points`."""
         self.targets = targets
         self.fs = fs
         self.period = period or TRAIN_PERIODS[fs]
+        self.periods = periods or [self.period]
         self.band_hz = band_hz or (BOTTOM_FREQUENCY_HZ, TOP_FREQUENCY_HZ)
         self.validation_hz = validation_hz or aliasing.MEASURE_FREQUENCIES[48000]
+        self.validation = validation_points
         self.levels = levels
         self.against_stage = isinstance(targets, StageTargets)
         self.quietest_db = STAGE_QUIETEST_DB if self.against_stage else QUIETEST_DB
 
     def random_points(self, rng, count):
-        """(cycles, peak dB) of `count` random sines over the band and the level range."""
-        lowest = max(1, int(math.ceil(self.band_hz[0] * self.period / self.fs)))
-        highest = int(self.band_hz[1] * self.period / self.fs)
+        """(cycles, peak dB, period) of `count` random sines over the band and the level
+        range, at one period drawn for them all (no draw where there is one)."""
+        period = self.periods[int(rng.integers(0, len(self.periods)))] if len(self.periods) > 1 else self.period
+        lowest = max(1, int(math.ceil(self.band_hz[0] * period / self.fs)))
+        highest = int(self.band_hz[1] * period / self.fs)
         loudest = max(self.levels)
         steps = int(math.ceil((loudest - self.quietest_db) / LEVEL_STEP_DB))
 
@@ -177,15 +252,23 @@ class SineLoss:
                 return float(rng.uniform(self.quietest_db, loudest))
             return min(loudest, self.quietest_db + LEVEL_STEP_DB * int(rng.integers(0, steps + 1)))
 
-        return [(int(rng.integers(lowest, highest + 1)), level()) for _ in range(count)]
+        return [(int(rng.integers(lowest, highest + 1)), level(), period) for _ in range(count)]
 
     def batch(self, points):
-        """Inputs, target spectra, harmonic and audible-alias masks, and the cycle
-        counts of the points."""
-        x = np.stack([aliasing.sine(k, self.period, level) for k, level in points])
-        targets, scales = self.targets(points, self.period, self.fs)
-        harmonic = np.stack([aliasing.harmonic_bins(k, self.period) for k, _ in points])
-        audible = np.stack([audible_alias_bins(k, self.period, self.fs) for k, _ in points])
+        """The batches of the points, one per period: (cycles, peak dB) at the
+        training period or (cycles, peak dB, period)."""
+        by_period = {}
+        for point in points:
+            by_period.setdefault(point[2] if len(point) > 2 else self.period, []).append(point[:2])
+        return [self._batch(group, period) for period, group in by_period.items()]
+
+    def _batch(self, points, period):
+        """Inputs, target spectra, harmonic and audible-alias masks, the cycle counts
+        and the spur scales of sines of one period."""
+        x = np.stack([aliasing.sine(k, period, level) for k, level in points])
+        targets, scales = self.targets(points, period, self.fs)
+        harmonic = np.stack([aliasing.harmonic_bins(k, period) for k, _ in points])
+        audible = np.stack([audible_alias_bins(k, period, self.fs) for k, _ in points])
         cycles = torch.tensor([k for k, _ in points])
         return (torch.from_numpy(x.astype(np.float32)), torch.from_numpy(np.fft.rfft(targets)),
                 torch.from_numpy(harmonic), torch.from_numpy(audible), cycles, torch.from_numpy(scales))
@@ -217,26 +300,34 @@ class SineLoss:
         terms["distortion"] = torch.log1p(relative)
         return terms
 
-    def __call__(self, student, batch):
+    def terms(self, student, batches):
+        """The per-sine terms of each batch."""
+        return [self.per_sine(student, batch) for batch in batches]
+
+    def __call__(self, student, batches):
         """(harmonic error, spur term, distortion term): the mean over the sines of the
         harmonic error relative to the target's energy (against the stage with a soft
         maximum of the fundamental's error added); the power mean of every audible
         spur relative to the fundamental (soft_maximum); and, against the stage, the
         mean of log(1 + distortion error over the stage's distortion), 0 against the
         teacher."""
-        return reduce_terms([self.per_sine(student, batch)], self.against_stage)
+        return reduce_terms(self.terms(student, batches), self.against_stage)
 
-    def worst_spur(self, student, batch):
+    def worst_spur(self, student, batches):
         """The loudest audible spur over the points, relative to its fundamental."""
-        inputs, _, _, audible, cycles, _ = batch
-        with torch.no_grad():
-            power = torch.fft.rfft(steady_responses(student, inputs)).abs() ** 2
-        spurs = torch.where(audible, power, torch.zeros_like(power)) / power.gather(-1, cycles.unsqueeze(-1))
-        return spurs.max().item()
+        worst = 0.0
+        for inputs, _, _, audible, cycles, _ in batches:
+            with torch.no_grad():
+                power = torch.fft.rfft(steady_responses(student, inputs)).abs() ** 2
+            spurs = torch.where(audible, power, torch.zeros_like(power)) / power.gather(-1, cycles.unsqueeze(-1))
+            worst = max(worst, spurs.max().item())
+        return worst
 
     def validation_points(self):
-        """The validation frequencies at the training period, with quiet sines when
-        the targets come from the stage."""
+        """The validation sines: the points given, or the validation frequencies at
+        the training period, with quiet sines when the targets come from the stage."""
+        if self.validation is not None:
+            return self.validation
         levels = list(self.levels)
         if self.against_stage:
             levels = list(STAGE_QUIET_LEVELS) + levels
@@ -260,7 +351,7 @@ class WithLowEnd:
         return self.main.batch(points[0]), self.low.batch(points[1])
 
     def __call__(self, student, batches):
-        return reduce_terms([self.main.per_sine(student, batches[0]), self.low.per_sine(student, batches[1])],
+        return reduce_terms(self.main.terms(student, batches[0]) + self.low.terms(student, batches[1]),
                             self.against_stage)
 
     def worst_spur(self, student, batches):

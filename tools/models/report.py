@@ -18,8 +18,11 @@ REPORT_NAME = "models-report.md"
 # of the grid by one second of whole-hertz tones (from round nineteen).
 PRE_SECTION, DENSE_SECTION = "pre", "pre-dense"
 # Measurement labels: the files as first trained, after the first round of
-# fine-tuning, and as they are now.
+# fine-tuning, and as they are now. In the dense section, before is the files at the
+# start of round nineteen, and each later measure is labelled by the round it follows
+# (dense_label).
 BEFORE, ROUND_ONE, AFTER = "before", "round one", "after"
+DENSE_FIRST_ROUND = 19
 MISSING = "–"
 
 INTRODUCTION = """# Embedded model files
@@ -80,8 +83,11 @@ second of the response is read bin by bin, a hertz apart, every bin counted that
 harmonic of the tone below Nyquist, however near one it lies, and spurs within 6 Hz of
 each other, which beat as one, summed. The aims: -41 dBc at NORMAL, -50 dBc at HIGH,
 in every cell but those where ECO, which plays no model, already aliases above them
-(each cell on its own). Where: the worst cell counted, the tone that played it and its
-spur's frequency. Over the aim: of the cells counted, how many miss it.
+(each cell on its own). Files: before round 19, the files at the start of round
+nineteen over the whole grid; after round N, the cells measured again once round N
+wrote its files (the preamps and qualities whose files it changed), over the earlier
+ones. Where: the worst cell counted, the tone that played it and its spur's frequency.
+Over the aim: of the cells counted, how many miss it.
 """
 
 BUS_INTRODUCTION = """## Through the BUS
@@ -251,13 +257,38 @@ def _pre_rows(pre):
     return rows
 
 
-def latest_dense(dense):
-    """Each preamp's cells as last measured cell by cell: after, where measured, else before."""
-    latest = {}
-    for label in (BEFORE, AFTER):
-        for preamp, cells in dense.get(label, {}).items():
+def dense_label(number):
+    """The dense section's label of the files as round `number` left them."""
+    return "after round %d" % number
+
+
+def _dense_order(label):
+    """Before, then the rounds in their order (the 20th after the 9th), then a bare after."""
+    if label == BEFORE:
+        return -1
+    match = re.fullmatch(r"after round (\d+)", label)
+    return int(match.group(1)) if match else float("inf")
+
+
+def _dense_title(label):
+    return "before round %d" % DENSE_FIRST_ROUND if label == BEFORE else label
+
+
+def dense_states(dense):
+    """[(label, each preamp's cells as measured by then)] in the labels' order: each
+    label's cells over those measured before it."""
+    states, latest = [], {}
+    for label in sorted(dense, key=_dense_order):
+        for preamp, cells in dense[label].items():
             latest.setdefault(preamp, {}).update(cells)
-    return latest
+        states.append((label, {preamp: dict(cells) for preamp, cells in latest.items()}))
+    return states
+
+
+def latest_dense(dense):
+    """Each preamp's cells as last measured cell by cell: the latest label's, where measured."""
+    states = dense_states(dense)
+    return states[-1][1] if states else {}
 
 
 def _where(entry, worst):
@@ -267,28 +298,34 @@ def _where(entry, worst):
     return "%s: tone %d Hz, spur at %d Hz" % (worst[1], tone, spur_hz)
 
 
+def _over(counted, aim):
+    return "%d of %d" % (sum(1 for spur, _ in counted if spur > aim), len(counted)) if counted else MISSING
+
+
 def _dense_rows(dense):
-    rows = ["| preamp | quality | worst before (dBc) | after | where (latest) | cells over the aim (latest) "
-            "| cells left out (ECO over the aim) |",
+    """Per preamp: ECO's worst cell as measured last; then per quality, its worst cell
+    at the start and after each round that measured that preamp and quality again."""
+    rows = ["| preamp | quality | files | worst (dBc) | where | cells over the aim | cells left out (ECO over the aim) |",
             "|---|---|---|---|---|---|---|"]
-    latest = latest_dense(dense)
+    states = dense_states(dense)
+    latest = states[-1][1] if states else {}
     for preamp in aliasing.PRE_PREAMPS:
         entry = latest.get(preamp, {})
         worst = aliasing.worst_cell(entry, aliasing.PRE_MODEL_OFF)
-        rows.append("| %s | %s (no model) | %s | %s | %s | | |" % (
-            preamp, aliasing.PRE_MODEL_OFF,
-            *[_number(_worst_spur(dense.get(label, {}).get(preamp), aliasing.PRE_MODEL_OFF), "%.1f")
-              for label in (BEFORE, AFTER)], _where(entry, worst)))
+        rows.append("| %s | %s (no model) | latest | %s | %s | | |" % (
+            preamp, aliasing.PRE_MODEL_OFF, _number(None if worst is None else worst[0], "%.1f"), _where(entry, worst)))
         for quality, aim in aliasing.PRE_AIMS.items():
-            counted = aliasing.counted_cells(entry, quality, aim)
-            every = aliasing.counted_cells(entry, quality)
-            rows.append("| %s | %s | %s | %s | %s | %s | %s |" % (
-                preamp, quality,
-                *[_number(_worst_spur(dense.get(label, {}).get(preamp), quality, aim), "%.1f")
-                  for label in (BEFORE, AFTER)],
-                _where(entry, max(counted) if counted else None),
-                "%d of %d" % (sum(1 for spur, _ in counted if spur > aim), len(counted)) if counted else MISSING,
-                len(every) - len(counted) if every else MISSING))
+            for label, state in states:
+                measured = dense[label].get(preamp, {})
+                if label != BEFORE and not aliasing.counted_cells(measured, quality):
+                    continue
+                entry = state.get(preamp, {})
+                counted = aliasing.counted_cells(entry, quality, aim)
+                every = aliasing.counted_cells(entry, quality)
+                worst = max(counted) if counted else None
+                rows.append("| %s | %s | %s | %s | %s | %s | %s |" % (
+                    preamp, quality, _dense_title(label), _number(None if worst is None else worst[0], "%.1f"), _where(entry, worst),
+                    _over(counted, aim), len(every) - len(counted) if every else MISSING))
     return rows
 
 

@@ -156,5 +156,86 @@ class StageTargetsTest(unittest.TestCase):
                 self.assertLess(np.max(np.abs(response - expected)), 1e-2 * np.max(np.abs(expected)))
 
 
+class VariedPeriodsTest(unittest.TestCase):
+    """From round twenty the PRE's training sines take a period per step."""
+
+    # 14009 Hz (where P1 and TR missed NORMAL's aim) at 1009 samples lies between
+    # 294 and 295 cycles (294.48): 13986.1 and 14033.7 Hz, 22.9 Hz away at best.
+    TONE_HZ = 14009.0
+    ONE_GRID_NEAREST_HZ = 22.9
+    DRAWS = 400
+
+    def test_tones_fall_between_one_period_s_grid(self):
+        teacher = Curve(lambda x: x)
+        cases = [  # (periods, the nearest drawn tone to 14009 Hz is at least, at most this far)
+            (None, self.ONE_GRID_NEAREST_HZ - 0.1, self.ONE_GRID_NEAREST_HZ + 0.1),
+            (antialias.varied_periods(FS), 0.0, 2.0),
+        ]
+        for periods, nearest_at_least, nearest_at_most in cases:
+            with self.subTest(periods=periods and len(periods)):
+                loss = antialias.SineLoss(antialias.TeacherTargets(teacher, SPUR_FLOOR), FS, aliasing.PRE_LEVELS,
+                                          periods=periods)
+                rng = np.random.default_rng(3)
+                nearest = math.inf
+                for _ in range(self.DRAWS):
+                    points = loss.random_points(rng, 32)
+                    # One period for the step's sines: they make one batch.
+                    self.assertEqual(len({period for _, _, period in points}), 1)
+                    self.assertEqual(len(loss.batch(points)), 1)
+                    nearest = min(nearest, min(abs(k * FS / period - self.TONE_HZ) for k, _, period in points))
+                self.assertGreaterEqual(nearest, nearest_at_least)
+                self.assertLessEqual(nearest, nearest_at_most)
+
+    def test_the_periods_are_the_primes_around_the_training_period(self):
+        # 0.8 and 1.25 of 1009 are 807 and 1261; 809 and 1259 are the primes within.
+        # Of 2053: 1642 and 2566; 1657 and 2557.
+        for fs, first, last in ((48000, 809, 1259), (96000, 1657, 2557)):
+            with self.subTest(fs=fs):
+                periods = antialias.varied_periods(fs)
+                self.assertEqual((periods[0], periods[-1]), (first, last))
+                self.assertIn(antialias.TRAIN_PERIODS[fs], periods)
+
+
+class PreValidationTest(unittest.TestCase):
+    """From round twenty a PRE submodel's kept weights are chosen on every tone of the
+    dense grid through the PRE, as its model hears them."""
+
+    # Where no prime period up to the measure's (4801 samples at 48 kHz, 9601 at
+    # 96 kHz) comes within a hertz: a tone at p/q of the rate has none nearer than
+    # rate / (q x period). 6 kHz at 48 kHz is 1/8 of it: 48000 / (8 x 4801) = 1.25 Hz;
+    # 8 kHz 1/6: 1.67; 12 kHz 1/4: 2.50; 16 kHz 1/3: 3.33 (16001 Hz, 1 Hz from it:
+    # 2.33); 18 kHz 3/8: 1.25. At 96 kHz 12 kHz is 1/8: 96000 / (8 x 9601) = 1.25 Hz;
+    # 16 kHz 1/6: 1.67.
+    FARTHEST_HZ = {48000: {6000: 1.25, 8000: 1.67, 12000: 2.50, 16000: 3.33, 16001: 2.33, 18000: 1.25},
+                   96000: {12000: 1.25, 16000: 1.67}}
+    # A cell's tone reaches the model raised by Input (0, 6, 12 dB) and lowered by the
+    # drive (-12 dB, Class-A 73 -18): -9 to 0 dBFS become -21 to 0 (73: -27 to -6).
+    MODEL_LEVELS = {"P1": [-21.0, -18.0, -15.0, -12.0, -9.0, -6.0, -3.0, 0.0],
+                    "73": [-27.0, -24.0, -21.0, -18.0, -15.0, -12.0, -9.0, -6.0]}
+
+    def test_every_tone_of_the_grid_at_every_level_the_model_hears(self):
+        tones = [tone for khz in range(4, 21) for tone in aliasing.cell_tones(khz)]
+        tones += [khz * 1000 + 500 for khz in range(4, 20)]
+        for fs in (48000, 96000):
+            for preamp, levels in self.MODEL_LEVELS.items():
+                with self.subTest(fs=fs, preamp=preamp):
+                    points = antialias.pre_validation_points(preamp, fs)
+                    for tone in tones:
+                        farthest = self.FARTHEST_HZ[fs].get(tone, antialias.VALIDATION_TOLERANCE_HZ) + 0.005
+                        near = {level for k, level, period in points if abs(k * fs / period - tone) <= farthest}
+                        self.assertLessEqual(set(levels), near, "%d Hz" % tone)
+                        for k, _, period in points:
+                            self.assertTrue(aliasing.is_prime(period))
+
+    def test_the_former_grid_stays(self):
+        """1 to 17 kHz at the measurement levels, up to the limiter's 1.35."""
+        points = antialias.pre_validation_points("P1", 48000)
+        for frequency in (1000.0, 17000.0):
+            for level in aliasing.PRE_LEVELS:
+                with self.subTest(frequency=frequency, level=level):
+                    self.assertTrue(any(abs(k * 48000 / period - frequency) <= antialias.VALIDATION_TOLERANCE_HZ
+                                        and got == level for k, got, period in points))
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -10,6 +10,8 @@ import unittest
 import numpy as np
 import torch
 
+import aliasing
+import antialias
 import report
 import train_models
 import training
@@ -61,12 +63,74 @@ class WhatARoundTakes(unittest.TestCase):
         ]
         for before, after, normal_misses, high_misses in cases:
             with self.subTest(before=before, after=after):
-                dense = {label: {"P1": {"%s %s" % (quality, cell): [spur, 1000, 17000] for quality, spur in spurs.items()}}
-                         for label, spurs in ((report.BEFORE, before), (report.AFTER, after))}
+                dense = {label: self.cells(spurs) for label, spurs in ((report.BEFORE, before),
+                                                                       (report.dense_label(19), after))}
                 latest = report.latest_dense(dense)
                 self.assertEqual(train_models.misses_pre_aim(normal_file, latest), normal_misses)
                 self.assertEqual(train_models.misses_pre_aim(high_file, latest), high_misses)
 
+    def test_a_later_round_s_cells_stand_over_an_earlier_one_s(self):
+        """Whatever order the labels lie in: round 20 after round 19 (and round 100 after
+        round 99, which text order puts first)."""
+        normal_file = [p for p in plans() if p.stage == "PureOne"][0]
+        for earlier, later in ((19, 20), (99, 100)):
+            for spurs, misses in (((-38.0, -43.0), False), ((-43.0, -38.0), True)):
+                with self.subTest(earlier=earlier, spurs=spurs):
+                    dense = {report.dense_label(later): self.cells({"NORMAL": spurs[1]}),
+                             report.BEFORE: self.cells({"ECO": -80.0, "NORMAL": -30.0}),
+                             report.dense_label(earlier): self.cells({"NORMAL": spurs[0]})}
+                    self.assertEqual(train_models.misses_pre_aim(normal_file, report.latest_dense(dense)), misses)
+
+    @staticmethod
+    def cells(spurs):
+        return {"P1": {"%s 17 kHz -3 dBFS, Input +6, 44.1 kHz" % quality: [spur, 1000, 17000]
+                       for quality, spur in spurs.items()}}
+
+
+class RoundOrder(unittest.TestCase):
+    def test_heard_first_then_furthest_from_the_aim(self):
+        """HIGH's files before NORMAL's, each by its worst cell through the PRE, not by
+        its worst spur through the engine."""
+        files = {p.file_name: p for p in plans()}
+        worst = {"TR": {"HIGH": -41.3, "NORMAL": -32.2}, "12": {"HIGH": -49.6, "NORMAL": -37.8},
+                 "P1": {"HIGH": -45.5, "NORMAL": -30.5}}
+        dense = {preamp: {"%s 19 kHz 0 dBFS, 44.1 kHz" % quality: [spur, 20000, 19000]
+                          for quality, spur in spurs.items()} for preamp, spurs in worst.items()}
+        # Through the engine the other way round.
+        engine = {name: {"8": {"worst_spur_db": spur}} for name, spur in (
+            ("DadereRurTransformerAtomic96A2.json", -40.0), ("DadereRurDiscrete12Atomic96A2.json", -10.0),
+            ("TransformerNormal48.json", -40.0), ("PureOneNormal48.json", -45.0))}
+        names = ["PureOneNormal48.json", "DadereRurDiscrete12Atomic96A2.json", "TransformerNormal48.json",
+                 "DadereRurTransformerAtomic96A2.json", "Discrete12Normal48.json"]
+        order = sorted(names, key=lambda name: train_models.finetune_priority(files[name], 8, engine, dense))
+        self.assertEqual(order, ["DadereRurTransformerAtomic96A2.json", "DadereRurDiscrete12Atomic96A2.json",
+                                 "PureOneNormal48.json", "TransformerNormal48.json", "Discrete12Normal48.json"])
+
+
+class SineLossByRound(unittest.TestCase):
+    """Round twenty's PRE runs draw a period per step and are chosen on the dense grid's
+    tones; a run started in round nineteen resumes by its rules, and the BUS keeps its."""
+
+    def test_rules_by_round(self):
+        files = {p.file_name: p for p in plans()}
+        cases = [  # (file, round, training periods, highest validation tone)
+            # 17 kHz at 1009 samples: 357 cycles, 16983.2 Hz.
+            ("PureOneNormal48.json", 19, [1009], 16983.2),
+            ("PureOneNormal48.json", 20, antialias.varied_periods(48000), 20011.0),
+            ("DadereRurTransformerAtomic96A2.json", 20, antialias.varied_periods(96000), 20011.0),
+            ("V600TransformerNormal48.json", 20, [1009], 16983.2),
+        ]
+        for name, number, periods, highest in cases:
+            with self.subTest(name=name, number=number):
+                plan = files[name]
+                targets = (antialias.StageTargets(None, plan.rate) if plan.is_bus
+                           else antialias.TeacherTargets(None, 1e-6))
+                loss = train_models.sine_loss_for(plan, number, targets)
+                main, points = (loss.main, loss.validation_points()[0]) if plan.is_bus else (loss,
+                                                                                                loss.validation_points())
+                self.assertEqual(main.periods, periods)
+                tones = [point[0] * plan.rate / (point[2] if len(point) > 2 else main.period) for point in points]
+                self.assertAlmostEqual(max(tones), highest, delta=antialias.VALIDATION_TOLERANCE_HZ)
 
 if __name__ == "__main__":
     unittest.main()

@@ -62,7 +62,14 @@ TORCH_THREADS = 3
 # the nineteenth takes what tones between that grid's found missing (`--force`), and
 # from its measure on what a round takes follows every cell of the grid (every tone
 # from 4 to 20 kHz, 44.1 to 96 kHz, HIGH in realtime too: measure_aliasing.py pre-dense).
-FINETUNE_ROUND = 19
+# From the twentieth (VARIED_SINES_ROUND) the PRE's training sines take a period per
+# step and its kept weights are chosen on the dense grid's tones as its model hears them.
+FINETUNE_ROUND = 20
+# The first round whose PRE submodels train on sines of varied periods and choose their
+# kept weights on the dense grid's tones (antialias.pre_validation_points). A submodel
+# runs by the rules of the round it started in (its start in FINETUNE_STATE holds it),
+# so a run started earlier resumes as it began.
+VARIED_SINES_ROUND = 20
 
 # What the BUS's NORMAL transformer aims at through the BUS: its response within this
 # many dB of HIGH's from 20 Hz to 20 kHz, and THD at -24 dBFS at least this many dB
@@ -299,6 +306,11 @@ def finetune_round(entry):
     return entry["finetune"].get("round", 1) if "finetune" in entry else 0
 
 
+def preamp_of(plan):
+    """The PRE's choice label of a PRE file's preamp."""
+    return aliasing.PRE_PREAMPS[list(PRE_DEVICES).index(plan.stage)]
+
+
 def misses_pre_aim(plan, pre_measured):
     """Whether the file's preamp aliases above its quality's aim through the PRE in a
     cell where the rest of the PRE does not, as last measured cell by cell (a preamp
@@ -306,7 +318,7 @@ def misses_pre_aim(plan, pre_measured):
     rest of the PRE puts over the aim, as meeting what it can)."""
     quality = PRE_QUALITY_OF_RATE[plan.rate]
     aim = aliasing.PRE_AIMS[quality]
-    entry = pre_measured.get(aliasing.PRE_PREAMPS[list(PRE_DEVICES).index(plan.stage)])
+    entry = pre_measured.get(preamp_of(plan))
     if not aliasing.counted_cells(entry, quality):
         return True
     worst = aliasing.worst_cell(entry, quality, aim)
@@ -357,6 +369,20 @@ def is_played(plan, channels):
     return channels == 8 or (plan.is_bus and plan.rate == 48000)
 
 
+def sine_loss_for(plan, number, targets):
+    """The sine loss of a submodel's run in round `number`: from VARIED_SINES_ROUND the
+    PRE's sines take a period per step and its validation is the dense grid's tones at
+    the levels its model hears them; the BUS keeps one period, its targets being its
+    stage's responses, kept per sine, and learns its stage's low end too."""
+    fs = plan.rate
+    if plan.is_bus:
+        return antialias.WithLowEnd(antialias.SineLoss(targets, fs, aliasing.BUS_LEVELS), targets)
+    if number < VARIED_SINES_ROUND:
+        return antialias.SineLoss(targets, fs, aliasing.PRE_LEVELS)
+    return antialias.SineLoss(targets, fs, aliasing.PRE_LEVELS, periods=antialias.varied_periods(fs),
+                              validation_points=antialias.pre_validation_points(preamp_of(plan), fs))
+
+
 def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, stop_at):
     """Fine-tunes one submodel from its weights at the start of the round, `start`
     (its weights, record entry and round); returns the network with the kept weights,
@@ -389,10 +415,8 @@ def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, st
         learning_rate = settings.finetune_learning_rate
     earlier = previous.get("finetune", {"heldout_esr_before": before, "steps": 0, "seconds": 0.0, "passes": 0})
     passes = earlier.get("passes", 1) + 1
-    sine_loss = antialias.SineLoss(targets, fs, aliasing.levels_for(plan.is_bus))
-    if plan.is_bus:
-        sine_loss = antialias.WithLowEnd(sine_loss, targets)
     number = start.get("round", 2)
+    sine_loss = sine_loss_for(plan, number, targets)
     log("%d channels: held-out ESR %.5f, fine-tuning pass %d (round %d%s), %d steps"
         % (channels, before, passes, number, ", restarted %s" % restart if restart else "", steps))
     # Every round keeps the held-out error within its margin of the error before any
@@ -530,16 +554,23 @@ def make_device(job):
         add_record(out_dir, plan.file_name, records[plan.file_name])
 
 
-def finetune_priority(plan, channels, measured):
+def finetune_priority(plan, channels, measured, pre_measured):
     """Sort key of a submodel's fine-tuning, in order of what is heard: the PRE's
     96 kHz ones (HIGH, the quality of a final mix), its 48 kHz ones (NORMAL), the BUS
     transformer's played submodels, then those no quality plays; within each, the
-    worst spur first."""
+    furthest from its aim first: the PRE's by its worst cell through the PRE (`pre_measured`,
+    cell by cell), the others (and a preamp not measured so) by their worst spur
+    through the engine (`measured`)."""
     if not is_played(plan, channels):
         group = 3
     else:
         group = 2 if plan.is_bus else 0 if plan.rate == 96000 else 1
     spur = measured.get(plan.file_name, {}).get(str(channels), {}).get("worst_spur_db", 0.0)
+    if group < 2:
+        quality = PRE_QUALITY_OF_RATE[plan.rate]
+        worst = aliasing.worst_cell(pre_measured.get(preamp_of(plan)), quality, aliasing.PRE_AIMS[quality])
+        if worst is not None:
+            spur = worst[0]
     return group, -spur
 
 
@@ -604,7 +635,7 @@ def main():
                    "bus": report.load_json(os.path.join(out_dir, report.BUS_NAME)).get(report.AFTER, {})}
         records = load_records(out_dir)
         submodels = sorted(((plan, c) for plan in chosen for c in SUBMODEL_CHANNELS),
-                           key=lambda job: finetune_priority(job[0], job[1], latest))
+                           key=lambda job: finetune_priority(job[0], job[1], latest, through["pre"]))
         stop_at = stopping_time(args.stop_at) if args.stop_at else None
         def number(plan, channels):
             if args.restart or args.force:
