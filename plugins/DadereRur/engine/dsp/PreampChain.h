@@ -82,7 +82,7 @@ private:
     void processPass (juce::AudioBuffer<float>& pass, const BlockContext& block) noexcept;
 
     /** Every stage that has parameters takes their present values as targets;
-        a prepare or reset also starts from the present character and mix. */
+        a prepare or reset also starts from the present character. */
     void followParameters() noexcept;
     void startFromParameters (int quality) noexcept;
     /** What a reset does, without waiting for a first pass. */
