@@ -9,7 +9,6 @@
 
 namespace
 {
-using zarvek::PieceRamp;
 using zarvek::pre::ChainControls;
 using zarvek::pre::ControlCourses;
 
@@ -58,9 +57,9 @@ TEST (ChainControls, MoveByThePassLengthAlongCoursesThatJoin)
     ChainControls controls;
     controls.setTargets (20.4f, 100.0f, 1.0f);
     controls.prepare ({ rate, hostPass, 2 });
-    const auto still = controls.advance (480);
-    EXPECT_TRUE (still.headroomUsed.isSteady() && still.texture.isSteady() && still.mix.isSteady());
-    EXPECT_NEAR (still.headroomUsed.end, 0.15f, 1.0e-6f);
+    const auto held = controls.advance (480);
+    EXPECT_TRUE (held.headroomUsed.isSteady() && held.texture.isSteady() && held.mix.isSteady());
+    EXPECT_NEAR (held.headroomUsed.end, 0.15f, 1.0e-6f);
 
     // Headroom and texture ramp over 40 ms (1920 samples), mix over 30 ms (1440).
     // Each pass's course starts where the last one ended; the headroom used is
