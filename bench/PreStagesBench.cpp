@@ -114,7 +114,7 @@ int main()
     sag.prepare ({ rate, blockSize, 2, 300.0f });
     report ("alive sag and post-gain", [&] (auto& block)
             {
-                if (sag.process (engine, block, channels, true, 1.5))
+                if (sag.process (engine, block, channels, true, { zarvek::PieceRamp::steady (0.0f), zarvek::PieceRamp::steady (0.5f) }))
                     sag.applyPostGain (block, channels);
             });
 

@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,29 +14,16 @@
 namespace
 {
 using zarvek::test::Audio;
+using zarvek::test::automate;
 using zarvek::test::hostJson;
 using zarvek::test::shareOfTheWay;
+using zarvek::test::timeOf;
 
 const std::string preBundle = ZARVEK_PRE_BUNDLE;
 const std::string busBundle = ZARVEK_BUS_BUNDLE;
 constexpr int rate = 48000;
 /** The most another cut of the same sound may move any sample. */
 constexpr double tolerance = 1.0e-6;
-
-/** A time that falls on the sample: half a sample before it, so that no rounding of
-    the host's clock moves it to the next. */
-std::string timeOf (long long sample)
-{
-    std::ostringstream text;
-    text.precision (17);
-    text << (static_cast<double> (sample) - 0.5) / rate;
-    return text.str();
-}
-
-std::string automate (const std::string& name, const std::string& from, const std::string& to, long long sample)
-{
-    return name + "=" + from + ":" + to + ":0@" + timeOf (sample);
-}
 
 class ChangesAtOffsets : public zarvek::test::BundleTest
 {
@@ -166,12 +152,11 @@ struct Moves
 
 void PrintTo (const Moves& c, std::ostream* os) { *os << c.what; }
 
-// Ramps from 1.0 s to 1.5 s, switches 64 samples after a block of 256 and of 1024 starts.
-// (The PRE's headroom, texture and mix run their courses over each of the chain's passes,
-// so that they are left out: a jump of one of them already renders otherwise in other blocks.)
+// Ramps from 1.0 s to 1.5 s, switches and jumps 64 samples after a block of 256 and of 1024 starts.
 const Moves moves[] = {
     { "PRE", &preBundle,
-      { "Output=0:-12:0.5@1", "Input=0:12:0.5@1", automate ("Preamp", "TR", "4K", 47 * 1024 + 64),
+      { "Output=0:-12:0.5@1", "Input=0:12:0.5@1", "Headroom=20.4:0:0.5@1", "Texture=100:0:0.5@1",
+        automate ("Mix", "100", "20", 46 * 1024 + 64), automate ("Preamp", "TR", "4K", 47 * 1024 + 64),
         automate ("Low Cut Slope", "6 dB/oct", "Bessel 12 dB/oct", 48 * 1024 + 64), automate ("Low Cut Enabled", "Off", "On", 48 * 1024 + 64),
         automate ("Bypass", "Off", "On", 70 * 1024 + 64) } },
     { "BUS", &busBundle,

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <limits>
 #include <random>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -177,5 +178,25 @@ inline std::string testNameOf (const std::string& rowName)
         if (c != '-')
             name += c;
     return name;
+}
+/** A time that falls on the sample at the rate: half a sample before it, so that no
+    rounding of the host's clock moves it to the next. */
+inline std::string timeOf (long long sample, int rate = 48000)
+{
+    std::ostringstream text;
+    text.precision (17);
+    text << (static_cast<double> (sample) - 0.5) / rate;
+    return text.str();
+}
+
+/** An --automate lane: NAME from FROM on its sample to TO `length` samples later (0: a jump),
+    the ramp's end on its sample too. */
+inline std::string automate (const std::string& name, const std::string& from, const std::string& to, long long sample,
+                             long long length = 0, int rate = 48000)
+{
+    std::ostringstream seconds;
+    seconds.precision (17);
+    seconds << static_cast<double> (length) / rate;
+    return name + "=" + from + ":" + to + ":" + seconds.str() + "@" + timeOf (sample, rate);
 }
 } // namespace zarvek::test

@@ -33,6 +33,13 @@ constexpr double roundingSampleDifference = 5.0e-4; // -66 dBFS
 constexpr double steppedUnderSignalDb = 65.0;
 constexpr double steppedSampleDifference = 1.5e-3; // -56 dBFS
 
+/** The PRE's model files are fine-tuned against aliasing round by round since the
+    release, each within a tenth more held-out error than it started with: a round
+    moves a render through its model by a residual about 55 dB under the signal (12's
+    96 kHz file in round twenty), far below what a changed sound in the code would. */
+constexpr double retrainedUnderSignalDb = 50.0;
+constexpr double retrainedSampleDifference = 3.0e-3; // -50 dBFS
+
 struct ReleaseRender
 {
     const char* name;
@@ -59,8 +66,9 @@ const ReleaseRender releaseRenders[] = {
     { "bus-bounce-driven", ZARVEK_BUS_BUNDLE,
       with ({ "--offline", "--param", "Iron=150", "--param", "Bus Alive Amount=400", "--param", "Sweet Amount=200" }, drivenBus),
       steppedUnderSignalDb, steppedSampleDifference },
-    { "pre-tr", ZARVEK_PRE_BUNDLE, { "--param", "Preamp=TR" } },
-    { "pre-bounce-input6", ZARVEK_PRE_BUNDLE, { "--offline", "--param", "Input=6" } },
+    { "pre-tr", ZARVEK_PRE_BUNDLE, { "--param", "Preamp=TR" }, retrainedUnderSignalDb, retrainedSampleDifference },
+    { "pre-bounce-input6", ZARVEK_PRE_BUNDLE, { "--offline", "--param", "Input=6" }, retrainedUnderSignalDb,
+      retrainedSampleDifference },
 };
 
 double rms (const zarvek::test::Audio& audio)

@@ -58,7 +58,6 @@ void PreampChain::startFromParameters (int quality) noexcept
 {
     followParameters();
     characters.getCharacters().select (parameters.preampIndex(), quality);
-    dryWet.setMix (parameters.mixFraction());
 }
 
 void PreampChain::process (juce::AudioBuffer<float>& buffer, const BlockContext& block) noexcept
@@ -77,13 +76,27 @@ void PreampChain::process (juce::AudioBuffer<float>& buffer, const BlockContext&
     followParameters();
     // One absurd finite sample could otherwise drive the chain for seconds.
     boundChannels (buffer, n);
+
+    for (int start = 0; start < passLength;)
+    {
+        const int length = controls.passWithin (passLength - start);
+        juce::AudioBuffer<float> pass (buffer.getArrayOfWritePointers(), n, start, length);
+        processPass (pass, block);
+        start += length;
+    }
+}
+
+void PreampChain::processPass (juce::AudioBuffer<float>& pass, const BlockContext& block) noexcept
+{
+    const int n = pass.getNumChannels();
+    const int passLength = pass.getNumSamples();
     dryCopy.setSize (dryCopy.getNumChannels(), passLength, false, false, true);
     for (int c = 0; c < n; ++c)
-        dryCopy.copyFrom (c, 0, buffer, c, 0, passLength);
+        dryCopy.copyFrom (c, 0, pass, c, 0, passLength);
 
     const auto& heard = characters.getCharacters();
     const PassContext context { block, n, heard.getHeardCharacter(), heard.takeoverWithin (passLength), controls.advance (passLength), dryCopy };
     PassFindings findings;
-    std::apply ([&] (auto&... stage) { (stage.process (buffer, context, findings), ...); }, audioStages());
+    std::apply ([&] (auto&... stage) { (stage.process (pass, context, findings), ...); }, audioStages());
 }
 } // namespace zarvek::pre

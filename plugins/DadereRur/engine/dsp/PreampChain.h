@@ -27,7 +27,8 @@ float chainLatencyFor (double sampleRate, int modelLatency);
     Only wiring: each stage takes and smooths its own parameters; per pass the
     chain lets every stage follow the parameters, keeps the bounded input as
     its dry copy, moves the controls more than one stage hears along their
-    courses, and runs the stages in order (the driven characters, alive's
+    courses (a block runs in more passes where one of their ramps ends inside
+    it), and runs the stages in order (the driven characters, alive's
     width, dry/wet mix, low cut, output, the meters), each handed the pass
     context and reading what the stages before it found only from the
     findings. */
@@ -77,8 +78,11 @@ private:
     /** Every stage after the models, each listed once: what prepare, reset and following the parameters walk. */
     auto stages() noexcept { return std::tuple_cat (std::tie (controls), audioStages()); }
 
+    /** One pass of the block, over which the controls run straight. */
+    void processPass (juce::AudioBuffer<float>& pass, const BlockContext& block) noexcept;
+
     /** Every stage that has parameters takes their present values as targets;
-        a prepare or reset also starts from the present character and mix. */
+        a prepare or reset also starts from the present character. */
     void followParameters() noexcept;
     void startFromParameters (int quality) noexcept;
     /** What a reset does, without waiting for a first pass. */

@@ -102,7 +102,7 @@ std::vector<StageCase> stageCases()
                                                       [] (AliveStages& s, auto& pass)
                                                       {
                                                           s.engine.setTarget (3.0f);
-                                                          if (s.sag.process (s.engine, pass, 2, true, 2.0))
+                                                          if (s.sag.process (s.engine, pass, 2, true, { zarvek::PieceRamp::steady (0.0f), { 0.5f, 1.0f } }))
                                                               s.sag.applyPostGain (pass, 2);
                                                           showValue (pass, static_cast<float> (s.engine.getTelemetryLevel()));
                                                       }) },
@@ -136,13 +136,12 @@ std::vector<StageCase> stageCases()
                                               side.clear();
                                               s.blend (pass, side, false, CharacterId::pureOne, push, unusedByPureOne);
                                           }) },
-        { "dry/wet mix", drive<DryWetStage> ([] (DryWetStage& s) { s.setMix (0.3f); },
+        { "dry/wet mix", drive<DryWetStage> (nothingToSetUp<DryWetStage>,
                                              [] (DryWetStage& s, auto& pass)
                                              {
                                                  s.pushDry (pass, 2);
                                                  pass.applyGain (-0.5f);
-                                                 s.setMix (0.8f);
-                                                 s.mixWet (pass, 2);
+                                                 s.mixWet (pass, 2, { 0.3f, 0.8f });
                                              }) },
         { "character switch", drive<CharacterSwitch> ([] (CharacterSwitch& s) { s.select (2); },
                                                       [] (CharacterSwitch& s, auto& pass)

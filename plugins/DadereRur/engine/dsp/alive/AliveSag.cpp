@@ -25,9 +25,9 @@ float detect (float sample, double driveScale) noexcept
 }
 } // namespace
 
-double aliveDriveScale (const CharacterPush& push) noexcept
+double aliveDriveScale (const CharacterPush& push, int i, int n) noexcept
 {
-    return 1.0 + headroomDriveWeight * push.headroomUsed.end + push.inputHeat.end;
+    return 1.0 + headroomDriveWeight * push.headroomUsed.at (i, n) + push.inputHeat.at (i, n);
 }
 
 void AliveSag::prepare (const StageSpec& spec)
@@ -44,7 +44,7 @@ void AliveSag::reset() noexcept
     aliveTailSamples = 0;
 }
 
-bool AliveSag::process (AliveEngine& engine, juce::AudioBuffer<float>& buffer, int channels, bool aliveOn, double driveScale,
+bool AliveSag::process (AliveEngine& engine, juce::AudioBuffer<float>& buffer, int channels, bool aliveOn, const CharacterPush& push,
                         const std::optional<CharacterTakeover>& takeover) noexcept
 {
     const int passLength = buffer.getNumSamples();
@@ -57,11 +57,11 @@ bool AliveSag::process (AliveEngine& engine, juce::AudioBuffer<float>& buffer, i
     else
         sag = false;
 
-    runPass (engine, buffer, channels, aliveOn, driveScale, takeover, sag);
+    runPass (engine, buffer, channels, aliveOn, push, takeover, sag);
     return sag;
 }
 
-void AliveSag::runPass (AliveEngine& engine, juce::AudioBuffer<float>& buffer, int channels, bool aliveOn, double driveScale,
+void AliveSag::runPass (AliveEngine& engine, juce::AudioBuffer<float>& buffer, int channels, bool aliveOn, const CharacterPush& push,
                         const std::optional<CharacterTakeover>& takeover, bool sag) noexcept
 {
     const int passLength = buffer.getNumSamples();
@@ -78,6 +78,7 @@ void AliveSag::runPass (AliveEngine& engine, juce::AudioBuffer<float>& buffer, i
         if (takeover && i == takeover->at)
             engine.setCharacter (takeover->character);
         engine.tick (switchValue);
+        const double driveScale = aliveDriveScale (push, i, passLength);
 
         for (int c = 0; c < AliveEngine::maxChannels; ++c)
         {

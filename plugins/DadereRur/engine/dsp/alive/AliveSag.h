@@ -13,9 +13,9 @@ namespace zarvek::pre
     raises the signal into kernel and model by 1 / e and keeps 1 - e for the
     post-gain, delayed by the chain latency so both meet the same sample; or,
     with "alive" off and settled, only the level detector. */
-/** How hard the detector hears the pass: 1 + 1.5 x headroom used + input heat,
-    as the pass ends (the detector's envelopes smooth it). */
-double aliveDriveScale (const CharacterPush& push) noexcept;
+/** How hard the detector hears sample i of a pass of n: 1 + 1.5 x headroom
+    used + input heat, where their courses stand at that sample. */
+double aliveDriveScale (const CharacterPush& push, int i, int n) noexcept;
 
 class AliveSag
 {
@@ -30,9 +30,10 @@ public:
 
     /** Runs the sag pass while "alive" is on, fading, or within its tail,
         else the detector pass. Returns whether the sag ran: then the
-        post-gain must follow behind the model. driveScale: see aliveDriveScale.
+        post-gain must follow behind the model. The push sets how hard the
+        detector hears each sample (aliveDriveScale).
         With a takeover the engine takes that character's constants from its sample on. */
-    bool process (AliveEngine& engine, juce::AudioBuffer<float>& buffer, int channels, bool aliveOn, double driveScale,
+    bool process (AliveEngine& engine, juce::AudioBuffer<float>& buffer, int channels, bool aliveOn, const CharacterPush& push,
                   const std::optional<CharacterTakeover>& takeover = std::nullopt) noexcept;
 
     /** Takes the sag of the last sag pass back off the blended signal. */
@@ -44,7 +45,7 @@ public:
 private:
     /** One tick of the engine per sample; with sag the signal is raised by 1 / e
         and 1 - e recorded for the post-gain, else only the detector listens. */
-    void runPass (AliveEngine& engine, juce::AudioBuffer<float>& buffer, int channels, bool aliveOn, double driveScale,
+    void runPass (AliveEngine& engine, juce::AudioBuffer<float>& buffer, int channels, bool aliveOn, const CharacterPush& push,
                   const std::optional<CharacterTakeover>& takeover, bool sag) noexcept;
 
     RingDelay aliveGainDelay;

@@ -1,7 +1,6 @@
 #include "DryWetStage.h"
 
 #include "plugins/shared/dsp/DelaySizing.h"
-#include "plugins/shared/dsp/Gain.h"
 
 #include <algorithm>
 
@@ -10,7 +9,8 @@ namespace zarvek::pre
 namespace
 {
     constexpr int usualDelay = 2048;
-    constexpr double rampSeconds = 0.05;
+
+    float wetShare (float mix) noexcept { return std::clamp (mix, 0.0f, 1.0f); }
 } // namespace
 
 void DryWetStage::prepare (const StageSpec& spec)
@@ -18,8 +18,6 @@ void DryWetStage::prepare (const StageSpec& spec)
     const int channels = std::max (1, spec.numChannels);
     prepareDelay (dryDelay, channels, spec.latency, usualDelay);
     delayedDry.setSize (channels, std::max (1, spec.maximumBlockSize));
-    dryGain.reset (rampSteps (spec.sampleRate, rampSeconds));
-    wetGain.reset (rampSteps (spec.sampleRate, rampSeconds));
     reset();
 }
 
@@ -27,15 +25,6 @@ void DryWetStage::reset() noexcept
 {
     dryDelay.reset();
     delayedDry.clear();
-    dryGain.setCurrentAndTargetValue (dryGain.getTargetValue());
-    wetGain.setCurrentAndTargetValue (wetGain.getTargetValue());
-}
-
-void DryWetStage::setMix (float wetProportion) noexcept
-{
-    const float mix = std::clamp (wetProportion, 0.0f, 1.0f);
-    dryGain.setTargetValue (1.0f - mix);
-    wetGain.setTargetValue (mix);
 }
 
 void DryWetStage::pushDry (const juce::AudioBuffer<float>& dry, int numChannels) noexcept
@@ -49,19 +38,18 @@ void DryWetStage::pushDry (const juce::AudioBuffer<float>& dry, int numChannels)
 void DryWetStage::process (juce::AudioBuffer<float>& pass, const PassContext& context, const PassFindings&) noexcept
 {
     pushDry (context.dryCopy, context.numChannels);
-    setMix (context.controls.mix.end);
-    mixWet (pass, context.numChannels);
+    mixWet (pass, context.numChannels, context.controls.mix);
 }
 
-void DryWetStage::mixWet (juce::AudioBuffer<float>& wet, int numChannels) noexcept
+void DryWetStage::mixWet (juce::AudioBuffer<float>& wet, int numChannels, const PieceRamp& mix) noexcept
 {
     const int passLength = wet.getNumSamples();
     float* const* out = wet.getArrayOfWritePointers();
     const float* const* dry = delayedDry.getArrayOfReadPointers();
 
-    if (! wetGain.isSmoothing() && ! dryGain.isSmoothing())
+    if (mix.isSteady())
     {
-        const float w = wetGain.getTargetValue(), d = dryGain.getTargetValue();
+        const float w = wetShare (mix.end), d = 1.0f - w;
         for (int c = 0; c < numChannels; ++c)
             for (int i = 0; i < passLength; ++i)
                 out[c][i] = out[c][i] * w + dry[c][i] * d;
@@ -70,7 +58,7 @@ void DryWetStage::mixWet (juce::AudioBuffer<float>& wet, int numChannels) noexce
 
     for (int i = 0; i < passLength; ++i)
     {
-        const float w = wetGain.getNextValue(), d = dryGain.getNextValue();
+        const float w = wetShare (mix.at (i, passLength)), d = 1.0f - w;
         for (int c = 0; c < numChannels; ++c)
             out[c][i] = out[c][i] * w + dry[c][i] * d;
     }

@@ -1,6 +1,6 @@
 #include "ChainControls.h"
 
-#include "plugins/shared/dsp/Gain.h"
+#include <algorithm>
 
 namespace zarvek::pre
 {
@@ -10,25 +10,19 @@ constexpr double headroomSeconds = 0.04;
 constexpr double textureSeconds = 0.04;
 constexpr double mixSeconds = 0.03;
 constexpr float maximumHeadroomDb = 24.0f;
-
-PieceRamp moveOn (juce::SmoothedValue<float>& smoother, int passLength) noexcept
-{
-    const float start = smoother.getCurrentValue();
-    return { start, smoother.skip (passLength) };
-}
 } // namespace
 
 void ChainControls::prepare (const StageSpec& spec) noexcept
 {
-    headroom.reset (rampSteps (spec.sampleRate, headroomSeconds));
-    texture.reset (rampSteps (spec.sampleRate, textureSeconds));
-    mix.reset (rampSteps (spec.sampleRate, mixSeconds));
+    headroom.prepare (spec.sampleRate, headroomSeconds);
+    texture.prepare (spec.sampleRate, textureSeconds);
+    mix.prepare (spec.sampleRate, mixSeconds);
 }
 
 void ChainControls::reset() noexcept
 {
     for (auto* smoother : { &headroom, &texture, &mix })
-        smoother->setCurrentAndTargetValue (smoother->getTargetValue());
+        smoother->settle();
 }
 
 void ChainControls::follow (const ChainParameters& parameters) noexcept
@@ -38,16 +32,26 @@ void ChainControls::follow (const ChainParameters& parameters) noexcept
 
 void ChainControls::setTargets (float headroomDb, float texturePercent, float mixFraction) noexcept
 {
-    headroom.setTargetValue (headroomDb);
-    texture.setTargetValue (texturePercent);
-    mix.setTargetValue (mixFraction);
+    headroom.setTarget (headroomDb);
+    texture.setTarget (texturePercent);
+    mix.setTarget (mixFraction);
+}
+
+int ChainControls::passWithin (int numSamples) const noexcept
+{
+    int length = numSamples;
+    for (const auto* smoother : { &headroom, &texture, &mix })
+        if (const int toTarget = smoother->samplesToTarget(); toTarget > 0)
+            length = std::min (length, toTarget);
+    return length;
 }
 
 ControlCourses ChainControls::advance (int passLength) noexcept
 {
-    const auto headroomCourse = moveOn (headroom, passLength);
-    return { { headroomUsedAt (headroomCourse.start), headroomUsedAt (headroomCourse.end) }, moveOn (texture, passLength),
-             moveOn (mix, passLength) };
+    // Headroom's range is 0..24 dB, where the headroom used is linear in it: its course stays straight.
+    const auto headroomCourse = headroom.advance (passLength);
+    return { { headroomUsedAt (headroomCourse.start), headroomUsedAt (headroomCourse.end) }, texture.advance (passLength),
+             mix.advance (passLength) };
 }
 
 float ChainControls::headroomUsedAt (float headroomDb) noexcept

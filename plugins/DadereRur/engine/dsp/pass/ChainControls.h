@@ -2,17 +2,18 @@
 
 #include "ControlCourses.h"
 #include "plugins/DadereRur/engine/parameters/ChainParameters.h"
+#include "plugins/shared/dsp/PieceSmoother.h"
 #include "plugins/shared/dsp/StageSpec.h"
-
-#include <juce_audio_basics/juce_audio_basics.h>
 
 namespace zarvek::pre
 {
-/** The controls more than one stage hears, smoothed here once per pass and
-    handed on as their courses over it: "headroom" as the headroom used (the
-    kernels, the model's drive and blend, the alive detector, the meters),
-    "texture" (the kernels and the model's drive) and "mix" (the dry/wet mix).
-    Within a pass each moves in equal steps from where the last pass ended. */
+/** The controls more than one stage hears, smoothed here and handed on as
+    their courses over each pass: "headroom" as the headroom used (the kernels,
+    the model's drive and blend, the alive detector, the meters), "texture"
+    (the kernels and the model's drive) and "mix" (the dry/wet mix). Within a
+    pass each moves in equal steps from where the last pass ended; the chain
+    ends a pass where a ramp ends (passWithin), so that every course follows its
+    ramp sample for sample wherever the host cuts its blocks. */
 class ChainControls
 {
 public:
@@ -24,6 +25,10 @@ public:
     void follow (const ChainParameters& parameters) noexcept;
     void setTargets (float headroomDb, float texturePercent, float mixFraction) noexcept;
 
+    /** The length of the next pass of the n samples left: all of them, or fewer
+        where a ramp reaches its target among them. */
+    int passWithin (int numSamples) const noexcept;
+
     /** Moves each smoother on by the pass length; returns their courses over the pass. */
     ControlCourses advance (int passLength) noexcept;
 
@@ -31,6 +36,6 @@ public:
     static float headroomUsedAt (float headroomDb) noexcept;
 
 private:
-    juce::SmoothedValue<float> headroom, texture, mix;
+    PieceSmoother headroom, texture, mix;
 };
 } // namespace zarvek::pre

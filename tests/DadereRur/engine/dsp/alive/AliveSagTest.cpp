@@ -7,9 +7,15 @@ namespace
 {
 using zarvek::pre::AliveEngine;
 using zarvek::pre::AliveSag;
+using zarvek::pre::CharacterPush;
+using zarvek::PieceRamp;
 
 constexpr double rate = 48000.0;
 constexpr int pass = 256;
+
+/** Pushes that make the detector hear 1 x and 3 x (1 + 1.5 x 1 + 0.5) the signal. */
+const CharacterPush unpushed { PieceRamp::steady (0.0f), PieceRamp::steady (0.0f) };
+const CharacterPush pushedToThree { PieceRamp::steady (1.0f), PieceRamp::steady (0.5f) };
 
 /** The chain around the sag in miniature: sag pass, a delay of the chain
     latency standing in for kernel and model, then the post-gain. */
@@ -27,7 +33,7 @@ struct MiniChain
     /** Returns whether the sag ran. */
     bool process (juce::AudioBuffer<float>& buffer, bool aliveOn)
     {
-        const bool sagRan = sag.process (engine, buffer, 2, aliveOn, 1.0);
+        const bool sagRan = sag.process (engine, buffer, 2, aliveOn, unpushed);
         juce::dsp::AudioBlock<float> block (buffer);
         modelDelay.process (juce::dsp::ProcessContextReplacing<float> (block));
         if (sagRan)
@@ -80,13 +86,13 @@ TEST (AliveSag, RaisesTheSignalIntoTheModel)
     for (long long start = 0; start < static_cast<long long> (rate); start += pass)
     {
         zarvek::test::fillSine (buffer, 110.0, rate, 0.9f, start);
-        sag.process (engine, buffer, 2, true, 3.0);
+        sag.process (engine, buffer, 2, true, pushedToThree);
     }
 
     juce::AudioBuffer<float> original (2, pass);
     zarvek::test::fillSine (original, 110.0, rate, 0.9f, static_cast<long long> (rate) + 64);
     zarvek::test::fillSine (buffer, 110.0, rate, 0.9f, static_cast<long long> (rate) + 64);
-    sag.process (engine, buffer, 2, true, 3.0);
+    sag.process (engine, buffer, 2, true, pushedToThree);
     const double e = 1.0 - engine.sagDepth (0);
     EXPECT_LT (e, 1.0);
     EXPECT_GE (e, 0.925);
@@ -122,7 +128,7 @@ TEST (AliveSag, SwitchingOffRunsOutTheTailThenOnlyDetects)
 
     zarvek::test::fillSine (buffer, 110.0, rate, 0.8f, start);
     const juce::AudioBuffer<float> before (buffer);
-    EXPECT_FALSE (chain.sag.process (chain.engine, buffer, 2, false, 1.0));
+    EXPECT_FALSE (chain.sag.process (chain.engine, buffer, 2, false, unpushed));
     for (int i = 0; i < pass; ++i)
         ASSERT_EQ (buffer.getSample (1, i), before.getSample (1, i));
 }
@@ -140,7 +146,7 @@ TEST (AliveSag, NonFiniteSamplesCountAsSilence)
         buffer.clear();
         buffer.setSample (0, 3, std::numeric_limits<float>::quiet_NaN());
         buffer.setSample (1, 4, std::numeric_limits<float>::infinity());
-        sag.process (engine, buffer, 2, aliveOn, 1.0);
+        sag.process (engine, buffer, 2, aliveOn, unpushed);
 
         EXPECT_EQ (buffer.getSample (0, 3), 0.0f);
         EXPECT_EQ (buffer.getSample (1, 4), 0.0f);
@@ -159,9 +165,43 @@ TEST (AliveSag, MonoPassDrivesOneDetectorChannel)
     for (int p = 0; p < 100; ++p)
     {
         zarvek::test::fillSine (buffer, 110.0, rate, 0.5f, p * pass);
-        sag.process (engine, buffer, 1, true, 1.0);
+        sag.process (engine, buffer, 1, true, unpushed);
     }
     EXPECT_GT (engine.getEnvelopeA (0), 0.0);
     EXPECT_EQ (engine.getEnvelopeA (1), 0.0);
+}
+/** The detector hears each sample at the push where its courses stand there, so a pass
+    whose headroom and heat move sounds, sample for sample, as the same pass cut into
+    single samples, each handed its place on the courses. Before, the whole pass was heard
+    at its end's push. With "alive" on (the sag) and off (the detector alone). */
+TEST (AliveSag, FollowsThePushAlongThePass)
+{
+    const CharacterPush moving { { 0.1f, 0.9f }, { 0.0f, 0.2f } };
+    for (const bool aliveOn : { true, false })
+    {
+        SCOPED_TRACE (aliveOn ? "alive on" : "alive off");
+        AliveEngine wholeEngine, cutEngine;
+        AliveSag whole, cut;
+        for (auto* engine : { &wholeEngine, &cutEngine })
+            engine->prepare ({ rate, 512, 2 });
+        for (auto* sag : { &whole, &cut })
+            sag->prepare ({ rate, pass, 2, 10.0f });
+
+        juce::AudioBuffer<float> wholePass (2, pass), cutPass (2, pass);
+        zarvek::test::fillSine (wholePass, 110.0, rate, 0.9f, 0);
+        cutPass.makeCopyOf (wholePass);
+        whole.process (wholeEngine, wholePass, 2, aliveOn, moving);
+        for (int i = 0; i < pass; ++i)
+        {
+            juce::AudioBuffer<float> sample (cutPass.getArrayOfWritePointers(), 2, i, 1);
+            const auto at = [i] (const PieceRamp& course) { return PieceRamp::steady (course.at (i, pass)); };
+            cut.process (cutEngine, sample, 2, aliveOn, { at (moving.headroomUsed), at (moving.inputHeat) });
+        }
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < pass; ++i)
+                ASSERT_EQ (wholePass.getSample (c, i), cutPass.getSample (c, i)) << c << ", " << i;
+        EXPECT_EQ (wholeEngine.getTelemetryLevel(), cutEngine.getTelemetryLevel());
+    }
 }
 } // namespace

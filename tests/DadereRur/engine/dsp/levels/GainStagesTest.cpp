@@ -1,7 +1,6 @@
 #include "plugins/shared/dsp/Gain.h"
 #include "plugins/DadereRur/engine/dsp/levels/InputGainStage.h"
 #include "plugins/DadereRur/engine/dsp/levels/OutputGainStage.h"
-#include "plugins/DadereRur/engine/dsp/pass/ChainControls.h"
 
 #include <gtest/gtest.h>
 
@@ -130,37 +129,5 @@ TEST (OutputGainStage, LeavesAClearedBufferButMovesOn)
 
     EXPECT_TRUE (silent.hasBeenCleared());
     EXPECT_FLOAT_EQ (output.getCurrentGain(), gainFromDb (-6.0f));
-}
-
-TEST (ChainControls, MoveByThePassLengthAlongCoursesThatJoin)
-{
-    ChainControls controls;
-    controls.setTargets (20.4f, 100.0f, 1.0f);
-    controls.prepare ({ rate });
-    const auto still = controls.advance (480);
-    EXPECT_TRUE (still.headroomUsed.isSteady() && still.texture.isSteady() && still.mix.isSteady());
-    EXPECT_NEAR (still.headroomUsed.end, 0.15f, 1.0e-6f);
-
-    // Headroom and texture ramp over 40 ms (1920 samples), mix over 30 ms (1440).
-    // Each pass's course starts where the last one ended; the headroom used is
-    // 1 - headroom / 24 (0.15 at 20.4 dB, 0.3625 at 15.3 dB, 0.7875 at 5.1 dB).
-    controls.setTargets (0.0f, 150.0f, 0.0f);
-    const auto first = controls.advance (480);
-    EXPECT_NEAR (first.headroomUsed.start, 0.15f, 1.0e-6f);
-    EXPECT_NEAR (first.headroomUsed.end, 0.3625f, 1.0e-5f);
-    EXPECT_EQ (first.texture.start, 100.0f);
-    EXPECT_NEAR (first.texture.end, 112.5f, 1.0e-3f);
-    EXPECT_EQ (first.mix.start, 1.0f);
-    EXPECT_NEAR (first.mix.end, 2.0f / 3.0f, 1.0e-4f);
-
-    const auto second = controls.advance (960);
-    EXPECT_EQ (second.headroomUsed.start, first.headroomUsed.end);
-    EXPECT_NEAR (second.headroomUsed.end, 0.7875f, 1.0e-4f);
-    EXPECT_EQ (second.texture.start, first.texture.end);
-    EXPECT_EQ (second.mix.end, 0.0f);
-
-    const auto last = controls.advance (4096);
-    EXPECT_EQ (last.headroomUsed.end, 1.0f);
-    EXPECT_EQ (last.texture.end, 150.0f);
 }
 } // namespace

@@ -1,0 +1,177 @@
+#include "plugins/DadereRur/engine/dsp/pass/ChainControls.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+using zarvek::pre::ChainControls;
+using zarvek::pre::ControlCourses;
+
+constexpr double rate = 48000.0;
+/** A host pass longer than every ramp: 30 ms of "mix" is 1440 samples, 40 ms of "headroom" and "texture" 1920. */
+constexpr int hostPass = 4096;
+/** The straight course within a pass and the ramp's own values differ by rounding: a few
+    units in the last place of the control's largest value. */
+constexpr float unitsInTheLastPlace = 4.0f * FLT_EPSILON;
+
+struct Targets
+{
+    float headroomDb, texturePercent, mixFraction;
+};
+
+/** The defaults: 20.4 dB of headroom, texture 100 %, all wet. */
+constexpr Targets still { 20.4f, 100.0f, 1.0f };
+
+ChainControls preparedAt (const Targets& t)
+{
+    ChainControls controls;
+    controls.prepare ({ rate, hostPass, 2 });
+    controls.setTargets (t.headroomDb, t.texturePercent, t.mixFraction);
+    controls.reset();
+    return controls;
+}
+
+/** Each control's value at every sample of n, as the courses of the passes give them. */
+struct Values
+{
+    std::vector<float> headroomUsed, texture, mix;
+
+    void add (const ControlCourses& courses, int n)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            headroomUsed.push_back (courses.headroomUsed.at (i, n));
+            texture.push_back (courses.texture.at (i, n));
+            mix.push_back (courses.mix.at (i, n));
+        }
+    }
+};
+
+TEST (ChainControls, MoveByThePassLengthAlongCoursesThatJoin)
+{
+    ChainControls controls;
+    controls.setTargets (20.4f, 100.0f, 1.0f);
+    controls.prepare ({ rate, hostPass, 2 });
+    const auto held = controls.advance (480);
+    EXPECT_TRUE (held.headroomUsed.isSteady() && held.texture.isSteady() && held.mix.isSteady());
+    EXPECT_NEAR (held.headroomUsed.end, 0.15f, 1.0e-6f);
+
+    // Headroom and texture ramp over 40 ms (1920 samples), mix over 30 ms (1440).
+    // Each pass's course starts where the last one ended; the headroom used is
+    // 1 - headroom / 24 (0.15 at 20.4 dB, 0.3625 at 15.3 dB, 0.7875 at 5.1 dB).
+    controls.setTargets (0.0f, 150.0f, 0.0f);
+    const auto first = controls.advance (480);
+    EXPECT_NEAR (first.headroomUsed.start, 0.15f, 1.0e-6f);
+    EXPECT_NEAR (first.headroomUsed.end, 0.3625f, 1.0e-5f);
+    EXPECT_EQ (first.texture.start, 100.0f);
+    EXPECT_NEAR (first.texture.end, 112.5f, 1.0e-3f);
+    EXPECT_EQ (first.mix.start, 1.0f);
+    EXPECT_NEAR (first.mix.end, 2.0f / 3.0f, 1.0e-4f);
+
+    const auto second = controls.advance (960);
+    EXPECT_EQ (second.headroomUsed.start, first.headroomUsed.end);
+    EXPECT_NEAR (second.headroomUsed.end, 0.7875f, 1.0e-4f);
+    EXPECT_EQ (second.texture.start, first.texture.end);
+    EXPECT_EQ (second.mix.end, 0.0f);
+
+    const auto last = controls.advance (4096);
+    EXPECT_EQ (last.headroomUsed.end, 1.0f);
+    EXPECT_EQ (last.texture.end, 150.0f);
+}
+
+struct Jump
+{
+    const char* what; ///< the test's name
+    Targets to;
+    int played;                  ///< samples of the ramps already played in an earlier pass
+    std::vector<int> passes;     ///< how the chain cuts the host pass that follows
+};
+
+void PrintTo (const Jump& c, std::ostream* os) { *os << c.what; }
+
+const Jump jumps[] = {
+    { "AllThree", { 0.0f, 0.0f, 0.2f }, 0, { 1440, 480, 2176 } },
+    { "HeadroomAlone", { 0.0f, 100.0f, 1.0f }, 0, { 1920, 2176 } },
+    { "TextureAlone", { 20.4f, 150.0f, 1.0f }, 0, { 1920, 2176 } },
+    { "MixAlone", { 20.4f, 100.0f, 0.0f }, 0, { 1440, 2656 } },
+    { "AllThreeAfter1000Samples", { 0.0f, 0.0f, 0.2f }, 1000, { 440, 480, 3176 } },
+};
+
+class ChainControlsJump : public testing::TestWithParam<Jump>
+{
+};
+
+/** A host pass in which the ramps end runs in passes that end where they end, and each
+    control's value at every sample is the one the ramp cut into single samples gives. */
+TEST_P (ChainControlsJump, EndsPassesWhereRampsEndAndFollowsThemSampleForSample)
+{
+    const auto& c = GetParam();
+    auto passes = preparedAt (still), singles = preparedAt (still);
+    for (auto* controls : { &passes, &singles })
+        controls->setTargets (c.to.headroomDb, c.to.texturePercent, c.to.mixFraction);
+
+    Values inPasses, inSingles;
+    if (c.played > 0)
+    {
+        ASSERT_EQ (passes.passWithin (c.played), c.played);
+        inPasses.add (passes.advance (c.played), c.played);
+    }
+    std::vector<int> cuts;
+    for (int start = 0; start < hostPass;)
+    {
+        const int length = passes.passWithin (hostPass - start);
+        cuts.push_back (length);
+        inPasses.add (passes.advance (length), length);
+        start += length;
+    }
+    EXPECT_EQ (cuts, c.passes);
+
+    for (int i = 0; i < c.played + hostPass; ++i)
+        inSingles.add (singles.advance (1), 1);
+
+    const auto expectAlong = [] (const char* name, const std::vector<float>& values, const std::vector<float>& reference)
+    {
+        ASSERT_EQ (values.size(), reference.size());
+        float largest = 1.0f;
+        for (const float value : reference)
+            largest = std::max (largest, std::abs (value));
+        for (size_t i = 0; i < values.size(); ++i)
+            ASSERT_NEAR (values[i], reference[i], unitsInTheLastPlace * largest) << name << " at " << i;
+    };
+    expectAlong ("headroom used", inPasses.headroomUsed, inSingles.headroomUsed);
+    expectAlong ("texture", inPasses.texture, inSingles.texture);
+    expectAlong ("mix", inPasses.mix, inSingles.mix);
+}
+
+INSTANTIATE_TEST_SUITE_P (Jumps, ChainControlsJump, testing::ValuesIn (jumps),
+                          [] (const auto& info) { return std::string (info.param.what); });
+
+/** The ramps take their times in equal steps: headroom from 20.4 dB to 0 (used 0.15 to 1)
+    half way at sample 960 (10.2 dB: used 0.575) and there at 1920; mix from 1 to 0.2
+    half way at 720 (0.6) and there at 1440, in one host pass. */
+TEST (ChainControls, RampsTakeTheirTimes)
+{
+    auto controls = preparedAt (still);
+    controls.setTargets (0.0f, 100.0f, 0.2f);
+    Values values;
+    for (int start = 0; start < hostPass;)
+    {
+        const int length = controls.passWithin (hostPass - start);
+        values.add (controls.advance (length), length);
+        start += length;
+    }
+
+    EXPECT_NEAR (values.headroomUsed[959], 0.575f, 1.0e-6f);
+    EXPECT_LT (values.headroomUsed[1918], 1.0f);
+    EXPECT_EQ (values.headroomUsed[1919], 1.0f);
+    EXPECT_NEAR (values.mix[719], 0.6f, 1.0e-6f);
+    EXPECT_GT (values.mix[1438], 0.2f);
+    EXPECT_EQ (values.mix[1439], 0.2f);
+    EXPECT_EQ (values.texture.back(), 100.0f);
+}
+} // namespace
