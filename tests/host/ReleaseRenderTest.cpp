@@ -16,11 +16,11 @@ const std::string releaseFolder = ZARVEK_RELEASE_RENDERS;
 const std::string signal = "music:-6:0.5";
 
 /** Rounding alone: the release's float recursions of the BUS's sweet filters
-    carried a difference of one unit in the last place as a residual about
-    85 dB under the signal (today's run in doubles), and the FFT's rounding
-    differs with the processor's vector width. A changed sound (an
-    approximation off its range, a lost partition of the response) lies
-    within 40 dB of the signal. */
+    and of the PRE's low cut carried a difference of one unit in the last place
+    as a residual 83 to 85 dB under the signal (today's run in doubles; the low
+    cut's samples up to 4e-5 apart), and the FFT's rounding differs with the
+    processor's vector width. A changed sound (an approximation off its range,
+    a lost partition of the response) lies within 40 dB of the signal. */
 constexpr double roundingUnderSignalDb = 70.0;
 constexpr double roundingSampleDifference = 5.0e-4; // -66 dBFS
 
@@ -34,11 +34,16 @@ constexpr double steppedUnderSignalDb = 65.0;
 constexpr double steppedSampleDifference = 1.5e-3; // -56 dBFS
 
 /** The PRE's model files are fine-tuned against aliasing round by round since the
-    release, each within a tenth more held-out error than it started with: a round
-    moves a render through its model by a residual about 55 dB under the signal (12's
-    96 kHz file in round twenty), far below what a changed sound in the code would. */
-constexpr double retrainedUnderSignalDb = 50.0;
-constexpr double retrainedSampleDifference = 3.0e-3; // -50 dBFS
+    release, each within 1.1 times its held-out error before any fine-tuning. A 48 kHz
+    round moves its model far: TR's five moved it by a residual 24 to 41 dB under the
+    signal on the held-out programme, and round twenty moves "pre-tr" by a residual
+    28.9 dB under the signal, samples up to 0.0144 apart. Within these bounds the rows
+    still catch a lost model ("pre-tr" 7 dB under the signal; "pre-bounce-input6",
+    where the model carries a fifth of the sound, samples 0.068 apart) or a doubled
+    one, a level a decibel off and a flipped polarity; the ECO rows below, which run
+    no model, guard the rest of the chain within rounding. */
+constexpr double retrainedUnderSignalDb = 20.0;
+constexpr double retrainedSampleDifference = 0.05; // -26 dBFS
 
 struct ReleaseRender
 {
@@ -53,6 +58,19 @@ void PrintTo (const ReleaseRender& r, std::ostream* os) { *os << r.name; }
 
 const std::vector<std::string> drivenBus { "--param", "Bus Drive=80", "--param", "Glue=100", "--param", "Console Breathe=DEEP",
                                            "--param", "Bus Character=PUNCH", "--param", "Console Load=100" };
+
+/** At ECO the PRE runs no model, so its ECO rows hold the rest of the chain (the
+    characters' equalisers and kernels of 12, GR and 25, the oversampler, alive, the
+    mix, the low cut and the output) to rounding whatever the model files become.
+    Only the low cut's recursion, now in doubles, moves them from the release; with
+    the low cut off they play the release's samples. A tenth of a decibel of Input or
+    Output, half a decibel of Headroom, 5 % of Texture, 1 % of Mix or 5 Hz of low cut
+    moves the driven rows by a residual 27 to 45 dB under the signal, Alive off by 24
+    to 31 dB. Input +15 dB heats the kernels; 25 plays the bounce to cover a third
+    character. */
+const std::vector<std::string> drivenPre { "--param", "Input=15", "--param", "Headroom=6", "--param", "Texture=140",
+                                           "--param", "Mix=70", "--param", "Output=-3", "--param", "Low Cut Enabled=On",
+                                           "--param", "Low Cut Frequency=120", "--param", "Low Cut Slope=Bessel 12 dB/oct" };
 
 std::vector<std::string> with (std::vector<std::string> first, const std::vector<std::string>& then)
 {
@@ -69,6 +87,10 @@ const ReleaseRender releaseRenders[] = {
     { "pre-tr", ZARVEK_PRE_BUNDLE, { "--param", "Preamp=TR" }, retrainedUnderSignalDb, retrainedSampleDifference },
     { "pre-bounce-input6", ZARVEK_PRE_BUNDLE, { "--offline", "--param", "Input=6" }, retrainedUnderSignalDb,
       retrainedSampleDifference },
+    { "pre-eco", ZARVEK_PRE_BUNDLE, { "--param", "Eco Quality=On" } },
+    { "pre-eco-driven", ZARVEK_PRE_BUNDLE, with ({ "--param", "Eco Quality=On", "--param", "Preamp=GR" }, drivenPre) },
+    { "pre-bounce-eco-driven", ZARVEK_PRE_BUNDLE,
+      with ({ "--offline", "--param", "Bounce Quality=ECO", "--param", "Preamp=25" }, drivenPre) },
 };
 
 double rms (const zarvek::test::Audio& audio)
