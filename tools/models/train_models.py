@@ -64,8 +64,8 @@ TORCH_THREADS = 3
 # from 4 to 20 kHz, 44.1 to 96 kHz, HIGH in realtime too: measure_aliasing.py pre-dense).
 # From the twentieth (VARIED_SINES_ROUND) the PRE's training sines take a period per
 # step and its kept weights are chosen on the dense grid's tones as its model hears them;
-# the twenty-first and twenty-second by the same rules.
-FINETUNE_ROUND = 22
+# the twenty-first to twenty-third by the same rules.
+FINETUNE_ROUND = 23
 # The first round whose PRE submodels train on sines of varied periods and choose their
 # kept weights on the dense grid's tones (antialias.pre_validation_points). A submodel
 # runs by the rules of the round it started in (its start in FINETUNE_STATE holds it),
