@@ -92,9 +92,28 @@ def split_cell(label):
 
 
 def cell_spur(value):
-    """The worst spur (dBc) of a recorded cell: [dBc, spur Hz, tone Hz], or a bare number
-    in records of the one-period measure (to round eighteen)."""
+    """The worst spur (dBc) of a recorded cell: [dBc, spur Hz, tone Hz, tone dBFS] (no
+    tone level to round twenty-three), or a bare number in records of the one-period
+    measure (to round eighteen)."""
     return value[0] if isinstance(value, list) else value
+
+
+# A spur as loud without the model as with it, within this, is the PRE's own: the model
+# added nothing to it and only changed the tone it is read against.
+OWN_SPUR_TOLERANCE_DB = 1.0
+
+
+def is_pre_own_spur(entry, label):
+    """Whether a cell's worst spur is the PRE's own: its ECO counterpart's worst spur lies
+    within BEAT_HZ of it and is, as a level in the output, at most OWN_SPUR_TOLERANCE_DB
+    quieter. None where either cell was recorded without its tone's level."""
+    model_off = entry.get("%s %s" % (PRE_MODEL_OFF, split_cell(label)[1]))
+    value = entry[label]
+    if not (isinstance(value, list) and isinstance(model_off, list) and len(value) > 3 and len(model_off) > 3):
+        return None
+    spur_dbfs, spur_hz = value[0] + value[3], value[1]
+    own_dbfs, own_hz = model_off[0] + model_off[3], model_off[1]
+    return abs(spur_hz - own_hz) <= BEAT_HZ and spur_dbfs <= own_dbfs + OWN_SPUR_TOLERANCE_DB
 
 
 def counted_cells(entry, quality, aim=None):
@@ -238,6 +257,8 @@ class SecondAnalysis:
         loudest = int(np.argmax(np.where(peaks, beating, -1.0)))
         self.worst_spur_db = _db((beating[loudest] / amplitude[tone_hz]) ** 2)
         self.worst_spur_hz = loudest
+        # A sine of peak a spans a bin of a * fs / 2.
+        self.tone_dbfs = _db((2.0 * amplitude[tone_hz] / fs) ** 2)
 
 
 # The independent measure a tester applied: a Kaiser-windowed spectrum of the second,

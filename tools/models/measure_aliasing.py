@@ -141,7 +141,7 @@ def analysed_seconds(out, count, fs, latency):
 
 
 def measure_render(args, render, source, workdir):
-    """One render's cells, {label: [worst spur dBc, spur Hz, tone Hz]} over each cell's
+    """One render's cells, {label: [worst spur dBc, spur Hz, tone Hz, tone dBFS]} over each cell's
     tones, and the tones at which the independent measure reads a louder spur than
     ours, [(label, tone Hz, ours, theirs, their spur Hz)], left channel."""
     preamp, quality, level, input_db, rate = render
@@ -160,7 +160,7 @@ def measure_render(args, render, source, workdir):
         label = aliasing.cell_label(quality, khz, level, input_db, rate)
         ours = aliasing.SecondAnalysis(second, tone, rate)
         if label not in cells or ours.worst_spur_db > cells[label][0]:
-            cells[label] = [round(ours.worst_spur_db, 2), ours.worst_spur_hz, tone]
+            cells[label] = [round(ours.worst_spur_db, 2), ours.worst_spur_hz, tone, round(ours.tone_dbfs, 2)]
         theirs, theirs_hz = aliasing.independent_worst_spur(second, tone, rate)
         if theirs > max(ours.worst_spur_db + INDEPENDENT_TOLERANCE_DB, INDEPENDENT_FLOOR_DB):
             louder.append((label, tone, ours.worst_spur_db, theirs, theirs_hz))
@@ -191,9 +191,9 @@ def measure_pre(args, record):
             for future in concurrent.futures.as_completed(futures):
                 preamp = futures[future][0]
                 cells, render_louder = future.result()
-                for label, (spur, spur_hz, tone) in cells.items():
-                    print("%-4s %-42s worst spur %7.2f dBc at %5d Hz (tone %d Hz)" % (preamp, label, spur, spur_hz, tone),
-                          flush=True)
+                for label, (spur, spur_hz, tone, tone_dbfs) in cells.items():
+                    print("%-4s %-42s worst spur %7.2f dBc at %5d Hz (tone %d Hz at %.1f dBFS)"
+                          % (preamp, label, spur, spur_hz, tone, tone_dbfs), flush=True)
                 measured[preamp].update(cells)
                 for label, tone, ours, theirs, theirs_hz in render_louder:
                     print("independent reads louder: %s %s, tone %d Hz: %.2f dBc at %.0f Hz, ours %.2f dBc"

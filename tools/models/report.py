@@ -87,7 +87,12 @@ in every cell but those where ECO, which plays no model, already aliases above t
 nineteen over the whole grid; after round N, the cells measured again once round N
 wrote its files (the preamps and qualities whose files it changed), over the earlier
 ones. Where: the worst cell counted, the tone that played it and its spur's frequency.
-Over the aim: of the cells counted, how many miss it.
+Over the aim: of the cells counted, how many miss it. The PRE's own spur: of those, how
+many play a spur that ECO plays in the same cell, at the same frequency (within 6 Hz)
+and as loud in the output (within a decibel): the model added nothing to it and only
+played the tone quieter, as its character does at that drive, so no fine-tuning of its
+file mends it (cells measured from round twenty-three on, which record the tone's
+level).
 """
 
 BUS_INTRODUCTION = """## Through the BUS
@@ -294,7 +299,7 @@ def latest_dense(dense):
 def _where(entry, worst):
     if worst is None:
         return MISSING
-    _, spur_hz, tone = entry[worst[1]]
+    spur_hz, tone = entry[worst[1]][1:3]
     return "%s: tone %d Hz, spur at %d Hz" % (worst[1], tone, spur_hz)
 
 
@@ -302,17 +307,26 @@ def _over(counted, aim):
     return "%d of %d" % (sum(1 for spur, _ in counted if spur > aim), len(counted)) if counted else MISSING
 
 
+def _own(entry, counted, aim):
+    """How many of the cells over the aim play the PRE's own spur, or MISSING where none
+    of them was recorded with its tone's level."""
+    own = [aliasing.is_pre_own_spur(entry, label) for spur, label in counted if spur > aim]
+    known = [o for o in own if o is not None]
+    return str(sum(known)) if known or not own else MISSING
+
+
 def _dense_rows(dense):
     """Per preamp: ECO's worst cell as measured last; then per quality, its worst cell
     at the start and after each round that measured that preamp and quality again."""
-    rows = ["| preamp | quality | files | worst (dBc) | where | cells over the aim | cells left out (ECO over the aim) |",
-            "|---|---|---|---|---|---|---|"]
+    rows = ["| preamp | quality | files | worst (dBc) | where | cells over the aim | of them the PRE's own spur "
+            "| cells left out (ECO over the aim) |",
+            "|---|---|---|---|---|---|---|---|"]
     states = dense_states(dense)
     latest = states[-1][1] if states else {}
     for preamp in aliasing.PRE_PREAMPS:
         entry = latest.get(preamp, {})
         worst = aliasing.worst_cell(entry, aliasing.PRE_MODEL_OFF)
-        rows.append("| %s | %s (no model) | latest | %s | %s | | |" % (
+        rows.append("| %s | %s (no model) | latest | %s | %s | | | |" % (
             preamp, aliasing.PRE_MODEL_OFF, _number(None if worst is None else worst[0], "%.1f"), _where(entry, worst)))
         for quality, aim in aliasing.PRE_AIMS.items():
             for label, state in states:
@@ -323,9 +337,9 @@ def _dense_rows(dense):
                 counted = aliasing.counted_cells(entry, quality, aim)
                 every = aliasing.counted_cells(entry, quality)
                 worst = max(counted) if counted else None
-                rows.append("| %s | %s | %s | %s | %s | %s | %s |" % (
+                rows.append("| %s | %s | %s | %s | %s | %s | %s | %s |" % (
                     preamp, quality, _dense_title(label), _number(None if worst is None else worst[0], "%.1f"), _where(entry, worst),
-                    _over(counted, aim), len(every) - len(counted) if every else MISSING))
+                    _over(counted, aim), _own(entry, counted, aim), len(every) - len(counted) if every else MISSING))
     return rows
 
 

@@ -162,6 +162,11 @@ class ThroughAHost(unittest.TestCase):
                 analysis = aliasing.SecondAnalysis(y, tone, fs)
                 self.assertAlmostEqual(analysis.worst_spur_db, ours[0], places=6)
                 self.assertEqual(analysis.worst_spur_hz, ours[1])
+                self.assertAlmostEqual(analysis.tone_dbfs, 0.0, places=6)
+                # A quarter of the level: the same spur relative to the tone, the tone 12.04 dB down.
+                quieter = aliasing.SecondAnalysis(0.25 * y, tone, fs)
+                self.assertAlmostEqual(quieter.worst_spur_db, ours[0], places=6)
+                self.assertAlmostEqual(quieter.tone_dbfs, 20.0 * math.log10(0.25), places=6)
                 theirs, theirs_hz = aliasing.independent_worst_spur(y, tone, fs)
                 if independent is None:
                     self.assertLess(theirs, -150.0)
@@ -260,6 +265,40 @@ class WorstThroughThePre(unittest.TestCase):
                     within = aliasing.worst_cell(entry, aim_quality, aliasing.PRE_AIMS[aim_quality])
                     self.assertEqual(within and within[0], worst_within)
                     self.assertEqual(aliasing.worst_cell(entry, aim_quality)[0], worst)
+
+    def test_a_spur_as_loud_in_eco_is_the_pre_own(self):
+        cell = "13 kHz -3 dBFS, Input +12, 48 kHz"
+        cases = [  # (what, the quality's cell, ECO's, own)
+            # -39.4 dBc under a tone at 5.4 dBFS and -43.4 under one at 9.4: both -34.0 dBFS.
+            ("the same spur under a quieter tone", [-39.4, 19000, 13000, 5.4], [-43.4, 19000, 13000, 9.4], True),
+            ("under a decibel louder", [-39.4, 19000, 13000, 6.3], [-43.4, 19000, 13000, 9.4], True),
+            ("two decibels louder: the model adds to it", [-39.4, 19000, 13000, 7.4], [-43.4, 19000, 13000, 9.4],
+             False),
+            ("quieter than ECO's", [-45.0, 19000, 13000, 5.4], [-43.4, 19000, 13000, 9.4], True),
+            ("within the beat of it", [-39.4, 19006, 13000, 5.4], [-43.4, 19000, 13000, 9.4], True),
+            ("at another frequency", [-39.4, 19007, 13000, 5.4], [-43.4, 19000, 13000, 9.4], False),
+            ("recorded without the tone's level", [-39.4, 19000, 13000], [-43.4, 19000, 13000, 9.4], None),
+            ("ECO recorded without it", [-39.4, 19000, 13000, 5.4], [-43.4, 19000, 13000], None),
+            ("no ECO cell", [-39.4, 19000, 13000, 5.4], None, None),
+        ]
+        for what, with_model, model_off, own in cases:
+            with self.subTest(what):
+                entry = {"NORMAL " + cell: with_model}
+                if model_off is not None:
+                    entry["ECO " + cell] = model_off
+                self.assertIs(aliasing.is_pre_own_spur(entry, "NORMAL " + cell), own)
+
+    def test_the_report_counts_the_pre_own_spurs_among_the_cells_over_the_aim(self):
+        own, models = "13 kHz -3 dBFS, Input +12, 48 kHz", "16 kHz 0 dBFS, Input +6, 48 kHz"
+        entry = {"ECO " + own: [-43.4, 19000, 13000, 9.4], "NORMAL " + own: [-39.4, 19000, 13000, 5.4],
+                 "ECO " + models: [-70.0, 16025, 16001, 9.0], "NORMAL " + models: [-39.0, 15998, 16001, 6.0]}
+        rows = report._dense_rows({report.BEFORE: {"GR": entry}})
+        normal = next(row for row in rows if row.startswith("| GR | NORMAL |"))
+        self.assertIn("| 2 of 2 | 1 |", normal)
+        older = {label: value[:3] for label, value in entry.items()}
+        normal = next(row for row in report._dense_rows({report.BEFORE: {"GR": older}})
+                      if row.startswith("| GR | NORMAL |"))
+        self.assertIn("| 2 of 2 | %s |" % report.MISSING, normal)
 
     def test_a_cell_label_differs_from_its_eco_counterpart_only_in_the_quality(self):
         cell = aliasing.cell_label("HIGH realtime", 13.0, -3.0, 6, 44100)
