@@ -43,8 +43,8 @@ struct AliasingCase
 // The characters whose files keep their quality's aim on every cell of the whole
 // grid; the others' files are still being fine-tuned against it.
 const AliasingCase cases[] = {
-    { "12", &normal }, { "TR", &normal }, { "P1", &normal }, { "73", &normal }, { "25", &normal },
-    { "12", &high },   { "TR", &high },   { "P1", &high },   { "73", &high },   { "25", &high }, { "RED", &high },
+    { "12", &normal }, { "TR", &normal }, { "P1", &normal }, { "73", &normal }, { "25", &normal }, { "RED", &normal },
+    { "12", &high },   { "TR", &high },   { "P1", &high },   { "73", &high },   { "25", &high },   { "RED", &high },
 };
 
 struct Drive
@@ -53,9 +53,9 @@ struct Drive
     int inputDb;
 };
 
-// The hottest settings below the PRE's limiter: a tone near full scale at Input +6,
-// and 3 dB below it at Input +12.
-const Drive drives[] = { { 0.0, 6 }, { -3.0, 12 } };
+// A full-scale tone at Input 0 and +6, and one 3 dB below it at Input +12: a model's
+// aliases do not grow with its drive alone (RED's once peaked at Input 0).
+const Drive drives[] = { { 0.0, 0 }, { 0.0, 6 }, { -3.0, 12 } };
 const int hostRates[] = { 44100, 48000 };
 const int tonesKhz[] = { 7, 11, 13, 16, 19 };
 
@@ -152,7 +152,7 @@ TEST_P (PreAliasing, EveryCellKeepsItsQualitysAim)
                 if (withoutModel[cell].dbc >= quality.aimDbc)
                     continue;
                 EXPECT_LE (withModel[cell].dbc, quality.aimDbc)
-                    << tonesKhz[cell] << " kHz " << drive.peakDbfs << " dBFS, Input +" << drive.inputDb << ", " << rate
+                    << tonesKhz[cell] << " kHz " << drive.peakDbfs << " dBFS, Input " << drive.inputDb << " dB, " << rate
                     << " Hz: spur at " << withModel[cell].hz << " Hz (ECO " << withoutModel[cell].dbc << " dBc)";
             }
         }
