@@ -52,6 +52,10 @@ PRE_HOST_RATES = [44100, 48000, 96000]
 # Class-A 73's drive offset of -6 dB on top.
 PRE_MODEL_DRIVE_DB = -12.0
 PRE_MODEL_DRIVE_OFFSETS_DB = {"73": -6.0}
+# Alive (on by default) raises the signal into the characters by 1 / (1 - d), its sag
+# depth d stopping at 0.075 in a PRE on its own: a model hears a tone up to 0.68 dB
+# above the level its drive alone gives it.
+PRE_ALIVE_RAISE_DB = -20.0 * math.log10(1.0 - 0.075)
 
 
 def pre_model_levels(preamp):

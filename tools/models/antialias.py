@@ -32,6 +32,9 @@ PERIOD_SPREAD = (0.8, 1.25)
 # A validation sine stands for a tone of the measure within this (Hz): its spurs swing
 # by a decibel or two within a few hertz of the tone.
 VALIDATION_TOLERANCE_HZ = 1.0
+# Alive's raise above each level is validated in steps this fine: a model's spur at a
+# high tone can peak and fall back within a few tenths of a decibel of its input.
+ALIVE_RAISE_STEP_DB = 0.1
 # Sines run up to 0.44 of a 48 kHz rate at either model rate: their aliases are heard
 # even where they are not. That is the band a 44.1 or 48 kHz host sends the 96 kHz
 # models (HIGH quality), and the band music has its energy in at any rate, so the
@@ -106,16 +109,27 @@ def validation_sine(frequency, fs):
     return nearest_sine(frequency, fs, periods + longer)
 
 
-def pre_validation_points(preamp, fs):
+def model_levels_with_alive(preamp):
+    """The levels at which a preamp's model hears the grid's tones with Alive on: each
+    level its drive gives, and every step of Alive's raise above it up to the whole."""
+    steps = int(aliasing.PRE_ALIVE_RAISE_DB / ALIVE_RAISE_STEP_DB)
+    raises = [round(k * ALIVE_RAISE_STEP_DB, 6) for k in range(steps + 1)] + [aliasing.PRE_ALIVE_RAISE_DB]
+    return sorted({level + raise_db for level in aliasing.pre_model_levels(preamp) for raise_db in raises})
+
+
+def pre_validation_points(preamp, fs, alive_raise=False):
     """(cycles, peak dBFS at the model, period) of the PRE's validation sines from
     round twenty: the measurement grid (1 to 17 kHz at its levels) and, at every level
-    the PRE's drive plays a cell's tone into the model, the dense grid's tones through
-    the PRE (each cell's two) and one halfway between each two cells, where no measure
-    plays. At a 44.1, 48 or 96 kHz host either model hears the host's tone itself."""
+    the PRE's drive plays a cell's tone into the model (with `alive_raise`, from round
+    twenty-four, also every step of Alive's raise above it), the dense grid's tones
+    through the PRE (each cell's two) and one halfway between each two cells, where no
+    measure plays. At a 44.1, 48 or 96 kHz host either model hears the host's tone
+    itself."""
     grid = [(f, level) for f in aliasing.MEASURE_FREQUENCIES[48000] for level in aliasing.PRE_LEVELS]
     tones = [tone for khz in aliasing.PRE_TONES_KHZ for tone in aliasing.cell_tones(khz)]
     tones += [1000.0 * (khz + 0.5) for khz in aliasing.PRE_TONES_KHZ[:-1]]
-    dense = [(float(f), level) for f in sorted(tones) for level in aliasing.pre_model_levels(preamp)]
+    levels = model_levels_with_alive(preamp) if alive_raise else aliasing.pre_model_levels(preamp)
+    dense = [(float(f), level) for f in sorted(tones) for level in levels]
     sines = {}
     points = []
     for frequency, level in grid + dense:

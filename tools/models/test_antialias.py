@@ -227,6 +227,16 @@ class PreValidationTest(unittest.TestCase):
                         for k, _, period in points:
                             self.assertTrue(aliasing.is_prime(period))
 
+    def test_from_round_twenty_four_alive_raises_every_level_in_tenths(self):
+        """Alive's sag depth stops at 0.075: 1 / 0.925 is 0.68 dB above each level."""
+        raised = [-3.0, -2.9, -2.8, -2.7, -2.6, -2.5, -2.4, -3.0 + 0.6772]
+        for alive_raise, expected in ((False, [-3.0]), (True, raised)):
+            with self.subTest(alive_raise=alive_raise):
+                points = antialias.pre_validation_points("4K", 96000, alive_raise)
+                near = sorted({level for k, level, period in points if -3.5 < level < -2.0
+                               and abs(k * 96000 / period - 19001) <= antialias.VALIDATION_TOLERANCE_HZ})
+                np.testing.assert_allclose(near, expected, atol=1e-4)
+
     def test_the_former_grid_stays(self):
         """1 to 17 kHz at the measurement levels, up to the limiter's 1.35."""
         points = antialias.pre_validation_points("P1", 48000)

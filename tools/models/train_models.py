@@ -64,13 +64,16 @@ TORCH_THREADS = 3
 # from 4 to 20 kHz, 44.1 to 96 kHz, HIGH in realtime too: measure_aliasing.py pre-dense).
 # From the twentieth (VARIED_SINES_ROUND) the PRE's training sines take a period per
 # step and its kept weights are chosen on the dense grid's tones as its model hears them;
-# the twenty-first to twenty-third by the same rules.
-FINETUNE_ROUND = 23
+# the twenty-first to twenty-third by the same rules. From the twenty-fourth
+# (ALIVE_RAISE_ROUND) the kept weights are chosen also at every tenth of a decibel of
+# Alive's raise above those levels.
+FINETUNE_ROUND = 24
 # The first round whose PRE submodels train on sines of varied periods and choose their
 # kept weights on the dense grid's tones (antialias.pre_validation_points). A submodel
 # runs by the rules of the round it started in (its start in FINETUNE_STATE holds it),
 # so a run started earlier resumes as it began.
 VARIED_SINES_ROUND = 20
+ALIVE_RAISE_ROUND = 24
 
 # What the BUS's NORMAL transformer aims at through the BUS: its response within this
 # many dB of HIGH's from 20 Hz to 20 kHz, and THD at -24 dBFS at least this many dB
@@ -373,15 +376,17 @@ def is_played(plan, channels):
 def sine_loss_for(plan, number, targets):
     """The sine loss of a submodel's run in round `number`: from VARIED_SINES_ROUND the
     PRE's sines take a period per step and its validation is the dense grid's tones at
-    the levels its model hears them; the BUS keeps one period, its targets being its
+    the levels its model hears them (from ALIVE_RAISE_ROUND with Alive's raise); the
+    BUS keeps one period, its targets being its
     stage's responses, kept per sine, and learns its stage's low end too."""
     fs = plan.rate
     if plan.is_bus:
         return antialias.WithLowEnd(antialias.SineLoss(targets, fs, aliasing.BUS_LEVELS), targets)
     if number < VARIED_SINES_ROUND:
         return antialias.SineLoss(targets, fs, aliasing.PRE_LEVELS)
+    validation = antialias.pre_validation_points(preamp_of(plan), fs, alive_raise=number >= ALIVE_RAISE_ROUND)
     return antialias.SineLoss(targets, fs, aliasing.PRE_LEVELS, periods=antialias.varied_periods(fs),
-                              validation_points=antialias.pre_validation_points(preamp_of(plan), fs))
+                              validation_points=validation)
 
 
 def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, stop_at):
