@@ -15,7 +15,9 @@ held-out error is above the limit, raised while it is clearly below. Of the
 evaluated weights, those within the limit with the lowest score on the validation
 sines are kept (the starting weights count when they are within it): against the
 teacher the spur term, against the reference stage the worst spur with the
-harmonic and distortion terms.
+harmonic and distortion terms. Given an aim for the worst spur, weights within the
+limit that meet it come before those that do not, whatever their score: a spur term
+summed over the sines can favour weights with one narrow spur above the aim.
 
 A restarted run (`incumbent` given) starts from other weights than the file's,
 such as the other rate's, and must beat the file's own: they are the first kept. Its
@@ -55,21 +57,26 @@ def _save(path, state):
     os.replace(path + ".tmp", path)
 
 
-def _better(candidate, best, limit):
-    """Within the limit the lowest score wins; until something is within it, the
-    least held-out error."""
+def _better(candidate, best, limit, worst_aim):
+    """Within the limit, meeting `worst_aim` (None: no aim) first, then the lowest
+    score; until something is within it, the least held-out error."""
     if candidate["esr"] <= limit:
-        return best["esr"] > limit or candidate["score"] < best["score"]
+        if best["esr"] > limit:
+            return True
+        if worst_aim is not None and (candidate["worst"] <= worst_aim) != (best["worst"] <= worst_aim):
+            return candidate["worst"] <= worst_aim
+        return candidate["score"] < best["score"]
     return best["esr"] > limit and candidate["esr"] < best["esr"]
 
 
 def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpoint, log, limit, stop_at=None,
-             incumbent=None):
+             incumbent=None, worst_aim=None):
     """Leaves the kept weights in `net`; returns (final alias weight, CPU seconds spent
     over all resumes, steps done, whether the run is finished). `limit` is the
     held-out error a kept checkpoint may have. Once the clock passes `stop_at`
     (seconds since the epoch) it saves its state and stops early. `incumbent`: the
-    weights a restarted run must beat."""
+    weights a restarted run must beat. `worst_aim`: the power ratio the worst spur
+    on the validation sines should stay under, or None."""
     batches = training.ProgrammeBatches(data, net, settings)
     validation = sine_loss.batch(sine_loss.validation_points())
 
@@ -134,7 +141,7 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
         out_of_time = stop_at is not None and time.time() >= stop_at and step < steps
         if step % settings.finetune_eval_every == 0 or step == steps:
             result = evaluate()
-            kept = _better(result, best, limit)
+            kept = _better(result, best, limit, worst_aim)
             if kept:
                 best = dict(result, weights=net.flat_weights().clone())
             log("    step %d  loss %.5f  %s  alias weight %.3g%s"

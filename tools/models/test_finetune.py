@@ -62,6 +62,15 @@ class GainSpurs:
         return float(net.gain.item() ** 2)
 
 
+class PeakedSpurs(GainSpurs):
+    """As GainSpurs, but the weights at gain 1 have one narrow spur of 0 dBc: the
+    lowest spur term, the loudest worst spur."""
+
+    def worst_spur(self, net, batch):
+        gain = net.gain.item()
+        return 1.0 if abs(gain - 1.0) < 1e-6 else 0.01 * gain ** 2
+
+
 class Identity:
     """Programme signals whose target is their input."""
 
@@ -98,6 +107,30 @@ class KeptWeights(unittest.TestCase):
                 self.assertAlmostEqual(net.gain.item(), kept, places=5)
                 self.assertAlmostEqual(alias_weight, weight, places=9)
                 self.assertEqual((done, finished), (STEPS, True))
+
+    def test_weights_meeting_the_worst_spur_aim_come_first(self):
+        settings = Settings(quick=True)
+        cases = [
+            # (aim for the worst spur, student's start, kept gain)
+            # Without an aim the file's weights keep the lowest spur term (1 < 1.1025).
+            (None, 1.05, 1.0),
+            # With one, the student within the limit (error 0.0025) whose worst spur
+            # (0.011) meets it beats the file's narrow spur at 1.
+            (0.1, 1.05, 1.05),
+            # When both meet it, the spur term decides again.
+            (2.0, 1.05, 1.0),
+            # The limit still comes first: a student meeting the aim above it (error 16)
+            # keeps nothing.
+            (0.1, -3.0, 1.0),
+        ]
+        for aim, start, kept in cases:
+            with self.subTest(aim=aim, start=start), tempfile.TemporaryDirectory() as folder:
+                net = Gain(start)
+                finetune.finetune(
+                    net, PeakedSpurs(), Identity(), settings, STEPS, STILL_RATE, 7,
+                    os.path.join(folder, "checkpoint.pt"), lambda text: None, LIMIT,
+                    incumbent=torch.tensor([1.0]), worst_aim=aim)
+                self.assertAlmostEqual(net.gain.item(), kept, places=5)
 
 
 if __name__ == "__main__":

@@ -66,7 +66,9 @@ TORCH_THREADS = 3
 # step and its kept weights are chosen on the dense grid's tones as its model hears them;
 # the twenty-first to twenty-third by the same rules. From the twenty-fourth
 # (ALIVE_RAISE_ROUND) the kept weights are chosen also at every tenth of a decibel of
-# Alive's raise above those levels.
+# Alive's raise above those levels, where the validation reads the worst spur as the
+# PRE plays it; so from then on weights whose worst spur there meets the quality's
+# aim come first.
 FINETUNE_ROUND = 24
 # The first round whose PRE submodels train on sines of varied periods and choose their
 # kept weights on the dense grid's tones (antialias.pre_validation_points). A submodel
@@ -403,6 +405,8 @@ def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, st
     before = measure.esr(data.heldout_target, measure.run_network(net, data.heldout_input))
     net.load_flat_weights(start["weights"])
     check_against_literal(net, fs)
+    number = start.get("round", 2)
+    worst_aim = None
     if plan.is_bus:
         # The BUS model's own harmonics are what needs mending: it learns the stage's.
         targets = antialias.StageTargets(STAGES[plan.stage], fs)
@@ -412,6 +416,8 @@ def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, st
         teacher.requires_grad_(False)
         aim = aliasing.PRE_AIMS[PRE_QUALITY_OF_RATE[fs]]
         targets = antialias.TeacherTargets(teacher, 10.0 ** ((aim - settings.spur_floor_below_aim_db) / 10.0))
+        if number >= ALIVE_RAISE_ROUND:
+            worst_aim = 10.0 ** (aim / 10.0)
     previous = start["entry"]
     if restart:
         steps = settings.restart_steps()
@@ -421,7 +427,6 @@ def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, st
         learning_rate = settings.finetune_learning_rate
     earlier = previous.get("finetune", {"heldout_esr_before": before, "steps": 0, "seconds": 0.0, "passes": 0})
     passes = earlier.get("passes", 1) + 1
-    number = start.get("round", 2)
     sine_loss = sine_loss_for(plan, number, targets)
     log("%d channels: held-out ESR %.5f, fine-tuning pass %d (round %d%s), %d steps"
         % (channels, before, passes, number, ", restarted %s" % restart if restart else "", steps))
@@ -430,7 +435,7 @@ def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, st
     limit = finetune.esr_limit(earlier["heldout_esr_before"], settings.esr_margin)
     alias_weight, seconds, done, finished = finetune.finetune(
         net, sine_loss, data, settings, steps, learning_rate, plan.seed("finetune%d/%d" % (channels, passes)),
-        checkpoint, log, limit, stop_at, own if restart else None)
+        checkpoint, log, limit, stop_at, own if restart else None, worst_aim)
     heldout = measure.esr(data.heldout_target, measure.run_network(net, data.heldout_input))
     entry = dict(previous, heldout_esr=heldout, loudness=measure.loudness(net, fs), gain=measure.gain(net, fs))
     entry["finetune"] = {
