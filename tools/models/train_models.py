@@ -66,9 +66,9 @@ TORCH_THREADS = 3
 # step and its kept weights are chosen on the dense grid's tones as its model hears them;
 # the twenty-first to twenty-third by the same rules. From the twenty-fourth
 # (ALIVE_RAISE_ROUND) the kept weights are chosen also at every tenth of a decibel of
-# Alive's raise above those levels, where the validation reads the worst spur as the
-# PRE plays it; so from then on weights whose worst spur there meets the quality's
-# aim come first.
+# Alive's raise above those levels, where the validation reads the worst spur close
+# to the PRE's (not yet two folds beating beside a tone, see README.md); so from then
+# on weights whose worst spur there meets the quality's aim come first.
 FINETUNE_ROUND = 24
 # The first round whose PRE submodels train on sines of varied periods and choose their
 # kept weights on the dense grid's tones (antialias.pre_validation_points). A submodel
