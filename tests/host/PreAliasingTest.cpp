@@ -41,10 +41,14 @@ struct AliasingCase
 };
 
 // The characters whose files keep their quality's aim on every cell of the whole
-// grid; the others' files are still being fine-tuned against it.
+// grid. GR's misses are its own shaper's high harmonics folded back, which it plays
+// without its model too (read against a quieter tone), and 4K's 48 kHz file folds
+// its second harmonic beside a 16 kHz tone at NORMAL: no file within its error limit
+// keeps that one out.
 const AliasingCase cases[] = {
     { "12", &normal }, { "TR", &normal }, { "P1", &normal }, { "73", &normal }, { "25", &normal }, { "RED", &normal },
     { "12", &high },   { "TR", &high },   { "P1", &high },   { "73", &high },   { "25", &high },   { "RED", &high },
+    { "4K", &high },
 };
 
 struct Drive
