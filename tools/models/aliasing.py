@@ -265,6 +265,35 @@ class SecondAnalysis:
         self.tone_dbfs = _db((2.0 * amplitude[tone_hz] / fs) ** 2)
 
 
+def beating_spur(amplitude, cycles, period, fs, tone_hz, band=AUDIBLE_BAND):
+    """The loudest spur, as an amplitude over the fundamental's, that a whole-hertz tone
+    plays where one period of the steady response to a sine of `cycles` cycles near it
+    shows `amplitude` (the magnitudes of its real spectrum), as SecondAnalysis reads
+    that tone's second. Each alias bin is a harmonic order h of the sine (h k is the bin
+    modulo the prime period, up to its sign; the lower of the two orders), which the
+    tone folds to |h f - m fs|: spurs landing within BEAT_HZ of one another beat as
+    one, and those landing on the tone's harmonics are not counted. A sine a hertz off
+    its tone moves order h by h hertz: at 96 kHz the folds of the 7th and 13th harmonics
+    of 16001 Hz lie 6 Hz apart, of 16002 Hz 12 Hz apart."""
+    amplitude = np.asarray(amplitude, dtype=np.float64)
+    bins = np.arange(1, len(amplitude))
+    aliases = bins[bins % cycles != 0]
+    orders = aliases * pow(int(cycles), -1, period) % period
+    orders = np.minimum(orders, period - orders).astype(np.float64)
+    harmonics = orders * tone_hz
+    landing = np.abs(harmonics - fs * np.round(harmonics / fs))
+    counted = (landing % tone_hz != 0) & (landing >= band[0]) & (landing <= band[1])
+    landing, levels = landing[counted], amplitude[aliases][counted]
+    if not len(landing):
+        return 0.0
+    order = np.argsort(landing)
+    landing, levels = landing[order], levels[order]
+    running = np.concatenate([[0.0], np.cumsum(levels)])
+    lowest = np.searchsorted(landing, landing - BEAT_HZ, side="left")
+    highest = np.searchsorted(landing, landing + BEAT_HZ, side="right")
+    return float(np.max(running[highest] - running[lowest])) / amplitude[cycles]
+
+
 # The independent measure a tester applied: a Kaiser-windowed spectrum of the second,
 # every bin more than a guard away from the tone's harmonics below Nyquist counted.
 # Its window keeps each component within a few bins (the main lobe is some 6 Hz wide

@@ -118,7 +118,8 @@ def model_levels_with_alive(preamp):
 
 
 def pre_validation_points(preamp, fs, alive_raise=False):
-    """(cycles, peak dBFS at the model, period) of the PRE's validation sines from
+    """(cycles, peak dBFS at the model, period, the tone it stands for) of the PRE's
+    validation sines from
     round twenty: the measurement grid (1 to 17 kHz at its levels) and, at every level
     the PRE's drive plays a cell's tone into the model (with `alive_raise`, from round
     twenty-four, also every step of Alive's raise above it), the dense grid's tones
@@ -136,7 +137,7 @@ def pre_validation_points(preamp, fs, alive_raise=False):
         if frequency not in sines:
             sines[frequency] = validation_sine(frequency, fs)
         cycles, period = sines[frequency]
-        points.append((cycles, level, period))
+        points.append((cycles, level, period, frequency))
     return points
 
 
@@ -270,22 +271,25 @@ class SineLoss:
 
     def batch(self, points):
         """The batches of the points, one per period: (cycles, peak dB) at the
-        training period or (cycles, peak dB, period)."""
+        training period, (cycles, peak dB, period) or (cycles, peak dB, period, the
+        whole-hertz tone the sine stands for)."""
         by_period = {}
         for point in points:
-            by_period.setdefault(point[2] if len(point) > 2 else self.period, []).append(point[:2])
-        return [self._batch(group, period) for period, group in by_period.items()]
+            by_period.setdefault(point[2] if len(point) > 2 else self.period, []).append(point)
+        return [self._batch([point[:2] for point in group], period,
+                            [point[3] if len(point) > 3 else None for point in group])
+                for period, group in by_period.items()]
 
-    def _batch(self, points, period):
-        """Inputs, target spectra, harmonic and audible-alias masks, the cycle counts
-        and the spur scales of sines of one period."""
+    def _batch(self, points, period, tones):
+        """Inputs, target spectra, harmonic and audible-alias masks, the cycle counts,
+        the spur scales and the tones (or None) of sines of one period."""
         x = np.stack([aliasing.sine(k, period, level) for k, level in points])
         targets, scales = self.targets(points, period, self.fs)
         harmonic = np.stack([aliasing.harmonic_bins(k, period) for k, _ in points])
         audible = np.stack([audible_alias_bins(k, period, self.fs) for k, _ in points])
         cycles = torch.tensor([k for k, _ in points])
         return (torch.from_numpy(x.astype(np.float32)), torch.from_numpy(np.fft.rfft(targets)),
-                torch.from_numpy(harmonic), torch.from_numpy(audible), cycles, torch.from_numpy(scales))
+                torch.from_numpy(harmonic), torch.from_numpy(audible), cycles, torch.from_numpy(scales), tones)
 
     def per_sine(self, student, batch):
         """Per sine: the harmonic error relative to the target's energy, the sum over
@@ -293,7 +297,7 @@ class SineLoss:
         of their powers of SPUR_ORDER and, against the stage, the fundamental's error
         relative to its energy and log(1 + distortion error over the stage's
         distortion)."""
-        inputs, target_spectra, harmonic, audible, cycles, scales = batch
+        inputs, target_spectra, harmonic, audible, cycles, scales, _ = batch
         spectra = torch.fft.rfft(steady_responses(student, inputs))
         difference = (spectra - target_spectra).abs() ** 2
         energy = (target_spectra.abs() ** 2).sum(-1)
@@ -328,13 +332,19 @@ class SineLoss:
         return reduce_terms(self.terms(student, batches), self.against_stage)
 
     def worst_spur(self, student, batches):
-        """The loudest audible spur over the points, relative to its fundamental."""
+        """The loudest audible spur over the points, relative to its fundamental: on
+        the sine's own bins and, where a point stands for a whole-hertz tone, where
+        that tone lands its spurs (aliasing.beating_spur)."""
         worst = 0.0
-        for inputs, _, _, audible, cycles, _ in batches:
+        for inputs, _, _, audible, cycles, _, tones in batches:
             with torch.no_grad():
                 power = torch.fft.rfft(steady_responses(student, inputs)).abs() ** 2
             spurs = torch.where(audible, power, torch.zeros_like(power)) / power.gather(-1, cycles.unsqueeze(-1))
             worst = max(worst, spurs.max().item())
+            period = inputs.shape[-1]
+            for amplitude, k, tone in zip(power.sqrt().numpy(), cycles.tolist(), tones):
+                if tone is not None:
+                    worst = max(worst, aliasing.beating_spur(amplitude, k, period, self.fs, tone) ** 2)
         return worst
 
     def validation_points(self):

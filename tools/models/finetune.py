@@ -111,9 +111,13 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
         optimiser.load_state_dict(state["optimiser"])
         scheduler.load_state_dict(state["scheduler"])
         rng.bit_generator.state = state["rng"]
-        first, seconds, best, limit = state["step"] + 1, state["seconds"], state["best"], state["limit"]
+        first, seconds, limit = state["step"] + 1, state["seconds"], state["limit"]
         alias_weight = state["alias_weight"]
-        log("    resumed at step %d" % first)
+        # The kept weights are scored again: the validation may have changed since.
+        net.load_flat_weights(state["best"]["weights"])
+        best = dict(evaluate(), weights=state["best"]["weights"])
+        net.load_flat_weights(state["weights"])
+        log("    resumed at step %d  kept: %s" % (first, describe(best)))
     else:
         start = net.flat_weights().clone()
         if incumbent is not None:

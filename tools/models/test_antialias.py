@@ -222,9 +222,9 @@ class PreValidationTest(unittest.TestCase):
                     points = antialias.pre_validation_points(preamp, fs)
                     for tone in tones:
                         farthest = self.FARTHEST_HZ[fs].get(tone, antialias.VALIDATION_TOLERANCE_HZ) + 0.005
-                        near = {level for k, level, period in points if abs(k * fs / period - tone) <= farthest}
+                        near = {level for k, level, period, _ in points if abs(k * fs / period - tone) <= farthest}
                         self.assertLessEqual(set(levels), near, "%d Hz" % tone)
-                        for k, _, period in points:
+                        for k, _, period, _ in points:
                             self.assertTrue(aliasing.is_prime(period))
 
     def test_from_round_twenty_four_alive_raises_every_level_in_tenths(self):
@@ -233,7 +233,7 @@ class PreValidationTest(unittest.TestCase):
         for alive_raise, expected in ((False, [-3.0]), (True, raised)):
             with self.subTest(alive_raise=alive_raise):
                 points = antialias.pre_validation_points("4K", 96000, alive_raise)
-                near = sorted({level for k, level, period in points if -3.5 < level < -2.0
+                near = sorted({level for k, level, period, _ in points if -3.5 < level < -2.0
                                and abs(k * 96000 / period - 19001) <= antialias.VALIDATION_TOLERANCE_HZ})
                 np.testing.assert_allclose(near, expected, atol=1e-4)
 
@@ -244,7 +244,29 @@ class PreValidationTest(unittest.TestCase):
             for level in aliasing.PRE_LEVELS:
                 with self.subTest(frequency=frequency, level=level):
                     self.assertTrue(any(abs(k * 48000 / period - frequency) <= antialias.VALIDATION_TOLERANCE_HZ
-                                        and got == level for k, got, period in points))
+                                        and got == level for k, got, period, _ in points))
+
+    def test_folds_that_beat_at_the_tone_are_read_as_one(self):
+        """At 96 kHz the 7th harmonic of 16001 Hz folds to 16007 Hz (7 x 16001 - 96000)
+        and the 13th to 16013 Hz (13 x 16001 - 2 x 96000): 6 Hz apart, they beat, and
+        the PRE's measure sums their amplitudes. Of 16002 Hz they fold 12 Hz apart and
+        read alone; of 16000 Hz both land on the tone, where no measure tells them from
+        it. The validation sine, a hertz or two off 16001 Hz, puts them in bins of
+        their own whatever tone it stands for, and reads the louder alone."""
+        fs = 96000
+        seventh, thirteenth = 0.01, 0.005
+        # Chebyshev polynomials turn a unit sine into its pure 7th and 13th harmonics.
+        student = Curve(lambda x: x + sum(c * torch.cos(n * torch.acos(torch.clamp(x, -1.0, 1.0)))
+                                          for n, c in ((7, seventh), (13, thirteenth))))
+        cycles, period = antialias.validation_sine(16001.0, fs)
+        loss = antialias.SineLoss(antialias.TeacherTargets(student, SPUR_FLOOR), fs, aliasing.PRE_LEVELS)
+        alone = 20.0 * math.log10(seventh)
+        for tone, expected_db in ((16001.0, 20.0 * math.log10(seventh + thirteenth)), (16002.0, alone),
+                                  (16000.0, alone), (None, alone)):
+            with self.subTest(tone=tone):
+                point = (cycles, 0.0, period) + ((tone,) if tone else ())
+                worst = loss.worst_spur(student, loss.batch([point]))
+                self.assertAlmostEqual(10.0 * math.log10(worst), expected_db, delta=0.01)
 
 
 if __name__ == "__main__":

@@ -71,6 +71,13 @@ class PeakedSpurs(GainSpurs):
         return 1.0 if abs(gain - 1.0) < 1e-6 else 0.01 * gain ** 2
 
 
+class BlindSpurs(GainSpurs):
+    """As PeakedSpurs, but blind to the narrow spur at gain 1."""
+
+    def worst_spur(self, net, batch):
+        return 0.01 * net.gain.item() ** 2
+
+
 class Identity:
     """Programme signals whose target is their input."""
 
@@ -131,6 +138,22 @@ class KeptWeights(unittest.TestCase):
                     os.path.join(folder, "checkpoint.pt"), lambda text: None, LIMIT,
                     incumbent=torch.tensor([1.0]), worst_aim=aim)
                 self.assertAlmostEqual(net.gain.item(), kept, places=5)
+
+    def test_a_resumed_run_scores_its_kept_weights_again(self):
+        """The state holds the scores its kept weights had on the validation of the run
+        that saved it. Blind to the file's narrow spur, that one found them meeting the
+        aim, with the lowest spur term; resumed with a validation that sees the spur,
+        they miss it, and the student's weights, which meet it, are kept."""
+        settings = Settings(quick=True)
+        with tempfile.TemporaryDirectory() as folder:
+            checkpoint = os.path.join(folder, "checkpoint.pt")
+            for sine_loss, stop_at in ((BlindSpurs(), 0.0), (PeakedSpurs(), None)):
+                net = Gain(1.05)
+                finetune.finetune(
+                    net, sine_loss, Identity(), settings, STEPS, STILL_RATE, 7, checkpoint, lambda text: None,
+                    LIMIT, stop_at=stop_at, incumbent=torch.tensor([1.0]), worst_aim=0.1)
+                self.assertTrue(os.path.exists(checkpoint))
+            self.assertAlmostEqual(net.gain.item(), 1.05, places=5)
 
 
 if __name__ == "__main__":
