@@ -67,8 +67,9 @@ TORCH_THREADS = 3
 # the twenty-first to twenty-third by the same rules. From the twenty-fourth
 # (ALIVE_RAISE_ROUND) the kept weights are chosen also at every tenth of a decibel of
 # Alive's raise above those levels, where the validation reads the worst spur close
-# to the PRE's (not yet two folds beating beside a tone, see README.md); so from then
-# on weights whose worst spur there meets the quality's aim come first.
+# to the PRE's (summing the folds that beat beside a tone); so from then on weights
+# whose worst spur there meets the quality's aim, with VALIDATION_MARGIN_DB to spare,
+# come first.
 FINETUNE_ROUND = 24
 # The first round whose PRE submodels train on sines of varied periods and choose their
 # kept weights on the dense grid's tones (antialias.pre_validation_points). A submodel
@@ -76,6 +77,11 @@ FINETUNE_ROUND = 24
 # so a run started earlier resumes as it began.
 VARIED_SINES_ROUND = 20
 ALIVE_RAISE_ROUND = 24
+# The validation reads a model's worst spur up to about this much quieter than the PRE
+# plays it at the same tone (Alive's sag moves, the rate converters filter, a spur
+# peaks between the validated levels): 4K's 96 kHz weights read -50.5 dBc there and
+# -49.7 through the PRE, others 1.3 to 1.9 dB louder there than through the PRE.
+VALIDATION_MARGIN_DB = 2.0
 
 # What the BUS's NORMAL transformer aims at through the BUS: its response within this
 # many dB of HIGH's from 20 Hz to 20 kHz, and THD at -24 dBFS at least this many dB
@@ -417,7 +423,7 @@ def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, st
         aim = aliasing.PRE_AIMS[PRE_QUALITY_OF_RATE[fs]]
         targets = antialias.TeacherTargets(teacher, 10.0 ** ((aim - settings.spur_floor_below_aim_db) / 10.0))
         if number >= ALIVE_RAISE_ROUND:
-            worst_aim = 10.0 ** (aim / 10.0)
+            worst_aim = 10.0 ** ((aim - VALIDATION_MARGIN_DB) / 10.0)
     previous = start["entry"]
     if restart:
         steps = settings.restart_steps()
