@@ -286,8 +286,8 @@ def beating_spur(amplitude, cycles, period, fs, tone_hz, band=AUDIBLE_BAND):
     landing, levels = landing[counted], amplitude[aliases][counted]
     if not len(landing):
         return 0.0
-    order = np.argsort(landing)
-    landing, levels = landing[order], levels[order]
+    by_landing = np.argsort(landing)
+    landing, levels = landing[by_landing], levels[by_landing]
     running = np.concatenate([[0.0], np.cumsum(levels)])
     lowest = np.searchsorted(landing, landing - BEAT_HZ, side="left")
     highest = np.searchsorted(landing, landing + BEAT_HZ, side="right")

@@ -119,13 +119,12 @@ def model_levels_with_alive(preamp):
 
 def pre_validation_points(preamp, fs, alive_raise=False):
     """(cycles, peak dBFS at the model, period, the tone it stands for) of the PRE's
-    validation sines from
-    round twenty: the measurement grid (1 to 17 kHz at its levels) and, at every level
-    the PRE's drive plays a cell's tone into the model (with `alive_raise`, from round
-    twenty-four, also every step of Alive's raise above it), the dense grid's tones
-    through the PRE (each cell's two) and one halfway between each two cells, where no
-    measure plays. At a 44.1, 48 or 96 kHz host either model hears the host's tone
-    itself."""
+    validation sines from round twenty: the measurement grid (1 to 17 kHz at its
+    levels) and, at every level the PRE's drive plays a cell's tone into the model
+    (with `alive_raise`, from round twenty-four, also every step of Alive's raise above
+    it), the dense grid's tones through the PRE (each cell's two) and one halfway
+    between each two cells, where no measure plays. At a 44.1, 48 or 96 kHz host either
+    model hears the host's tone itself."""
     grid = [(f, level) for f in aliasing.MEASURE_FREQUENCIES[48000] for level in aliasing.PRE_LEVELS]
     tones = [tone for khz in aliasing.PRE_TONES_KHZ for tone in aliasing.cell_tones(khz)]
     tones += [1000.0 * (khz + 0.5) for khz in aliasing.PRE_TONES_KHZ[:-1]]
