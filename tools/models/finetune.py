@@ -94,6 +94,14 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
         return {"esr": esr, "harmonic": harmonic, "spurs": spurs, "distortion": distortion, "worst": worst,
                 "score": score}
 
+    def scored(weights):
+        """The evaluation of `weights`, with them, leaving the network's own in place."""
+        own = net.flat_weights().clone()
+        net.load_flat_weights(weights)
+        result = dict(evaluate(), weights=net.flat_weights().clone())
+        net.load_flat_weights(own)
+        return result
+
     def describe(result):
         return "held-out ESR %.5f  sine harmonic error %.5f  spur term %.4g  worst spur %.1f dBc  distortion %.3f" % (
             result["esr"], result["harmonic"], result["spurs"], 10.0 * math.log10(max(result["worst"], 1e-30)),
@@ -114,16 +122,10 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
         first, seconds, limit = state["step"] + 1, state["seconds"], state["limit"]
         alias_weight = state["alias_weight"]
         # The kept weights are scored again: the validation may have changed since.
-        net.load_flat_weights(state["best"]["weights"])
-        best = dict(evaluate(), weights=state["best"]["weights"])
-        net.load_flat_weights(state["weights"])
+        best = scored(state["best"]["weights"])
         log("    resumed at step %d  kept: %s" % (first, describe(best)))
     else:
-        start = net.flat_weights().clone()
-        if incumbent is not None:
-            net.load_flat_weights(incumbent)
-        best = dict(evaluate(), weights=net.flat_weights().clone())
-        net.load_flat_weights(start)
+        best = scored(net.flat_weights() if incumbent is None else incumbent)
         alias_weight = settings.alias_weight_start(sine_loss.against_stage, restart=incumbent is not None)
         log("    start  %s  (held-out limit %.5f)" % (describe(best), limit))
         first, seconds = 1, 0.0
