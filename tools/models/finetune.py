@@ -45,6 +45,10 @@ WEIGHT_DOWN = 0.6
 WEIGHT_UP = 1.25
 LIMIT_HEADROOM = 0.95
 LIGHTEST_ALIAS_WEIGHT = 0.005
+# Kept weights are chosen on their fidelity first (fidelity_loss.FidelityValidation's
+# summed miss over the measure's cells, dB); closer than this counts as a tie, and the
+# aliasing decides.
+FIDELITY_TIE_DB = 1.0
 
 
 def esr_limit(esr_before, margin):
@@ -58,11 +62,16 @@ def _save(path, state):
 
 
 def _better(candidate, best, limit, worst_aim):
-    """Within the limit, meeting `worst_aim` (None: no aim) first, then the lowest
-    score; until something is within it, the least held-out error."""
+    """Within the limit, the closest to the device first (where the fidelity is
+    measured: its summed miss, FIDELITY_TIE_DB apart), then meeting `worst_aim` (None:
+    no aim), then the lowest score; until something is within it, the least held-out
+    error."""
     if candidate["esr"] <= limit:
         if best["esr"] > limit:
             return True
+        fidelity = candidate.get("fidelity"), best.get("fidelity")
+        if None not in fidelity and abs(fidelity[0] - fidelity[1]) > FIDELITY_TIE_DB:
+            return fidelity[0] < fidelity[1]
         if worst_aim is not None and (candidate["worst"] <= worst_aim) != (best["worst"] <= worst_aim):
             return candidate["worst"] <= worst_aim
         return candidate["score"] < best["score"]
@@ -70,7 +79,7 @@ def _better(candidate, best, limit, worst_aim):
 
 
 def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpoint, log, limit, stop_at=None,
-             incumbent=None, worst_aim=None):
+             incumbent=None, worst_aim=None, fidelity=None):
     """Leaves the kept weights in `net`; returns (final alias weight, CPU seconds spent
     over all resumes, steps done, whether the run is finished). `limit` is the
     held-out error a kept checkpoint may have. Once the clock passes `stop_at`
@@ -91,8 +100,11 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
             # The spurs against the teacher's own: the loudest spur alone would keep
             # the weights best at the loudest sines, whatever the quiet ones do.
             score = spurs
-        return {"esr": esr, "harmonic": harmonic, "spurs": spurs, "distortion": distortion, "worst": worst,
-                "score": score}
+        result = {"esr": esr, "harmonic": harmonic, "spurs": spurs, "distortion": distortion, "worst": worst,
+                  "score": score}
+        if fidelity is not None:
+            result["fidelity_worst"], result["fidelity"] = fidelity[1](net)
+        return result
 
     def scored(weights):
         """The evaluation of `weights`, with them, leaving the network's own in place."""
@@ -103,9 +115,12 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
         return result
 
     def describe(result):
-        return "held-out ESR %.5f  sine harmonic error %.5f  spur term %.4g  worst spur %.1f dBc  distortion %.3f" % (
+        text = "held-out ESR %.5f  sine harmonic error %.5f  spur term %.4g  worst spur %.1f dBc  distortion %.3f" % (
             result["esr"], result["harmonic"], result["spurs"], 10.0 * math.log10(max(result["worst"], 1e-30)),
             result["distortion"])
+        if "fidelity" in result:
+            text += "  fidelity miss %.1f dB (summed %.1f)" % (result["fidelity_worst"], result["fidelity"])
+        return text
 
     optimiser = torch.optim.Adam(net.parameters(), lr=learning_rate)
     decay = settings.final_learning_rate_ratio ** (1.0 / max(1, steps))
@@ -143,6 +158,9 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
         harmonic, spurs, distortion = sine_loss(net, sines)
         loss = batches.signal_error(net(x), y) + settings.sine_weight * (
             harmonic + alias_weight * (spurs + settings.distortion_weight * distortion))
+        if fidelity is not None:
+            points = fidelity[0].random_points(rng, settings.fidelity_sines)
+            loss = loss + settings.fidelity_weight * fidelity[0](net, fidelity[0].batch(points))
         training.take_step(net, loss, optimiser, scheduler)
         out_of_time = stop_at is not None and time.time() >= stop_at and step < steps
         if step % settings.finetune_eval_every == 0 or step == steps:
