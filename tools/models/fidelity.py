@@ -72,9 +72,15 @@ class Harmonics:
         fundamental = power[cycles]
         orders = counted_orders(cycles, period, fs)
         self.fundamental_dbfs = _db(4.0 * fundamental / period ** 2)
-        self.thd_db = _db(sum(power[h * cycles] for h in orders) / fundamental) if orders else FLOOR_DB
-        self.h2_db = _db(power[2 * cycles] / fundamental) if 2 in orders else FLOOR_DB
-        self.h3_db = _db(power[3 * cycles] / fundamental) if 3 in orders else FLOOR_DB
+        self.thd_db = self.h2_db = self.h3_db = FLOOR_DB
+        if fundamental <= 0.0:
+            return  # a silent response: nothing to read against
+        if orders:
+            self.thd_db = _db(sum(power[h * cycles] for h in orders) / fundamental)
+        if 2 in orders:
+            self.h2_db = _db(power[2 * cycles] / fundamental)
+        if 3 in orders:
+            self.h3_db = _db(power[3 * cycles] / fundamental)
 
     def as_record(self):
         return [round(self.thd_db, 2), round(self.h2_db, 2), round(self.h3_db, 2)]

@@ -17,7 +17,6 @@ import numpy as np
 import torch
 
 import aliasing
-import antialias
 import fidelity
 
 # About 20 Hz of resolution at either rate: the measure's 100 Hz has a sine of its own,
@@ -39,6 +38,12 @@ THD_FLOOR = 10.0 ** (-90.0 / 10.0)
 HARMONIC_FLOOR = 10.0 ** (-75.0 / 10.0)
 # A cell 10 dB off costs 1.
 DB_SCALE = 10.0
+# Over the first part of a run, the term reads the network with its kinks rounded
+# (a2net.soft_leaky_relu), from this softness down to none: a network that plays a
+# level linearly has no gradient towards the device's distortion there otherwise. The
+# rest of the run reads it as the engine plays it.
+SOFTNESS = 0.1
+SOFT_SHARE = 0.7
 
 
 class StageHarmonics:
@@ -75,6 +80,11 @@ class FidelityLoss:
         self.cycles = sorted({max(2, int(round(f * self.period / fs))) for f in grid} | set(measured))
         steps = int(round((LOUDEST_DB - QUIETEST_DB) / LEVEL_STEP_DB))
         self.levels = [QUIETEST_DB + LEVEL_STEP_DB * i for i in range(steps + 1)]
+        self.softness = 0.0
+
+    def anneal(self, progress):
+        """Sets the softness for a step `progress` (0 to 1) of the way through a run."""
+        self.softness = SOFTNESS * max(0.0, 1.0 - progress / SOFT_SHARE)
 
     def random_points(self, rng, count):
         """(cycles, peak dB) of `count` sines from the grid."""
@@ -96,7 +106,8 @@ class FidelityLoss:
         """Each sine's squared distance in units of DB_SCALE: THD, and (but for a small
         submodel, held to its THD alone) the 2nd and 3rd harmonics."""
         inputs, cycles, overtones, device = batch
-        power = torch.fft.rfft(antialias.steady_responses(student, inputs)).abs() ** 2
+        rest = student.forward_periodic(torch.zeros_like(inputs[:1]), self.softness).double().mean()
+        power = torch.fft.rfft(student.forward_periodic(inputs, self.softness).double() - rest).abs() ** 2
         fundamental = power.gather(-1, cycles.unsqueeze(-1)).squeeze(-1)
         thd = torch.where(overtones, power, torch.zeros_like(power)).sum(-1) / fundamental
         distance = _db_distance(thd, device[:, 0], THD_FLOOR) ** 2

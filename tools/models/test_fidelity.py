@@ -108,8 +108,10 @@ class KinkedCurve(torch.nn.Module):
         self.amount = torch.nn.Parameter(torch.tensor(float(amount), dtype=torch.float64))
         self.kink = kink
 
-    def forward_periodic(self, x):
-        return self.gain * x + self.amount * torch.nn.functional.leaky_relu(x - self.kink, a2net.NEGATIVE_SLOPE)
+    def forward_periodic(self, x, softness=0.0):
+        z = x - self.kink
+        unit = a2net.soft_leaky_relu(z, softness) if softness else torch.nn.functional.leaky_relu(z, a2net.NEGATIVE_SLOPE)
+        return self.gain * x + self.amount * unit
 
 
 def even_device(x, fs):
@@ -174,6 +176,37 @@ class FidelityLossTest(unittest.TestCase):
         curve = self.best(with_fidelity=True)
         self.assertGreaterEqual(curve.kink, 0.1)
         self.assertEqual(self.quiet_miss(curve), 0.0)
+
+
+class SoftnessTest(unittest.TestCase):
+    """A network that plays every sine linearly, against a device that distorts: read as
+    the engine plays it, nothing tells its kink which way to move; rounded, it is drawn
+    towards the sines, and the rounding vanishes as the run goes on."""
+
+    def setUp(self):
+        self.loss = fidelity_loss.FidelityLoss(lambda x, fs: x + 0.05 * x ** 2, FS)
+        quiet = [(k, level) for k, level in self.loss.random_points(np.random.default_rng(5), 64) if level <= -20.0]
+        self.batch = self.loss.batch(quiet[:8])
+
+    def kink_gradient(self, progress):
+        curve = KinkedCurve(1.0, 0.2, 0.0)
+        curve.kink = torch.nn.Parameter(torch.tensor(0.5, dtype=torch.float64))  # beyond every quiet sine
+        self.loss.anneal(progress)
+        self.loss(curve, self.batch).backward()
+        return curve.kink.grad.item()
+
+    def test_only_the_rounded_kink_is_drawn_towards_the_sines(self):
+        # Float rounding of the sines leaves a trace of a gradient, a millionth of the rounded one's.
+        exact, rounded = self.kink_gradient(fidelity_loss.SOFT_SHARE), self.kink_gradient(0.0)
+        self.assertGreater(rounded, 0.0)  # a lower kink lowers the loss
+        self.assertLess(abs(exact), 1e-6 * rounded)
+
+    def test_the_rounding_tends_to_the_engines_activation(self):
+        z = torch.linspace(-1.0, 1.0, 201, dtype=torch.float64)
+        exact = torch.nn.functional.leaky_relu(z, a2net.NEGATIVE_SLOPE)
+        for softness, error in ((0.1, 0.07), (0.001, 7e-4)):
+            with self.subTest(softness=softness):
+                self.assertLess(torch.max(torch.abs(a2net.soft_leaky_relu(z, softness) - exact)).item(), error)
 
 
 if __name__ == "__main__":
