@@ -38,11 +38,11 @@ THD_FLOOR = 10.0 ** (-90.0 / 10.0)
 HARMONIC_FLOOR = 10.0 ** (-75.0 / 10.0)
 # A cell 10 dB off costs 1.
 DB_SCALE = 10.0
-# Over the first part of a run, the term reads the network with its kinks rounded
-# (a2net.soft_leaky_relu), from this softness down to none: a network that plays a
-# level linearly has no gradient towards the device's distortion there otherwise. The
-# rest of the run reads it as the engine plays it.
-SOFTNESS = 0.1
+# Where a run asks for it, the term reads the network with its kinks rounded
+# (a2net.soft_leaky_relu) over the first part of the run, from the softness asked for
+# down to none: a network that plays a level linearly has no gradient towards the
+# device's distortion there otherwise. The rest of the run reads it as the engine
+# plays it.
 SOFT_SHARE = 0.7
 
 
@@ -70,8 +70,9 @@ class FidelityLoss:
     """Squared decibel distance of a network's THD and 2nd and 3rd harmonics to its
     device's, over sines drawn from a grid of frequencies and levels."""
 
-    def __init__(self, stage, fs, small=False):
+    def __init__(self, stage, fs, small=False, softness=0.0):
         self.fs = fs
+        self.start_softness = softness
         self.period = PERIODS[fs]
         self.device = StageHarmonics(stage, fs)
         self.small = small
@@ -84,7 +85,7 @@ class FidelityLoss:
 
     def anneal(self, progress):
         """Sets the softness for a step `progress` (0 to 1) of the way through a run."""
-        self.softness = SOFTNESS * max(0.0, 1.0 - progress / SOFT_SHARE)
+        self.softness = self.start_softness * max(0.0, 1.0 - progress / SOFT_SHARE)
 
     def random_points(self, rng, count):
         """(cycles, peak dB) of `count` sines from the grid."""
@@ -130,8 +131,9 @@ class FidelityValidation:
     """The fidelity measure's cells against the device, read through a network at its
     rate: the largest and the summed miss beyond the goals (dB)."""
 
-    def __init__(self, stage, fs, small=False):
+    def __init__(self, stage, fs, small=False, softness=0.0):
         self.fs = fs
+        self.start_softness = softness
         self.small = small
         self.cells = fidelity.points(fs)
         self.device = {}

@@ -45,6 +45,10 @@ WEIGHT_DOWN = 0.6
 WEIGHT_UP = 1.25
 LIMIT_HEADROOM = 0.95
 LIGHTEST_ALIAS_WEIGHT = 0.005
+# The fidelity term's weight is steered as gently, between its start and this share
+# of it: it comes first, but kept weights must still lie within the limit.
+FIDELITY_WEIGHT_DOWN = 0.8
+LIGHTEST_FIDELITY_SHARE = 0.25
 # Kept weights are chosen on their fidelity first (fidelity_loss.FidelityValidation's
 # summed miss over the measure's cells, dB); closer than this counts as a tie, and the
 # aliasing decides.
@@ -136,12 +140,14 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
         rng.bit_generator.state = state["rng"]
         first, seconds, limit = state["step"] + 1, state["seconds"], state["limit"]
         alias_weight = state["alias_weight"]
+        fidelity_weight = state.get("fidelity_weight", settings.fidelity_weight)
         # The kept weights are scored again: the validation may have changed since.
         best = scored(state["best"]["weights"])
         log("    resumed at step %d  kept: %s" % (first, describe(best)))
     else:
         best = scored(net.flat_weights() if incumbent is None else incumbent)
         alias_weight = settings.alias_weight_start(sine_loss.against_stage, restart=incumbent is not None)
+        fidelity_weight = settings.fidelity_weight
         log("    start  %s  (held-out limit %.5f)" % (describe(best), limit))
         first, seconds = 1, 0.0
     started = time.process_time() - seconds  # CPU time: the machine is shared
@@ -150,7 +156,7 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
         _save(checkpoint, {"step": step, "weights": net.flat_weights().clone(),
                            "optimiser": optimiser.state_dict(), "scheduler": scheduler.state_dict(),
                            "rng": rng.bit_generator.state, "seconds": time.process_time() - started, "best": best,
-                           "limit": limit, "alias_weight": alias_weight})
+                           "limit": limit, "alias_weight": alias_weight, "fidelity_weight": fidelity_weight})
 
     for step in range(first, steps + 1):
         x, y = batches.draw(rng)
@@ -161,7 +167,7 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
         if fidelity is not None:
             fidelity[0].anneal(step / steps)
             points = fidelity[0].random_points(rng, settings.fidelity_sines)
-            loss = loss + settings.fidelity_weight * fidelity[0](net, fidelity[0].batch(points))
+            loss = loss + fidelity_weight * fidelity[0](net, fidelity[0].batch(points))
         training.take_step(net, loss, optimiser, scheduler)
         out_of_time = stop_at is not None and time.time() >= stop_at and step < steps
         if step % settings.finetune_eval_every == 0 or step == steps:
@@ -169,12 +175,16 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
             kept = _better(result, best, limit, worst_aim)
             if kept:
                 best = dict(result, weights=net.flat_weights().clone())
-            log("    step %d  loss %.5f  %s  alias weight %.3g%s"
-                % (step, loss.item(), describe(result), alias_weight, "  kept" if kept else ""))
+            log("    step %d  loss %.5f  %s  alias weight %.3g%s%s"
+                % (step, loss.item(), describe(result), alias_weight,
+                   "  fidelity weight %.3g" % fidelity_weight if fidelity is not None else "", "  kept" if kept else ""))
             if result["esr"] > limit:
                 alias_weight = max(LIGHTEST_ALIAS_WEIGHT, alias_weight * WEIGHT_DOWN)
+                fidelity_weight = max(LIGHTEST_FIDELITY_SHARE * settings.fidelity_weight,
+                                      fidelity_weight * FIDELITY_WEIGHT_DOWN)
             elif result["esr"] < LIMIT_HEADROOM * limit:
                 alias_weight *= WEIGHT_UP
+                fidelity_weight = min(settings.fidelity_weight, fidelity_weight * WEIGHT_UP)
             save(step)
         elif out_of_time:
             save(step)

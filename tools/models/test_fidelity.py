@@ -184,7 +184,7 @@ class SoftnessTest(unittest.TestCase):
     towards the sines, and the rounding vanishes as the run goes on."""
 
     def setUp(self):
-        self.loss = fidelity_loss.FidelityLoss(lambda x, fs: x + 0.05 * x ** 2, FS)
+        self.loss = fidelity_loss.FidelityLoss(lambda x, fs: x + 0.05 * x ** 2, FS, softness=0.1)
         quiet = [(k, level) for k, level in self.loss.random_points(np.random.default_rng(5), 64) if level <= -20.0]
         self.batch = self.loss.batch(quiet[:8])
 

@@ -139,8 +139,14 @@ class Settings:
         # The fidelity term (from FIDELITY_ROUND): its weight against the programme's
         # error, and its sines a step. A cell 10 dB off costs 1, a tenth of it some
         # 0.003: as much as the held-out error of a file within its aim.
-        self.fidelity_weight = 2 if quick else 0.003
+        # A cell 10 dB off costs 1, so the fidelity term starts some ten times the held-out
+        # error of a file within its aim; a run steers it down while that error is above its
+        # limit. Its rate is three times the other rounds': models must move their kinks far
+        # (0.003 and the other rounds' rate cut PureOne's 48 kHz file's miss from 720 dB to
+        # 433 dB summed in 800 steps, these to 34).
+        self.fidelity_weight = 2 if quick else 0.01
         self.fidelity_sines = 2 if quick else 16
+        self.fidelity_learning_rate = 1.5e-3
         # Weight of the distortion term (against the reference stage) within the
         # steered terms: its log form is some 7 where a model distorts quiet sines
         # 30 dB above the stage's, so it weighs about as much as a -20 dBc spur term.
@@ -179,6 +185,10 @@ class Settings:
         if channels == 8:
             return 1000 if plan.rate == 48000 else 600
         return 400 if plan.rate == 48000 else 300
+
+    def fidelity_steps(self):
+        """Steps of a fidelity round, for every played submodel alike."""
+        return 3 if self.quick else 1500
 
     def test_frames(self, rate):
         return 2048 if self.quick else (8192 if rate == 48000 else 16384)
@@ -454,6 +464,9 @@ def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, st
     if restart:
         steps = settings.restart_steps()
         learning_rate = settings.learning_rate
+    elif number >= FIDELITY_ROUND:
+        steps = settings.fidelity_steps()
+        learning_rate = settings.fidelity_learning_rate
     else:
         steps = settings.finetune_steps(plan, channels)
         learning_rate = settings.finetune_learning_rate
