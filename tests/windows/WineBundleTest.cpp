@@ -55,6 +55,12 @@ const Identity identities[] = {
 
 class WineBundleIdentity : public WineBundle, public testing::WithParamInterface<Identity> {};
 
+/** The library inside a bundle: the single-file form Windows hosts also load. */
+std::filesystem::path libraryIn (const std::string& bundle)
+{
+    return std::filesystem::path (bundle) / "Contents" / "x86_64-win" / std::filesystem::path (bundle).filename();
+}
+
 TEST_P (WineBundleIdentity, ShowsItsIdentityAndLatency)
 {
     const auto& expected = GetParam();
@@ -66,6 +72,18 @@ TEST_P (WineBundleIdentity, ShowsItsIdentityAndLatency)
     EXPECT_EQ (info["category"], "Fx");
     EXPECT_EQ (info["latency"], expected.latencyAt48k);
     EXPECT_EQ (info["parameters"].size(), expected.parameters);
+}
+
+TEST_P (WineBundleIdentity, LoadsAndRendersFromTheLibraryInsideTheBundle)
+{
+    const auto library = windowsPath (libraryIn (*GetParam().bundle).string());
+    const auto info = hostJson ({ "info", library });
+    EXPECT_EQ (info["name"], GetParam().name);
+    EXPECT_EQ (info["parameters"].size(), GetParam().parameters);
+
+    const auto rendered = hostJson ({ "render", library, "music:-6:0.5", windowsPath (file ("out.wav")) });
+    EXPECT_EQ (rendered["samples"], sampleRate / 2);
+    EXPECT_EQ (rendered["nonFiniteSamples"], 0);
 }
 
 TEST_P (WineBundleIdentity, ListsOneNamedProgramThroughTheControllersUnits)
@@ -115,7 +133,7 @@ TEST_P (WineBundleIdentity, EveryOutputSampleIsWrittenWithInputAndOutputApart)
 
 TEST_P (WineBundleIdentity, EmbedsTheNoticesOfWhatTheWindowsLibraryCarries)
 {
-    const auto library = std::filesystem::path (*GetParam().bundle) / "Contents" / "x86_64-win" / std::filesystem::path (*GetParam().bundle).filename();
+    const auto library = libraryIn (*GetParam().bundle);
     const auto bytes = zarvek::test::readFile (library);
     ASSERT_FALSE (bytes.empty()) << library;
     for (const char* carried : { "libpng 1.6.39", "libjpeg-turbo 2.1.5", "zlib 1.2.13", "winpthreads", "GCC Runtime Library Exception",
