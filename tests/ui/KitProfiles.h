@@ -25,19 +25,21 @@ inline const help::Profile& plainProfile()
     return profile;
 }
 
+// The kit's tests' own places, no product's: every number a multiple of 3, so that
+// the page's scaling to 1408 (x 4/3) and 1760 (x 5/3) gives whole numbers to check.
 inline const OptionsLayout& fullOptionsLayout()
 {
     static const OptionsLayout layout {
-        { 62, 355, 246, 36 },
-        { { 642, 411, 108, 44 }, 118 },
-        { { 642, 205, 108, 44 }, 118 },
-        { { 642, 282, 108, 44 }, 118 },
-        juce::Rectangle<float> { 194, 420, 110, 44 },
-        OptionsLayout::Row { { 348, 351, 80, 44 }, 84 },
-        OptionsLayout::KnobPlaces { { 194, 210, 116, 105 }, { 62, 210, 116, 105 }, { 348, 210, 116, 105 },
-                                    { 480, 210, 116, 105 }, { 100, 22 } },
-        { { "HEADING", { 62, 149, 246, 24 }, 16, true } },
-        { { 326, 153, 326, 393 } },
+        { 60, 360, 240, 36 },
+        { { 630, 420, 108, 42 }, 120 },
+        { { 630, 210, 108, 42 }, 120 },
+        { { 630, 285, 108, 42 }, 120 },
+        juce::Rectangle<float> { 195, 420, 108, 42 },
+        OptionsLayout::Row { { 345, 345, 81, 42 }, 84 },
+        OptionsLayout::KnobPlaces { { 195, 210, 117, 105 }, { 60, 210, 117, 105 }, { 345, 210, 117, 105 },
+                                    { 480, 210, 117, 105 }, { 99, 21 } },
+        { { "HEADING", { 60, 150, 246, 24 }, 15, true } },
+        { { 327, 150, 327, 390 } },
     };
     return layout;
 }
@@ -45,10 +47,10 @@ inline const OptionsLayout& fullOptionsLayout()
 inline const OptionsLayout& leanOptionsLayout()
 {
     static const OptionsLayout layout {
-        { 348, 341, 361, 36 },
-        { { 347, 414, 110, 44 }, 126 },
-        { { 356, 205, 110, 51 }, 117 },
-        { { 356, 282, 110, 51 }, 117 },
+        { 345, 342, 360, 36 },
+        { { 345, 414, 111, 45 }, 126 },
+        { { 354, 204, 111, 51 }, 117 },
+        { { 354, 282, 111, 51 }, 117 },
         std::nullopt,
         std::nullopt,
         std::nullopt,
