@@ -4,6 +4,7 @@
 #include "WineTool.h"
 #include "support/TextFiles.h"
 #include "support/Wav.h"
+#include "support/TestNames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -307,12 +308,5 @@ const RenderCase renderCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P (Bundles, WineRender, testing::ValuesIn (renderCases),
-                          [] (const testing::TestParamInfo<RenderCase>& info)
-                          {
-                              std::string name;
-                              for (const char c : std::string (info.param.what))
-                                  if (std::isalnum (static_cast<unsigned char> (c)))
-                                      name += c;
-                              return name;
-                          });
+                          [] (const testing::TestParamInfo<RenderCase>& info) { return zarvek::test::alphanumericNameOf (info.param.what); });
 } // namespace
