@@ -3,22 +3,34 @@
 #include "ui/help/HelpTexts.h"
 #include "ui/options/OptionsLayout.h"
 
-/** Editors' data as the kit's tests hand it in: a help profile that says one
-    thing its own way and adds a note, and two options layouts, one with every
-    control the page can hold and one with the fewest. */
+/** Editors' data as the kit's tests hand it in, in words of their own: a help
+    profile with entries (one whose keyword holds another's, one that names its
+    button first, one that says a kit entry its own way), a note and a four-page
+    introduction; one with nothing of its own; and two options layouts, one with
+    every control the page can hold and one with the fewest. */
 namespace zarvek::test
 {
 inline const help::Profile& tourProfile()
 {
     static const help::Profile profile {
         { "INPUT", "CIRCUIT", "HEADER MIX LINK", "GAIN MATCH" },
-        { { "ALIVE", { "Own words.", "Eigene Worte.", "Mots propres.", "Palabras propias." } } },
+        {
+            { { "MIX LINK" }, { "Links the mixes.", "Verknüpft die Mischungen.", "Relie les mélanges.", "Enlaza las mezclas." } },
+            { { "MIX" }, { "Blends the two.", "Mischt beide.", "Mélange les deux.", "Mezcla ambos." } },
+            { { "INPUT" },
+              { "Drives the input into the circuit: the more level, the stronger its colour and its saturation.",
+                "Treibt den Eingang in die Schaltung: je mehr Pegel, desto stärker ihre Farbe und ihre Sättigung.",
+                "Attaque l’entrée du circuit : plus il y a de niveau, plus sa couleur et sa saturation sont fortes.",
+                "Excita la entrada del circuito: cuanto más nivel, más fuertes su color y su saturación." } },
+            { { "CIRCUIT" }, { "Picks this one.", "Wählt diesen.", "Choisit celui-ci.", "Elige este." }, true },
+            { { "SIZE" }, { "Own words.", "Eigene Worte.", "Mots propres.", "Palabras propias." } },
+        },
         { { "INPUT", { "A note.", "Eine Notiz.", "Une note.", "Una nota." } } },
     };
     return profile;
 }
 
-/** The kit's own table, unchanged. */
+/** Nothing of the editor's own: the kit's table alone. */
 inline const help::Profile& plainProfile()
 {
     static const help::Profile profile { { "BUS DRIVE", "Connect PREs", "GLUE", "Console A/B" }, {}, {} };
