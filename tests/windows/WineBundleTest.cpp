@@ -298,8 +298,9 @@ void PrintTo (const RenderCase& c, std::ostream* out)
 
 // The PRE's chain comes out bit for bit alike (measured: 0); the allowance is for a C
 // library whose last-bit rounding differs, 120 dB below full scale. The BUS's
-// convolution runs on JUCE's own FFT in the Windows build and on FFTW here: measured
-// 5.1e-5 at most, allowed 1e-4, 80 dB below full scale.
+// convolution runs on FFTW in both builds, with other kernels for the same transform
+// (Debian's library here, the Windows build's own there): measured 5.0e-7 at most,
+// allowed 1e-4, 80 dB below full scale, for a processor whose kernels differ again.
 const RenderCase renderCases[] = {
     { "PRE at Mix 0", "PRE", { "Mix=0" }, 0.0f },
     { "PRE at its defaults", "PRE", {}, 1.0e-6f },
