@@ -8,7 +8,7 @@
 #include "console/Connection.h"
 #include "console/SharedFields.h"
 #include "platform/InterProcessMutex.h"
-#include "support/IpcNamespace.h"
+#include "support/console/IpcNamespace.h"
 
 #include <algorithm>
 #include <atomic>

@@ -6,9 +6,9 @@
 // counts each with its load, and each hears the BUS. ZARVEK_CHURN_ROUNDS sets how many
 // changes the churn makes (a long run by hand: ZARVEK_CHURN_ROUNDS=300).
 
-#include "support/ConsoleAgents.h"
-#include "support/ConsoleSegments.h"
-#include "support/ObjectDamage.h"
+#include "support/console/ConsoleAgents.h"
+#include "support/console/ConsoleSegments.h"
+#include "support/console/ObjectDamage.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
 // A BUS and its PREs in separate console-agent processes.
 
-#include "support/ConsoleAgents.h"
+#include "support/console/ConsoleAgents.h"
 
 #include <chrono>
 #include <iostream>

@@ -1,12 +1,12 @@
 // Several console-agent processes opening, locking, dying and leaving.
 
-#include "support/ConsoleAgents.h"
+#include "support/console/ConsoleAgents.h"
 #include "console/DirectoryEntries.h"
 #include "console/SharedSegment.h"
 #include "platform/SessionObjects.h"
 #include "platform/SharedMemory.h"
-#include "support/ConsoleSegments.h"
-#include "support/EndedProcess.h"
+#include "support/console/ConsoleSegments.h"
+#include "support/processes/EndedProcess.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -6,9 +6,9 @@
 #include "console/SegmentLayouts.h"
 #include "console/SharedSegment.h"
 #include "platform/SessionObjects.h"
-#include "support/ConsoleAgents.h"
-#include "support/ConsoleSegments.h"
-#include "support/ObjectDamage.h"
+#include "support/console/ConsoleAgents.h"
+#include "support/console/ConsoleSegments.h"
+#include "support/console/ObjectDamage.h"
 
 #include <algorithm>
 #include <cctype>

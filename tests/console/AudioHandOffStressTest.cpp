@@ -5,10 +5,10 @@
 // unsynchronised access to one, fails the program.
 
 #include "console/Connection.h"
-#include "support/ConditionWait.h"
-#include "support/ConsoleSegments.h"
-#include "support/IpcNamespace.h"
-#include "support/ObjectDamage.h"
+#include "support/processes/ConditionWait.h"
+#include "support/console/ConsoleSegments.h"
+#include "support/console/IpcNamespace.h"
+#include "support/console/ObjectDamage.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include "console/DirectoryEntries.h"
 #include "console/DirectoryLock.h"
 #include "console/SharedFields.h"
-#include "support/ConsoleSegments.h"
-#include "support/EndedProcess.h"
-#include "support/IpcNamespace.h"
+#include "support/console/ConsoleSegments.h"
+#include "support/processes/EndedProcess.h"
+#include "support/console/IpcNamespace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "console/Connection.h"
 #include "console/DirectoryEntries.h"
-#include "support/ConsoleSegments.h"
-#include "support/IpcNamespace.h"
+#include "support/console/ConsoleSegments.h"
+#include "support/console/IpcNamespace.h"
 
 #include <gtest/gtest.h>
 

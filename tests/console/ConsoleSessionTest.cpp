@@ -1,6 +1,6 @@
 #include "console/ConsoleSession.h"
-#include "support/ConsoleSegments.h"
-#include "support/IpcNamespace.h"
+#include "support/console/ConsoleSegments.h"
+#include "support/console/IpcNamespace.h"
 
 #include <gtest/gtest.h>
 

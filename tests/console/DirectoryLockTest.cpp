@@ -2,9 +2,9 @@
 #include "console/SegmentLayouts.h"
 #include "console/SharedFields.h"
 #include "platform/Process.h"
-#include "support/ConditionWait.h"
-#include "support/ConsoleSegments.h"
-#include "support/EndedProcess.h"
+#include "support/processes/ConditionWait.h"
+#include "support/console/ConsoleSegments.h"
+#include "support/processes/EndedProcess.h"
 
 #include <gtest/gtest.h>
 

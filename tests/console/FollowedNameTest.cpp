@@ -6,11 +6,11 @@
 #include "console/Connection.h"
 #include "console/SharedFields.h"
 #include "platform/Process.h"
-#include "support/ConditionWait.h"
-#include "support/ConsoleSegments.h"
-#include "support/EndedProcess.h"
-#include "support/IpcNamespace.h"
-#include "support/ObjectDamage.h"
+#include "support/processes/ConditionWait.h"
+#include "support/console/ConsoleSegments.h"
+#include "support/processes/EndedProcess.h"
+#include "support/console/IpcNamespace.h"
+#include "support/console/ObjectDamage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "console/InstanceIds.h"
 #include "console/SegmentLayouts.h"
 #include "platform/Process.h"
-#include "support/EndedProcess.h"
+#include "support/processes/EndedProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "console/SegmentLayouts.h"
 #include "console/SharedSegment.h"
-#include "support/IpcNamespace.h"
+#include "support/console/IpcNamespace.h"
 
 #include <gtest/gtest.h>
 

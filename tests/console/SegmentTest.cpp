@@ -2,9 +2,9 @@
 #include "platform/InterProcessMutex.h"
 #include "platform/Process.h"
 #include "platform/SharedMemory.h"
-#include "support/ConsoleSegments.h"
-#include "support/EndedProcess.h"
-#include "support/IpcNamespace.h"
+#include "support/console/ConsoleSegments.h"
+#include "support/processes/EndedProcess.h"
+#include "support/console/IpcNamespace.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "console/SharedFields.h"
 #include "console/SlotReaper.h"
 #include "platform/Process.h"
-#include "support/EndedProcess.h"
+#include "support/processes/EndedProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 
 #include "console/Connection.h"
 #include "console/InstanceIds.h"
-#include "support/ConditionWait.h"
-#include "support/ConsoleSegments.h"
-#include "support/IpcNamespace.h"
-#include "support/SquattedName.h"
+#include "support/processes/ConditionWait.h"
+#include "support/console/ConsoleSegments.h"
+#include "support/console/IpcNamespace.h"
+#include "support/console/SquattedName.h"
 
 #include <gtest/gtest.h>
 

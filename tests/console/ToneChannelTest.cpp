@@ -1,7 +1,7 @@
 #include "console/ToneChannel.h"
-#include "support/ConsoleSegments.h"
-#include "support/EndedProcess.h"
-#include "support/IpcNamespace.h"
+#include "support/console/ConsoleSegments.h"
+#include "support/processes/EndedProcess.h"
+#include "support/console/IpcNamespace.h"
 
 #include <gtest/gtest.h>
 

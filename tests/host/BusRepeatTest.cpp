@@ -5,7 +5,7 @@
 
 #include "HostTool.h"
 #include "RenderComparison.h"
-#include "support/TextFiles.h"
+#include "support/files/TextFiles.h"
 
 #include <cctype>
 

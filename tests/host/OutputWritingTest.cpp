@@ -4,7 +4,7 @@
 // the same to the bit as the first.
 
 #include "HostTool.h"
-#include "support/TextFiles.h"
+#include "support/files/TextFiles.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 // drops whatever its clients made once the last of them leaves.
 
 #include "HostTool.h"
-#include "support/ConsoleAgentProcess.h"
+#include "support/console/ConsoleAgentProcess.h"
 #include "tools/xvfb/XvfbServer.h"
 
 #include <filesystem>

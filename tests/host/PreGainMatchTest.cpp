@@ -1,5 +1,5 @@
 #include "HostTool.h"
-#include "support/TextFiles.h"
+#include "support/files/TextFiles.h"
 
 #include <cmath>
 #include <string>

@@ -2,7 +2,7 @@
 
 // Comparing two renders of the same input sample by sample.
 
-#include "support/Wav.h"
+#include "support/audio/Wav.h"
 
 #include <gtest/gtest.h>
 

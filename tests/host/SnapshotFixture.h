@@ -4,10 +4,10 @@
 // bundles, on a private display.
 
 #include "EditorPictureSet.h"
-#include "support/Command.h"
-#include "support/IpcNamespace.h"
-#include "support/JuceEnvironment.h"
-#include "support/ScopedEnvironment.h"
+#include "support/processes/Command.h"
+#include "support/console/IpcNamespace.h"
+#include "support/editor/JuceEnvironment.h"
+#include "support/processes/ScopedEnvironment.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -1,6 +1,6 @@
 #include "platform/DocumentOpener.h"
-#include "support/ConditionWait.h"
-#include "support/ScopedEnvironment.h"
+#include "support/processes/ConditionWait.h"
+#include "support/processes/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 

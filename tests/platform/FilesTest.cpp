@@ -1,6 +1,6 @@
 #include "platform/Files.h"
-#include "support/SpecialFiles.h"
-#include "support/Watchdog.h"
+#include "support/files/SpecialFiles.h"
+#include "support/processes/Watchdog.h"
 
 #include <gtest/gtest.h>
 

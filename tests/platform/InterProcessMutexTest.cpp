@@ -1,5 +1,5 @@
 #include "platform/InterProcessMutex.h"
-#include "support/IpcNamespace.h"
+#include "support/console/IpcNamespace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "platform/SessionObjects.h"
 #include "platform/SharedMemory.h"
-#include "support/IpcNamespace.h"
-#include "support/ObjectDamage.h"
+#include "support/console/IpcNamespace.h"
+#include "support/console/ObjectDamage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "platform/UserFolders.h"
-#include "support/ScopedEnvironment.h"
+#include "support/processes/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "support/Command.h"
-#include "support/Wav.h"
+#include "support/processes/Command.h"
+#include "support/audio/Wav.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

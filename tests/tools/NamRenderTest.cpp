@@ -1,8 +1,8 @@
 #include "nam/get_dsp.h"
 #include "nam/slimmable/slimmable.h"
 
-#include "support/Command.h"
-#include "support/Wav.h"
+#include "support/processes/Command.h"
+#include "support/audio/Wav.h"
 #include "support/nam/ModelFiles.h"
 #include "support/nam/Render.h"
 

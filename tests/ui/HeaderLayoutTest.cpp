@@ -1,4 +1,4 @@
-#include "support/JuceEnvironment.h"
+#include "support/editor/JuceEnvironment.h"
 #include "ui/HeaderLayout.h"
 #include "ui/painting/PanelCaptions.h"
 #include "ui/options/WindowSize.h"

@@ -1,4 +1,4 @@
-#include "support/JuceEnvironment.h"
+#include "support/editor/JuceEnvironment.h"
 #include "ui/TypedNumber.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // would load them, against what the same bundles do when built for this machine.
 
 #include "WineTool.h"
-#include "support/TextFiles.h"
-#include "support/Wav.h"
+#include "support/files/TextFiles.h"
+#include "support/audio/Wav.h"
 #include "support/TestNames.h"
 
 #include <algorithm>

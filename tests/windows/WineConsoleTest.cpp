@@ -5,8 +5,8 @@
 #include "WineTool.h"
 #include "console/SegmentLayouts.h"
 #include "console/SharedSegment.h"
-#include "support/ConsoleAgents.h"
-#include "support/ConsoleSegments.h"
+#include "support/console/ConsoleAgents.h"
+#include "support/console/ConsoleSegments.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 // Both editors opened by the Windows zarvek-host under Wine, on an X display of the tests' own.
 
 #include "WineTool.h"
-#include "support/TextFiles.h"
+#include "support/files/TextFiles.h"
 #include "tools/xvfb/XvfbServer.h"
 
 #include <cstdlib>

@@ -2,7 +2,7 @@
 
 // The Windows build's programs, run under Wine from the build machine's tests.
 
-#include "support/Command.h"
+#include "support/processes/Command.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

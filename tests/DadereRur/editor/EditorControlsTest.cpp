@@ -1,7 +1,7 @@
 // Every control moves its parameter, and follows the parameter when the host moves it.
 
 #include "EditorFixture.h"
-#include "support/HostListener.h"
+#include "support/audio/HostListener.h"
 #include "plugins/DadereRur/editor/ZarvekLookAndFeel.h"
 #include "plugins/DadereRur/engine/parameters/ParameterIds.h"
 #include "ui/options/KeldraOptions.h"

@@ -2,7 +2,7 @@
 
 #include "plugins/DadereRur/editor/DadereRurAudioProcessorEditor.h"
 #include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
-#include "support/EditorFixture.h"
+#include "support/editor/EditorFixture.h"
 
 namespace zarvek::test
 {

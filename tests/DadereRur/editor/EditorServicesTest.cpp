@@ -1,7 +1,7 @@
 // The options page, help state, Escape and the editor settings file.
 
 #include "EditorFixture.h"
-#include "support/HostListener.h"
+#include "support/audio/HostListener.h"
 #include "plugins/DadereRur/engine/parameters/ParameterIds.h"
 #include "ui/options/EditorSettings.h"
 #include "ui/help/FlyingHelp.h"

@@ -4,7 +4,7 @@
 #include "EditorFixture.h"
 #include "plugins/DadereRur/editor/DesignGeometry.h"
 #include "plugins/DadereRur/editor/KitData.h"
-#include "support/HelpTextRules.h"
+#include "support/editor/HelpTextRules.h"
 #include "ui/help/FlyingHelp.h"
 #include "ui/options/KeldraOptions.h"
 #include "ui/painting/Painters.h"

@@ -3,7 +3,7 @@
 #include "plugins/DadereRur/editor/PictureProcessing.h"
 #include "plugins/DadereRur/editor/SliderGeometry.h"
 #include "plugins/DadereRur/editor/ZarvekLookAndFeel.h"
-#include "support/JuceEnvironment.h"
+#include "support/editor/JuceEnvironment.h"
 #include "ui/painting/KitFonts.h"
 
 #include <gtest/gtest.h>

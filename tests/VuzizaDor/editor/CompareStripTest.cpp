@@ -3,9 +3,9 @@
 
 #include "plugins/VuzizaDor/editor/CompareStrip.h"
 #include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
-#include "support/ConsoleAgents.h"
-#include "support/JuceEnvironment.h"
-#include "support/MessagePump.h"
+#include "support/console/ConsoleAgents.h"
+#include "support/editor/JuceEnvironment.h"
+#include "support/editor/MessagePump.h"
 
 namespace
 {

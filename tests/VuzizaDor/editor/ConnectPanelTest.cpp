@@ -3,8 +3,8 @@
 
 #include "plugins/VuzizaDor/editor/ConnectPanel.h"
 #include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
-#include "support/ConsoleAgents.h"
-#include "support/JuceEnvironment.h"
+#include "support/console/ConsoleAgents.h"
+#include "support/editor/JuceEnvironment.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // The dot-matrix status line: its cell size and where it lights dots.
 
 #include "plugins/VuzizaDor/editor/ConsoleMatrixLabel.h"
-#include "support/JuceEnvironment.h"
+#include "support/editor/JuceEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "EditorFixture.h"
 #include "plugins/VuzizaDor/engine/parameters/ParameterIds.h"
-#include "support/HostListener.h"
+#include "support/audio/HostListener.h"
 #include "ui/options/ConsoleSelector.h"
 #include "ui/options/KeldraOptions.h"
 

@@ -2,7 +2,7 @@
 
 #include "plugins/VuzizaDor/editor/VuzizaDorAudioProcessorEditor.h"
 #include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
-#include "support/EditorFixture.h"
+#include "support/editor/EditorFixture.h"
 
 namespace zarvek::test
 {

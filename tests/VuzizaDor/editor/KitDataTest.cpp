@@ -3,7 +3,7 @@
 
 #include "EditorFixture.h"
 #include "plugins/VuzizaDor/editor/KitData.h"
-#include "support/HelpTextRules.h"
+#include "support/editor/HelpTextRules.h"
 #include "ui/help/FlyingHelp.h"
 #include "ui/options/KeldraOptions.h"
 #include "support/TestNames.h"

@@ -1,5 +1,5 @@
 #include "plugins/shared/state/HostStateBlock.h"
-#include "support/StateBlocks.h"
+#include "support/audio/StateBlocks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "plugins/shared/state/UserPresetFolder.h"
 #include "plugins/shared/state/XmlShapeCheck.h"
-#include "support/SpecialFiles.h"
-#include "support/TemporaryConfigHome.h"
-#include "support/Watchdog.h"
+#include "support/files/SpecialFiles.h"
+#include "support/files/TemporaryConfigHome.h"
+#include "support/processes/Watchdog.h"
 
 #include <gtest/gtest.h>
 

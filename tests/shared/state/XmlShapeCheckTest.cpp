@@ -1,5 +1,5 @@
 #include "plugins/shared/state/XmlShapeCheck.h"
-#include "support/NestedXml.h"
+#include "support/files/NestedXml.h"
 
 #include <gtest/gtest.h>
 

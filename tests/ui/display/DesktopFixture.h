@@ -1,11 +1,11 @@
 #pragma once
 
-#include "support/JuceEnvironment.h"
-#include "support/MessagePump.h"
+#include "support/editor/JuceEnvironment.h"
+#include "support/editor/MessagePump.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "support/XServerProbe.h"
+#include "support/editor/XServerProbe.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "DesktopFixture.h"
 #include "ui/KitProfiles.h"
-#include "support/FakeClock.h"
+#include "support/editor/FakeClock.h"
 #include "ui/help/FlyingHelp.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include "ui/KitProfiles.h"
-#include "support/FakeClock.h"
-#include "support/JuceEnvironment.h"
-#include "support/MessagePump.h"
+#include "support/editor/FakeClock.h"
+#include "support/editor/JuceEnvironment.h"
+#include "support/editor/MessagePump.h"
 #include "ui/help/FlyingHelp.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // notes, the fall-backs and the languages. The products' entries are tested with
 // their editors.
 #include "ui/KitProfiles.h"
-#include "support/HelpTextRules.h"
-#include "support/JuceEnvironment.h"
+#include "support/editor/HelpTextRules.h"
+#include "support/editor/JuceEnvironment.h"
 #include "ui/help/FlyingHelp.h"
 #include "support/TestNames.h"
 

@@ -2,8 +2,8 @@
 #include "plugins/DadereRur/engine/plugin/DadereRurPresetManager.h"
 #include "plugins/DadereRur/engine/plugin/FactoryPresets.h"
 #include "plugins/shared/state/ParameterStateTree.h"
-#include "support/JuceEnvironment.h"
-#include "support/TemporaryConfigHome.h"
+#include "support/editor/JuceEnvironment.h"
+#include "support/files/TemporaryConfigHome.h"
 #include "ui/menus/KeldraPresetMenu.h"
 
 #include <gtest/gtest.h>

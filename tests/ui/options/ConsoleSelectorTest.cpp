@@ -1,7 +1,7 @@
 // The console selector over real consoles: BUS instances in console-agent processes.
 
-#include "support/ConsoleAgents.h"
-#include "support/JuceEnvironment.h"
+#include "support/console/ConsoleAgents.h"
+#include "support/editor/JuceEnvironment.h"
 #include "console/Connection.h"
 #include "ui/options/ConsoleSelector.h"
 

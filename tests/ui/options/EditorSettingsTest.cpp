@@ -1,7 +1,7 @@
 // The editors' settings files: where they are, what they hold, and writers that share one.
 
-#include "support/JuceEnvironment.h"
-#include "support/TemporaryConfigHome.h"
+#include "support/editor/JuceEnvironment.h"
+#include "support/files/TemporaryConfigHome.h"
 #include "ui/options/EditorSettings.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "support/JuceEnvironment.h"
+#include "support/editor/JuceEnvironment.h"
 #include "ui/options/KeldraServiceButton.h"
 
 #include <gtest/gtest.h>

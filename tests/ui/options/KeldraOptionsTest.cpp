@@ -1,9 +1,9 @@
 #include "ui/KitProfiles.h"
 #include "ui/StubProcessor.h"
 #include "console/Connection.h"
-#include "support/IpcNamespace.h"
-#include "support/JuceEnvironment.h"
-#include "support/MessagePump.h"
+#include "support/console/IpcNamespace.h"
+#include "support/editor/JuceEnvironment.h"
+#include "support/editor/MessagePump.h"
 #include "ui/options/KeldraOptions.h"
 
 #include <gtest/gtest.h>

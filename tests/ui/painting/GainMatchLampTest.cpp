@@ -1,5 +1,5 @@
-#include "support/FakeClock.h"
-#include "support/JuceEnvironment.h"
+#include "support/editor/FakeClock.h"
+#include "support/editor/JuceEnvironment.h"
 #include "ui/painting/GainMatchLamp.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "ui/painting/KitFonts.h"
 
-#include "support/JuceEnvironment.h"
+#include "support/editor/JuceEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "support/JuceEnvironment.h"
+#include "support/editor/JuceEnvironment.h"
 #include "ui/painting/MetalTint.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "support/FakeClock.h"
-#include "support/JuceEnvironment.h"
-#include "support/ScopedEnvironment.h"
+#include "support/editor/FakeClock.h"
+#include "support/editor/JuceEnvironment.h"
+#include "support/processes/ScopedEnvironment.h"
 #include "ui/painting/SignatureBreath.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "plugins/DadereRur/editor/DadereRurAudioProcessorEditor.h"
 #include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
 #include "ui/options/KeldraOptions.h"
-#include "support/IpcNamespace.h"
-#include "support/TemporaryConfigHome.h"
+#include "support/console/IpcNamespace.h"
+#include "support/files/TemporaryConfigHome.h"
 #include "ui/display/DesktopFixture.h"
 
 namespace

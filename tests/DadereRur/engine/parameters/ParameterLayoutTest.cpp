@@ -1,6 +1,6 @@
 #include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
 #include "plugins/DadereRur/engine/parameters/ParameterLayout.h"
-#include "support/JuceEnvironment.h"
+#include "support/editor/JuceEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
 #include "plugins/DadereRur/engine/plugin/InstanceRegistry.h"
-#include "support/IpcNamespace.h"
-#include "support/JuceEnvironment.h"
+#include "support/console/IpcNamespace.h"
+#include "support/editor/JuceEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
 #include "plugins/DadereRur/engine/dsp/characters/PreampCharacters.h"
 #include "plugins/DadereRur/engine/plugin/PreampModelData.h"
-#include "support/JuceEnvironment.h"
+#include "support/editor/JuceEnvironment.h"
 
 #include "DadereRurModels.h"
 

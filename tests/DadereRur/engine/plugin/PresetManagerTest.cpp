@@ -1,12 +1,12 @@
 #include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
 #include "plugins/DadereRur/engine/plugin/DadereRurPresetManager.h"
-#include "support/JuceEnvironment.h"
-#include "support/NestedXml.h"
-#include "support/NonFiniteValues.h"
-#include "support/SpecialPresetFiles.h"
-#include "support/StateBlocks.h"
-#include "support/TemporaryConfigHome.h"
-#include "support/TextFiles.h"
+#include "support/editor/JuceEnvironment.h"
+#include "support/files/NestedXml.h"
+#include "support/audio/NonFiniteValues.h"
+#include "support/files/SpecialPresetFiles.h"
+#include "support/audio/StateBlocks.h"
+#include "support/files/TemporaryConfigHome.h"
+#include "support/files/TextFiles.h"
 
 #include <gtest/gtest.h>
 

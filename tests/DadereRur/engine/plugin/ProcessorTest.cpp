@@ -1,6 +1,6 @@
 #include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
-#include "support/BusesLayouts.h"
-#include "support/JuceEnvironment.h"
+#include "support/audio/BusesLayouts.h"
+#include "support/editor/JuceEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "console/Connection.h"
 #include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
-#include "support/HostListener.h"
-#include "support/IpcNamespace.h"
-#include "support/JuceEnvironment.h"
-#include "support/StateBlocks.h"
+#include "support/audio/HostListener.h"
+#include "support/console/IpcNamespace.h"
+#include "support/editor/JuceEnvironment.h"
+#include "support/audio/StateBlocks.h"
 
 #include <gtest/gtest.h>
 

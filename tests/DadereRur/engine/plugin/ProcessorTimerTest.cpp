@@ -1,9 +1,9 @@
 #include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
 #include "plugins/DadereRur/engine/plugin/DadereRurPresetManager.h"
-#include "support/JuceEnvironment.h"
-#include "support/Signals.h"
-#include "support/StateBlocks.h"
-#include "support/TemporaryConfigHome.h"
+#include "support/editor/JuceEnvironment.h"
+#include "support/audio/Signals.h"
+#include "support/audio/StateBlocks.h"
+#include "support/files/TemporaryConfigHome.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include "plugins/VuzizaDor/editor/VuzizaDorAudioProcessorEditor.h"
 #include "plugins/VuzizaDor/engine/parameters/ParameterIds.h"
 #include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
-#include "support/ConsoleAgentProcess.h"
-#include "support/IpcNamespace.h"
-#include "support/ParameterValues.h"
-#include "support/TemporaryConfigHome.h"
+#include "support/console/ConsoleAgentProcess.h"
+#include "support/console/IpcNamespace.h"
+#include "support/audio/ParameterValues.h"
+#include "support/files/TemporaryConfigHome.h"
 #include "ui/display/DesktopFixture.h"
 
 namespace

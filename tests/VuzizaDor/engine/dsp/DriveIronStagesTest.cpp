@@ -2,7 +2,7 @@
 #include "plugins/VuzizaDor/engine/dsp/saturation/DriveStage.h"
 #include "plugins/VuzizaDor/engine/dsp/filters/ImpulseResponseResampler.h"
 #include "plugins/VuzizaDor/engine/dsp/model/IronStage.h"
-#include "support/Signals.h"
+#include "support/audio/Signals.h"
 #include "SteadyPiece.h"
 
 #include <gtest/gtest.h>

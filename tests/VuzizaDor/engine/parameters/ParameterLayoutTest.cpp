@@ -1,5 +1,5 @@
 #include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
-#include "support/JuceEnvironment.h"
+#include "support/editor/JuceEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "plugins/VuzizaDor/engine/plugin/FactoryPresets.h"
 #include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
 #include "plugins/shared/state/ParameterStateTree.h"
-#include "support/HostListener.h"
-#include "support/JuceEnvironment.h"
-#include "support/ParameterValues.h"
-#include "support/StateBlocks.h"
+#include "support/audio/HostListener.h"
+#include "support/editor/JuceEnvironment.h"
+#include "support/audio/ParameterValues.h"
+#include "support/audio/StateBlocks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
 #include "plugins/VuzizaDor/engine/plugin/VuzizaDorPresetManager.h"
-#include "support/JuceEnvironment.h"
-#include "support/NonFiniteValues.h"
-#include "support/SpecialPresetFiles.h"
-#include "support/StateBlocks.h"
-#include "support/ParameterValues.h"
-#include "support/TemporaryConfigHome.h"
-#include "support/TextFiles.h"
+#include "support/editor/JuceEnvironment.h"
+#include "support/audio/NonFiniteValues.h"
+#include "support/files/SpecialPresetFiles.h"
+#include "support/audio/StateBlocks.h"
+#include "support/audio/ParameterValues.h"
+#include "support/files/TemporaryConfigHome.h"
+#include "support/files/TextFiles.h"
 
 #include <gtest/gtest.h>
 

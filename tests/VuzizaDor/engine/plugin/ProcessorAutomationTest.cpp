@@ -6,8 +6,8 @@
 // and 511 carry points anywhere).
 
 #include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
-#include "support/ParameterValues.h"
-#include "support/Signals.h"
+#include "support/audio/ParameterValues.h"
+#include "support/audio/Signals.h"
 
 #include <gtest/gtest.h>
 

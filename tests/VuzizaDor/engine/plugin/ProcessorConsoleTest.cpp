@@ -1,9 +1,9 @@
 #include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
 #include "plugins/VuzizaDor/engine/plugin/VuzizaDorPresetManager.h"
-#include "support/JuceEnvironment.h"
-#include "support/ParameterValues.h"
-#include "support/StateBlocks.h"
-#include "support/TemporaryConfigHome.h"
+#include "support/editor/JuceEnvironment.h"
+#include "support/audio/ParameterValues.h"
+#include "support/audio/StateBlocks.h"
+#include "support/files/TemporaryConfigHome.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "plugins/VuzizaDor/engine/plugin/QualityIndex.h"
 #include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
-#include "support/BusesLayouts.h"
-#include "support/JuceEnvironment.h"
+#include "support/audio/BusesLayouts.h"
+#include "support/editor/JuceEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "plugins/DadereRur/engine/dsp/alive/AliveSag.h"
-#include "support/Signals.h"
+#include "support/audio/Signals.h"
 
 #include <gtest/gtest.h>
 

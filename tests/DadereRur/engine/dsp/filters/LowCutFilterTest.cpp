@@ -1,5 +1,5 @@
 #include "plugins/DadereRur/engine/dsp/filters/LowCutFilter.h"
-#include "support/Signals.h"
+#include "support/audio/Signals.h"
 
 #include <gtest/gtest.h>
 

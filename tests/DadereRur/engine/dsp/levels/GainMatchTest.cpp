@@ -1,5 +1,5 @@
 #include "plugins/DadereRur/engine/dsp/levels/GainMatch.h"
-#include "support/Signals.h"
+#include "support/audio/Signals.h"
 
 #include <gtest/gtest.h>
 

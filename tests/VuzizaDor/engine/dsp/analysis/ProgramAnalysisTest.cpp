@@ -1,6 +1,6 @@
 #include "plugins/VuzizaDor/engine/dsp/levels/GainMatch.h"
 #include "plugins/VuzizaDor/engine/dsp/analysis/ProgramAnalysis.h"
-#include "support/Signals.h"
+#include "support/audio/Signals.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "plugins/VuzizaDor/engine/dsp/filters/ImpulseConvolution.h"
-#include "support/Signals.h"
+#include "support/audio/Signals.h"
 
 #include <gtest/gtest.h>
 

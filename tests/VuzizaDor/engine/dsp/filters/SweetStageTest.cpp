@@ -1,5 +1,5 @@
 #include "plugins/VuzizaDor/engine/dsp/filters/SweetStage.h"
-#include "support/Signals.h"
+#include "support/audio/Signals.h"
 
 #include "../SteadyPiece.h"
 

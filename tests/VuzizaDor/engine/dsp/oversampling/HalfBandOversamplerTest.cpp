@@ -1,6 +1,6 @@
 #include "plugins/VuzizaDor/engine/dsp/oversampling/BusOversampler.h"
 #include "plugins/VuzizaDor/engine/dsp/oversampling/HalfBandOversampler.h"
-#include "support/Signals.h"
+#include "support/audio/Signals.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "plugins/VuzizaDor/engine/dsp/oversampling/ThiranAllPass.h"
-#include "support/Signals.h"
+#include "support/audio/Signals.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -1,7 +1,7 @@
 #include "plugins/VuzizaDor/engine/dsp/pass/ChainControls.h"
 #include "plugins/VuzizaDor/engine/parameters/ChainParameters.h"
 #include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
-#include "support/ParameterValues.h"
+#include "support/audio/ParameterValues.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "plugins/VuzizaDor/engine/dsp/saturation/BusSaturator.h"
 #include "plugins/VuzizaDor/engine/dsp/saturation/SaturationStage.h"
 #include "plugins/shared/dsp/Shaping.h"
-#include "support/Signals.h"
+#include "support/audio/Signals.h"
 
 #include "../SteadyPiece.h"
 

@@ -1,7 +1,7 @@
 // Running a program from a test: its output and exit code, whatever the processes it
 // started do with that output afterwards.
 
-#include "support/Command.h"
+#include "support/processes/Command.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "plugins/shared/state/XmlShapeCheck.h"
-#include "support/SpecialFiles.h"
-#include "support/StateBlocks.h"
-#include "support/Watchdog.h"
+#include "support/files/SpecialFiles.h"
+#include "support/audio/StateBlocks.h"
+#include "support/processes/Watchdog.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,4 +1,4 @@
-#include "support/ConsoleAgentProcess.h"
+#include "support/console/ConsoleAgentProcess.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "support/SuiteDeadline.h"
+#include "support/processes/SuiteDeadline.h"
 
 #include <cstdlib>
 #include <stdexcept>

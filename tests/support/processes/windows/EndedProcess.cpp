@@ -1,4 +1,4 @@
-#include "support/EndedProcess.h"
+#include "support/processes/EndedProcess.h"
 
 #include <stdexcept>
 #include <string>

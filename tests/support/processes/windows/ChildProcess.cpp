@@ -1,4 +1,4 @@
-#include "support/ChildProcess.h"
+#include "support/processes/ChildProcess.h"
 
 #include <algorithm>
 #include <stdexcept>

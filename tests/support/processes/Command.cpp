@@ -1,4 +1,4 @@
-#include "support/Command.h"
+#include "support/processes/Command.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "support/ObjectDamage.h"
+#include "support/console/ObjectDamage.h"
 
 #include "platform/SessionObjects.h"
 

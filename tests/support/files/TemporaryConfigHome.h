@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/ScopedEnvironment.h"
+#include "support/processes/ScopedEnvironment.h"
 
 #include <filesystem>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "support/ConditionWait.h"
-#include "support/ConsoleAgentProcess.h"
-#include "support/IpcNamespace.h"
+#include "support/processes/ConditionWait.h"
+#include "support/console/ConsoleAgentProcess.h"
+#include "support/console/IpcNamespace.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // The audio thread's rule, checked on a whole plug-in processor: once prepared,
 // no block touches the heap, whatever changes between blocks.
 
-#include "support/ParameterValues.h"
-#include "support/Signals.h"
+#include "support/audio/ParameterValues.h"
+#include "support/audio/Signals.h"
 #include "tools/allocation/AllocationCounter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

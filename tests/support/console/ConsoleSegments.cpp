@@ -1,4 +1,4 @@
-#include "support/ConsoleSegments.h"
+#include "support/console/ConsoleSegments.h"
 
 namespace zarvek::test
 {

@@ -1,4 +1,4 @@
-#include "support/XServerProbe.h"
+#include "support/editor/XServerProbe.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/ChildProcess.h"
+#include "support/processes/ChildProcess.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/Environment.h"
+#include "support/processes/Environment.h"
 
 #include <cstdlib>
 #include <optional>

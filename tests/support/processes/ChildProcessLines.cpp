@@ -1,7 +1,7 @@
 // What both systems' child processes share: their output cut into lines, and what a
 // failure to answer says.
-#include "support/ChildProcess.h"
-#include "support/SuiteDeadline.h"
+#include "support/processes/ChildProcess.h"
+#include "support/processes/SuiteDeadline.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "support/SquattedName.h"
+#include "support/console/SquattedName.h"
 
 #include "platform/SessionObjects.h"
 

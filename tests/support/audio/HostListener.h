@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/StateBlocks.h"
+#include "support/audio/StateBlocks.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "support/FakeClock.h"
-#include "support/HeaderButtonBounds.h"
-#include "support/IpcNamespace.h"
-#include "support/JuceEnvironment.h"
-#include "support/MessagePump.h"
-#include "support/ParameterValues.h"
-#include "support/TemporaryConfigHome.h"
+#include "support/editor/FakeClock.h"
+#include "support/editor/HeaderButtonBounds.h"
+#include "support/console/IpcNamespace.h"
+#include "support/editor/JuceEnvironment.h"
+#include "support/editor/MessagePump.h"
+#include "support/audio/ParameterValues.h"
+#include "support/files/TemporaryConfigHome.h"
 #include "ui/options/EditorSettings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,4 +1,4 @@
-#include "support/Snapshots.h"
+#include "support/editor/Snapshots.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,7 +1,7 @@
-#include "support/IpcNamespace.h"
+#include "support/console/IpcNamespace.h"
 
 #include "platform/Process.h"
-#include "support/Environment.h"
+#include "support/processes/Environment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "support/ParameterValues.h"
-#include "support/StateBlocks.h"
+#include "support/audio/ParameterValues.h"
+#include "support/audio/StateBlocks.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
