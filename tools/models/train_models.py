@@ -141,12 +141,9 @@ class Settings:
         # 0.003: as much as the held-out error of a file within its aim.
         # A cell 10 dB off costs 1, so the fidelity term starts some ten times the held-out
         # error of a file within its aim; a run steers it down while that error is above its
-        # limit. Its rate is three times the other rounds': models must move their kinks far
-        # (0.003 and the other rounds' rate cut PureOne's 48 kHz file's miss from 720 dB to
-        # 433 dB summed in 800 steps, these to 34).
+        # limit.
         self.fidelity_weight = 2 if quick else 0.01
         self.fidelity_sines = 2 if quick else 16
-        self.fidelity_learning_rate = 1.5e-3
         # Weight of the distortion term (against the reference stage) within the
         # steered terms: its log form is some 7 where a model distorts quiet sines
         # 30 dB above the stage's, so it weighs about as much as a -20 dBc spur term.
@@ -185,6 +182,15 @@ class Settings:
         if channels == 8:
             return 1000 if plan.rate == 48000 else 600
         return 400 if plan.rate == 48000 else 300
+
+    def fidelity_learning_rate(self, rate):
+        """The rate of a fidelity round. A 48 kHz model must move its kinks far, at three
+        times the other rounds' rate: at theirs (and a fidelity weight of 0.003) PureOne's
+        48 kHz file's summed miss fell from 720 dB to 433 in 800 steps, at this one to 34.
+        The 96 kHz models, whose layers reach twice as far back, keep the other rounds'
+        rate: at three times it, Discrete12's and ClassA73's left their held-out limit by
+        two and three times within the warm-up, and their misses grew."""
+        return self.finetune_learning_rate * (3.0 if rate == 48000 else 1.0)
 
     def fidelity_steps(self):
         """Steps of a fidelity round, for every played submodel alike."""
@@ -466,7 +472,7 @@ def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, st
         learning_rate = settings.learning_rate
     elif number >= FIDELITY_ROUND:
         steps = settings.fidelity_steps()
-        learning_rate = settings.fidelity_learning_rate
+        learning_rate = settings.fidelity_learning_rate(fs)
     else:
         steps = settings.finetune_steps(plan, channels)
         learning_rate = settings.finetune_learning_rate
