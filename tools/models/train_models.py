@@ -389,6 +389,22 @@ def misses_fidelity(plan, channels, fidelity_measured):
     return any(fidelity.cell_miss(cells[cell], device[cell], small=channels == 3) > 0.0 for cell in cells)
 
 
+# A model reads at least this quiet where it plays a sine linearly (float rounding).
+LINEAR_DB = -140.0
+
+
+def plays_linearly(plan, channels, fidelity_measured):
+    """Whether a submodel plays a cell of the fidelity measure linearly where its device
+    distorts audibly, as last measured: its run then rounds its kinks (fidelity_loss)."""
+    cells = fidelity_measured.get(plan.file_name, {}).get(str(channels), {})
+    device = fidelity_measured.get("device", {}).get("%s %d" % (plan.stage, plan.rate), {})
+    return any(cells[cell][0] <= LINEAR_DB and device[cell][0] > fidelity.FAINT_DB for cell in cells if cell in device)
+
+
+def fidelity_records(out_dir):
+    return report.latest_fidelity(report.load_json(os.path.join(out_dir, report.FIDELITY_NAME)))
+
+
 def in_round(number, plan, channels, measured):
     """Whether a round fine-tunes the submodel: the first two every one, the later
     ones only what is heard and still misses its aim. `measured`: the latest
@@ -454,7 +470,8 @@ def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, st
     fidelity_terms = None
     if number >= FIDELITY_ROUND:
         stage, small = STAGES[plan.stage], channels == 3
-        fidelity_terms = (fidelity_loss.FidelityLoss(stage, fs, small), fidelity_loss.FidelityValidation(stage, fs, small))
+        fidelity_terms = (fidelity_loss.FidelityLoss(stage, fs, small, start.get("softness", 0.0)),
+                          fidelity_loss.FidelityValidation(stage, fs, small))
     if plan.is_bus:
         # The BUS model's own harmonics are what needs mending: it learns the stage's.
         targets = antialias.StageTargets(STAGES[plan.stage], fs)
@@ -546,6 +563,8 @@ def finetune_job(job):
             return
         own = modelfile.submodel_weights(current_file(), index)[0]
         start = {"weights": own, "entry": previous, "round": number}
+        if number >= FIDELITY_ROUND and plays_linearly(plan, channels, fidelity_records(out_dir)):
+            start["softness"] = fidelity_loss.SOFTNESS
         if restart:
             start.update(weights=restart_weights(plan, channels, out_dir), teacher=own, restart="warm")
         os.makedirs(work_dir, exist_ok=True)
@@ -695,7 +714,7 @@ def main():
         latest = dict(measured.get(report.BEFORE, {}), **measured.get(report.AFTER, {}))
         through = {"pre": report.latest_dense(aliasing_records.get(report.DENSE_SECTION, {})),
                    "bus": report.load_json(os.path.join(out_dir, report.BUS_NAME)).get(report.AFTER, {}),
-                   "fidelity": report.latest_fidelity(report.load_json(os.path.join(out_dir, report.FIDELITY_NAME)))}
+                   "fidelity": fidelity_records(out_dir)}
         records = load_records(out_dir)
         submodels = sorted(((plan, c) for plan in chosen for c in SUBMODEL_CHANNELS),
                            key=lambda job: finetune_priority(job[0], job[1], latest, through["pre"]))
