@@ -2,6 +2,7 @@
 
 #include "console/AudioProgress.h"
 #include "console/DirectoryLock.h"
+#include "platform/Process.h"
 
 #include <algorithm>
 
@@ -95,6 +96,8 @@ bool Connection::mendSegments()
         return false;
     lastMend = now;
 
+    // Where the others look for this process's mark, should the lock file have gone.
+    platform::keepSessionMark();
     repairHeldSegments();
 
     // What did not open at construction (a name another process held for a while, an opener
@@ -192,6 +195,13 @@ bool Connection::connectSegmentsDamaged() const noexcept
 {
     return isDamaged (directory, layout::Directory::spec) || isDamaged (disconnect, layout::Disconnect::spec)
         || isDamaged (retirement, layout::Retirement::spec) || isDamaged (modelLink, layout::ModelLink::spec);
+}
+
+bool Connection::isLinkOpen()
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    return directory.view != nullptr && disconnect.view != nullptr && retirement.view != nullptr && modelLink.view != nullptr
+        && tone.view() != nullptr && currentMembership.load()->compare.isOpen();
 }
 
 bool Connection::holdsDamagedSegment()
