@@ -157,10 +157,13 @@ void Connection::rejoinConsole (bool currentFailedCheck)
     // there (the audio thread leaves the old mapping when it adopts the new membership, and
     // the old one goes only then), and new slots are claimed. A membership that never had
     // everything (a segment that did not open, no free slot) is joined again too, until one
-    // is ready. About once a second (an editor calls this on every tick).
+    // is ready; so is one of no console whose compare segment did not open (a full shared
+    // memory, say), without which the instance finds no console to join. About once a
+    // second (an editor calls this on every tick).
     auto* current = currentMembership.load();
     const auto now = std::chrono::steady_clock::now();
-    if ((current->ready && ! current->isDamaged() && ! currentFailedCheck) || now < lastRejoin + mendInterval)
+    const bool whole = current->ready && current->compare.isOpen();
+    if ((whole && ! current->isDamaged() && ! currentFailedCheck) || now < lastRejoin + mendInterval)
         return;
 
     lastRejoin = now;

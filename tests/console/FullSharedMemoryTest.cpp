@@ -1,7 +1,8 @@
-// A BUS and a PRE that start on a nearly full shared memory (a memory file system with 0 to
-// 128 KB left, in a child process of its own each): they play without their console, say
-// so, and never raise a signal; once there is room their housekeeping opens what did not
-// open, and the console works. POSIX systems only: Windows puts sections in its paging file.
+// A BUS, a PRE in its console and a PRE in none that start on a nearly full shared memory (a
+// memory file system with 0 to 128 KB left, in a child process of its own each): they play
+// without their console, say so, and never raise a signal; once there is room their
+// housekeeping opens what did not open, the console works, and the PRE in none finds it to
+// join. POSIX systems only: Windows puts sections in its paging file.
 
 #include "support/ConditionWait.h"
 #include "support/InProcessConsole.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace
@@ -31,10 +33,18 @@ TEST_P (FullSharedMemory, TheConsoleWaitsForRoomWithoutASignalAndWorksOnceThereI
     const auto outcome = zarvek::test::checkInNearlyFullSharedMemory (folderCapacity, GetParam(), []() -> std::string
     {
         zarvek::test::InProcessConsole console (group);
+        zarvek::console::Connection loose (zarvek::console::Role::pre);
+        const auto findsTheConsole = [&]
+        {
+            const auto consoles = loose.listConsoles();
+            return loose.isLinkOpen() && std::any_of (consoles.begin(), consoles.end(), [] (const auto& c) { return c.group == group; });
+        };
+
         // Blocks and housekeeping go on over whatever opened; what did not says so.
         for (int round = 0; round < 3; ++round)
         {
             console.maintain();
+            loose.maintain();
             const bool works = console.works();
             if (! works && console.bus.isLinkOpen() && console.bus.isConsoleAvailable() && console.pres.front()->isLinkOpen()
                 && console.pres.front()->isConsoleAvailable())
@@ -46,9 +56,12 @@ TEST_P (FullSharedMemory, TheConsoleWaitsForRoomWithoutASignalAndWorksOnceThereI
         const bool works = zarvek::test::waitUntil ([&]
         {
             console.maintain();
-            return console.works();
+            loose.maintain();
+            return console.works() && findsTheConsole();
         });
-        return works ? "" : "the console never worked once there was room";
+        if (works)
+            return "";
+        return console.works() ? "the PRE in no console never found it once there was room" : "the console never worked once there was room";
     });
 
     if (! outcome.ran)
