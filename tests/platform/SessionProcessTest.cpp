@@ -5,13 +5,13 @@
 #include "platform/SessionObjects.h"
 #include "support/ChildProcess.h"
 #include "support/ConditionWait.h"
+#include "support/ForkedChild.h"
 #include "support/NearlyFullSharedMemory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -19,31 +19,9 @@ namespace
 {
 using zarvek::platform::isSessionProcessAlive;
 using zarvek::platform::sessionProcessId;
+using zarvek::test::askForkedChild;
 
 constexpr auto replyTimeout = std::chrono::seconds (30);
-
-/** What a child forked now answers: the value it writes, once it has ended. */
-template <typename Value, typename Answer>
-Value askForkedChild (Answer&& answer)
-{
-    int ends[2] {};
-    if (::pipe (ends) != 0)
-        return {};
-    const pid_t child = ::fork();
-    if (child == 0)
-    {
-        ::close (ends[0]);
-        const Value value = answer();
-        ::_exit (::write (ends[1], &value, sizeof (value)) == static_cast<ssize_t> (sizeof (value)) ? 0 : 1);
-    }
-    ::close (ends[1]);
-    Value value {};
-    if (::read (ends[0], &value, sizeof (value)) != static_cast<ssize_t> (sizeof (value)))
-        value = {};
-    ::close (ends[0]);
-    ::waitpid (child, nullptr, 0);
-    return value;
-}
 
 TEST (SessionProcess, AForkedChildDrawsAnIdOfItsOwnAndSeesItsParentAlive)
 {

@@ -1,6 +1,7 @@
 #include "support/EndedProcess.h"
 
 #include "platform/Process.h"
+#include "support/ForkedChild.h"
 
 #include <csignal>
 #include <sys/wait.h>
@@ -16,32 +17,11 @@ namespace
         std::uint32_t id = 0;
     };
 
-    /** A child that draws its session process id and hands it over through a pipe, then
-        exits or waits to be ended. */
+    /** A child that draws its session process id and hands it over, then exits or waits to be ended. */
     MarkedChild startMarkedChild (bool staysAlive)
     {
-        int ends[2] {};
-        if (::pipe (ends) != 0)
-            return {};
-
-        const pid_t child = ::fork();
-        if (child == 0)
-        {
-            ::close (ends[0]);
-            const auto id = platform::sessionProcessId();
-            const bool told = ::write (ends[1], &id, sizeof (id)) == static_cast<ssize_t> (sizeof (id));
-            if (staysAlive && told)
-                for (;;)
-                    ::pause();
-            ::_exit (0);
-        }
-
-        ::close (ends[1]);
-        MarkedChild started { child, 0 };
-        if (::read (ends[0], &started.id, sizeof (started.id)) != static_cast<ssize_t> (sizeof (started.id)))
-            started.id = 0;
-        ::close (ends[0]);
-        return started;
+        const auto [pid, id] = forkAnswering<std::uint32_t> ([] { return platform::sessionProcessId(); }, staysAlive);
+        return { pid, id };
     }
 
     /** Until it has exited it is a running process, not a zombie. */
