@@ -65,13 +65,6 @@ namespace
         process's mark shows, this one's too (a description never conflicts with itself). */
     struct SessionMark
     {
-        ~SessionMark()
-        {
-            for (const int fd : { holder, probe })
-                if (fd >= 0)
-                    ::close (fd);
-        }
-
         /** Under the mutex: a forked child has its parent's descriptions, and with them its
             parent's mark; it lets go of its copies and draws an id of its own. */
         void followFork() noexcept
@@ -121,10 +114,13 @@ namespace
         int probe = -1;
     };
 
+    /** Never destroyed: a thread of a host that exits without ending it (a console's maintenance
+        thread, say) may still ask about liveness while static objects go; the system closes
+        the descriptions, and with them drops the mark, when the process ends. */
     SessionMark& sessionMark()
     {
-        static SessionMark mark;
-        return mark;
+        static auto* const mark = new SessionMark;
+        return *mark;
     }
 } // namespace
 
