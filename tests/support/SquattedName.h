@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ std::vector<Squatter> squattersOfThisSystem();
 
 /** The squatter's name, for test names: letters only. */
 const char* nameOf (Squatter squatter);
+
+/** Test output names the squatter. */
+inline void PrintTo (Squatter squatter, std::ostream* os) { *os << nameOf (squatter); }
 
 /** A name held by a squatter, before any instance starts or after its name was removed under
     running instances; this system's shared memory cannot open it while it is held. On
