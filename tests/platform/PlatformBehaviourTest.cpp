@@ -23,8 +23,6 @@ using namespace std::chrono_literals;
 using zarvek::platform::InterProcessMutex;
 using zarvek::platform::SharedMemory;
 
-// Far beyond any reply, even while Wine starts a process on a loaded machine.
-constexpr auto replyTimeout = 30s;
 constexpr std::size_t segmentSize = 4096;
 constexpr const char* lockName = "Local\\PlatformTestLockV1";
 constexpr const char* segmentName = "Local\\PlatformTestSegmentV1";
@@ -36,7 +34,7 @@ public:
     std::string ask (const std::string& command)
     {
         process.writeLine (command);
-        return process.readLine (replyTimeout);
+        return process.readLine();
     }
 
     zarvek::test::ChildProcess process { { ZARVEK_PLATFORM_HELPER } };
