@@ -145,8 +145,10 @@ endfunction()
 # calling the host back, which would make Ardour read every parameter again and lose those it
 # had not handed over yet) and refuses a value that is no number. A host's parameter changes
 # reach the processor on their samples: the wrapper took only the last of each and applied it
-# from the call's first sample, so it now processes a call in parts that start where values
-# change (Bypass too), over the host's own channels. Choices are reported as lists, which hosts
+# from the call's first sample, so it now processes a call in parts that start where the value
+# a parameter takes changes (a switch, a choice or Bypass on its sample, a continuous value on a
+# grid of 32 samples counted from the last reset, so that any blocks give the same parts), over
+# the host's own channels; a point that is no number is left out there too. Choices are reported as lists, which hosts
 # draw in steps. And the wrapper's thread_local flag, whose first use on a new audio thread made
 # the loader allocate the module's thread-local block inside a process call, is a table of
 # thread ids. Every plug-in target calls this.

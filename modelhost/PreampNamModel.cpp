@@ -47,6 +47,7 @@ bool PreampNamModel::prepareStereo (double hostRate, int newBlockSize,
                                     const juce::String& name, double nativeRate, double slimmableSize)
 {
     prepared = false;
+    restPending = false;
     latencySamples = 0;
     blockSize = std::max (1, newBlockSize);
 
@@ -157,6 +158,7 @@ bool PreampNamModel::centreIdleOutput()
                 model.process (in, out, frames);
                 juce::FloatVectorOperations::add (out[0], -idle, frames);
             };
+            slot.model->remember_rest_state();
         }
     }
     catch (const std::exception& e)
@@ -175,6 +177,9 @@ bool PreampNamModel::processStereo (juce::AudioBuffer<float>& buffer, int numCha
 
     if (! prepared || numSamples <= 0 || numSamples > blockSize || channelCount == 0)
         return false;
+
+    if (restPending)
+        putBackRest();
 
     for (int c = 0; c < channelCount; ++c)
     {
@@ -211,6 +216,17 @@ void PreampNamModel::restartConverters() noexcept
     for (auto& slot : channels)
         if (slot.converter != nullptr)
             slot.converter->restart();
+}
+
+void PreampNamModel::putBackRest() noexcept
+{
+    for (auto& slot : channels)
+    {
+        slot.model->return_to_rest_state();
+        if (slot.converter != nullptr)
+            slot.converter->restart();
+    }
+    restPending = false;
 }
 
 void PreampNamModel::release()

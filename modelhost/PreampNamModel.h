@@ -41,7 +41,8 @@ public:
                       const juce::String& name, double nativeRate, double slimmableSize);
 
     /** Measures each model's output for silence and subtracts it from every later output
-        sample. Call once after each successful preparation. */
+        sample. Call once after each successful preparation: the state it leaves each
+        channel in is the state at rest that returnToRest goes back to. */
     bool centreIdleOutput();
 
     /** Processes one to blockSize samples of up to two channels in place. Lock- and
@@ -51,6 +52,13 @@ public:
     /** Each channel's converters as the preparation left them, their rate ratio's cycle
         starting with the next sample (ResamplingContainer::restart). Allocation-free. */
     void restartConverters() noexcept;
+
+    /** From the next processStereo on, each channel's model and converters as the
+        preparation left them: the model's state at rest put back (a model that cannot
+        keep one keeps its memory), the converters restarted. Allocation-free and quick:
+        the state is put back when the host next runs, so that a reset of many hosts
+        costs only those that play on. */
+    void returnToRest() noexcept { restPending = prepared; }
 
     /** Drops both channels' models and converters. */
     void release();
@@ -77,6 +85,7 @@ private:
     void prepareChannel (ChannelSlot& slot, double hostRate, const void* modelData, std::uint64_t size,
                          const juce::String& name, double nativeRate, double slimmableSize, int modelBlock);
     void fail (const char* message);
+    void putBackRest() noexcept;
 
     ChannelSlot channels[2];
     juce::AudioBuffer<float> work;
@@ -84,6 +93,7 @@ private:
     int latencySamples = 0;
     bool resampling = false;
     bool prepared = false;
+    bool restPending = false;
     juce::String lastError;
 
     JUCE_DECLARE_NON_COPYABLE (PreampNamModel)

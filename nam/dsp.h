@@ -28,6 +28,14 @@ public:
         sharing the weights read-only; null for a class that cannot share them. */
     virtual std::unique_ptr<DSP> clone_sharing_weights() const { return nullptr; }
 
+    /** Keeps the running state as it stands, for `return_to_rest_state` (allocates: once
+        sized and prewarmed, at rest). False for a class that cannot keep it: the general
+        WaveNets, which then keep their memory through a return to rest. */
+    virtual bool remember_rest_state() { return false; }
+    /** The running state kept by `remember_rest_state` back, exactly: the model plays on
+        as it would have from there. Nothing when none was kept. Allocation-free. */
+    virtual void return_to_rest_state() {}
+
     bool get_prewarm_on_reset() const { return prewarm_on_reset; }
     void set_loudness (double value);
     void set_input_level (double value);

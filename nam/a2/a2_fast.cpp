@@ -133,6 +133,51 @@ namespace
         }
     };
 
+    /** A ring as it stood at rest, to be put back exactly. A model that has heard one
+        steady input for longer than it remembers holds one value per channel throughout
+        what it reads back (its lookback): then those values are kept and the ring is
+        filled with them; else a copy of the whole ring. */
+    template <int C>
+    struct RestingRing
+    {
+        std::array<float, C> values {};
+        AlignedFloats copy;
+        int write_pos = 0;
+
+        void keep (const HistoryRing<C>& ring)
+        {
+            write_pos = ring.write_pos;
+            copy.clear();
+            for (int c = 0; c < C; ++c)
+            {
+                const float* plane = ring.samples.data() + static_cast<size_t> (c) * static_cast<size_t> (ring.stride);
+                const auto frame = [&] (int back) { return plane[(ring.write_pos - back + ring.size) % ring.size]; };
+                values[static_cast<size_t> (c)] = frame (1);
+                for (int back = 2; back <= ring.lookback; ++back)
+                    if (bits_of (frame (back)) != bits_of (values[static_cast<size_t> (c)]))
+                    {
+                        copy = ring.samples;
+                        return;
+                    }
+            }
+        }
+
+        void restore (HistoryRing<C>& ring) const
+        {
+            ring.write_pos = write_pos;
+            if (! copy.empty())
+            {
+                std::copy (copy.begin(), copy.end(), ring.samples.begin());
+                return;
+            }
+            for (int c = 0; c < C; ++c)
+            {
+                float* plane = ring.samples.data() + static_cast<size_t> (c) * static_cast<size_t> (ring.stride);
+                std::fill (plane, plane + ring.stride, values[static_cast<size_t> (c)]);
+            }
+        }
+    };
+
     constexpr int max_kernel_size = 15;
 
     /** What one dilated layer of C channels computes. */
@@ -266,9 +311,36 @@ namespace
         {
             DSP::set_max_buffer_size (size);
             steady_count = 0;
+            rest.kept = false;
             for (size_t l = 0; l < histories.size(); ++l)
                 reset_ring (histories[l], weights->layers[l].lookback);
             reset_ring (head_history, a2_head_taps - 1);
+        }
+
+        bool remember_rest_state() override
+        {
+            if (! head_history.is_allocated())
+                return false;
+            for (size_t l = 0; l < histories.size(); ++l)
+                rest.histories[l].keep (histories[l]);
+            rest.head.keep (head_history);
+            rest.steady_count = steady_count;
+            rest.steady_value = steady_value;
+            rest.steady_output = steady_output;
+            rest.kept = true;
+            return true;
+        }
+
+        void return_to_rest_state() override
+        {
+            if (! rest.kept)
+                return;
+            for (size_t l = 0; l < histories.size(); ++l)
+                rest.histories[l].restore (histories[l]);
+            rest.head.restore (head_history);
+            steady_count = rest.steady_count;
+            steady_value = rest.steady_value;
+            steady_output = rest.steady_output;
         }
 
         void process (float** input, float** output, int n) override
@@ -380,6 +452,17 @@ namespace
         int steady_count = 0;
         float steady_value = 0.0f;
         float steady_output = 0.0f;
+
+        /** The running state remember_rest_state kept. */
+        struct
+        {
+            std::array<RestingRing<C>, a2_layer_count> histories;
+            RestingRing<C> head;
+            int steady_count = 0;
+            float steady_value = 0.0f;
+            float steady_output = 0.0f;
+            bool kept = false;
+        } rest;
     };
 
     struct A2FastConfig : public ModelConfig

@@ -99,6 +99,10 @@ std::unique_ptr<DSP> ContainerModel::clone_sharing_weights() const
     return container;
 }
 
+bool ContainerModel::remember_rest_state() { return submodels[active_index.load()].model->remember_rest_state(); }
+
+void ContainerModel::return_to_rest_state() { submodels[active_index.load()].model->return_to_rest_state(); }
+
 void ContainerModel::set_slimmable_size (double size)
 {
     size_t chosen = submodels.size() - 1;

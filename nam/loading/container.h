@@ -30,6 +30,9 @@ public:
     void set_prewarm_on_reset (bool prewarm) override;
     /** Clones every submodel; null when one of them cannot share its weights. */
     std::unique_ptr<DSP> clone_sharing_weights() const override;
+    /** The submodel chosen by size: the one that does the work. */
+    bool remember_rest_state() override;
+    void return_to_rest_state() override;
 
     void set_slimmable_size (double size) override;
     std::vector<double> size_breakpoints() override;

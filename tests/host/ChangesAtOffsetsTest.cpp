@@ -41,6 +41,9 @@ protected:
 /** 40 samples past one second: inside a block of 256 (sample 168) and of 1024 (sample
     936), at least 32 samples from either end of both. */
 constexpr long long point = rate + 40;
+/** A continuous value's point is taken on the first sample at or after it of a grid of
+    32 samples counted from the start of the render (1501 x 32, 24 samples later). */
+constexpr long long pointOnTheGrid = rate + 64;
 const std::string tone = "sine:1000:-12:1.2";
 
 struct Landing
@@ -54,13 +57,14 @@ struct Landing
 void PrintTo (const Landing& c, std::ostream* os) { *os << c.what; }
 
 const Landing landings[] = {
-    { "PRE Output on its sample", &preBundle, automate ("Output", "0", "-12", point), point },
-    { "PRE Mix on its sample", &preBundle, automate ("Mix", "100", "0", point), point },
+    { "PRE Output on the grid after its sample", &preBundle, automate ("Output", "0", "-12", point), pointOnTheGrid },
+    { "PRE Mix on the grid after its sample", &preBundle, automate ("Mix", "100", "0", point), pointOnTheGrid },
     { "PRE Bypass on its sample", &preBundle, automate ("Bypass", "Off", "On", point), point },
-    // A part is never shorter than 32 samples for a continuous value: its point 10 samples
-    // into a block of either size waits until the part is that long.
+    // 10 samples into a block of either size, on the grid's next sample, 22 samples later.
     { "PRE Output 10 samples into a block on the 32nd", &preBundle, automate ("Output", "0", "-12", 47 * 1024 + 10), 47 * 1024 + 32 },
-    { "BUS Output on its sample", &busBundle, automate ("Output", "0", "-6", point), point },
+    // On a sample of the grid: there.
+    { "PRE Output on the grid", &preBundle, automate ("Output", "0", "-12", pointOnTheGrid), pointOnTheGrid },
+    { "BUS Output on the grid after its sample", &busBundle, automate ("Output", "0", "-6", point), pointOnTheGrid },
     { "BUS Bypass on its sample", &busBundle, automate ("Bypass", "Off", "On", point), point },
 };
 
@@ -68,10 +72,11 @@ class ChangeLanding : public ChangesAtOffsets, public testing::WithParamInterfac
 {
 };
 
-/** On a steady tone, the first sample a change moves is where the plug-in took it. Before,
-    in blocks of 256 and 1024, every change went from its block's first sample: 168 and 936
-    samples before its point; the BUS took its Output on its 10 ms hops, up to 9.98 ms after
-    its point. */
+/** On a steady tone, the first sample a change moves is where the plug-in took it: a
+    switch's on its sample, a continuous value's on the grid, whatever the blocks. Before
+    the grid, a continuous value's point landed on its own sample in one block size and up
+    to 31 samples later in another (as near a block's end); before the points, every change
+    went from its block's first sample: 168 and 936 samples before its point. */
 TEST_P (ChangeLanding, WhereItsPointIsInBlocksOf256And1024)
 {
     const auto& c = GetParam();
@@ -270,4 +275,75 @@ TEST_P (PointOnEverySample, CostsAPartPer32SamplesAndRendersFinite)
 }
 
 INSTANTIATE_TEST_SUITE_P (Bundles, PointOnEverySample, testing::ValuesIn (crowds), [] (const auto& info) { return std::string (info.param.what); });
+
+struct PointInCalls
+{
+    const char* name;
+    const std::string* bundle;
+    int rate;
+    std::string move;     ///< a lane NAME=FROM:TO:SECONDS, its start added per render
+    int pointsEvery;      ///< a ramp's points this many samples apart
+    double allowed;       ///< the largest difference of a sample: 0 for the BUS
+};
+
+void PrintTo (const PointInCalls& c, std::ostream* os) { *os << c.name; }
+
+/** The PRE's models and kernels sum in another order in other passes: a few units in
+    the last place. */
+constexpr double preRounding = 2.0e-7;
+/** Headroom towards 0 dB and Input above +12 dB drive the kernels up to 24 dB hotter: their
+    envelopes carry such a last place on, raised (measured up to 6.7e-7). */
+constexpr double hotKernelRounding = 1.0e-6;
+
+const PointInCalls pointsInCalls[] = {
+    { "BusDriveJump", &busBundle, 48000, "Bus Drive=10:90:0", 64, 0.0 },
+    { "BusOutputJump", &busBundle, 48000, "Output=0:-6:0", 64, 0.0 },
+    { "BusIronJumpAt96kHz", &busBundle, 96000, "Iron=100:150:0", 64, 0.0 },
+    { "BusGlueRampEvery64At44kHz", &busBundle, 44100, "Glue=55:100:0.2", 64, 0.0 },
+    { "BusDriveRampEverySampleAt96kHz", &busBundle, 96000, "Bus Drive=10:90:0.1", 1, 0.0 },
+    { "BusCharacterSwitch", &busBundle, 48000, "Bus Character=OPEN:PUNCH:0", 64, 0.0 },
+    { "PreInputJump", &preBundle, 48000, "Input=0:6:0", 64, preRounding },
+    { "PreOutputJump", &preBundle, 48000, "Output=0:-12:0", 64, preRounding },
+    { "PreMixJumpAt96kHz", &preBundle, 96000, "Mix=100:30:0", 64, preRounding },
+    { "PreTextureJump", &preBundle, 48000, "Texture=100:0:0", 64, preRounding },
+    { "PrePreampSwitch", &preBundle, 48000, "Preamp=TR:4K:0", 64, preRounding },
+    { "PreInputRampEverySampleAt44kHz", &preBundle, 44100, "Input=0:12:0.2", 1, preRounding },
+    { "PreInputJumpAbove12dB", &preBundle, 48000, "Input=12:24:0", 64, hotKernelRounding },
+    { "PreHeadroomJump", &preBundle, 48000, "Headroom=20:0:0", 64, hotKernelRounding },
+};
+
+class PointsInCalls : public ChangesAtOffsets, public testing::WithParamInterface<PointInCalls>
+{
+};
+
+/** A jump, a switch or a ramp sent as points, from 1 or 31 samples into a call of 1000:
+    blocks of 1000, 1024 and 100 render as blocks of 512, the BUS to the bit, the PRE
+    within rounding. Before, a continuous value's point landed on its sample or up to 31
+    samples later depending on where the host's call began: Bus Drive, Output and Iron
+    jumps 1 to 13 samples into a call differed by up to 2.8e-2 between blocks of 512 and
+    1000, BUS ramps as points by up to 6.1e-4; the PRE's Input jump by 3.7e-2, above
+    +12 dB by 0.22 (its heat drawn straight over each pass). */
+TEST_P (PointsInCalls, RenderAsInBlocksOf512)
+{
+    const auto& c = GetParam();
+    for (const int intoCall : { 1, 31 })
+    {
+        const long long at = c.rate / 2 - c.rate / 2 % 1000 + intoCall;
+        const auto lane = c.move + "@" + zarvek::test::timeOf (at, c.rate);
+        const auto renderIn = [&] (int block)
+        {
+            return render (*c.bundle, "music:-6:0.8",
+                           { "--rate", std::to_string (c.rate), "--changes-at-offsets", "--points-every", std::to_string (c.pointsEvery),
+                             "--block", std::to_string (block), "--automate", lane });
+        };
+        const auto reference = renderIn (512);
+        for (const int block : { 1000, 1024, 100 })
+        {
+            SCOPED_TRACE (std::to_string (intoCall) + " samples into a call, blocks of " + std::to_string (block));
+            EXPECT_LE (zarvek::test::largestDifference (reference, renderIn (block)), c.allowed);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Moves, PointsInCalls, testing::ValuesIn (pointsInCalls), [] (const auto& info) { return std::string (info.param.name); });
 } // namespace

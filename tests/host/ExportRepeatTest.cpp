@@ -40,6 +40,8 @@ const Session offlineSessions[] = {
     { "BUS at 44.1 kHz offline, every stage working", busBundle, 44100, with (busyBus, { "--offline" }) },
     { "PRE at 48 kHz offline", preBundle, 48000, { "--offline", "--param", "Input=6" } },
     { "PRE at 44.1 kHz offline", preBundle, 44100, { "--offline", "--param", "Input=6" } },
+    { "PRE at 44.1 kHz offline, HIGH after NORMAL", preBundle, 44100,
+      { "--offline", "--param", "Input=6", "--param", "Bounce Quality=HIGH", "--param", "Realtime Neural Quality=NORMAL" } },
 };
 
 const Session realtimeSessions[] = {
@@ -104,20 +106,21 @@ class PlaybackBeforeAnOfflineRendering : public RenderedSession
 };
 
 /** As Ardour exports after the user played part of the session: the same
-    instance plays the programme in real time up to the middle, then renders the
-    whole input from its start offline without a reset. The input
-    starts with a pre-roll of silence, as an export does. The programme comes out
-    as a freshly prepared instance renders it, to the bit, and nothing allocates
-    where the mode switches. (In the pre-roll the models' memory of the playback
-    dies away: a reset leaves the models as they are.) */
+    instance plays the programme in real time up to any sample, then renders the
+    whole input from its start offline without a reset (its switch to offline
+    resets it). The programme comes out as a freshly prepared instance renders
+    it, to the bit, and nothing allocates where the mode switches. Before, the
+    reset left the models with what they had played: the BUS differed to the end
+    of the render (by up to 0.22 after 512 samples played), the PRE for 0.3 s
+    (0.043); only a pre-roll of silence long enough to empty them hid it. */
 TEST_P (PlaybackBeforeAnOfflineRendering, DoesNotChangeIt)
 {
-    const int preRoll = GetParam().rate / 2;
-    const auto input = programmeAfter (preRoll);
-    const auto fresh = withoutFirst (render (input, {}), preRoll);
-    for (const int played : { preRoll + GetParam().rate / 2, preRoll + GetParam().rate })
+    const int rate = GetParam().rate;
+    const auto input = programmeAfter (0);
+    const auto fresh = render (input, {});
+    for (const int played : { 1, 512, 1000, rate / 2 + 7, rate })
     {
-        const auto afterPlayback = withoutFirst (render (input, { "--played-first", std::to_string (played), "--count-allocations" }), preRoll);
+        const auto afterPlayback = render (input, { "--played-first", std::to_string (played), "--count-allocations" });
         EXPECT_EQ (zarvek::test::firstDifferentSample (fresh, afterPlayback), -1) << played << " samples played in real time first";
     }
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace zarvek::host
 {
@@ -59,6 +60,32 @@ std::vector<AutomationRequest> parseAutomation (const juce::String& argument)
     return requests;
 }
 
+PointRequest parsePoint (const juce::String& argument)
+{
+    const auto usage = "--point needs NAME=VALUE@SAMPLE, VALUE a number, nan, inf or -inf, got \"" + argument.toStdString() + "\"";
+    const int equals = argument.indexOfChar ('=');
+    const int at = argument.lastIndexOfChar ('@');
+    if (equals <= 0 || at < equals)
+        throw HostError (usage);
+
+    PointRequest point;
+    point.name = argument.substring (0, equals);
+    const auto value = argument.substring (equals + 1, at).trim();
+    const auto sample = argument.substring (at + 1).trim();
+    if (value == "nan")
+        point.value = std::numeric_limits<double>::quiet_NaN();
+    else if (value == "inf" || value == "-inf")
+        point.value = (value == "inf" ? 1.0 : -1.0) * std::numeric_limits<double>::infinity();
+    else if (value.isNotEmpty() && value.containsOnly ("0123456789.-+e"))
+        point.value = value.getDoubleValue();
+    else
+        throw HostError (usage);
+    if (sample.isEmpty() || ! sample.containsOnly ("0123456789"))
+        throw HostError (usage);
+    point.sample = sample.getLargeIntValue();
+    return point;
+}
+
 std::vector<AutomationRequest> readAutomationFile (const juce::String& path)
 {
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
@@ -79,9 +106,13 @@ std::vector<AutomationRequest> readAutomationFile (const juce::String& path)
     return requests;
 }
 
-Automation::Automation (juce::AudioPluginInstance& plugin, const std::vector<AutomationRequest>& requests, double rate)
-    : sampleRate (rate)
+Automation::Automation (juce::AudioPluginInstance& plugin, const std::vector<AutomationRequest>& requests, const std::vector<PointRequest>& pointRequests,
+                        double rate, int unchangedSpacing)
+    : sampleRate (rate), unchangedEvery (unchangedSpacing)
 {
+    for (const auto& point : pointRequests)
+        points.push_back ({ &findParameter (plugin, point.name), static_cast<float> (point.value), point.sample });
+
     for (const auto& request : requests)
     {
         auto& parameter = findParameter (plugin, request.name);
@@ -121,7 +152,16 @@ juce::int64 Automation::sampleAtOrAfter (double seconds) const noexcept
     return sample;
 }
 
-std::vector<ParameterChange> Automation::changesAtStartOf (juce::int64 firstSample)
+std::vector<ParameterChange> Automation::withPoints (std::vector<ParameterChange> changes, juce::int64 firstSample, int length) const
+{
+    for (const auto& point : points)
+        if (point.sample >= firstSample && point.sample < firstSample + length)
+            changes.push_back ({ point.parameter, point.value, static_cast<int> (point.sample - firstSample) });
+    std::stable_sort (changes.begin(), changes.end(), [] (const auto& a, const auto& b) { return a.offset < b.offset; });
+    return changes;
+}
+
+std::vector<ParameterChange> Automation::changesAtStartOf (juce::int64 firstSample, int length)
 {
     std::vector<ParameterChange> changes;
     for (auto& lane : lanes)
@@ -133,7 +173,7 @@ std::vector<ParameterChange> Automation::changesAtStartOf (juce::int64 firstSamp
             lane.lastSent = value;
         }
     }
-    return changes;
+    return withPoints (std::move (changes), firstSample, length);
 }
 
 std::vector<ParameterChange> Automation::changesWithin (juce::int64 firstSample, int length, int spacing)
@@ -163,21 +203,24 @@ std::vector<ParameterChange> Automation::changesWithin (juce::int64 firstSample,
                 samples.push_back (sample);
             addWithin (to);
         }
+        const auto isUnchangedPoint = [this] (juce::int64 sample) { return unchangedEvery > 0 && sample % unchangedEvery == 0; };
+        if (unchangedEvery > 0)
+            for (auto sample = (firstSample + unchangedEvery - 1) / unchangedEvery * unchangedEvery; sample < end; sample += unchangedEvery)
+                samples.push_back (sample);
         std::sort (samples.begin(), samples.end());
         samples.erase (std::unique (samples.begin(), samples.end()), samples.end());
 
         for (const auto sample : samples)
         {
             const float value = lane.valueAt (static_cast<double> (sample) / sampleRate);
-            if (value != lane.lastSent)
+            if (value != lane.lastSent || isUnchangedPoint (sample))
             {
                 changes.push_back ({ lane.parameter, value, static_cast<int> (sample - firstSample) });
                 lane.lastSent = value;
             }
         }
     }
-    std::stable_sort (changes.begin(), changes.end(), [] (const auto& a, const auto& b) { return a.offset < b.offset; });
-    return changes;
+    return withPoints (std::move (changes), firstSample, length);
 }
 
 bool Automation::moves (const juce::AudioProcessorParameter& parameter) const

@@ -19,6 +19,17 @@ struct AutomationRequest
 /** One lane: "NAME=MOVE[;MOVE]...", each MOVE "FROM:TO:SECONDS[@START]" as above. */
 std::vector<AutomationRequest> parseAutomation (const juce::String& argument);
 
+/** "NAME=VALUE@SAMPLE": one point as a host sends it, its normalised value as it comes
+    (any number, "nan", "inf" or "-inf"), on a sample of the render. */
+struct PointRequest
+{
+    juce::String name;
+    double value = 0.0;
+    juce::int64 sample = 0;
+};
+
+PointRequest parsePoint (const juce::String& argument);
+
 /** Every lane of a file, one a line as --automate takes it; blank lines and lines
     starting with '#' are left out. */
 std::vector<AutomationRequest> readAutomationFile (const juce::String& path);
@@ -38,16 +49,22 @@ struct ParameterChange
 class Automation
 {
 public:
-    Automation (juce::AudioPluginInstance& plugin, const std::vector<AutomationRequest>& requests, double sampleRate);
+    /** The lanes, and the points sent as they are. unchangedEvery: every lane also sends
+        its value on each multiple of it within a block, changed or not (0: never). */
+    Automation (juce::AudioPluginInstance& plugin, const std::vector<AutomationRequest>& requests, const std::vector<PointRequest>& points,
+                double sampleRate, int unchangedEvery = 0);
 
     /** The values at the first sample of a block, as a host that sends each block's
-        values with it: only those that changed since the last block. */
-    std::vector<ParameterChange> changesAtStartOf (juce::int64 firstSample);
+        values with it: only those that changed since the last block. Then the points
+        on the block's samples. */
+    std::vector<ParameterChange> changesAtStartOf (juce::int64 firstSample, int length);
 
     /** The changes inside a block, each on its own sample, as a host that sends points
         does: a switch on its sample, a ramp as a point every `spacing` samples from its
-        start and one where it ends. A point that changes nothing is left out; the first
-        block also sends every value on its first sample. In order of their samples. */
+        start and one where it ends. A point that changes nothing is left out, but on the
+        multiples of unchangedEvery; the first block also sends every value on its first
+        sample. Then the points on the block's samples, each after the lanes' on its sample.
+        In order of their samples. */
     std::vector<ParameterChange> changesWithin (juce::int64 firstSample, int length, int spacing);
 
     /** The next block sends every value again, as at the start of a render. */
@@ -75,10 +92,21 @@ private:
         float valueAt (double seconds) const noexcept;
     };
 
+    struct Point
+    {
+        juce::AudioProcessorParameter* parameter;
+        float value;
+        juce::int64 sample;
+    };
+
     /** The first sample at or after a time. */
     juce::int64 sampleAtOrAfter (double seconds) const noexcept;
+    /** The changes with the points on the block's samples after them, in order of their samples. */
+    std::vector<ParameterChange> withPoints (std::vector<ParameterChange> changes, juce::int64 firstSample, int length) const;
 
     std::vector<Lane> lanes;
+    std::vector<Point> points;
     double sampleRate;
+    int unchangedEvery;
 };
 } // namespace zarvek::host

@@ -97,7 +97,7 @@ namespace
             {
                 const int length = juce::jmin (blockSize, input.getNumSamples() - start);
                 const auto changes = options.changesAtOffsets ? automation.changesWithin (start, length, options.pointSpacing)
-                                                              : automation.changesAtStartOf (start);
+                                                              : automation.changesAtStartOf (start, length);
                 const auto inCall = host.process (input, rendering.audio, start, length, changes, options.bypass);
                 rendering.inProcessCalls.allocations += inCall.allocations;
                 rendering.inProcessCalls.frees += inCall.frees;
@@ -120,7 +120,7 @@ namespace
             for (int c = 0; c < channels; ++c)
                 block.copyFrom (c, 0, input, c, start, length);
 
-            for (const auto& change : automation.changesAtStartOf (start))
+            for (const auto& change : automation.changesAtStartOf (start, length))
                 change.parameter->setValue (change.value);
             midi.clear();
             const zarvek::allocation::ScopedCount count;
@@ -251,10 +251,14 @@ int runRender (const juce::String& bundle, const juce::String& input, const juce
     if (options.stateIn.isNotEmpty())
         readStateFile (*plugin, options.stateIn);
     applySettings (*plugin, options);
-    Automation automation (*plugin, options.automations, signal.sampleRate);
+    Automation automation (*plugin, options.automations, options.points, signal.sampleRate, options.unchangedPoints ? options.pointSpacing : 0);
 
     if (options.declaredBlockSize > 0 && ! (options.separateBuffers || options.changesInProcess))
         throw HostError ("--declared-block needs --separate-buffers or --changes-in-process: the framework's hosting keeps to what it declared");
+    if (! options.points.empty() && ! (options.separateBuffers || options.changesInProcess))
+        throw HostError ("--point needs --separate-buffers, --changes-in-process or --changes-at-offsets: the framework's hosting sends values without their samples");
+    if (options.unchangedPoints && ! options.changesAtOffsets)
+        throw HostError ("--unchanged-points needs --changes-at-offsets");
     if (auto* bypass = plugin->getBypassParameter(); options.bypass && bypass != nullptr && automation.moves (*bypass))
         throw HostError ("--bypass holds the bypass on throughout: automate \"" + bypass->getName (1024).toStdString() + "\" without it");
 

@@ -24,6 +24,8 @@ struct Options
     bool changesInProcess = false; ///< render: parameter changes only inside the process calls, as the calls' changes
     bool changesAtOffsets = false; ///< render: inside the process calls, each change on its own sample
     int pointSpacing = 64;         ///< render with changesAtOffsets: a ramp's points this many samples apart
+    bool unchangedPoints = false;  ///< render with changesAtOffsets: every lane's point on every pointSpacing samples, changed or not
+    std::vector<PointRequest> points; ///< render: points sent as they are, inside the calls
     int renderAgain = 0; ///< render: so many times again in the same instance, each after the host's reset
     int playedFirst = 0; ///< render: the input's first so many samples played in real time before the render, no reset between
     std::optional<std::uint32_t> randomParameterSeed; ///< every parameter a random value, in a random order

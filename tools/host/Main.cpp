@@ -23,7 +23,7 @@ constexpr const char* usage =
     "                     [--automation FILE] [--bypass] [--offline]\n"
     "                     [--state-in F] [--state-out F] [--count-allocations]\n"
     "                     [--separate-buffers] [--changes-in-process] [--declared-block N]\n"
-    "                     [--changes-at-offsets [--points-every N]]\n"
+    "                     [--changes-at-offsets [--points-every N] [--unchanged-points]] [--point NAME=VALUE@SAMPLE]...\n"
     "                     [--render-twice | --render-again N] [--played-first N]\n"
     "  zarvek-host state BUNDLE [--param NAME=VALUE]... [--normalised NAME=VALUE]... [--random-parameters SEED]\n"
     "  zarvek-host hand-over BUNDLE [--normalised NAME=VALUE]...\n"
@@ -103,6 +103,10 @@ Options parseOptions (const juce::StringArray& args, int first)
             options.changesInProcess = options.changesAtOffsets = true;
         else if (arg == "--points-every")
             options.pointSpacing = parseInteger (valueAfter (args, i), "--points-every", 1, largestPointSpacing);
+        else if (arg == "--unchanged-points")
+            options.unchangedPoints = true;
+        else if (arg == "--point")
+            options.points.push_back (parsePoint (valueAfter (args, i)));
         else if (arg == "--automate" || arg == "--automation")
         {
             const auto value = valueAfter (args, i);

@@ -42,8 +42,11 @@ DB_SCALE = 10.0
 # (a2net.soft_leaky_relu) over the first part of the run, from the softness asked for
 # down to none: a network that plays a level linearly has no gradient towards the
 # device's distortion there otherwise. The rest of the run reads it as the engine
-# plays it.
+# plays it. A softness of 1 rounds each kink over as much as the sine swings its unit:
+# in 300 steps it took TR's 48 kHz file's onset of distortion from -12 to -18 dBFS,
+# where an absolute rounding of 0.1 or 0.3 moved nothing.
 SOFT_SHARE = 0.7
+SOFTNESS = 1.0
 
 
 class StageHarmonics:

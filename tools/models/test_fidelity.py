@@ -98,6 +98,24 @@ class GoalsTest(unittest.TestCase):
                 self.assertAlmostEqual(fidelity.pair_miss(b, a), miss, places=9)
 
 
+class LinearPlayTest(unittest.TestCase):
+    def test_a_run_rounds_its_kinks_where_its_model_plays_a_distorting_device_linearly(self):
+        import train_models
+        from plans import plans
+        plan = [p for p in plans() if p.file_name == "TransformerNormal48.json"][0]
+        cases = [
+            # (model THD, device THD) of a cell, and whether the run rounds its kinks
+            (-150.0, -50.0, True),
+            (-150.0, -90.0, False),  # the device is as clean as inaudible
+            (-100.0, -50.0, False),  # the model distorts, if too little: its gradient is there
+        ]
+        for model, device, rounds in cases:
+            with self.subTest(model=model, device=device):
+                records = {"device": {"Transformer 48000": {"1000 Hz -24 dBFS": [device, device, device]}},
+                           plan.file_name: {"8": {"1000 Hz -24 dBFS": [model, model, model]}}}
+                self.assertEqual(train_models.plays_linearly(plan, 8, records), rounds)
+
+
 class KinkedCurve(torch.nn.Module):
     """y = g x + c leaky(x - b): a memoryless network of one unit with its kink at b. At
     b = 0 every sine crosses the kink, so a quiet one distorts as much as a loud one."""
@@ -109,9 +127,7 @@ class KinkedCurve(torch.nn.Module):
         self.kink = kink
 
     def forward_periodic(self, x, softness=0.0):
-        z = x - self.kink
-        unit = a2net.soft_leaky_relu(z, softness) if softness else torch.nn.functional.leaky_relu(z, a2net.NEGATIVE_SLOPE)
-        return self.gain * x + self.amount * unit
+        return self.gain * x + self.amount * torch.nn.functional.leaky_relu(x - self.kink, a2net.NEGATIVE_SLOPE)
 
 
 def even_device(x, fs):
@@ -179,27 +195,34 @@ class FidelityLossTest(unittest.TestCase):
 
 
 class SoftnessTest(unittest.TestCase):
-    """A network that plays every sine linearly, against a device that distorts: read as
-    the engine plays it, nothing tells its kink which way to move; rounded, it is drawn
-    towards the sines, and the rounding vanishes as the run goes on."""
+    """A network whose every unit rests three swings of a quiet sine away from its kink,
+    against a device that distorts: read as the engine plays it, the sine passes
+    linearly and nothing tells the kinks which way to move; rounded over a swing, they
+    are drawn towards the sine, and the rounding vanishes as the run goes on."""
 
     def setUp(self):
-        self.loss = fidelity_loss.FidelityLoss(lambda x, fs: x + 0.05 * x ** 2, FS, softness=0.1)
-        quiet = [(k, level) for k, level in self.loss.random_points(np.random.default_rng(5), 64) if level <= -20.0]
-        self.batch = self.loss.batch(quiet[:8])
+        self.net = a2net.A2Net(3, a2net.dilations_for_rate(FS))
+        self.net.initialise(torch.Generator().manual_seed(5))
+        with torch.no_grad():
+            for weights, bias, mixin in zip(self.net.conv_weights, self.net.conv_biases, self.net.mixins):
+                weights.zero_()  # each unit hears only the input, through its mixin
+                mixin.fill_(1.0)
+                bias.fill_(0.3)  # a -20 dBFS sine swings it by 0.1
+        self.loss = fidelity_loss.FidelityLoss(lambda x, fs: x + 0.05 * x ** 2, FS, softness=1.0)
+        k = aliasing.cycles_for(1000.0, FS, self.loss.period)
+        self.batch = self.loss.batch([(k, -20.0)])
 
-    def kink_gradient(self, progress):
-        curve = KinkedCurve(1.0, 0.2, 0.0)
-        curve.kink = torch.nn.Parameter(torch.tensor(0.5, dtype=torch.float64))  # beyond every quiet sine
+    def bias_gradient(self, progress):
+        self.net.zero_grad()
         self.loss.anneal(progress)
-        self.loss(curve, self.batch).backward()
-        return curve.kink.grad.item()
+        self.loss(self.net, self.batch).backward()
+        return torch.cat([bias.grad for bias in self.net.conv_biases]).abs().max().item()
 
-    def test_only_the_rounded_kink_is_drawn_towards_the_sines(self):
-        # Float rounding of the sines leaves a trace of a gradient, a millionth of the rounded one's.
-        exact, rounded = self.kink_gradient(fidelity_loss.SOFT_SHARE), self.kink_gradient(0.0)
-        self.assertGreater(rounded, 0.0)  # a lower kink lowers the loss
-        self.assertLess(abs(exact), 1e-6 * rounded)
+    def test_only_the_rounded_kinks_are_drawn_towards_the_sine(self):
+        exact, rounded = self.bias_gradient(fidelity_loss.SOFT_SHARE), self.bias_gradient(0.0)
+        self.assertGreater(rounded, 1e-3)
+        # Float rounding of the sine leaves a trace of a gradient.
+        self.assertLess(exact, 1e-6 * rounded)
 
     def test_the_rounding_tends_to_the_engines_activation(self):
         z = torch.linspace(-1.0, 1.0, 201, dtype=torch.float64)

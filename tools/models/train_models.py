@@ -141,12 +141,9 @@ class Settings:
         # 0.003: as much as the held-out error of a file within its aim.
         # A cell 10 dB off costs 1, so the fidelity term starts some ten times the held-out
         # error of a file within its aim; a run steers it down while that error is above its
-        # limit. Its rate is three times the other rounds': models must move their kinks far
-        # (0.003 and the other rounds' rate cut PureOne's 48 kHz file's miss from 720 dB to
-        # 433 dB summed in 800 steps, these to 34).
+        # limit.
         self.fidelity_weight = 2 if quick else 0.01
         self.fidelity_sines = 2 if quick else 16
-        self.fidelity_learning_rate = 1.5e-3
         # Weight of the distortion term (against the reference stage) within the
         # steered terms: its log form is some 7 where a model distorts quiet sines
         # 30 dB above the stage's, so it weighs about as much as a -20 dBc spur term.
@@ -185,6 +182,15 @@ class Settings:
         if channels == 8:
             return 1000 if plan.rate == 48000 else 600
         return 400 if plan.rate == 48000 else 300
+
+    def fidelity_learning_rate(self, rate):
+        """The rate of a fidelity round. A 48 kHz model must move its kinks far, at three
+        times the other rounds' rate: at theirs (and a fidelity weight of 0.003) PureOne's
+        48 kHz file's summed miss fell from 720 dB to 433 in 800 steps, at this one to 34.
+        The 96 kHz models, whose layers reach twice as far back, keep the other rounds'
+        rate: at three times it, Discrete12's and ClassA73's left their held-out limit by
+        two and three times within the warm-up, and their misses grew."""
+        return self.finetune_learning_rate * (3.0 if rate == 48000 else 1.0)
 
     def fidelity_steps(self):
         """Steps of a fidelity round, for every played submodel alike."""
@@ -383,6 +389,22 @@ def misses_fidelity(plan, channels, fidelity_measured):
     return any(fidelity.cell_miss(cells[cell], device[cell], small=channels == 3) > 0.0 for cell in cells)
 
 
+# A model reads at least this quiet where it plays a sine linearly (float rounding).
+LINEAR_DB = -140.0
+
+
+def plays_linearly(plan, channels, fidelity_measured):
+    """Whether a submodel plays a cell of the fidelity measure linearly where its device
+    distorts audibly, as last measured: its run then rounds its kinks (fidelity_loss)."""
+    cells = fidelity_measured.get(plan.file_name, {}).get(str(channels), {})
+    device = fidelity_measured.get("device", {}).get("%s %d" % (plan.stage, plan.rate), {})
+    return any(cells[cell][0] <= LINEAR_DB and device[cell][0] > fidelity.FAINT_DB for cell in cells if cell in device)
+
+
+def fidelity_records(out_dir):
+    return report.latest_fidelity(report.load_json(os.path.join(out_dir, report.FIDELITY_NAME)))
+
+
 def in_round(number, plan, channels, measured):
     """Whether a round fine-tunes the submodel: the first two every one, the later
     ones only what is heard and still misses its aim. `measured`: the latest
@@ -448,7 +470,8 @@ def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, st
     fidelity_terms = None
     if number >= FIDELITY_ROUND:
         stage, small = STAGES[plan.stage], channels == 3
-        fidelity_terms = (fidelity_loss.FidelityLoss(stage, fs, small), fidelity_loss.FidelityValidation(stage, fs, small))
+        fidelity_terms = (fidelity_loss.FidelityLoss(stage, fs, small, start.get("softness", 0.0)),
+                          fidelity_loss.FidelityValidation(stage, fs, small))
     if plan.is_bus:
         # The BUS model's own harmonics are what needs mending: it learns the stage's.
         targets = antialias.StageTargets(STAGES[plan.stage], fs)
@@ -466,7 +489,7 @@ def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, st
         learning_rate = settings.learning_rate
     elif number >= FIDELITY_ROUND:
         steps = settings.fidelity_steps()
-        learning_rate = settings.fidelity_learning_rate
+        learning_rate = settings.fidelity_learning_rate(fs)
     else:
         steps = settings.finetune_steps(plan, channels)
         learning_rate = settings.finetune_learning_rate
@@ -540,6 +563,8 @@ def finetune_job(job):
             return
         own = modelfile.submodel_weights(current_file(), index)[0]
         start = {"weights": own, "entry": previous, "round": number}
+        if number >= FIDELITY_ROUND and plays_linearly(plan, channels, fidelity_records(out_dir)):
+            start["softness"] = fidelity_loss.SOFTNESS
         if restart:
             start.update(weights=restart_weights(plan, channels, out_dir), teacher=own, restart="warm")
         os.makedirs(work_dir, exist_ok=True)
@@ -689,7 +714,7 @@ def main():
         latest = dict(measured.get(report.BEFORE, {}), **measured.get(report.AFTER, {}))
         through = {"pre": report.latest_dense(aliasing_records.get(report.DENSE_SECTION, {})),
                    "bus": report.load_json(os.path.join(out_dir, report.BUS_NAME)).get(report.AFTER, {}),
-                   "fidelity": report.latest_fidelity(report.load_json(os.path.join(out_dir, report.FIDELITY_NAME)))}
+                   "fidelity": fidelity_records(out_dir)}
         records = load_records(out_dir)
         submodels = sorted(((plan, c) for plan in chosen for c in SUBMODEL_CHANNELS),
                            key=lambda job: finetune_priority(job[0], job[1], latest, through["pre"]))

@@ -78,7 +78,6 @@ bool NeuralModelBank::prepare (double hostRate, int blockSize,
         auto& delay = alignDelays[static_cast<std::size_t> (slot)];
         auto& model = slots[static_cast<std::size_t> (slot)];
         delay.prepare (spec);
-        delay.reset();
         delay.setDelay (static_cast<float> (alignedLatency - model.getLatencySamples()));
 
         if (! model.centreIdleOutput())
@@ -88,15 +87,28 @@ bool NeuralModelBank::prepare (double hostRate, int blockSize,
     primeBlock.setSize (stereo, maxBlockSize, false, false, true);
     fadeSource.setSize (stereo, maxBlockSize, false, false, true);
     historyRing.setSize (stereo, samplesFor (warmUpSeconds, hostRate));
-    historyRing.clear();
 
+    prepared = true;
+    fadeLength = samplesFor (fadeSeconds, hostRate);
+    reset();
+    return true;
+}
+
+void NeuralModelBank::reset() noexcept
+{
+    if (! prepared)
+        return;
+
+    for (int slot = ecoEnabled ? ecoSlot : normalSlot; slot < numSlots; ++slot)
+    {
+        slots[static_cast<std::size_t> (slot)].returnToRest();
+        alignDelays[static_cast<std::size_t> (slot)].reset();
+    }
+    historyRing.clear();
     ringWritePos = 0;
     silentRun = historyRing.getNumSamples();
     activeSlot = pendingSlot = -1;
     holdRemaining = fadeCount = 0;
-    prepared = true;
-    fadeLength = samplesFor (fadeSeconds, hostRate);
-    return true;
 }
 
 int NeuralModelBank::targetSlot (int requestedSlot) const noexcept

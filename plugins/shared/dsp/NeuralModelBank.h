@@ -55,6 +55,11 @@ public:
         from the input before it is heard. */
     void restart() noexcept { activeSlot = pendingSlot = -1; }
 
+    /** The bank as its preparation left it: every slot's model and converters at rest
+        (PreampNamModel::returnToRest), the alignment and the history silent, no change
+        under way. Allocation-free. */
+    void reset() noexcept;
+
     bool isPrepared() const noexcept { return prepared; }
     bool isEcoEnabled() const noexcept { return ecoEnabled; }
     int getAlignedLatency() const noexcept { return alignedLatency; }

@@ -170,6 +170,54 @@ TEST (A2FastModel, ClonesShareWeightsButNotState)
     EXPECT_EQ (render (*clone, input, 128), first);
 }
 
+struct RestCase
+{
+    const char* name;
+    int channels;
+    bool doubled;
+    int heardBeforeRest; ///< samples of noise the model hears before its state is kept; 0: silence only
+};
+
+void PrintTo (const RestCase& c, std::ostream* os) { *os << c.name; }
+
+class A2FastModelRest : public testing::TestWithParam<RestCase>
+{
+};
+
+/** A model that has played, returned to the state it kept, plays on as a model that
+    kept the same state and never played, to the bit: after its prewarm (one value per
+    channel kept), and after noise (the rings copied whole). Before, nothing brought a
+    model back short of a preparation. */
+TEST_P (A2FastModelRest, ReturnsToItExactly)
+{
+    const auto& c = GetParam();
+    constexpr int block = 128;
+    const auto file = a2ModelFile (c.channels, c.doubled ? 96000.0 : 48000.0, 31, c.doubled);
+    const auto heard = noise (static_cast<size_t> (c.heardBeforeRest), 8, 0.5f);
+    const auto prepared = [&]
+    {
+        auto model = loadPrepared (file, block);
+        render (*model, heard, block);
+        EXPECT_TRUE (model->remember_rest_state());
+        return model;
+    };
+    const auto probe = noise (4000, 9, 0.5f);
+    const auto fresh = prepared();
+    const auto expected = render (*fresh, probe, block);
+
+    const auto played = prepared();
+    render (*played, noise (30000, 10, 0.8f), 100);
+    played->return_to_rest_state();
+    EXPECT_EQ (render (*played, probe, block), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (Models, A2FastModelRest,
+                          testing::Values (RestCase { "ThreeChannelsAtRest", 3, false, 0 }, RestCase { "EightChannelsAtRest", 8, false, 0 },
+                                           RestCase { "EightChannelsAt96kHzAtRest", 8, true, 0 },
+                                           RestCase { "ThreeChannelsAfterNoise", 3, false, 700 },
+                                           RestCase { "EightChannelsAt96kHzAfterNoise", 8, true, 1500 }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
 namespace a2 = nam::wavenet::a2_fast;
 
 /** A signal of `channels` channels laid out as the models keep it, one plane per

@@ -1,6 +1,7 @@
 #include "plugins/shared/dsp/NeuralModelBank.h"
 #include "tools/allocation/AllocationCounter.h"
 #include "support/nam/GainModelFiles.h"
+#include "support/nam/ModelFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -280,6 +281,84 @@ TEST (NeuralModelBank, ProcessingDoesNotAllocate)
     EXPECT_TRUE (bank.process (buffer, 1, 0, false));
     EXPECT_EQ (count.count(), 0);
 }
+
+/** Models with memory, of the embedded files' shape. */
+struct MemoryFiles
+{
+    std::string rate96 = zarvek::test::preampContainerFile (96000, 41).dump();
+    std::string rate48 = zarvek::test::preampContainerFile (48000, 42).dump();
+};
+
+/** Noise through the bank in blocks, slot by slot as asked for: channel 0 of every block. */
+std::vector<float> playNoise (zarvek::NeuralModelBank& bank, const std::vector<int>& slots, bool offline, unsigned seed)
+{
+    juce::Random random (seed);
+    std::vector<float> out;
+    for (const int slot : slots)
+    {
+        juce::AudioBuffer<float> buffer (2, block);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < block; ++i)
+                buffer.setSample (c, i, random.nextFloat() - 0.5f);
+        EXPECT_TRUE (bank.process (buffer, 2, slot, offline));
+        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + block);
+    }
+    return out;
+}
+
+struct PlayedBeforeReset
+{
+    const char* name;
+    double rate;
+    bool withEco;
+    std::vector<int> slots; ///< the slot each block asks for
+    bool offline;
+};
+
+void PrintTo (const PlayedBeforeReset& c, std::ostream* os) { *os << c.name; }
+
+class NeuralModelBankReset : public testing::TestWithParam<PlayedBeforeReset>
+{
+};
+
+/** Whatever the bank played, and wherever a change of slot stood, after a reset it
+    plays as freshly prepared, to the bit: its models, converters, alignment and history
+    as the preparation left them. Before, a reset left the models' memory (and a change
+    under way) as they were. */
+TEST_P (NeuralModelBankReset, PlaysAsFreshlyPrepared)
+{
+    const auto& c = GetParam();
+    static const MemoryFiles memoryFiles;
+    const auto prepared = [&] (zarvek::NeuralModelBank& bank)
+    {
+        return bank.prepare (c.rate, block, memoryFiles.rate96.data(), memoryFiles.rate96.size(), memoryFiles.rate48.data(),
+                             memoryFiles.rate48.size(), "Class-A 73", c.withEco);
+    };
+    const std::vector<int> afterwards { 1, 1, 2, 2, 2, 2 };
+
+    zarvek::NeuralModelBank fresh;
+    ASSERT_TRUE (prepared (fresh));
+    const auto expected = playNoise (fresh, afterwards, c.offline, 5);
+
+    zarvek::NeuralModelBank played;
+    ASSERT_TRUE (prepared (played));
+    playNoise (played, c.slots, c.offline, 6);
+    {
+        const zarvek::allocation::ScopedCount count;
+        played.reset();
+        EXPECT_EQ (count.count(), 0);
+    }
+    EXPECT_EQ (played.getActiveSlot(), -1);
+    EXPECT_EQ (playNoise (played, afterwards, c.offline, 5), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Playing, NeuralModelBankReset,
+    testing::Values (PlayedBeforeReset { "NormalAt48kHz", 48000, false, { 1, 1, 1, 1 }, false },
+                     PlayedBeforeReset { "ChangeWarmingUpAt44kHz", 44100, false, { 1, 1, 2, 2 }, false },
+                     PlayedBeforeReset { "ChangeToEcoAt44kHz", 44100, true, { 1, 0, 0, 0 }, false },
+                     PlayedBeforeReset { "OfflineChangeAt96kHz", 96000, false, { 1, 1, 2, 2, 1 }, true }),
+    [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (NeuralModelBank, FailedPreparationKeepsTheSlotsMessage)
 {

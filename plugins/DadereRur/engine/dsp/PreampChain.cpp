@@ -38,6 +38,7 @@ void PreampChain::prepare (const StageSpec& spec, int quality)
 
 void PreampChain::reset (int quality) noexcept
 {
+    models.reset();
     restart (quality);
     firstPass.expect();
 }

@@ -49,7 +49,7 @@ public:
         values. */
     void prepare (const StageSpec& spec, int quality);
 
-    /** Every stage back to silence, as freshly prepared (the models keep their own memory). */
+    /** Every stage and every character's model back to silence, as freshly prepared. */
     void reset (int quality) noexcept;
 
     /** Model latency plus the oversampler's, in samples. */

@@ -89,8 +89,8 @@ void DadereRurAudioProcessor::meterDryPass (const juce::AudioBuffer<float>& inpu
         outputPeak = std::max (outputPeak, delayedDry.getMagnitude (c, 0, numSamples));
     }
 
-    zarvek::pre::decayMeter (inputPeakMeter, zarvek::pre::peakMeterDecay, inputPeak);
-    zarvek::pre::decayMeter (outputPeakMeter, zarvek::pre::peakMeterDecay, outputPeak);
+    zarvek::pre::decayMeter (inputPeakMeter, zarvek::pre::peakMeterDecay, inputPeak, numSamples, getSampleRate());
+    zarvek::pre::decayMeter (outputPeakMeter, zarvek::pre::peakMeterDecay, outputPeak, numSamples, getSampleRate());
     characterActivityMeter.exchange (0.0f);
     driveMeter.exchange (0.0f);
 }

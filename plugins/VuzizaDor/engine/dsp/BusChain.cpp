@@ -97,9 +97,7 @@ std::optional<BusChain::GainMatchResult> BusChain::process (juce::AudioBuffer<fl
     // preparation or a reset.
     int soundAt = firstSound.findIn (pass, numChannels);
 
-    // Every piece but the last ends where an analysis window closes; the
-    // published peaks cover the whole pass.
-    meters.startPass();
+    // Every piece but the last ends where an analysis window closes.
     for (int start = 0; start < n;)
     {
         if (start == soundAt)
@@ -131,7 +129,6 @@ void BusChain::meterBypassed (const juce::AudioBuffer<float>& pass, const juce::
 
     const auto passed = juce::dsp::AudioBlock<const float> (pass).getSubBlock (0, static_cast<size_t> (numSamples));
     const auto dry = juce::dsp::AudioBlock<const float> (delayedDry).getSubsetChannelBlock (0, numChannels).getSubBlock (0, static_cast<size_t> (numSamples));
-    meters.startPass();
     meters.process (dry, measureLevels (passed));
     readouts.glueReductionDb.exchange (0.0f);
     readouts.linkedPreCount.exchange (0);

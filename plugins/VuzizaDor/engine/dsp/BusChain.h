@@ -59,8 +59,8 @@ public:
         Values that follow parameters start at the parameters' present values. */
     const BusPreparation& prepare (const StageSpec& spec);
 
-    /** Every stage back to silence, as freshly prepared (the model keeps its
-        own memory). At the first sound after it the chain starts afresh once
+    /** Every stage and the model back to silence, as freshly prepared. At the
+        first sound after it the chain starts afresh once
         more, taking the parameters as they are then at once, without gliding
         to them (a host sends its first values before the first call or inside
         it), and its clocks start there, so that a render does not depend on

@@ -91,12 +91,13 @@ std::vector<StageCase> stageCases()
                                                 s.takePreDriveOff (pass, 2);
                                                 showValue (pass, findings.input.peak);
                                             }) },
-        { "chain controls", drive<ChainControls> ([] (ChainControls& s) { s.setTargets (10.0f, 50.0f, 0.5f); },
+        { "chain controls", drive<ChainControls> ([] (ChainControls& s) { s.setTargets (10.0f, 50.0f, 0.5f, 18.0f); },
                                                   [] (ChainControls& s, auto& pass)
                                                   {
-                                                      s.setTargets (0.0f, 150.0f, 1.0f);
+                                                      s.setTargets (0.0f, 150.0f, 1.0f, 24.0f);
                                                       const auto courses = s.advance (64);
-                                                      showValue (pass, courses.headroomUsed.end + courses.texture.end + courses.mix.end);
+                                                      showValue (pass, courses.headroomUsed.end + courses.texture.end + courses.mix.end
+                                                                           + courses.inputHeat.end);
                                                   }) },
         { "alive engine and sag", drive<AliveStages> (nothingToSetUp<AliveStages>,
                                                       [] (AliveStages& s, auto& pass)

@@ -90,8 +90,9 @@ TEST (BusAudio, AtRestTheOutputIsTheInputDelayedByTheLatency)
 }
 
 /** Host bypass fades over 20 ms to the input delayed by the latency, bit for
-    bit; the meters then show the input and the delayed input, with no glue
-    reduction and no linked PRE. */
+    bit; the meters then show the input and the delayed input (their peaks over
+    the last 35 to 70 ms: at least the last block's, at most those of the
+    blocks that reach that far back), with no glue reduction and no linked PRE. */
 TEST (BusAudio, HostBypassSettlesOnTheDelayedInput)
 {
     zarvek::VuzizaDorAudioProcessor processor;
@@ -104,8 +105,12 @@ TEST (BusAudio, HostBypassSettlesOnTheDelayedInput)
     EXPECT_EQ (processor.glueReductionDb.load(), 0.0f);
     EXPECT_EQ (processor.linkedPreCount.load(), 0);
     const int last = input.getNumSamples() - 256;
-    EXPECT_EQ (processor.inputPeak[0].load(), input.getMagnitude (0, last, 256));
-    EXPECT_EQ (processor.outputPeak[1].load(), output.getMagnitude (1, last, 256));
+    constexpr int windowsBack = 14 * 256; // 70 ms and a block, in blocks
+    const int furthest = input.getNumSamples() - windowsBack;
+    EXPECT_GE (processor.inputPeak[0].load(), input.getMagnitude (0, last, 256));
+    EXPECT_LE (processor.inputPeak[0].load(), input.getMagnitude (0, furthest, windowsBack));
+    EXPECT_GE (processor.outputPeak[1].load(), output.getMagnitude (1, last, 256));
+    EXPECT_LE (processor.outputPeak[1].load(), output.getMagnitude (1, furthest, windowsBack));
 }
 
 /** NaN and infinite samples become 0 before any stage sees them: the output is

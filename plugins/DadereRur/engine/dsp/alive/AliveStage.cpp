@@ -22,7 +22,7 @@ void AliveStage::process (juce::AudioBuffer<float>& pass, const PassContext& con
     const bool readLoad = block.mixLinked && block.consoleActive && block.telemetry != nullptr;
     engine.setCharacter (context.character);
     engine.setConsoleLoad (readLoad ? block.telemetry->readConsoleLoad (false).sum : 0.0f);
-    sagged = sag.process (engine, pass, context.numChannels, aliveOn, findings.pushWith (context.controls), context.takeover);
+    sagged = sag.process (engine, pass, context.numChannels, aliveOn, context.controls.push(), context.takeover);
 
     if (block.publishTelemetry && block.telemetry != nullptr)
         block.telemetry->publishLevel (block.mixLinked, static_cast<float> (engine.getTelemetryLevel()));

@@ -20,10 +20,8 @@ void ChainInput::process (juce::AudioBuffer<float>& pass, const PassContext& con
 {
     const int n = context.numChannels;
     const bool preDriveActive = preDrive.setTargetDb (context.block.tonePreDriveDb, pass.getNumSamples());
-    const float heatBefore = inputGain.getInputHeat();
     findings.input.peak = inputGain.process (pass, n, preDrive, preDriveActive);
     boundChannels (pass, n);
-    findings.input.heat = { heatBefore, inputGain.getInputHeat() };
 }
 
 void ChainInput::takePreDriveOff (juce::AudioBuffer<float>& pass, int numChannels) const noexcept

@@ -20,9 +20,10 @@ void ChainMeters::process (juce::AudioBuffer<float>& pass, const PassContext& co
 {
     const float outputPeak = scanPassOutput (pass, context.dryCopy, context.numChannels, gainMatch);
     gainMatch.evaluate (sampleRate, outputDb, readouts.matchResultCount, readouts.matchSucceeded, context.block.offline);
-    decayMeter (readouts.inputPeakMeter, peakMeterDecay, findings.input.peak);
-    decayMeter (readouts.outputPeakMeter, peakMeterDecay, outputPeak);
-    decayMeter (readouts.characterActivityMeter, activityMeterDecay, findings.character.activity);
-    decayMeter (readouts.driveMeter, driveMeterDecay, findings.character.drive);
+    const int n = pass.getNumSamples();
+    decayMeter (readouts.inputPeakMeter, peakMeterDecay, findings.input.peak, n, sampleRate);
+    decayMeter (readouts.outputPeakMeter, peakMeterDecay, outputPeak, n, sampleRate);
+    decayMeter (readouts.characterActivityMeter, activityMeterDecay, findings.character.activity, n, sampleRate);
+    decayMeter (readouts.driveMeter, driveMeterDecay, findings.character.drive, n, sampleRate);
 }
 } // namespace zarvek::pre

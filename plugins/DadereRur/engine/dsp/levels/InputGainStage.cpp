@@ -1,7 +1,6 @@
 #include "InputGainStage.h"
 
 #include "plugins/shared/dsp/Gain.h"
-#include "plugins/shared/dsp/Shaping.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,9 +10,6 @@ namespace zarvek::pre
 namespace
 {
 constexpr double rampSeconds = 0.03;
-constexpr float heatScale = 0.2f;
-constexpr float heatStartDb = 12.0f;
-constexpr float heatRangeDb = 12.0f;
 } // namespace
 
 void InputGainStage::prepare (const StageSpec& spec) noexcept
@@ -43,10 +39,5 @@ float InputGainStage::process (juce::AudioBuffer<float>& buffer, int channels, P
         }
     }
     return peak;
-}
-
-float InputGainStage::getInputHeat() const noexcept
-{
-    return heatScale * smoothStep01 ((getCurrentDb() - heatStartDb) / heatRangeDb);
 }
 } // namespace zarvek::pre

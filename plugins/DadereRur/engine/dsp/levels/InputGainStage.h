@@ -24,9 +24,6 @@ public:
 
     /** The smoothed "input" in dB after the last pass. */
     float getCurrentDb() const noexcept { return input.getCurrentValue(); }
-    /** How much the input gain after the last pass heats the characters: 0 up to
-        +12 dB, rising smoothly to 0.2 at +24 dB. */
-    float getInputHeat() const noexcept;
 
 private:
     juce::SmoothedValue<float> input;

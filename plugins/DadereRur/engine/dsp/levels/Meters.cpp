@@ -27,9 +27,10 @@ float levelDb (float level, float floorDb) noexcept
 }
 } // namespace
 
-void decayMeter (std::atomic<float>& meter, float decay, float value) noexcept
+void decayMeter (std::atomic<float>& meter, float decay, float value, int numSamples, double sampleRate) noexcept
 {
-    meter.exchange (std::max (meter.load() * decay, value));
+    const auto fall = static_cast<float> (std::pow (static_cast<double> (decay), numSamples / (meterDecaySeconds * sampleRate)));
+    meter.exchange (std::max (meter.load() * fall, value));
 }
 
 float driveMeterValue (CharacterId character, float largestEnvelope, float transformerLevel, float headroomUsed, float inputHeat) noexcept

@@ -6,14 +6,18 @@
 
 namespace zarvek::pre
 {
-/** Per-pass decay of the meters the editor polls; their time constant
-    therefore follows the host's block size. */
+/** Decays of the meters the editor polls, each per meterDecaySeconds: over a
+    pass a meter falls by its decay to the power of the pass's share of that
+    time, so that it falls as fast whatever passes the host's blocks make. */
 inline constexpr float peakMeterDecay = 0.88f;
 inline constexpr float activityMeterDecay = 0.9f;
 inline constexpr float driveMeterDecay = 0.92f;
+/** About a usual host block (480 samples at 48 kHz), which the decays were once per. */
+inline constexpr double meterDecaySeconds = 0.01;
 
-/** meter := max(meter x decay, value), as one atomic store. */
-void decayMeter (std::atomic<float>& meter, float decay, float value) noexcept;
+/** meter := max(meter x decay ^ (numSamples / (meterDecaySeconds x sampleRate)), value),
+    as one atomic store: the meter after a pass of numSamples that peaked at value. */
+void decayMeter (std::atomic<float>& meter, float decay, float value, int numSamples, double sampleRate) noexcept;
 
 /** How hard the character is driven, 0..1, for the drive meter.
     largestEnvelope: the largest kernel envelope of the pass's channels;

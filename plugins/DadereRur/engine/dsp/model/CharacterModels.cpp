@@ -20,6 +20,12 @@ void CharacterModels::prepare (const StageSpec& spec)
         load (index);
 }
 
+void CharacterModels::reset() noexcept
+{
+    for (auto& bank : banks)
+        bank.reset();
+}
+
 bool CharacterModels::load (int index)
 {
     if (! isCharacterIndex (index))

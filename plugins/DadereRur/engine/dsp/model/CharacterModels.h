@@ -29,9 +29,10 @@ public:
     explicit CharacterModels (const Files& modelFiles) : files (modelFiles) {}
 
     /** Loads every character in turn for the spec's rate and block size, on the
-        calling thread (slow: it parses the files). No stage: the banks keep
-        their own memory, and a reset of the chain leaves them as they are. */
+        calling thread (slow: it parses the files). */
     void prepare (const StageSpec& spec);
+    /** Every loaded character's bank as the preparation left it (NeuralModelBank::reset). */
+    void reset() noexcept;
 
     /** Prepares one character's bank once per preparation, for the rate and block
         size of the last preparation; true when it is ready. Indices outside 0..7

@@ -1,5 +1,7 @@
 #include "ChainControls.h"
 
+#include "plugins/shared/dsp/Shaping.h"
+
 #include <algorithm>
 
 namespace zarvek::pre
@@ -9,7 +11,12 @@ namespace
 constexpr double headroomSeconds = 0.04;
 constexpr double textureSeconds = 0.04;
 constexpr double mixSeconds = 0.03;
+/** The input gain's own ramp (InputGainStage): the heat arrives with the gain. */
+constexpr double inputSeconds = 0.03;
 constexpr float maximumHeadroomDb = 24.0f;
+constexpr float heatScale = 0.2f;
+constexpr float heatStartDb = 12.0f;
+constexpr float heatRangeDb = 12.0f;
 } // namespace
 
 void ChainControls::prepare (const StageSpec& spec) noexcept
@@ -17,30 +24,32 @@ void ChainControls::prepare (const StageSpec& spec) noexcept
     headroom.prepare (spec.sampleRate, headroomSeconds);
     texture.prepare (spec.sampleRate, textureSeconds);
     mix.prepare (spec.sampleRate, mixSeconds);
+    inputHeat.prepare (spec.sampleRate, inputSeconds);
 }
 
 void ChainControls::reset() noexcept
 {
-    for (auto* smoother : { &headroom, &texture, &mix })
+    for (auto* smoother : { &headroom, &texture, &mix, &inputHeat })
         smoother->settle();
 }
 
 void ChainControls::follow (const ChainParameters& parameters) noexcept
 {
-    setTargets (parameters.headroomDb(), parameters.texturePercent(), parameters.mixFraction());
+    setTargets (parameters.headroomDb(), parameters.texturePercent(), parameters.mixFraction(), parameters.inputDb());
 }
 
-void ChainControls::setTargets (float headroomDb, float texturePercent, float mixFraction) noexcept
+void ChainControls::setTargets (float headroomDb, float texturePercent, float mixFraction, float inputDb) noexcept
 {
     headroom.setTarget (headroomDb);
     texture.setTarget (texturePercent);
     mix.setTarget (mixFraction);
+    inputHeat.setTarget (inputHeatAt (inputDb));
 }
 
 int ChainControls::passWithin (int numSamples) const noexcept
 {
     int length = numSamples;
-    for (const auto* smoother : { &headroom, &texture, &mix })
+    for (const auto* smoother : { &headroom, &texture, &mix, &inputHeat })
         if (const int toTarget = smoother->samplesToTarget(); toTarget > 0)
             length = std::min (length, toTarget);
     return length;
@@ -51,11 +60,16 @@ ControlCourses ChainControls::advance (int passLength) noexcept
     // Headroom's range is 0..24 dB, where the headroom used is linear in it: its course stays straight.
     const auto headroomCourse = headroom.advance (passLength);
     return { { headroomUsedAt (headroomCourse.start), headroomUsedAt (headroomCourse.end) }, texture.advance (passLength),
-             mix.advance (passLength) };
+             mix.advance (passLength), inputHeat.advance (passLength) };
 }
 
 float ChainControls::headroomUsedAt (float headroomDb) noexcept
 {
     return 1.0f - juce::jlimit (0.0f, maximumHeadroomDb, headroomDb) / maximumHeadroomDb;
+}
+
+float ChainControls::inputHeatAt (float inputDb) noexcept
+{
+    return heatScale * smoothStep01 ((inputDb - heatStartDb) / heatRangeDb);
 }
 } // namespace zarvek::pre

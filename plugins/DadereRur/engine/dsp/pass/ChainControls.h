@@ -10,10 +10,14 @@ namespace zarvek::pre
 /** The controls more than one stage hears, smoothed here and handed on as
     their courses over each pass: "headroom" as the headroom used (the kernels,
     the model's drive and blend, the alive detector, the meters), "texture"
-    (the kernels and the model's drive) and "mix" (the dry/wet mix). Within a
-    pass each moves in equal steps from where the last pass ended; the chain
-    ends a pass where a ramp ends (passWithin), so that every course follows its
-    ramp sample for sample wherever the host cuts its blocks. */
+    (the kernels and the model's drive), "mix" (the dry/wet mix) and "input" as
+    its heat (the kernels, the model's blend, the alive detector, the meters;
+    the input gain itself is ChainInput's). Within a pass each moves in equal
+    steps from where the last pass ended; the chain ends a pass where a ramp
+    ends (passWithin), so that every course follows its ramp sample for sample
+    wherever the host cuts its blocks. The heat, which is not straight in the
+    input's decibels, ramps straight from one target's heat to the next over
+    the input gain's time, for the same reason. */
 class ChainControls
 {
 public:
@@ -23,7 +27,7 @@ public:
     void reset() noexcept;
 
     void follow (const ChainParameters& parameters) noexcept;
-    void setTargets (float headroomDb, float texturePercent, float mixFraction) noexcept;
+    void setTargets (float headroomDb, float texturePercent, float mixFraction, float inputDb) noexcept;
 
     /** The length of the next pass of the n samples left: all of them, or fewer
         where a ramp reaches its target among them. */
@@ -34,8 +38,10 @@ public:
 
     /** "headroom" as the characters feel it: 0 at 24 dB or more, 1 at 0 dB. */
     static float headroomUsedAt (float headroomDb) noexcept;
+    /** How much "input" heats the characters: 0 up to +12 dB, rising smoothly to 0.2 at +24 dB. */
+    static float inputHeatAt (float inputDb) noexcept;
 
 private:
-    PieceSmoother headroom, texture, mix;
+    PieceSmoother headroom, texture, mix, inputHeat;
 };
 } // namespace zarvek::pre

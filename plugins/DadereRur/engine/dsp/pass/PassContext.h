@@ -1,6 +1,5 @@
 #pragma once
 
-#include "CharacterPush.h"
 #include "ControlCourses.h"
 #include "plugins/DadereRur/engine/dsp/characters/PreampCharacters.h"
 
@@ -55,9 +54,6 @@ struct PassContext
 struct InputFindings
 {
     float peak = 0.0f; ///< after input gain and pre-drive
-    /** How hot the input gain runs the characters, over the pass: 0 up to +12 dB,
-        rising smoothly to 0.2 at +24 dB. */
-    PieceRamp heat;
 };
 
 /** What the characters found in the pass: written by CharacterStage alone. */
@@ -77,8 +73,5 @@ struct PassFindings
 {
     InputFindings input;
     CharacterFindings character;
-
-    /** The push the characters and alive feel: the headroom used and the input's heat. */
-    CharacterPush pushWith (const ControlCourses& controls) const noexcept { return { controls.headroomUsed, input.heat }; }
 };
 } // namespace zarvek::pre

@@ -77,7 +77,7 @@ void CharacterStage::playIncoming (const juce::AudioBuffer<float>& pass, int n, 
 void CharacterStage::process (juce::AudioBuffer<float>& pass, const PassContext& context, PassFindings& findings) noexcept
 {
     const int n = context.numChannels;
-    const VoiceSettings settings { context.block.quality, context.block.offline, findings.pushWith (context.controls), context.controls.texture };
+    const VoiceSettings settings { context.block.quality, context.block.offline, context.controls.push(), context.controls.texture };
     priming.append (pass, n);
     startIncoming (settings);
 

@@ -10,6 +10,8 @@ namespace zarvek::bus
 namespace
 {
     constexpr double averagingSeconds = 0.4;
+    /** A little longer than the editor's 33 ms tick: every peak is still shown at the next tick. */
+    constexpr double windowSeconds = 0.035;
     constexpr double smallestEnergy = 1.0e-18;
     constexpr float largestCrestDb = 60.0f;
     constexpr float narrowestWidthDb = -60.0f, widestWidthDb = 24.0f;
@@ -29,6 +31,7 @@ namespace
 void ChainMeters::prepare (const StageSpec& spec)
 {
     sampleRate = spec.sampleRate;
+    windowLength = std::max (1, static_cast<int> (std::lround (windowSeconds * sampleRate)));
     const auto k = kWeightingFor (sampleRate);
     *shelfCoefficients = k.shelf;
     *highPassCoefficients = k.highPass;
@@ -46,7 +49,8 @@ void ChainMeters::reset() noexcept
     }
     outMeanSquare = crossMean = 0.0;
     peakHold = 0.0f;
-    passPeaks = {};
+    window = windowBefore = {};
+    windowFilled = 0;
     resetLoudness();
     out.meterResetRequested.exchange (false);
 }
@@ -65,9 +69,20 @@ LevelFigures ChainMeters::process (const juce::dsp::AudioBlock<const float>& pie
     const auto output = measureLevels (piece);
     publishPeaks (input, output);
     publishAverages (input, output, piece);
-    publishImage (output, piece);
+    publishImage (piece);
     publishLoudness (piece);
+    moveWindows (static_cast<int> (piece.getNumSamples()));
     return output;
+}
+
+void ChainMeters::moveWindows (int numSamples) noexcept
+{
+    windowFilled += numSamples;
+    if (windowFilled < windowLength)
+        return;
+    windowBefore = window;
+    window = {};
+    windowFilled = std::min (windowFilled - windowLength, windowLength - 1);
 }
 
 void ChainMeters::serveMeterReset() noexcept
@@ -83,10 +98,10 @@ void ChainMeters::publishPeaks (const LevelFigures& input, const LevelFigures& o
 {
     for (int c = 0; c < 2; ++c)
     {
-        passPeaks.input[c] = std::max (passPeaks.input[c], std::min (input.channelPeaks[c], 1.0f));
-        passPeaks.output[c] = std::max (passPeaks.output[c], std::min (output.channelPeaks[c], 1.0f));
-        out.inputPeak[c].exchange (passPeaks.input[c]);
-        out.outputPeak[c].exchange (passPeaks.output[c]);
+        window.inputPeaks[c] = std::max (window.inputPeaks[c], std::min (input.channelPeaks[c], 1.0f));
+        window.outputPeaks[c] = std::max (window.outputPeaks[c], std::min (output.channelPeaks[c], 1.0f));
+        out.inputPeak[c].exchange (std::max (window.inputPeaks[c], windowBefore.inputPeaks[c]));
+        out.outputPeak[c].exchange (std::max (window.outputPeaks[c], windowBefore.outputPeaks[c]));
     }
 }
 
@@ -122,19 +137,23 @@ void ChainMeters::publishAverages (const LevelFigures& input, const LevelFigures
     out.correlation.exchange (static_cast<float> (std::clamp (crossMean / std::sqrt (product), -1.0, 1.0)));
 }
 
-void ChainMeters::publishImage (const LevelFigures& output, const juce::dsp::AudioBlock<const float>& piece) noexcept
+void ChainMeters::publishImage (const juce::dsp::AudioBlock<const float>& piece) noexcept
 {
-    const float* left = piece.getChannelPointer (0);
-    const float* right = piece.getChannelPointer (1);
-    double mid = 0.0, side = 0.0;
+    const float* leftSamples = piece.getChannelPointer (0);
+    const float* rightSamples = piece.getChannelPointer (1);
     for (size_t i = 0; i < piece.getNumSamples(); ++i)
     {
-        const double l = left[i], r = right[i];
-        mid += (l + r) * (l + r) / 4.0;
-        side += (l - r) * (l - r) / 4.0;
+        const double l = leftSamples[i], r = rightSamples[i];
+        window.mid += (l + r) * (l + r) / 4.0;
+        window.side += (l - r) * (l - r) / 4.0;
+        window.left += l * l;
+        window.right += r * r;
     }
+
+    const double mid = window.mid + windowBefore.mid, side = window.side + windowBefore.side;
+    const double left = window.left + windowBefore.left, right = window.right + windowBefore.right;
     out.stereoWidthDb.exchange (std::clamp (energyRatioDb (side, mid), narrowestWidthDb, widestWidthDb));
-    out.balanceDb.exchange (std::clamp (energyRatioDb (output.channelSums[0], output.channelSums[1]), -largestBalanceDb, largestBalanceDb));
+    out.balanceDb.exchange (std::clamp (energyRatioDb (left, right), -largestBalanceDb, largestBalanceDb));
 }
 
 void ChainMeters::publishLoudness (const juce::dsp::AudioBlock<const float>& piece) noexcept

@@ -12,7 +12,10 @@ namespace zarvek::bus
 /** Everything the editor shows of the chain's levels: peaks and RMS per
     channel before and after the chain, the largest peak since the last reset,
     output RMS and crest, correlation, stereo width and balance, and the
-    loudness. Only reads the sound; publishes into the readouts. */
+    loudness. Only reads the sound; publishes into the readouts. The peaks, the
+    width and the balance cover the time since a window started and the whole
+    window before it, windows of a fixed time counted from the reset, so that
+    they show the same whatever pieces and passes the host's blocks make. */
 class ChainMeters
 {
 public:
@@ -22,9 +25,6 @@ public:
     void prepare (const StageSpec& spec);
     /** Averages, peak hold and loudness cleared, a pending meter reset dropped. */
     void reset() noexcept;
-
-    /** A pass starts: the peaks published from here on are its pieces' largest. */
-    void startPass() noexcept { passPeaks = {}; }
 
     /** Measures a stereo piece of the output against the input's figures of
         the same piece, publishes, and returns the output's figures. A meter
@@ -37,12 +37,14 @@ private:
 
     void resetLoudness() noexcept;
     void serveMeterReset() noexcept;
-    /** The pass's peaks so far, per channel, before and after the chain. */
+    /** The windows' peaks, per channel, before and after the chain. */
     void publishPeaks (const LevelFigures& input, const LevelFigures& output) noexcept;
     /** The 400 ms averages over a piece of n samples: RMS, the largest peak, crest and correlation. */
     void publishAverages (const LevelFigures& input, const LevelFigures& output, const juce::dsp::AudioBlock<const float>& piece) noexcept;
-    /** Width and balance of the piece alone. */
-    void publishImage (const LevelFigures& output, const juce::dsp::AudioBlock<const float>& piece) noexcept;
+    /** Width and balance over the windows. */
+    void publishImage (const juce::dsp::AudioBlock<const float>& piece) noexcept;
+    /** After a piece of n samples: a window that is full becomes the one before. */
+    void moveWindows (int numSamples) noexcept;
     /** Every sample's K-weighted energy into the loudness, whose figures are published. */
     void publishLoudness (const juce::dsp::AudioBlock<const float>& piece) noexcept;
     float kWeighted (int channel, float y) noexcept { return kHighPass[channel].processSample (kShelf[channel].processSample (y)); }
@@ -54,14 +56,18 @@ private:
     Filter kShelf[2] { Filter (shelfCoefficients), Filter (shelfCoefficients) };
     Filter kHighPass[2] { Filter (highPassCoefficients), Filter (highPassCoefficients) };
 
-    struct PassPeaks
+    /** What a window holds of the output's image and of the peaks. */
+    struct Window
     {
-        float input[2] {};
-        float output[2] {};
+        float inputPeaks[2] {};
+        float outputPeaks[2] {};
+        double mid = 0.0, side = 0.0, left = 0.0, right = 0.0;
     };
 
     double sampleRate = 48000.0;
-    PassPeaks passPeaks;
+    Window window, windowBefore;
+    int windowLength = 1;
+    int windowFilled = 0;
     float peakHold = 0.0f;
     double outMeanSquare = 0.0;
     double inChannelMeanSquare[2] {};

@@ -44,6 +44,7 @@ void IronStage::prepare (const StageSpec& spec)
 
 void IronStage::reset() noexcept
 {
+    bank.reset();
     dryDelay.reset();
     offsetFilter.reset();
     ironSmoother.setCurrentAndTargetValue (ironSmoother.getTargetValue());

@@ -38,8 +38,8 @@ public:
         (allocates); then reset. isModelReady tells whether the model plays. */
     void prepare (const StageSpec& spec);
 
-    /** The dry delay, the offset filter and the work buffers silent, "iron" at
-        its target. The model keeps its own memory. */
+    /** The model as its preparation left it, the dry delay, the offset filter
+        and the work buffers silent, "iron" at its target. */
     void reset() noexcept;
 
     /** "iron" as 0..1.5: the target a change ramps to. */

@@ -3,19 +3,50 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
 using namespace zarvek::pre;
 
-TEST (Meters, DecayPerPassOrRiseToTheNewValue)
+struct Fall
+{
+    const char* what;
+    double rate;
+    std::vector<int> passes; ///< samples
+    float expected;          ///< a meter at 1 after the passes, none of which peaked
+};
+
+/** A meter falls by its decay every 10 ms, however the time is cut into passes:
+    0.88 after 480 samples at 48 kHz in one pass or in 480 (within the rounding of 480
+    products), 0.88 squared after 20 ms, to the power 4 after 40 ms, to the power 1.6
+    after 16 ms. Before, it fell by 0.88 a pass: a host sending blocks of 32 samples
+    made it fall 15 times as fast as one sending 480. */
+TEST (Meters, FallByTheirDecayEvery10Milliseconds)
+{
+    const Fall falls[] = {
+        { "one pass of 10 ms", 48000.0, { 480 }, 0.88f },
+        { "480 passes of a sample", 48000.0, std::vector<int> (480, 1), 0.88f },
+        { "passes of 32 and 448", 48000.0, { 32, 448 }, 0.88f },
+        { "20 ms at 96 kHz", 96000.0, { 1000, 920 }, 0.88f * 0.88f },
+        { "40 ms at 44.1 kHz", 44100.0, { 1000, 764 }, std::pow (0.88f, 4.0f) },
+        { "16 ms at 48 kHz", 48000.0, { 700, 68 }, std::pow (0.88f, 1.6f) },
+    };
+    for (const auto& f : falls)
+    {
+        std::atomic<float> meter { 1.0f };
+        for (const int n : f.passes)
+            decayMeter (meter, peakMeterDecay, 0.0f, n, f.rate);
+        EXPECT_NEAR (meter.load(), f.expected, 3.0e-5f) << f.what;
+    }
+}
+
+TEST (Meters, RiseToAPeakAboveTheirFall)
 {
     std::atomic<float> meter { 1.0f };
-    decayMeter (meter, peakMeterDecay, 0.5f);
-    EXPECT_FLOAT_EQ (meter.load(), 0.88f);
-    decayMeter (meter, peakMeterDecay, 0.95f);
+    decayMeter (meter, peakMeterDecay, 0.95f, 480, 48000.0);
     EXPECT_FLOAT_EQ (meter.load(), 0.95f);
-    decayMeter (meter, activityMeterDecay, 0.0f);
+    decayMeter (meter, activityMeterDecay, 0.5f, 480, 48000.0);
     EXPECT_FLOAT_EQ (meter.load(), 0.855f);
 }
 

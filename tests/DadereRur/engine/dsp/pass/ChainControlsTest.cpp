@@ -13,7 +13,7 @@ using zarvek::pre::ChainControls;
 using zarvek::pre::ControlCourses;
 
 constexpr double rate = 48000.0;
-/** A host pass longer than every ramp: 30 ms of "mix" is 1440 samples, 40 ms of "headroom" and "texture" 1920. */
+/** A host pass longer than every ramp: 30 ms of "mix" and of "input" is 1440 samples, 40 ms of "headroom" and "texture" 1920. */
 constexpr int hostPass = 4096;
 /** The straight course within a pass and the ramp's own values differ by rounding: a few
     units in the last place of the control's largest value. */
@@ -21,17 +21,17 @@ constexpr float unitsInTheLastPlace = 4.0f * FLT_EPSILON;
 
 struct Targets
 {
-    float headroomDb, texturePercent, mixFraction;
+    float headroomDb, texturePercent, mixFraction, inputDb;
 };
 
-/** The defaults: 20.4 dB of headroom, texture 100 %, all wet. */
-constexpr Targets still { 20.4f, 100.0f, 1.0f };
+/** The defaults: 20.4 dB of headroom, texture 100 %, all wet, input 0 dB. */
+constexpr Targets still { 20.4f, 100.0f, 1.0f, 0.0f };
 
 ChainControls preparedAt (const Targets& t)
 {
     ChainControls controls;
     controls.prepare ({ rate, hostPass, 2 });
-    controls.setTargets (t.headroomDb, t.texturePercent, t.mixFraction);
+    controls.setTargets (t.headroomDb, t.texturePercent, t.mixFraction, t.inputDb);
     controls.reset();
     return controls;
 }
@@ -39,7 +39,7 @@ ChainControls preparedAt (const Targets& t)
 /** Each control's value at every sample of n, as the courses of the passes give them. */
 struct Values
 {
-    std::vector<float> headroomUsed, texture, mix;
+    std::vector<float> headroomUsed, texture, mix, inputHeat;
 
     void add (const ControlCourses& courses, int n)
     {
@@ -48,6 +48,7 @@ struct Values
             headroomUsed.push_back (courses.headroomUsed.at (i, n));
             texture.push_back (courses.texture.at (i, n));
             mix.push_back (courses.mix.at (i, n));
+            inputHeat.push_back (courses.inputHeat.at (i, n));
         }
     }
 };
@@ -55,17 +56,22 @@ struct Values
 TEST (ChainControls, MoveByThePassLengthAlongCoursesThatJoin)
 {
     ChainControls controls;
-    controls.setTargets (20.4f, 100.0f, 1.0f);
+    controls.setTargets (20.4f, 100.0f, 1.0f, 0.0f);
     controls.prepare ({ rate, hostPass, 2 });
     const auto held = controls.advance (480);
-    EXPECT_TRUE (held.headroomUsed.isSteady() && held.texture.isSteady() && held.mix.isSteady());
+    EXPECT_TRUE (held.headroomUsed.isSteady() && held.texture.isSteady() && held.mix.isSteady() && held.inputHeat.isSteady());
     EXPECT_NEAR (held.headroomUsed.end, 0.15f, 1.0e-6f);
+    EXPECT_EQ (held.inputHeat.end, 0.0f);
 
     // Headroom and texture ramp over 40 ms (1920 samples), mix over 30 ms (1440).
     // Each pass's course starts where the last one ended; the headroom used is
     // 1 - headroom / 24 (0.15 at 20.4 dB, 0.3625 at 15.3 dB, 0.7875 at 5.1 dB).
-    controls.setTargets (0.0f, 150.0f, 0.0f);
+    // Input's heat ramps over 30 ms too, straight from 0 to its target's heat: at
+    // +18 dB half way up a smooth step to 0.2, so 0.1, a third of which after 480 samples.
+    controls.setTargets (0.0f, 150.0f, 0.0f, 18.0f);
     const auto first = controls.advance (480);
+    EXPECT_EQ (first.inputHeat.start, 0.0f);
+    EXPECT_NEAR (first.inputHeat.end, 0.1f / 3.0f, 1.0e-6f);
     EXPECT_NEAR (first.headroomUsed.start, 0.15f, 1.0e-6f);
     EXPECT_NEAR (first.headroomUsed.end, 0.3625f, 1.0e-5f);
     EXPECT_EQ (first.texture.start, 100.0f);
@@ -78,6 +84,7 @@ TEST (ChainControls, MoveByThePassLengthAlongCoursesThatJoin)
     EXPECT_NEAR (second.headroomUsed.end, 0.7875f, 1.0e-4f);
     EXPECT_EQ (second.texture.start, first.texture.end);
     EXPECT_EQ (second.mix.end, 0.0f);
+    EXPECT_NEAR (second.inputHeat.end, 0.1f, 1.0e-6f);
 
     const auto last = controls.advance (4096);
     EXPECT_EQ (last.headroomUsed.end, 1.0f);
@@ -95,11 +102,14 @@ struct Jump
 void PrintTo (const Jump& c, std::ostream* os) { *os << c.what; }
 
 const Jump jumps[] = {
-    { "AllThree", { 0.0f, 0.0f, 0.2f }, 0, { 1440, 480, 2176 } },
-    { "HeadroomAlone", { 0.0f, 100.0f, 1.0f }, 0, { 1920, 2176 } },
-    { "TextureAlone", { 20.4f, 150.0f, 1.0f }, 0, { 1920, 2176 } },
-    { "MixAlone", { 20.4f, 100.0f, 0.0f }, 0, { 1440, 2656 } },
-    { "AllThreeAfter1000Samples", { 0.0f, 0.0f, 0.2f }, 1000, { 440, 480, 3176 } },
+    { "AllFour", { 0.0f, 0.0f, 0.2f, 24.0f }, 0, { 1440, 480, 2176 } },
+    { "HeadroomAlone", { 0.0f, 100.0f, 1.0f, 0.0f }, 0, { 1920, 2176 } },
+    { "TextureAlone", { 20.4f, 150.0f, 1.0f, 0.0f }, 0, { 1920, 2176 } },
+    { "MixAlone", { 20.4f, 100.0f, 0.0f, 0.0f }, 0, { 1440, 2656 } },
+    { "InputAboveItsHeat", { 20.4f, 100.0f, 1.0f, 20.0f }, 0, { 1440, 2656 } },
+    // Up to +12 dB the input heats nothing: no ramp of its heat ends a pass.
+    { "InputBelowItsHeat", { 20.4f, 100.0f, 1.0f, 12.0f }, 0, { 4096 } },
+    { "AllFourAfter1000Samples", { 0.0f, 0.0f, 0.2f, 24.0f }, 1000, { 440, 480, 3176 } },
 };
 
 class ChainControlsJump : public testing::TestWithParam<Jump>
@@ -113,7 +123,7 @@ TEST_P (ChainControlsJump, EndsPassesWhereRampsEndAndFollowsThemSampleForSample)
     const auto& c = GetParam();
     auto passes = preparedAt (still), singles = preparedAt (still);
     for (auto* controls : { &passes, &singles })
-        controls->setTargets (c.to.headroomDb, c.to.texturePercent, c.to.mixFraction);
+        controls->setTargets (c.to.headroomDb, c.to.texturePercent, c.to.mixFraction, c.to.inputDb);
 
     Values inPasses, inSingles;
     if (c.played > 0)
@@ -146,6 +156,7 @@ TEST_P (ChainControlsJump, EndsPassesWhereRampsEndAndFollowsThemSampleForSample)
     expectAlong ("headroom used", inPasses.headroomUsed, inSingles.headroomUsed);
     expectAlong ("texture", inPasses.texture, inSingles.texture);
     expectAlong ("mix", inPasses.mix, inSingles.mix);
+    expectAlong ("input heat", inPasses.inputHeat, inSingles.inputHeat);
 }
 
 INSTANTIATE_TEST_SUITE_P (Jumps, ChainControlsJump, testing::ValuesIn (jumps),
@@ -153,11 +164,11 @@ INSTANTIATE_TEST_SUITE_P (Jumps, ChainControlsJump, testing::ValuesIn (jumps),
 
 /** The ramps take their times in equal steps: headroom from 20.4 dB to 0 (used 0.15 to 1)
     half way at sample 960 (10.2 dB: used 0.575) and there at 1920; mix from 1 to 0.2
-    half way at 720 (0.6) and there at 1440, in one host pass. */
+    half way at 720 (0.6) and there at 1440; input's heat likewise, in one host pass. */
 TEST (ChainControls, RampsTakeTheirTimes)
 {
     auto controls = preparedAt (still);
-    controls.setTargets (0.0f, 100.0f, 0.2f);
+    controls.setTargets (0.0f, 100.0f, 0.2f, 24.0f);
     Values values;
     for (int start = 0; start < hostPass;)
     {
@@ -173,5 +184,8 @@ TEST (ChainControls, RampsTakeTheirTimes)
     EXPECT_GT (values.mix[1438], 0.2f);
     EXPECT_EQ (values.mix[1439], 0.2f);
     EXPECT_EQ (values.texture.back(), 100.0f);
+    // Input's heat from 0 to 0.2 (+24 dB) in 1440 equal steps.
+    EXPECT_NEAR (values.inputHeat[719], 0.1f, 1.0e-6f);
+    EXPECT_EQ (values.inputHeat[1439], 0.2f);
 }
 } // namespace

@@ -162,40 +162,88 @@ TEST_F (MeteredSignal, AMeterResetClearsThePeakHoldAndTheLoudness)
     EXPECT_GT (readouts.outputRmsDb.load(), -20.0f) << "the RMS average keeps its history";
 }
 
-/** The peaks shown are each pass's largest over its pieces, per channel, input
-    and output, at most full scale; a new pass starts them afresh. */
-TEST_F (MeteredSignal, PeaksAreTheLargestOfThePassesPieces)
+/** The peaks shown are the largest, per channel, input and output, at most full scale,
+    since a window of 35 ms (1680 samples at 48 kHz) started and over the whole window
+    before it: a window closes at the end of the piece that fills it, the samples past
+    its end counting towards the next. Before, they were the last pass's largest, so a
+    host that sends a point every 32 samples showed only its last 32 samples' peak. */
+TEST_F (MeteredSignal, PeaksCoverTheCurrentAndTheLastWindow)
 {
     struct Piece
     {
-        bool startsPass;
+        int length;
         float inputPeaks[2], output[2]; ///< the input's figures, the output's constant samples
         float shownInput[2], shownOutput[2];
     };
     const Piece pieces[] = {
-        { true, { 0.5f, 0.25f }, { 0.8f, -0.1f }, { 0.5f, 0.25f }, { 0.8f, 0.1f } },
-        { false, { 0.3f, 0.6f }, { 0.2f, -0.4f }, { 0.5f, 0.6f }, { 0.8f, 0.4f } },
-        { false, { 2.0f, 0.1f }, { -1.5f, 0.0f }, { 1.0f, 0.6f }, { 1.0f, 0.4f } },
-        { true, { 0.1f, 0.2f }, { 0.05f, 0.0f }, { 0.1f, 0.2f }, { 0.05f, 0.0f } },
+        { 1000, { 0.5f, 0.25f }, { 0.8f, -0.1f }, { 0.5f, 0.25f }, { 0.8f, 0.1f } },
+        { 600, { 0.3f, 0.6f }, { 0.2f, -0.4f }, { 0.5f, 0.6f }, { 0.8f, 0.4f } },
+        // Fills the first window at 1700: the next counts 20 samples already.
+        { 100, { 2.0f, 0.1f }, { -1.5f, 0.0f }, { 1.0f, 0.6f }, { 1.0f, 0.4f } },
+        { 1000, { 0.1f, 0.2f }, { 0.05f, 0.0f }, { 1.0f, 0.6f }, { 1.0f, 0.4f } },
+        // Fills the second at 1680 of its own: from here the first is gone.
+        { 660, { 0.1f, 0.1f }, { 0.05f, 0.05f }, { 1.0f, 0.6f }, { 1.0f, 0.4f } },
+        { 10, { 0.0f, 0.0f }, { 0.0f, 0.0f }, { 0.1f, 0.2f }, { 0.05f, 0.05f } },
     };
-    std::vector<float> l (piece), r (piece);
     for (const auto& p : pieces)
     {
-        if (p.startsPass)
-            meters.startPass();
-        std::fill (l.begin(), l.end(), p.output[0]);
-        std::fill (r.begin(), r.end(), p.output[1]);
+        std::vector<float> l (static_cast<size_t> (p.length), p.output[0]), r (static_cast<size_t> (p.length), p.output[1]);
         LevelFigures input;
         input.channelPeaks[0] = p.inputPeaks[0];
         input.channelPeaks[1] = p.inputPeaks[1];
         const float* channels[] { l.data(), r.data() };
-        meters.process (juce::dsp::AudioBlock<const float> (channels, 2, piece), input);
+        meters.process (juce::dsp::AudioBlock<const float> (channels, 2, static_cast<size_t> (p.length)), input);
         for (int c = 0; c < 2; ++c)
         {
             EXPECT_EQ (readouts.inputPeak[c].load(), p.shownInput[c]) << &p - pieces << " channel " << c;
             EXPECT_EQ (readouts.outputPeak[c].load(), p.shownOutput[c]) << &p - pieces << " channel " << c;
         }
     }
+}
+
+/** The same programme in pieces of 48 samples and of 240 (both whole windows of 1680
+    samples) shows the same peaks, width and balance at the end of every window. */
+TEST (ChainMeters, ShowTheSameWhateverThePieces)
+{
+    struct Shown
+    {
+        float peaks[4], widthDb, balanceDb;
+        bool operator== (const Shown& other) const
+        {
+            return std::equal (std::begin (peaks), std::end (peaks), std::begin (other.peaks)) && widthDb == other.widthDb
+                   && balanceDb == other.balanceDb;
+        }
+    };
+    const auto showAtWindowEnds = [] (int pieceLength)
+    {
+        constexpr int window = 1680;
+        MeterReadouts readouts;
+        ChainMeters meters (readouts);
+        meters.prepare (StageSpec { 48000.0, pieceLength, 2 });
+        juce::Random random (3);
+        std::vector<Shown> shown;
+        std::vector<float> l (static_cast<size_t> (pieceLength)), r (static_cast<size_t> (pieceLength));
+        for (int played = 0; played < 6 * window; played += pieceLength)
+        {
+            for (int i = 0; i < pieceLength; ++i)
+            {
+                // Louder bursts on the left now and then.
+                const float level = ((played + i) / 1000) % 3 == 0 ? 0.9f : 0.2f;
+                l[static_cast<size_t> (i)] = level * (random.nextFloat() - 0.5f);
+                r[static_cast<size_t> (i)] = 0.3f * (random.nextFloat() - 0.5f);
+            }
+            const float* channels[] { l.data(), r.data() };
+            meters.process (juce::dsp::AudioBlock<const float> (channels, 2, static_cast<size_t> (pieceLength)),
+                            zarvek::bus::measureLevels (juce::dsp::AudioBlock<const float> (channels, 2, static_cast<size_t> (pieceLength))));
+            if ((played + pieceLength) % window == 0)
+                shown.push_back ({ { readouts.inputPeak[0].load(), readouts.inputPeak[1].load(), readouts.outputPeak[0].load(), readouts.outputPeak[1].load() },
+                                   readouts.stereoWidthDb.load(), readouts.balanceDb.load() });
+        }
+        return shown;
+    };
+    const auto inSmallPieces = showAtWindowEnds (48);
+    ASSERT_EQ (inSmallPieces.size(), 6u);
+    EXPECT_TRUE (inSmallPieces == showAtWindowEnds (240));
 }
 
 /** Blocks louder than +30 LUFS land in the top bin rather than outside the histogram. */
