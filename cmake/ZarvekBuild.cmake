@@ -104,17 +104,24 @@ function(zarvek_add_plugin_library target)
     zarvek_use_lto(${target})
 endfunction()
 
-# A copy of one of Debian's JUCE modules in the build folder, with cmake/PATCH.patch
-# applied; the copy's folder goes into out_var. ALONGSIDE names a file of another module
-# (relative to the modules' folder) to copy into the copy's folder INTO before patching.
-#   zarvek_patched_module_copy(MODULE PATCH OUT_VAR [ALONGSIDE FILE INTO FOLDER])
-function(zarvek_patched_module_copy module patch_name out_var)
+# A copy of one of Debian's JUCE modules in the build folder, with the patches in
+# cmake/patches/PATCHES/ applied in the order of their names (each says at its top what it
+# changes, why, and which test shows it); the copy's folder goes into out_var. ALONGSIDE
+# names a file of another module (relative to the modules' folder) to copy into the copy's
+# folder INTO before patching.
+#   zarvek_patched_module_copy(MODULE PATCHES OUT_VAR [ALONGSIDE FILE INTO FOLDER])
+function(zarvek_patched_module_copy module patches out_var)
     cmake_parse_arguments(ARG "" "ALONGSIDE;INTO" "" ${ARGN})
     get_target_property(modules juce::${module} INTERFACE_JUCE_MODULE_PATH)
     set(original "${modules}/${module}")
-    set(copy_parent "${CMAKE_BINARY_DIR}/${patch_name}")
+    set(copy_parent "${CMAKE_BINARY_DIR}/${patches}")
     set(copy "${copy_parent}/${module}")
-    set(patch_file "${PROJECT_SOURCE_DIR}/cmake/${patch_name}.patch")
+    set(patch_folder "${PROJECT_SOURCE_DIR}/cmake/patches/${patches}")
+    file(GLOB patch_files CONFIGURE_DEPENDS "${patch_folder}/*.patch")
+    list(SORT patch_files)
+    if(NOT patch_files)
+        message(FATAL_ERROR "No patches in ${patch_folder}")
+    endif()
 
     file(REMOVE_RECURSE "${copy_parent}")
     file(COPY "${original}" DESTINATION "${copy_parent}")
@@ -122,36 +129,28 @@ function(zarvek_patched_module_copy module patch_name out_var)
         file(COPY "${modules}/${ARG_ALONGSIDE}" DESTINATION "${copy}/${ARG_INTO}")
     endif()
     find_program(ZARVEK_PATCH patch REQUIRED)
-    execute_process(COMMAND "${ZARVEK_PATCH}" --forward --silent -p1 -d "${copy}" -i "${patch_file}"
-                    RESULT_VARIABLE patched)
-    if(NOT patched EQUAL 0)
-        message(FATAL_ERROR "${patch_file} does not apply to ${original}: check it against this JUCE version")
-    endif()
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${patch_file}")
+    foreach(patch_file IN LISTS patch_files)
+        # No fuzz: a patch whose surroundings moved in another JUCE is to be looked at, not guessed.
+        execute_process(COMMAND "${ZARVEK_PATCH}" --forward --silent --fuzz=0 --no-backup-if-mismatch -p1
+                                -d "${copy}" -i "${patch_file}"
+                        RESULT_VARIABLE patched)
+        if(NOT patched EQUAL 0)
+            message(FATAL_ERROR "${patch_file} does not apply to ${original} after the patches before it: "
+                                "check it against this JUCE version")
+        endif()
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${patch_file}")
+    endforeach()
     set(${out_var} "${copy}" PARENT_SCOPE)
 endfunction()
 
-# JUCE 7.0.5's VST3 wrapper copies a bus's channel mapping (it holds a std::vector) by
-# value on every process call: an allocation and a free per block on the audio thread.
-# It also trusts the size in front of the private-data trailer of a restored state, so a
-# damaged project reads before the state's buffer. The plug-ins' wrapper is therefore built
-# from a copy of Debian's juce_audio_plugin_client module in the build folder, with
-# juce_VST3Common.h beside the wrapper, the mapping taken by reference and the trailer's
-# size checked against the bytes there (cmake/juce-vst3-client.patch). The same patch hands
-# the keys a host forwards (and those the window system delivers) to the editor, which the
-# wrapper leaves unhandled. And its controller kept any value a host set, where the
-# parameter took the nearest it can hold (a switch on or off), so that the controller reported
-# one value and a reopened project restored another; it now keeps the value taken (without
-# calling the host back, which would make Ardour read every parameter again and lose those it
-# had not handed over yet) and refuses a value that is no number. A host's parameter changes
-# reach the processor on their samples: the wrapper took only the last of each and applied it
-# from the call's first sample, so it now processes a call in parts that start where the value
-# a parameter takes changes (a switch, a choice or Bypass on its sample, a continuous value on a
-# grid of 32 samples counted from the last reset, so that any blocks give the same parts), over
-# the host's own channels; a point that is no number is left out there too. Choices are reported as lists, which hosts
-# draw in steps. And the wrapper's thread_local flag, whose first use on a new audio thread made
-# the loader allocate the module's thread-local block inside a process call, is a table of
-# thread ids. Every plug-in target calls this.
+# JUCE 7.0.5's VST3 wrapper, the client both plug-ins are built on, needs changes for them:
+# a bus's channel mapping by reference, a restored state's trailer size checked, the keys a
+# host forwards handed to the editor, the controller keeping values as the parameters take
+# them, choices as lists, a table of threads instead of a thread_local flag, and a host's
+# parameter changes applied on their samples. The plug-ins' wrapper is built from a copy of
+# Debian's juce_audio_plugin_client module in the build folder, with juce_VST3Common.h beside
+# the wrapper, and the patches in cmake/patches/juce-vst3-client/, one per change. Every
+# plug-in target calls this.
 function(zarvek_use_patched_vst3_client shared_code_target)
     if(NOT TARGET zarvek_juce_vst3_client)
         get_target_property(modules juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
@@ -178,7 +177,7 @@ endfunction()
 # JUCE 7.0.5 on Windows hands a window's repaints to it only after its display's vblank,
 # and where the wait for one fails at once (Wine does not implement it; some remote
 # desktops have no vblank) an editor stays as it was first painted. Windows builds compile
-# juce_gui_basics from a copy in the build folder with cmake/juce-win32-repaint.patch,
+# juce_gui_basics from a copy in the build folder with cmake/patches/juce-win32-repaint/,
 # which repaints at a display's usual rate there instead. Other systems' windowing code
 # is not in the patched file.
 function(zarvek_use_patched_win32_windowing)

@@ -13,7 +13,7 @@ APT_PACKAGES=(
     libeigen3-dev nlohmann-json3-dev libgtest-dev
     libfftw3-dev     # the BUS's convolution
     libkissfft-dev   # only the convolution benchmark, against FFTW
-    patch  # applies the framework's patches (cmake/*.patch, see docs/build.md)
+    patch  # applies the framework's patches (cmake/patches/, see docs/build.md)
     xvfb libx11-dev libxtst-dev  # the window tests run on a display of their own, with input through its test extension
 )
 
