@@ -1,10 +1,11 @@
 #include "platform/SessionObjects.h"
 #include "platform/SharedMemory.h"
-#include "support/processes/ConditionWait.h"
 #include "support/console/IpcNamespace.h"
 #include "support/console/NearlyFullSharedMemory.h"
 #include "support/console/ObjectDamage.h"
 #include "support/console/SquattedName.h"
+#include "support/processes/ConditionWait.h"
+#include "support/processes/SuiteDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -390,20 +391,26 @@ TEST_F (SharedMemoryTest, MappingsThatFollowARemovedNameAtTheSameTimeEndOnOneObj
         ASSERT_TRUE (zarvek::test::removeObjectName ("raced"));
 
         std::atomic<bool> go { false };
-        const auto follow = [&go] (SharedMemory& memory)
+        // Each waits for the other's opening as long as the suite lets the test run, so that
+        // a loaded machine cannot fail the round for the wrong reason.
+        const auto follow = [&go] (SharedMemory& memory, std::atomic<bool>& attached)
         {
             return std::thread ([&]
             {
                 while (! go)
                     std::this_thread::yield();
-                memory.reattach (std::chrono::milliseconds (500));
+                const auto wait = std::chrono::duration_cast<std::chrono::milliseconds> (
+                    zarvek::test::suiteDeadline() - std::chrono::steady_clock::now());
+                attached = memory.reattach (wait);
             });
         };
-        auto one = follow (first), other = follow (second);
+        std::atomic<bool> firstAttached { false }, secondAttached { false };
+        auto one = follow (first, firstAttached), other = follow (second, secondAttached);
         go = true;
         one.join();
         other.join();
 
+        ASSERT_TRUE (firstAttached && secondAttached) << "round " << round;
         static_cast<std::uint8_t*> (first.data())[7] = static_cast<std::uint8_t> (round + 1);
         ASSERT_EQ (static_cast<std::uint8_t*> (second.data())[7], round + 1) << "round " << round;
     }
