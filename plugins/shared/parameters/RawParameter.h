@@ -16,6 +16,16 @@ inline float readRawParameter (const std::atomic<float>* value) noexcept
     return std::isfinite (v) ? v : 0.0f;
 }
 
+/** A choice's index from the parameter state's atomic: its plain value limited to
+    0..last and rounded half to even (its steps are whole numbers; limited first, so
+    that no value is too large for an int). */
+inline int readRawChoice (const std::atomic<float>* value, int last) noexcept
+{
+    const float v = readRawParameter (value);
+    const float limited = v < 0.0f ? 0.0f : (v > static_cast<float> (last) ? static_cast<float> (last) : v);
+    return static_cast<int> (std::nearbyint (limited));
+}
+
 /** A switch parameter is on above half way. */
 inline bool isRawParameterOn (const std::atomic<float>* value) noexcept
 {

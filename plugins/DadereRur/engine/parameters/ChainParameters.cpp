@@ -2,17 +2,12 @@
 
 #include "ParameterIds.h"
 
-#include <cmath>
-
 namespace zarvek::pre
 {
 namespace
 {
-    constexpr int lastPreamp = 7;
     constexpr int lastLegacyLowCut = 12;
     constexpr int lastSlope = 2;
-
-    int roundHalfEven (float value) noexcept { return static_cast<int> (std::nearbyint (value)); }
 } // namespace
 
 ChainParameters::ChainParameters (juce::AudioProcessorValueTreeState& state)
@@ -34,7 +29,7 @@ ChainParameters::ChainParameters (juce::AudioProcessorValueTreeState& state)
 
 int ChainParameters::preampIndex() const noexcept
 {
-    return juce::jlimit (0, lastPreamp, roundHalfEven (readRawParameter (character)));
+    return readRawChoice (character, numPreamps - 1);
 }
 
 float ChainParameters::legalOutputDb (float dB) const noexcept
@@ -46,11 +41,11 @@ float ChainParameters::legalOutputDb (float dB) const noexcept
 
 int ChainParameters::legacyLowCutIndex() const noexcept
 {
-    return juce::jlimit (0, lastLegacyLowCut, roundHalfEven (readRawParameter (lowCut)));
+    return readRawChoice (lowCut, lastLegacyLowCut);
 }
 
 int ChainParameters::lowCutSlope() const noexcept
 {
-    return juce::jlimit (0, lastSlope, roundHalfEven (readRawParameter (lowCutSlopeChoice)));
+    return readRawChoice (lowCutSlopeChoice, lastSlope);
 }
 } // namespace zarvek::pre

@@ -15,8 +15,11 @@ class ChainParameters
 public:
     explicit ChainParameters (juce::AudioProcessorValueTreeState& state);
 
+    /** The steps of "model", the Preamp choice: one per character. */
+    static constexpr int numPreamps = 8;
+
     float inputDb() const noexcept { return readRawParameter (input); }
-    /** Round half to even, limited to 0..7. */
+    /** The character chosen: 0..7, the order of the Preamp choice. */
     int preampIndex() const noexcept;
     float headroomDb() const noexcept { return readRawParameter (headroom); }
     float texturePercent() const noexcept { return readRawParameter (texture); }

@@ -20,11 +20,7 @@ namespace
 constexpr int timerIntervalMs = 33;
 constexpr double tailSeconds = 0.18;
 
-/** Round half to even, as the quality and preamp choices are read. */
-int roundHalfEven (float value)
-{
-    return static_cast<int> (std::nearbyint (value));
-}
+static_assert (zarvek::pre::ChainParameters::numPreamps == zarvek::pre::numCharacters, "the Preamp choice lists every character");
 } // namespace
 
 DadereRurAudioProcessor::DadereRurAudioProcessor()
@@ -92,12 +88,12 @@ int DadereRurAudioProcessor::getRealtimeQuality() const
     if (plainValue (zarvek::pre::ids::eco) > ecoThreshold)
         return 0;
 
-    return juce::jlimit (1, 2, roundHalfEven (plainValue (zarvek::pre::ids::realtimeQuality)) + 1);
+    return zarvek::readRawChoice (parameters.getRawParameterValue (zarvek::pre::ids::realtimeQuality), 1) + 1;
 }
 
 int DadereRurAudioProcessor::getBounceQuality() const
 {
-    return juce::jlimit (0, 2, roundHalfEven (plainValue (zarvek::pre::ids::bounceQuality)));
+    return zarvek::readRawChoice (parameters.getRawParameterValue (zarvek::pre::ids::bounceQuality), 2);
 }
 
 int DadereRurAudioProcessor::currentQuality() const
@@ -107,7 +103,7 @@ int DadereRurAudioProcessor::currentQuality() const
 
 int DadereRurAudioProcessor::getPreampIndex() const
 {
-    return juce::jlimit (0, zarvek::pre::numCharacters - 1, roundHalfEven (plainValue (zarvek::pre::ids::character)));
+    return chainParameters.preampIndex();
 }
 
 bool DadereRurAudioProcessor::isPreampModelReady (int index) const

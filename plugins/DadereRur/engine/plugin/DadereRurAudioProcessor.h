@@ -106,6 +106,8 @@ public:
 
     zarvek::console::Connection connection { zarvek::console::Role::pre };
     juce::AudioProcessorValueTreeState parameters;
+    /** The values the chain reads, read the same way for the editor and the console. */
+    const zarvek::pre::ChainParameters chainParameters { parameters };
 
     /** The gain match: measured by the chain, applied by the processor timer. */
     zarvek::pre::GainMatch gainMatch;
