@@ -25,14 +25,14 @@ public:
     void process (juce::AudioBuffer<float>& pass, const PassContext& context, PassFindings& findings) noexcept;
 
     /** The console's alive factor for the coming block. */
-    void setAliveTarget (float factor) noexcept { aliveEngine.setTarget (factor); }
+    void setAliveTarget (float factor) noexcept { alive.setTarget (factor); }
 
     CharacterStage& getCharacters() noexcept { return characters; }
     const CharacterStage& getCharacters() const noexcept { return characters; }
 
 private:
     ChainInput input;
-    AliveStage aliveEngine;
+    AliveStage alive;
     CharacterStage characters;
 };
 } // namespace zarvek::pre
