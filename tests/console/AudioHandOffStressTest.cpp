@@ -5,10 +5,10 @@
 // unsynchronised access to one, fails the program.
 
 #include "console/Connection.h"
-#include "support/processes/ConditionWait.h"
 #include "support/console/ConsoleSegments.h"
 #include "support/console/IpcNamespace.h"
 #include "support/console/ObjectDamage.h"
+#include "support/processes/ConditionWait.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "console/DirectoryLock.h"
 #include "console/SharedFields.h"
 #include "support/console/ConsoleSegments.h"
-#include "support/processes/EndedProcess.h"
 #include "support/console/IpcNamespace.h"
+#include "support/processes/EndedProcess.h"
 
 #include <gtest/gtest.h>
 

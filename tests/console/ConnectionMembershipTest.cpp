@@ -3,10 +3,10 @@
 #include "platform/InterProcessMutex.h"
 #include "platform/Process.h"
 #include "platform/SharedMemory.h"
-#include "support/processes/ConditionWait.h"
 #include "support/console/ConsoleSegments.h"
-#include "support/processes/EndedProcess.h"
 #include "support/console/IpcNamespace.h"
+#include "support/processes/ConditionWait.h"
+#include "support/processes/EndedProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "console/SegmentLayouts.h"
 #include "console/SharedFields.h"
 #include "platform/Process.h"
-#include "support/processes/ConditionWait.h"
 #include "support/console/ConsoleSegments.h"
+#include "support/processes/ConditionWait.h"
 #include "support/processes/EndedProcess.h"
 
 #include <gtest/gtest.h>

@@ -6,12 +6,12 @@
 #include "console/Connection.h"
 #include "console/SharedFields.h"
 #include "platform/Process.h"
-#include "support/processes/ConditionWait.h"
 #include "support/console/ConsoleSegments.h"
-#include "support/processes/EndedProcess.h"
 #include "support/console/InProcessConsole.h"
 #include "support/console/IpcNamespace.h"
 #include "support/console/ObjectDamage.h"
+#include "support/processes/ConditionWait.h"
+#include "support/processes/EndedProcess.h"
 
 #include <gtest/gtest.h>
 

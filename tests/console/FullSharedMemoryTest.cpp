@@ -4,10 +4,10 @@
 // housekeeping opens what did not open, the console works, and the PRE in none finds it to
 // join. POSIX systems only: Windows puts sections in its paging file.
 
-#include "support/processes/ConditionWait.h"
 #include "support/console/InProcessConsole.h"
 #include "support/console/IpcNamespace.h"
 #include "support/console/NearlyFullSharedMemory.h"
+#include "support/processes/ConditionWait.h"
 
 #include <gtest/gtest.h>
 

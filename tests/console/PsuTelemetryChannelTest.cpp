@@ -1,8 +1,8 @@
 #include "console/PsuTelemetryChannel.h"
 #include "platform/Clock.h"
 #include "support/console/ConsoleSegments.h"
-#include "support/processes/EndedProcess.h"
 #include "support/console/IpcNamespace.h"
+#include "support/processes/EndedProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 // the ids drawn before then are drawn again. POSIX systems only.
 
 #include "platform/SessionObjects.h"
-#include "support/processes/ConditionWait.h"
 #include "support/console/InProcessConsole.h"
 #include "support/console/NearlyFullSharedMemory.h"
 #include "support/console/SquattedName.h"
+#include "support/processes/ConditionWait.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 
 #include "console/Connection.h"
 #include "console/InstanceIds.h"
-#include "support/processes/ConditionWait.h"
 #include "support/console/ConsoleSegments.h"
 #include "support/console/InProcessConsole.h"
 #include "support/console/IpcNamespace.h"
 #include "support/console/SquattedName.h"
+#include "support/processes/ConditionWait.h"
 
 #include <gtest/gtest.h>
 

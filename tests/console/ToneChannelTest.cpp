@@ -1,7 +1,7 @@
 #include "console/ToneChannel.h"
 #include "support/console/ConsoleSegments.h"
-#include "support/processes/EndedProcess.h"
 #include "support/console/IpcNamespace.h"
+#include "support/processes/EndedProcess.h"
 
 #include <gtest/gtest.h>
 

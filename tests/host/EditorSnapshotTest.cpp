@@ -2,8 +2,8 @@
 // private display, against committed pictures (kept at half size to stay small).
 
 #include "SnapshotFixture.h"
-#include "support/processes/ScopedEnvironment.h"
 #include "support/editor/Snapshots.h"
+#include "support/processes/ScopedEnvironment.h"
 #include "ui/options/EditorSettings.h"
 
 namespace

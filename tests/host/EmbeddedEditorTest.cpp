@@ -4,10 +4,10 @@
 // user's mouse and keyboard would. Positions are the 1056 x 510 design
 // rectangles (the editor opens at that size here).
 
-#include "support/processes/ConditionWait.h"
 #include "support/console/ConsoleAgentProcess.h"
 #include "support/console/IpcNamespace.h"
 #include "support/editor/XServerProbe.h"
+#include "support/processes/ConditionWait.h"
 
 #include <gtest/gtest.h>
 

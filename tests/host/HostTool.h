@@ -2,9 +2,9 @@
 
 // Running the built bundles through zarvek-host, as a DAW would drive them.
 
-#include "support/processes/Command.h"
 #include "support/TestNames.h"
 #include "support/audio/Wav.h"
+#include "support/processes/Command.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

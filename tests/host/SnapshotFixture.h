@@ -4,9 +4,9 @@
 // bundles, on a private display.
 
 #include "EditorPictureSet.h"
-#include "support/processes/Command.h"
 #include "support/console/IpcNamespace.h"
 #include "support/editor/JuceEnvironment.h"
+#include "support/processes/Command.h"
 #include "support/processes/ScopedEnvironment.h"
 
 #include <juce_graphics/juce_graphics.h>

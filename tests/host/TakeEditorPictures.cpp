@@ -2,8 +2,8 @@
 // run: ctest runs this first (a fixture's set-up) and removes the folder after them.
 
 #include "EditorPictureSet.h"
-#include "support/processes/Command.h"
 #include "support/console/IpcNamespace.h"
+#include "support/processes/Command.h"
 #include "support/processes/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>

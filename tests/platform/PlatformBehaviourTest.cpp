@@ -3,9 +3,9 @@
 #include "platform/Process.h"
 #include "platform/SharedMemory.h"
 #include "platform/UserFolders.h"
+#include "support/console/IpcNamespace.h"
 #include "support/processes/ChildProcess.h"
 #include "support/processes/ConditionWait.h"
-#include "support/console/IpcNamespace.h"
 
 #include <gtest/gtest.h>
 

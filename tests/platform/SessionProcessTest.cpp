@@ -3,10 +3,10 @@
 // new program draws its own, and a mark follows the lock file's name should it be removed.
 #include "platform/Process.h"
 #include "platform/SessionObjects.h"
+#include "support/console/NearlyFullSharedMemory.h"
 #include "support/processes/ChildProcess.h"
 #include "support/processes/ConditionWait.h"
 #include "support/processes/ForkedChild.h"
-#include "support/console/NearlyFullSharedMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,6 @@ namespace
 using zarvek::platform::isSessionProcessAlive;
 using zarvek::platform::sessionProcessId;
 using zarvek::test::askForkedChild;
-
-constexpr auto replyTimeout = std::chrono::seconds (30);
 
 TEST (SessionProcess, AForkedChildDrawsAnIdOfItsOwnAndSeesItsParentAlive)
 {
@@ -63,11 +61,11 @@ TEST (SessionProcess, AProcessInAnotherPidNamespaceIsToldAliveAndEnded)
 
     zarvek::test::ChildProcess sandboxed (sandboxedHelper());
     sandboxed.writeLine ("process-id");
-    const auto innerProcessId = std::stoul (sandboxed.readLine (replyTimeout));
+    const auto innerProcessId = std::stoul (sandboxed.readLine());
     EXPECT_NE (innerProcessId, sandboxed.id()) << "its own PID namespace numbers it apart";
 
     sandboxed.writeLine ("session-id");
-    const auto id = static_cast<std::uint32_t> (std::stoul (sandboxed.readLine (replyTimeout)));
+    const auto id = static_cast<std::uint32_t> (std::stoul (sandboxed.readLine()));
     EXPECT_NE (id, sessionProcessId());
     EXPECT_TRUE (isSessionProcessAlive (id));
 

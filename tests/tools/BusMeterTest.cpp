@@ -1,5 +1,5 @@
-#include "support/processes/Command.h"
 #include "support/audio/Wav.h"
+#include "support/processes/Command.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,10 +1,10 @@
 #include "nam/get_dsp.h"
 #include "nam/slimmable/slimmable.h"
 
-#include "support/processes/Command.h"
 #include "support/audio/Wav.h"
 #include "support/nam/ModelFiles.h"
 #include "support/nam/Render.h"
+#include "support/processes/Command.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // would load them, against what the same bundles do when built for this machine.
 
 #include "WineTool.h"
-#include "support/files/TextFiles.h"
-#include "support/audio/Wav.h"
 #include "support/TestNames.h"
+#include "support/audio/Wav.h"
+#include "support/files/TextFiles.h"
 
 #include <algorithm>
 #include <cmath>

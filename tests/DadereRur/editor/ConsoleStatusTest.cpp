@@ -3,8 +3,8 @@
 #include "EditorFixture.h"
 #include "plugins/DadereRur/editor/ConsoleStatus.h"
 #include "plugins/DadereRur/engine/plugin/InstanceRegistry.h"
-#include "support/processes/ConditionWait.h"
 #include "support/console/ConsoleAgentProcess.h"
+#include "support/processes/ConditionWait.h"
 #include "ui/options/ConsoleSelector.h"
 #include "ui/options/KeldraOptions.h"
 

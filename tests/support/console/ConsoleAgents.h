@@ -1,8 +1,8 @@
 #pragma once
 
-#include "support/processes/ConditionWait.h"
 #include "support/console/ConsoleAgentProcess.h"
 #include "support/console/IpcNamespace.h"
+#include "support/processes/ConditionWait.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "support/audio/ParameterValues.h"
+#include "support/console/IpcNamespace.h"
 #include "support/editor/FakeClock.h"
 #include "support/editor/HeaderButtonBounds.h"
-#include "support/console/IpcNamespace.h"
 #include "support/editor/JuceEnvironment.h"
 #include "support/editor/MessagePump.h"
-#include "support/audio/ParameterValues.h"
 #include "support/files/TemporaryConfigHome.h"
 #include "ui/options/EditorSettings.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "plugins/shared/state/XmlShapeCheck.h"
-#include "support/files/SpecialFiles.h"
 #include "support/audio/StateBlocks.h"
+#include "support/files/SpecialFiles.h"
 #include "support/processes/Watchdog.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

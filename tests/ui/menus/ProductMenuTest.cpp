@@ -1,8 +1,8 @@
 #include "ui/StubProcessor.h"
-#include "support/processes/ConditionWait.h"
 #include "support/editor/JuceEnvironment.h"
-#include "support/processes/ScopedEnvironment.h"
 #include "support/files/TemporaryConfigHome.h"
+#include "support/processes/ConditionWait.h"
+#include "support/processes/ScopedEnvironment.h"
 #include "ui/menus/KeldraProductMenu.h"
 
 #include <ZarvekKitData.h>

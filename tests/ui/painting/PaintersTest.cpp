@@ -1,5 +1,5 @@
-#include "support/editor/Snapshots.h"
 #include "support/editor/JuceEnvironment.h"
+#include "support/editor/Snapshots.h"
 #include "ui/options/ConsoleSelector.h"
 #include "ui/options/KeldraOptions.h"
 #include "ui/options/KeldraServiceButton.h"

@@ -1,8 +1,8 @@
 #include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
 #include "plugins/DadereRur/engine/dsp/PreampChain.h"
 #include "tools/allocation/AllocationCounter.h"
-#include "support/editor/JuceEnvironment.h"
 #include "support/audio/Signals.h"
+#include "support/editor/JuceEnvironment.h"
 #include "support/nam/GainModelFiles.h"
 
 #include <gtest/gtest.h>

@@ -15,9 +15,9 @@
 #include "plugins/DadereRur/engine/dsp/levels/OutputGainStage.h"
 #include "plugins/DadereRur/engine/dsp/pass/ChainControls.h"
 #include "plugins/DadereRur/engine/dsp/levels/PreDriveStage.h"
-#include "support/editor/JuceEnvironment.h"
 #include "support/audio/ParameterValues.h"
 #include "support/audio/StageDriver.h"
+#include "support/editor/JuceEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
 #include "plugins/DadereRur/engine/plugin/FactoryPresets.h"
 #include "support/audio/HostListener.h"
-#include "support/editor/JuceEnvironment.h"
 #include "support/audio/StateBlocks.h"
+#include "support/editor/JuceEnvironment.h"
 
 #include <gtest/gtest.h>
 

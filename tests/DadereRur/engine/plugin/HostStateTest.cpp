@@ -1,8 +1,8 @@
 #include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
-#include "support/editor/JuceEnvironment.h"
-#include "support/files/NestedXml.h"
 #include "support/audio/NonFiniteValues.h"
 #include "support/audio/StateBlocks.h"
+#include "support/editor/JuceEnvironment.h"
+#include "support/files/NestedXml.h"
 
 #include <gtest/gtest.h>
 

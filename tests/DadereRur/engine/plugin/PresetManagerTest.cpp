@@ -1,10 +1,10 @@
 #include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
 #include "plugins/DadereRur/engine/plugin/DadereRurPresetManager.h"
+#include "support/audio/NonFiniteValues.h"
+#include "support/audio/StateBlocks.h"
 #include "support/editor/JuceEnvironment.h"
 #include "support/files/NestedXml.h"
-#include "support/audio/NonFiniteValues.h"
 #include "support/files/SpecialPresetFiles.h"
-#include "support/audio/StateBlocks.h"
 #include "support/files/TemporaryConfigHome.h"
 #include "support/files/TextFiles.h"
 

@@ -1,7 +1,7 @@
 #include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
 #include "plugins/DadereRur/engine/dsp/oversampling/KernelOversampling.h"
-#include "support/editor/JuceEnvironment.h"
 #include "support/audio/Signals.h"
+#include "support/editor/JuceEnvironment.h"
 
 #include <gtest/gtest.h>
 

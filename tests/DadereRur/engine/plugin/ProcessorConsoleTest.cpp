@@ -1,7 +1,7 @@
 #include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
+#include "support/audio/Signals.h"
 #include "support/console/IpcNamespace.h"
 #include "support/editor/JuceEnvironment.h"
-#include "support/audio/Signals.h"
 
 #include <gtest/gtest.h>
 

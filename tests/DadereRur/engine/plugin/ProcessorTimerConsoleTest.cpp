@@ -1,9 +1,9 @@
 #include "console/Connection.h"
 #include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
 #include "support/audio/HostListener.h"
+#include "support/audio/StateBlocks.h"
 #include "support/console/IpcNamespace.h"
 #include "support/editor/JuceEnvironment.h"
-#include "support/audio/StateBlocks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
 #include "plugins/DadereRur/engine/plugin/DadereRurPresetManager.h"
-#include "support/editor/JuceEnvironment.h"
 #include "support/audio/Signals.h"
 #include "support/audio/StateBlocks.h"
+#include "support/editor/JuceEnvironment.h"
 #include "support/files/TemporaryConfigHome.h"
 
 #include <gtest/gtest.h>

@@ -6,9 +6,9 @@
 #include "plugins/VuzizaDor/editor/VuzizaDorAudioProcessorEditor.h"
 #include "plugins/VuzizaDor/engine/parameters/ParameterIds.h"
 #include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
+#include "support/audio/ParameterValues.h"
 #include "support/console/ConsoleAgentProcess.h"
 #include "support/console/IpcNamespace.h"
-#include "support/audio/ParameterValues.h"
 #include "support/files/TemporaryConfigHome.h"
 #include "ui/display/DesktopFixture.h"
 

@@ -7,9 +7,9 @@
 #include "plugins/VuzizaDor/engine/dsp/saturation/SaturationStage.h"
 #include "plugins/VuzizaDor/engine/dsp/filters/SweetStage.h"
 #include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
-#include "support/editor/JuceEnvironment.h"
 #include "support/audio/ParameterValues.h"
 #include "support/audio/StageDriver.h"
+#include "support/editor/JuceEnvironment.h"
 #include "SteadyPiece.h"
 
 #include <gtest/gtest.h>

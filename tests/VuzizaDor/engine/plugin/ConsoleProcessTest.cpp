@@ -2,9 +2,9 @@
 // console-agent process of its own.
 
 #include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
+#include "support/audio/ParameterValues.h"
 #include "support/console/ConsoleAgents.h"
 #include "support/editor/JuceEnvironment.h"
-#include "support/audio/ParameterValues.h"
 
 #include <atomic>
 #include <chrono>

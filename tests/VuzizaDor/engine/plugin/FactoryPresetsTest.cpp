@@ -2,9 +2,9 @@
 #include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
 #include "plugins/shared/state/ParameterStateTree.h"
 #include "support/audio/HostListener.h"
-#include "support/editor/JuceEnvironment.h"
 #include "support/audio/ParameterValues.h"
 #include "support/audio/StateBlocks.h"
+#include "support/editor/JuceEnvironment.h"
 
 #include <gtest/gtest.h>
 

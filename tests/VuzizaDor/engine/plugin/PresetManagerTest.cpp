@@ -1,10 +1,10 @@
 #include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
 #include "plugins/VuzizaDor/engine/plugin/VuzizaDorPresetManager.h"
-#include "support/editor/JuceEnvironment.h"
 #include "support/audio/NonFiniteValues.h"
-#include "support/files/SpecialPresetFiles.h"
-#include "support/audio/StateBlocks.h"
 #include "support/audio/ParameterValues.h"
+#include "support/audio/StateBlocks.h"
+#include "support/editor/JuceEnvironment.h"
+#include "support/files/SpecialPresetFiles.h"
 #include "support/files/TemporaryConfigHome.h"
 #include "support/files/TextFiles.h"
 

@@ -1,7 +1,7 @@
 #include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
-#include "support/editor/JuceEnvironment.h"
 #include "support/audio/ParameterValues.h"
 #include "support/audio/Signals.h"
+#include "support/editor/JuceEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "plugins/VuzizaDor/engine/plugin/VuzizaDorAudioProcessor.h"
 #include "plugins/VuzizaDor/engine/plugin/VuzizaDorPresetManager.h"
-#include "support/editor/JuceEnvironment.h"
 #include "support/audio/ParameterValues.h"
 #include "support/audio/StateBlocks.h"
+#include "support/editor/JuceEnvironment.h"
 #include "support/files/TemporaryConfigHome.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "plugins/DadereRur/engine/plugin/DadereRurAudioProcessor.h"
 #include "plugins/DadereRur/engine/dsp/model/PreampModelLoading.h"
-#include "support/nam/GainModelFiles.h"
 #include "support/editor/JuceEnvironment.h"
+#include "support/nam/GainModelFiles.h"
 
 #include <gtest/gtest.h>
 
