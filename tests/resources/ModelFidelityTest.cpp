@@ -165,7 +165,7 @@ const FidelityCase cases[] = {
     { "TransformerNormal48.json", "Transformer", Width::full, 62.8 },
     { "DadereRurTransformerAtomic96A2.json", "Transformer", Width::full, 108.3 },
     { "GraphiteRackNormal48.json", "GraphiteRack", Width::full, 9.7 },
-    { "DadereRurGraphiteRackAtomic96A2.json", "GraphiteRack", Width::full, 22.4 },
+    { "DadereRurGraphiteRackAtomic96A2.json", "GraphiteRack", Width::full, 1.9 },
     { "PureOneNormal48.json", "PureOne", Width::full, 33.6 },
     { "DadereRurPureOneAtomic96A2.json", "PureOne", Width::full, 21.6 },
     { "ClassA73Normal48.json", "ClassA73", Width::full, 35.4 },
