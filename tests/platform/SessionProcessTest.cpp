@@ -21,8 +21,6 @@ using zarvek::platform::isSessionProcessAlive;
 using zarvek::platform::sessionProcessId;
 using zarvek::test::askForkedChild;
 
-constexpr auto replyTimeout = std::chrono::seconds (30);
-
 TEST (SessionProcess, AForkedChildDrawsAnIdOfItsOwnAndSeesItsParentAlive)
 {
     const auto parent = sessionProcessId();
@@ -63,11 +61,11 @@ TEST (SessionProcess, AProcessInAnotherPidNamespaceIsToldAliveAndEnded)
 
     zarvek::test::ChildProcess sandboxed (sandboxedHelper());
     sandboxed.writeLine ("process-id");
-    const auto innerProcessId = std::stoul (sandboxed.readLine (replyTimeout));
+    const auto innerProcessId = std::stoul (sandboxed.readLine());
     EXPECT_NE (innerProcessId, sandboxed.id()) << "its own PID namespace numbers it apart";
 
     sandboxed.writeLine ("session-id");
-    const auto id = static_cast<std::uint32_t> (std::stoul (sandboxed.readLine (replyTimeout)));
+    const auto id = static_cast<std::uint32_t> (std::stoul (sandboxed.readLine()));
     EXPECT_NE (id, sessionProcessId());
     EXPECT_TRUE (isSessionProcessAlive (id));
 
