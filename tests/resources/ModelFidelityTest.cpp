@@ -1,0 +1,233 @@
+#include "resources/EmbeddedModels.h"
+#include "support/Harmonics.h"
+
+#include "nam/loading/container.h"
+#include "nam/get_dsp.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+// Each model file against the device it was trained on, on a short grid of the cells
+// tools/models/measure_fidelity.py reads (sines at 100 Hz, 1 kHz and 3 kHz from -36 to
+// +3 dBFS): how much it distorts, and how, at ordinary levels as when driven. The
+// devices' cells come from the reference stages themselves (device-harmonics.json,
+// written by that tool), never from a model.
+
+namespace
+{
+using zarvek::test::EmbeddedModel;
+using zarvek::test::HarmonicsDb;
+
+// The goals, cell by cell: THD within closeDb of the device's where that is audible,
+// within nearDb where it is faint, under quietCeilingDbc where the device is cleaner
+// still; the 2nd and 3rd harmonics within harmonicDb where the device's are audible. The
+// BUS's ECO width is held to its THD within nearDb alone.
+constexpr double audibleDbc = -60.0, faintDbc = -80.0;
+constexpr double closeDb = 3.0, nearDb = 6.0, quietCeilingDbc = -74.0, harmonicDb = 4.0;
+
+const double frequenciesHz[] { 100.0, 1000.0, 3000.0 };
+const double levelsDbfs[] { -36.0, -24.0, -12.0, -6.0, 0.0 };
+
+// Prime periods of about 10 Hz of resolution; longer than either rate's receptive
+// field is each sine's settling.
+int periodAt (double rate) { return rate == 48000.0 ? 4801 : 9601; }
+constexpr double settleSeconds = 0.5;
+// The report's figures are rounded to a tenth of a dB, and read through the model
+// renderer rather than this loop.
+constexpr double measureSlackDb = 0.2;
+constexpr int block = 512;
+
+enum class Width { full, eco };
+
+struct FidelityCase
+{
+    const char* fileName;
+    const char* device;
+    Width width;
+    /** How far the file may still lie outside its goals on the short grid, in dB: 0 for a
+        file that follows its device on every cell; for one that does not yet, its figure
+        as the model report measured it, so that no later file may stray further. */
+    double allowedMissDb;
+};
+
+std::string cellLabel (double hz, double levelDbfs)
+{
+    std::ostringstream label;
+    label << hz << " Hz " << (levelDbfs >= 0.0 ? "+" : "") << levelDbfs << " dBFS";
+    return label.str();
+}
+
+HarmonicsDb deviceCell (const std::string& deviceKey, const std::string& cell)
+{
+    static const auto devices = []
+    {
+        std::ifstream in (std::string (ZARVEK_TRAINED_OUTPUTS_DIR) + "/device-harmonics.json");
+        if (! in)
+            throw std::runtime_error ("cannot open device-harmonics.json");
+        return nlohmann::json::parse (in);
+    }();
+    const auto& values = devices.at (deviceKey).at (cell);
+    return { values[0].get<double>(), values[1].get<double>(), values[2].get<double>() };
+}
+
+const EmbeddedModel& embedded (const std::string& fileName)
+{
+    for (const auto& model : zarvek::test::embeddedModels())
+        if (model.fileName == fileName)
+            return model;
+    throw std::invalid_argument ("no embedded model " + fileName);
+}
+
+/** Every cell of the short grid through the engine: each sine settles, then one period
+    of its steady response is read. */
+std::map<std::string, HarmonicsDb> measure (const EmbeddedModel& model, Width width)
+{
+    auto dsp = nam::load_dsp (nlohmann::json::parse (model.data, model.data + model.size), false);
+    auto& container = dynamic_cast<nam::container::ContainerModel&> (*dsp);
+    container.set_slimmable_size (width == Width::full ? 1.0 : 0.0);
+    container.reset (model.sampleRate, block);
+
+    const auto period = periodAt (model.sampleRate);
+    std::map<std::string, HarmonicsDb> cells;
+    for (const auto hz : frequenciesHz)
+        for (const auto level : levelsDbfs)
+        {
+            const auto cycles = static_cast<int> (std::lround (hz * period / model.sampleRate));
+            const auto frames = (static_cast<int> (settleSeconds * model.sampleRate) / period + 1) * period;
+            const auto amplitude = std::pow (10.0, level / 20.0);
+            std::vector<float> input (static_cast<size_t> (frames)), output (input.size());
+            for (int n = 0; n < frames; ++n)
+                input[(size_t) n] = static_cast<float> (amplitude * std::sin (2.0 * M_PI * cycles * (n % period) / period));
+            for (int done = 0; done < frames; done += block)
+            {
+                float* in = input.data() + done;
+                float* out = output.data() + done;
+                container.process (&in, &out, std::min (block, frames - done));
+            }
+            cells[cellLabel (hz, level)] = zarvek::test::readHarmonics (
+                std::vector<float> (output.end() - period, output.end()), cycles, model.sampleRate);
+        }
+    return cells;
+}
+
+/** How far a model's THD lies outside its goal against the device's (0 within it). */
+double thdMiss (double modelDbc, double deviceDbc, double tolerance)
+{
+    if (deviceDbc > audibleDbc)
+        return std::max (0.0, std::abs (modelDbc - deviceDbc) - tolerance);
+    if (deviceDbc > faintDbc)
+        return std::max (0.0, std::abs (modelDbc - deviceDbc) - nearDb);
+    return std::max (0.0, modelDbc - quietCeilingDbc);
+}
+
+double harmonicMiss (double modelDbc, double deviceDbc)
+{
+    return deviceDbc > audibleDbc ? std::max (0.0, std::abs (modelDbc - deviceDbc) - harmonicDb) : 0.0;
+}
+
+class ModelFidelity : public testing::TestWithParam<FidelityCase>
+{
+};
+
+TEST_P (ModelFidelity, NoCellStraysFurtherFromTheDeviceThanAllowed)
+{
+    const auto& model = embedded (GetParam().fileName);
+    const auto deviceKey = std::string (GetParam().device) + (model.sampleRate == 48000.0 ? " 48000" : " 96000");
+    const auto eco = GetParam().width == Width::eco;
+    for (const auto& [cell, read] : measure (model, GetParam().width))
+    {
+        const auto device = deviceCell (deviceKey, cell);
+        auto miss = thdMiss (read.thd, device.thd, eco ? nearDb : closeDb);
+        if (! eco)
+            miss = std::max ({ miss, harmonicMiss (read.second, device.second), harmonicMiss (read.third, device.third) });
+        EXPECT_LE (miss, GetParam().allowedMissDb + measureSlackDb)
+            << cell << ": model THD " << read.thd << ", H2 " << read.second << ", H3 " << read.third << "; device "
+            << device.thd << ", " << device.second << ", " << device.third;
+    }
+}
+
+std::string caseName (const testing::TestParamInfo<FidelityCase>& info)
+{
+    return zarvek::test::stemOf (info.param.fileName) + (info.param.width == Width::eco ? "Eco" : "");
+}
+
+// Every file, at each width a quality plays; the models report
+// (resources/models-report.md) holds each file's worst cell on the whole grid.
+const FidelityCase cases[] = {
+    { "Discrete12Normal48.json", "Discrete12", Width::full, 12.3 },
+    { "DadereRurDiscrete12Atomic96A2.json", "Discrete12", Width::full, 18.6 },
+    { "TransformerNormal48.json", "Transformer", Width::full, 62.8 },
+    { "DadereRurTransformerAtomic96A2.json", "Transformer", Width::full, 108.3 },
+    { "GraphiteRackNormal48.json", "GraphiteRack", Width::full, 9.7 },
+    { "DadereRurGraphiteRackAtomic96A2.json", "GraphiteRack", Width::full, 1.9 },
+    { "PureOneNormal48.json", "PureOne", Width::full, 33.6 },
+    { "DadereRurPureOneAtomic96A2.json", "PureOne", Width::full, 21.6 },
+    { "ClassA73Normal48.json", "ClassA73", Width::full, 35.4 },
+    { "DadereRurClassA73Atomic96A2.json", "ClassA73", Width::full, 18.6 },
+    { "Vintage25Normal48.json", "Vintage25", Width::full, 16.7 },
+    { "DadereRurVintage25Atomic96A2.json", "Vintage25", Width::full, 100.1 },
+    { "RedChannelNormal48.json", "RedChannel", Width::full, 68.5 },
+    { "DadereRurRedChannelAtomic96A2.json", "RedChannel", Width::full, 107.1 },
+    { "Console4KNormal48.json", "Console4K", Width::full, 69.9 },
+    { "DadereRurConsole4KAtomic96A2.json", "Console4K", Width::full, 10.9 },
+    { "V600TransformerNormal48.json", "V600Transformer", Width::full, 58.6 },
+    { "V600TransformerNormal48.json", "V600Transformer", Width::eco, 87.1 },
+    { "VuzizaDorV600TransformerAtomic96A2.json", "V600Transformer", Width::full, 63.8 },
+};
+
+INSTANTIATE_TEST_SUITE_P (Resources, ModelFidelity, testing::ValuesIn (cases), caseName);
+
+TEST (HarmonicReader, ReadsHandMadeHarmonicsAtTheirLevels)
+{
+    struct Case
+    {
+        std::vector<std::pair<int, double>> harmonics;
+        double hz;
+        HarmonicsDb expected;
+    };
+    const auto floor = zarvek::test::harmonicsFloorDb;
+    const Case cases[] {
+        { { { 1, 1.0 }, { 2, 0.01 } }, 1000.0, { -40.0, -40.0, floor } },
+        { { { 1, 0.5 }, { 3, 0.005 } }, 1000.0, { -40.0, floor, -40.0 } },
+        { { { 1, 1.0 }, { 2, 0.003 }, { 3, 0.004 } }, 1000.0, { 20.0 * std::log10 (0.005), 20.0 * std::log10 (0.003), 20.0 * std::log10 (0.004) } },
+        // 3 kHz: its 7th lies at 21 kHz, above the counted band
+        { { { 1, 1.0 }, { 2, 0.001 }, { 7, 0.1 } }, 3000.0, { -60.0, -60.0, floor } },
+        { {}, 1000.0, { floor, floor, floor } },
+    };
+    constexpr double rate = 48000.0;
+    const auto period = periodAt (rate);
+    for (const auto& c : cases)
+    {
+        const auto cycles = static_cast<int> (std::lround (c.hz * period / rate));
+        std::vector<float> samples (static_cast<size_t> (period), 0.0f);
+        for (int n = 0; n < period; ++n)
+            for (const auto& [order, amplitude] : c.harmonics)
+                samples[(size_t) n] += static_cast<float> (amplitude * std::sin (2.0 * M_PI * order * cycles * n / period));
+        const auto read = zarvek::test::readHarmonics (samples, cycles, rate);
+        EXPECT_NEAR (read.thd, c.expected.thd, 1.0e-3);
+        EXPECT_NEAR (read.second, c.expected.second, 1.0e-3);
+        EXPECT_NEAR (read.third, c.expected.third, 1.0e-3);
+    }
+}
+
+TEST (ThdGoal, HoldsAModelToItsDevicesDistortion)
+{
+    struct Case
+    {
+        double model, device, tolerance, miss;
+    };
+    const Case cases[] {
+        { -40.0, -42.0, closeDb, 0.0 }, { -40.0, -45.0, closeDb, 2.0 }, { -60.0, -70.0, closeDb, 4.0 },
+        { -76.0, -120.0, closeDb, 0.0 }, { -70.0, -120.0, closeDb, 4.0 }, { -160.0, -50.0, closeDb, 107.0 },
+        { -45.0, -50.0, nearDb, 0.0 },  { -42.0, -50.0, nearDb, 2.0 },
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ (thdMiss (c.model, c.device, c.tolerance), c.miss) << c.model << " against " << c.device;
+}
+} // namespace
