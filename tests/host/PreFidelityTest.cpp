@@ -1,6 +1,6 @@
 #include "HostTool.h"
 
-#include "support/Harmonics.h"
+#include "support/audio/Harmonics.h"
 
 #include <cmath>
 #include <string>

@@ -1,5 +1,5 @@
 #include "resources/EmbeddedModels.h"
-#include "support/Harmonics.h"
+#include "support/audio/Harmonics.h"
 
 #include "nam/loading/container.h"
 #include "nam/get_dsp.h"
