@@ -23,5 +23,6 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -s")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -s")
 
-# The build's own test programs run under Wine (ctest, and test discovery).
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# The build's own test programs run under Wine (ctest, and test discovery), started
+# once more should one end before its first line.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tests/windows/run-under-wine)

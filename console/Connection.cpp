@@ -2,6 +2,7 @@
 
 #include "console/AudioProgress.h"
 #include "console/DirectoryLock.h"
+#include "platform/Process.h"
 
 #include <algorithm>
 
@@ -95,6 +96,8 @@ bool Connection::mendSegments()
         return false;
     lastMend = now;
 
+    // Where the others look for this process's mark, should the lock file have gone.
+    platform::keepSessionMark();
     repairHeldSegments();
 
     // What did not open at construction (a name another process held for a while, an opener
@@ -154,10 +157,13 @@ void Connection::rejoinConsole (bool currentFailedCheck)
     // there (the audio thread leaves the old mapping when it adopts the new membership, and
     // the old one goes only then), and new slots are claimed. A membership that never had
     // everything (a segment that did not open, no free slot) is joined again too, until one
-    // is ready. About once a second (an editor calls this on every tick).
+    // is ready; so is one of no console whose compare segment did not open (a full shared
+    // memory, say), without which the instance finds no console to join. About once a
+    // second (an editor calls this on every tick).
     auto* current = currentMembership.load();
     const auto now = std::chrono::steady_clock::now();
-    if ((current->ready && ! current->isDamaged() && ! currentFailedCheck) || now < lastRejoin + mendInterval)
+    const bool whole = current->ready && current->compare.isOpen();
+    if ((whole && ! current->isDamaged() && ! currentFailedCheck) || now < lastRejoin + mendInterval)
         return;
 
     lastRejoin = now;
@@ -192,6 +198,13 @@ bool Connection::connectSegmentsDamaged() const noexcept
 {
     return isDamaged (directory, layout::Directory::spec) || isDamaged (disconnect, layout::Disconnect::spec)
         || isDamaged (retirement, layout::Retirement::spec) || isDamaged (modelLink, layout::ModelLink::spec);
+}
+
+bool Connection::isLinkOpen()
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    return directory.view != nullptr && disconnect.view != nullptr && retirement.view != nullptr && modelLink.view != nullptr
+        && tone.view() != nullptr && currentMembership.load()->compare.isOpen();
 }
 
 bool Connection::holdsDamagedSegment()

@@ -72,7 +72,7 @@ public:
 
     /** Housekeeping, about once a second (and every editor tick): heartbeat,
         dead telemetry and tone slots, directory refresh, membership pruning; at
-        most once a second each, the check of every segment held (see failsCheck)
+        most once per mendInterval each, the check of every segment held (see failsCheck)
         with the mending of what fails it, the opening of segments that never
         opened, and joining the console afresh when its membership lost a slot,
         failed the check or never had everything. Waits only a few milliseconds for
@@ -164,6 +164,12 @@ public:
 
     ToneChannel& getToneChannel() noexcept { return tone; }
 
+    /** Every segment the instance needs outside a console is open: the directory,
+        disconnect, retirement, model-link and tone segments and the compare segment.
+        Without them (a full shared memory, a name held by something else) the plug-in
+        plays on without its console, and housekeeping opens them once it can. */
+    bool isLinkOpen();
+
     /** Something the instance holds (a segment it opened, a slot it claimed) fails
         housekeeping's check (see failsCheck), which has not mended it yet. */
     bool holdsDamagedSegment();
@@ -174,8 +180,9 @@ public:
     static constexpr int directoryLockTimeoutMs = 5;
 
     /** How often housekeeping checks and mends or opens segments, and may join a console
-        afresh: the processors' own housekeeping period. */
-    static constexpr std::chrono::seconds mendInterval { 1 };
+        afresh: a little less than the processors' own housekeeping period (30 ticks of
+        33 ms), so that each of their rounds mends, not every other one. */
+    static constexpr std::chrono::milliseconds mendInterval { 900 };
 
     //==============================================================================
     // Shared with the processors

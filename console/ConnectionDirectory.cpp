@@ -100,6 +100,11 @@ void Connection::publishEntry (std::uint64_t group, const juce::String& name)
     if (! lock.acquired() || ! isIntact (directory, D::spec) || retirement.view == nullptr)
         return;
 
+    // An id drawn before this process could be told alive (its segments opened later)
+    // would look dead to the others: nothing has been written under it yet.
+    if (! registered.load() && ! isOwnProcess (instanceId))
+        instanceId = makeInstanceId();
+
     int index = findOwnSlot (directory.view, instanceId);
     if (index < 0)
     {

@@ -86,6 +86,7 @@ ConsoleView ConsoleSession::view()
     ConsoleView shown;
     shown.compare = connection.readCompareState();
     shown.group = connection.currentGroup();
+    shown.linkOpen = connection.isLinkOpen();
     shown.membershipReady = shown.group == 0 || connection.isConsoleAvailable();
     if (shown.group != 0 && shown.compare.busCount == 1)
         shown.busName = connection.busNameForGroup (shown.group);

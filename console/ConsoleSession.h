@@ -23,6 +23,7 @@ struct ConsoleBlock
 struct ConsoleView
 {
     std::uint64_t group = 0;     ///< 0: in no console
+    bool linkOpen = true;        ///< the segments needed outside a console opened (see Connection::isLinkOpen)
     bool membershipReady = true; ///< the membership of that console opened
     CompareState compare;        ///< the console's live BUSes and its A/B state
     juce::String busName;        ///< the strip name of the console's BUS when it has exactly one

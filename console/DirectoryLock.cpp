@@ -23,13 +23,13 @@ namespace
 
     bool holderHasEnded (std::uint64_t holder)
     {
-        return processIdOf (holder) != platform::currentProcessId() && ! isProcessAlive (processIdOf (holder));
+        return processIdOf (holder) != platform::sessionProcessId() && ! isProcessAlive (processIdOf (holder));
     }
 } // namespace
 
 std::uint64_t DirectoryLock::lockValueOfThisProcess() noexcept
 {
-    return (static_cast<std::uint64_t> (platform::currentProcessId()) << 32) + 1;
+    return (static_cast<std::uint64_t> (platform::sessionProcessId()) << 32) + 1;
 }
 
 Clock::time_point DirectoryLock::lastTimedOutWait() noexcept

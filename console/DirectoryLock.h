@@ -7,7 +7,8 @@ namespace zarvek::console
 {
 /** The cross-process lock over the directory, disconnect and model-link segments:
     a spin lock on the directory header's lock word, claimed with the holder's
-    process id so that a holder that died can be found out and its lock taken.
+    session process id (see platform::sessionProcessId) so that a holder that died,
+    in any PID namespace, can be found out and its lock taken.
 
     Scoped: acquires in the constructor (check acquired()), releases at the end.
     Not re-entrant. After one acquisition times out, every attempt in the next

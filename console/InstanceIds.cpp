@@ -59,7 +59,7 @@ std::uint64_t makeInstanceId()
     auto low = static_cast<std::uint32_t> (nextRandom());
     if (low == 0)
         low = 1;
-    return (static_cast<std::uint64_t> (platform::currentProcessId()) << 32) | low;
+    return (static_cast<std::uint64_t> (platform::sessionProcessId()) << 32) | low;
 }
 
 std::uint64_t makeConsoleGroupId()
@@ -106,12 +106,12 @@ std::optional<std::uint64_t> parseConsoleGroupText (std::string_view text)
 
 bool isProcessAlive (std::uint32_t processId)
 {
-    return platform::isProcessAlive (processId);
+    return platform::isSessionProcessAlive (processId);
 }
 
 bool isOwnProcess (std::uint64_t id)
 {
-    return processIdOf (id) == platform::currentProcessId();
+    return processIdOf (id) == platform::sessionProcessId();
 }
 
 bool ownerProcessHasEnded (std::uint64_t owner)

@@ -7,9 +7,9 @@
 
 namespace zarvek::console
 {
-/** The creating process's id in the high half and 32 random bits (never 0) in
-    the low half: never 0 and never all ones. Each owner of console data draws
-    its own. */
+/** The creating process's session process id (see platform::sessionProcessId: the
+    process id on Windows) in the high half and 32 random bits (never 0) in the low
+    half: never 0 and never all ones. Each owner of console data draws its own. */
 std::uint64_t makeInstanceId();
 
 /** 64 random bits; never 0 (no console) and never all ones. */
@@ -24,10 +24,11 @@ std::string consoleGroupText (std::uint64_t group);
     a damaged text must never join some other console. */
 std::optional<std::uint64_t> parseConsoleGroupText (std::string_view text);
 
-/** The process that made an id. */
+/** The session process that made an id. */
 constexpr std::uint32_t processIdOf (std::uint64_t id) noexcept { return static_cast<std::uint32_t> (id >> 32); }
 
-/** Whether the process still runs (see platform::isProcessAlive); never on the audio thread. */
+/** Whether the session process still runs (see platform::isSessionProcessAlive); never
+    on the audio thread. */
 bool isProcessAlive (std::uint32_t processId);
 
 /** An owner whose id was made in this process: alive by definition. */

@@ -3,6 +3,7 @@
 #include "console/InstanceIds.h"
 #include "console/SharedFields.h"
 #include "platform/InterProcessMutex.h"
+#include "platform/Process.h"
 
 #include <cstdio>
 #include <cstring>
@@ -104,7 +105,9 @@ namespace
                                const layout::SegmentSpec& spec, SlotInitialiser initialiseSlots, SegmentWait wait)
     {
         SharedSegment segment;
-        if (! segment.mapping.open (mappingName (baseName, spec), spec.size, longestWait (wait)))
+        // A process that the others cannot tell alive would have its slots and its lock
+        // taken from it: it takes part in nothing until it can be told alive.
+        if (platform::sessionProcessId() == 0 || ! segment.mapping.open (mappingName (baseName, spec), spec.size, longestWait (wait)))
             return segment;
 
         auto* view = static_cast<std::uint8_t*> (segment.mapping.data());

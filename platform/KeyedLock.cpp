@@ -2,11 +2,10 @@
 
 #include "platform/SessionObjects.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
 #include <string>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -14,9 +13,9 @@ namespace zarvek::platform
 {
 namespace
 {
-    constexpr mode_t ownerOnly = S_IRUSR | S_IWUSR;
-    // Lock offsets must be non-negative file offsets.
-    constexpr std::uint64_t offsetMask = 0x3fffffffffffffffull;
+    // Above every session process's mark; offsets must stay non-negative file offsets.
+    constexpr std::uint64_t firstKeyOffset = 1ull << 32;
+    constexpr std::uint64_t keyOffsetMask = (1ull << 61) - 1;
     // Holders keep a keyed lock for microseconds; polling this often costs nothing.
     constexpr auto pollInterval = std::chrono::microseconds (100);
 
@@ -30,25 +29,13 @@ namespace
         }
         return hash;
     }
-
-    int openLockFile()
-    {
-        const auto name = "/" + sessionObjectPrefix() + "locks";
-        const int fd = ::shm_open (name.c_str(), O_RDWR | O_CREAT, ownerOnly);
-        if (fd >= 0 && ! isPrivateObject (fd))
-        {
-            ::close (fd);
-            return -1;
-        }
-        return fd;
-    }
 } // namespace
 
-bool isPrivateObject (int fd) noexcept
+int openLockFile()
 {
-    struct stat info {};
-    return ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_uid == ::geteuid()
-        && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+    const auto name = "/" + sessionObjectPrefix() + "locks";
+    const int fd = openSessionObject (name, O_RDWR | O_CREAT | O_EXCL);
+    return (fd < 0 && errno == EEXIST) ? openSessionObject (name, O_RDWR) : fd;
 }
 
 bool setByteLock (int fd, short type, long long offset) noexcept
@@ -63,7 +50,7 @@ bool setByteLock (int fd, short type, long long offset) noexcept
 
 KeyedLock::KeyedLock (std::string_view key)
     : fd (openLockFile()),
-      offset (static_cast<long long> (fnv1a (key) & offsetMask))
+      offset (static_cast<long long> (firstKeyOffset + (fnv1a (key) & keyOffsetMask)))
 {
 }
 

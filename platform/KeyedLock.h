@@ -56,11 +56,13 @@ private:
 };
 
 #if ! defined(_WIN32)
-/** True when fd is a regular object owned by this user that nobody else may open. */
-bool isPrivateObject (int fd) noexcept;
-
 /** Sets (F_RDLCK, F_WRLCK) or clears (F_UNLCK) an open-file-description lock on one
     byte without waiting; false when another description holds a conflicting lock. */
 bool setByteLock (int fd, short type, long long offset) noexcept;
+
+/** The user's lock file, made when missing, in a description of its own; -1 when it
+    cannot be had (its name taken by something else, say). Keyed locks lie at offsets from
+    2^32 up; the bytes below belong to the session processes' marks (see sessionProcessId). */
+int openLockFile();
 #endif
 } // namespace zarvek::platform

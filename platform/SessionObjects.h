@@ -3,6 +3,10 @@
 #include <string>
 #include <string_view>
 
+#if ! defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 namespace zarvek::platform
 {
 /** The name under which a named shared object of the log-on session lives here.
@@ -20,5 +24,22 @@ std::string sessionObjectName (std::string_view name);
 /** The part every session object name of this user starts with, without the
     leading slash: how the objects can be told apart in the system's listing. */
 std::string sessionObjectPrefix();
+
+/** Where the system keeps shared-memory objects as files (a memory file system). */
+inline constexpr const char* sessionObjectFolder = "/dev/shm";
+
+/** Opens the session object of that name (as sessionObjectName gives it) with the flags
+    open takes, never waiting on another process's file (a pipe, a device) and never
+    following a link. One made here (O_CREAT with O_EXCL) is readable and writable by its
+    owner only, whatever the umask. Anything that is not a regular object of this user that
+    nobody else may open is closed again: -1, with errno EPERM; otherwise -1 with open's
+    errno. Any local user can put something at a free name in the shared folder. */
+int openSessionObject (const std::string& objectName, int flags);
+
+/** A regular object of this user that nobody else may open, as stat describes it. */
+bool isPrivateObject (const struct stat& info) noexcept;
+
+/** The same of an open object. */
+bool isPrivateObject (int fd) noexcept;
 #endif
 } // namespace zarvek::platform

@@ -3,8 +3,10 @@
 #include "platform/KeyedLock.h"
 #include "platform/SessionObjects.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -15,16 +17,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace zarvek::platform
 {
 namespace
 {
-    constexpr mode_t ownerOnly = S_IRUSR | S_IWUSR;
-
-    // Where shm_open keeps its objects on Linux: read only to find abandoned ones.
-    constexpr const char* objectFolder = "/dev/shm";
-
     // Every process that has the object mapped holds a shared lock on this byte
     // of it; an exclusive lock on it succeeds only for a process that is alone.
     constexpr long long userByte = 0;
@@ -37,12 +35,23 @@ namespace
         std::uint64_t device = 0, inode = 0;
     };
 
+    /** Under the guard: removes the name when no other open description of the
+        object (no other mapping, here or elsewhere) holds a user lock. */
+    void unlinkIfLastUser (int fd, const std::string& objectName)
+    {
+        if (setByteLock (fd, F_WRLCK, userByte))
+            ::shm_unlink (objectName.c_str());
+    }
+
     /** Joins the users of the object. A process that finds itself alone gets a new object
         (or one left at another size) at full size, to be zeroed in place once mapped. One
         found at another size while others use it is set back to its size too: every user
         maps the name at that one size, so growing it back costs no mapping anything (the
         pages past a cut come back as zeros) and neither does cutting off what another
-        process added (no user maps it). So whoever comes next meets the others again. */
+        process added (no user maps it). So whoever comes next meets the others again.
+        Every page is given its memory here or the object is not joined: on a full memory
+        file system a page that has none is a bus error at its first touch, not an error
+        of a call. */
     bool joinUsers (int fd, std::size_t size, bool& alone, ObjectIdentity& identity)
     {
         alone = setByteLock (fd, F_WRLCK, userByte);
@@ -51,23 +60,29 @@ namespace
             return false;
         if (info.st_size != static_cast<off_t> (size) && ::ftruncate (fd, static_cast<off_t> (size)) != 0)
             return false;
+        if (::posix_fallocate (fd, 0, static_cast<off_t> (size)) != 0)
+            return false;
         identity = { static_cast<std::uint64_t> (info.st_dev), static_cast<std::uint64_t> (info.st_ino) };
         return setByteLock (fd, F_RDLCK, userByte);
     }
 
     /** Under the guard: the object of that name, created when missing, with this process
-        among its users; -1 when it cannot be had. */
+        among its users; -1 when it cannot be had. A name that leads to anything but this
+        user's private object (a pipe, a link, a folder, another user's object) is never
+        opened further than a look at what it is. An object nobody else uses that cannot be
+        given its memory goes again, so that no opener meets it half made. */
     int openAsUser (const std::string& objectName, std::size_t size, bool& alone, ObjectIdentity& identity)
     {
-        int fd = ::shm_open (objectName.c_str(), O_RDWR | O_CREAT | O_EXCL, ownerOnly);
+        int fd = openSessionObject (objectName, O_RDWR | O_CREAT | O_EXCL);
         if (fd < 0 && errno == EEXIST)
-            fd = ::shm_open (objectName.c_str(), O_RDWR, 0);
+            fd = openSessionObject (objectName, O_RDWR);
         if (fd < 0)
             return -1;
 
-        if (isPrivateObject (fd) && joinUsers (fd, size, alone, identity))
+        if (joinUsers (fd, size, alone, identity))
             return fd;
 
+        unlinkIfLastUser (fd, objectName);
         ::close (fd);
         return -1;
     }
@@ -179,12 +194,49 @@ namespace
         guardedMappings[slot].start.store (0, std::memory_order_release);
     }
 
-    /** Under the guard: removes the name when no other open description of the
-        object (no other mapping, here or elsewhere) holds a user lock. */
-    void unlinkIfLastUser (int fd, const std::string& objectName)
+    /** The object's file in the shared-memory folder. */
+    std::string pathOf (const std::string& objectName)
     {
-        if (setByteLock (fd, F_WRLCK, userByte))
-            ::shm_unlink (objectName.c_str());
+        return sessionObjectFolder + objectName;
+    }
+
+    // The sweep for abandoned objects runs in a constructor, on a host's message thread:
+    // however many objects lie in the folder, it stops after this much work. What it has
+    // not reached the next process's sweep takes on, from another place in the listing.
+    constexpr auto sweepBudget = std::chrono::milliseconds (20);
+
+    /** The names in the shared-memory folder that start with the prefix. */
+    std::vector<std::string> namesStartingWith (DIR* folder, const std::string& prefix)
+    {
+        std::vector<std::string> names;
+        while (const dirent* entry = ::readdir (folder))
+        {
+            const std::string_view name (entry->d_name);
+            if (name.substr (0, prefix.size()) == prefix)
+                names.emplace_back (name);
+        }
+        return names;
+    }
+
+    /** Removes the object when it is this user's own and no process has it open. Only a
+        look at what the name leads to (no open) for anything else: another user's objects
+        cost the sweep next to nothing. */
+    void removeIfAbandoned (int folder, const std::string& name)
+    {
+        struct stat info {};
+        if (::fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || ! isPrivateObject (info))
+            return;
+
+        const auto candidate = "/" + name;
+        KeyedLock guard (lifetimeKey (candidate));
+        if (! guard.tryLock())
+            return;
+
+        if (const int fd = openSessionObject (candidate, O_RDWR); fd >= 0)
+        {
+            unlinkIfLastUser (fd, candidate);
+            ::close (fd);
+        }
     }
 } // namespace
 
@@ -244,7 +296,9 @@ bool SharedMemory::open (std::string_view name, std::size_t size, std::chrono::m
         return false;
 
     void* mapped = ::mmap (nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (mapped != MAP_FAILED)
+    // Not one access before the bus-error handler knows the mapping.
+    const int slot = mapped != MAP_FAILED ? guardMapping (mapped, size) : -1;
+    if (slot >= 0)
     {
         // Still under the guard, so nobody attaches before it is zeroed.
         if (alone)
@@ -253,10 +307,12 @@ bool SharedMemory::open (std::string_view name, std::size_t size, std::chrono::m
         bytes = size;
         device = identity.device;
         inode = identity.inode;
-        guardSlot = guardMapping (mapped, size);
+        guardSlot = slot;
     }
     else
     {
+        if (mapped != MAP_FAILED)
+            ::munmap (mapped, size);
         unlinkIfLastUser (fd, objectName);
     }
 
@@ -273,18 +329,17 @@ SharedMemory::Fault SharedMemory::findFault() const
     if (isDetached())
         return Fault::cutShort;
 
-    const int fd = ::shm_open (objectName.c_str(), O_RDONLY, 0);
-    if (fd < 0)
-        // Gone, or another user's object now; anything else (out of descriptors, say)
-        // tells nothing about the name.
-        return errno == ENOENT || errno == EACCES ? Fault::nameLost : Fault::none;
-
+    // A look at the name, never an open: whatever another process put there (a pipe whose
+    // open would wait for a writer, say) cannot hold this caller up.
     struct stat info {};
-    const bool found = ::fstat (fd, &info) == 0;
-    ::close (fd);
-    if (! found)
-        return Fault::none;
-    if (static_cast<std::uint64_t> (info.st_dev) != device || static_cast<std::uint64_t> (info.st_ino) != inode)
+    if (::lstat (pathOf (objectName).c_str(), &info) != 0)
+        // Gone; anything else (out of memory, say) tells nothing about the name.
+        return errno == ENOENT ? Fault::nameLost : Fault::none;
+
+    // Taken by something that is not this user's private object (a pipe, a link, a folder,
+    // another user's object), or by another object of this user.
+    if (! isPrivateObject (info) || static_cast<std::uint64_t> (info.st_dev) != device
+        || static_cast<std::uint64_t> (info.st_ino) != inode)
         return Fault::nameLost;
     return info.st_size != static_cast<off_t> (bytes) ? Fault::resized : Fault::none;
 }
@@ -359,43 +414,30 @@ void SharedMemory::close() noexcept
     if (! guarded)
         return;
 
-    if (const int fd = ::shm_open (objectName.c_str(), O_RDWR, 0); fd >= 0)
+    if (const int fd = openSessionObject (objectName, O_RDWR); fd >= 0)
     {
-        if (isPrivateObject (fd))
-            unlinkIfLastUser (fd, objectName);
+        unlinkIfLastUser (fd, objectName);
         ::close (fd);
     }
 }
 
 void SharedMemory::removeAbandoned()
 {
-    DIR* folder = ::opendir (objectFolder);
+    DIR* folder = ::opendir (sessionObjectFolder);
     if (folder == nullptr)
         return;
 
     // This namespace's objects only (all of the user's outside a test namespace).
-    const auto prefix = sessionObjectName ("").substr (1);
+    const auto names = namesStartingWith (folder, sessionObjectName ("").substr (1));
     const auto lockFile = sessionObjectPrefix() + "locks";
+    const auto giveUp = std::chrono::steady_clock::now() + sweepBudget;
 
-    while (const dirent* entry = ::readdir (folder))
-    {
-        const std::string_view entryName (entry->d_name);
-        if (entryName.substr (0, prefix.size()) != prefix || entryName == lockFile)
-            continue;
-
-        const auto candidate = "/" + std::string (entryName);
-        KeyedLock guard (lifetimeKey (candidate));
-        if (! guard.tryLock())
-            continue;
-
-        const int candidateFd = ::shm_open (candidate.c_str(), O_RDWR, 0);
-        if (candidateFd < 0)
-            continue;
-
-        if (isPrivateObject (candidateFd))
-            unlinkIfLastUser (candidateFd, candidate);
-        ::close (candidateFd);
-    }
+    // From a place of its own in the listing: objects that cannot go (in use, or another
+    // user's under this user's prefix) never keep every sweep from those behind them.
+    const auto start = names.empty() ? 0 : static_cast<std::size_t> (giveUp.time_since_epoch().count()) % names.size();
+    for (std::size_t i = 0; i < names.size() && std::chrono::steady_clock::now() < giveUp; ++i)
+        if (const auto& name = names[(start + i) % names.size()]; name != lockFile)
+            removeIfAbandoned (::dirfd (folder), name);
 
     ::closedir (folder);
 }

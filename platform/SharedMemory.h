@@ -19,8 +19,10 @@ namespace zarvek::platform
     namespace, whose handle stays open with the mapping (a section with only a
     mapped view loses its name), with the system's default security: the user's
     own. On POSIX systems it is a shared-memory object, zero-filled at its full size
-    before anyone can map it, created readable and writable by its owner only; an
-    object with the right name that another user owns or could open is refused.
+    before anyone can map it, every page of it given its memory first, created readable
+    and writable by its owner only whatever the umask; whatever else holds the name (an
+    object that another user owns or could open, a pipe, a link, a folder) is refused
+    without waiting on it.
     Every user maps a name at one size (its users put the size in the name): an
     object found at another size was resized by someone else and is set back to it,
     which no such mapping notices. One that another process cuts short under a mapping costs
@@ -37,9 +39,11 @@ public:
     SharedMemory& operator= (const SharedMemory&) = delete;
 
     /** Creates or attaches the named memory of exactly size bytes and maps all
-        of it; false (and nothing open) when that fails. An object that another
-        process cut short or made longer is set back to its size first. Waits at
-        most that long for another process opening or closing the same object. */
+        of it; false (and nothing open) when that fails, the system not having the
+        memory for it included (a full memory file system: nothing is left behind, and
+        a later open tries again). An object that another process cut short or made
+        longer is set back to its size first. Waits at most that long for another
+        process opening or closing the same object. */
     bool open (std::string_view name, std::size_t size, std::chrono::milliseconds wait = defaultWait);
 
     /** Unmaps; removes the object when no other process has it open. */
@@ -66,9 +70,10 @@ public:
         nameLost  ///< the name was removed, or leads to another object now
     };
 
-    /** Looks the name up (system calls) and holds what it leads to against this mapping:
-        on POSIX systems the same object (device and inode) at the mapped size. Never a
-        fault on Windows, where a section keeps its name and its size while it is open. */
+    /** Looks the name up (system calls, never an open) and holds what it leads to against
+        this mapping: on POSIX systems the same private object of this user (device and
+        inode) at the mapped size; anything else at the name is a lost name. Never a fault
+        on Windows, where a section keeps its name and its size while it is open. */
     Fault findFault() const;
 
     /** Attaches the mapping to what the name leads to now: the same object is set back to
@@ -84,7 +89,9 @@ public:
     std::size_t size() const noexcept { return bytes; }
 
     /** Removes this user's objects that no process has open any more (left by
-        processes that died). Runs once per process on the first open; callable
+        processes that died), as many as a few milliseconds' work removes: however
+        many objects the folder holds, the sweep ends soon, and the next process's
+        goes on with the rest. Runs once per process on the first open; callable
         directly. Within a test namespace, only that namespace's objects. Nothing
         to do on Windows, where the system removes a section with its last handle. */
     static void removeAbandoned();

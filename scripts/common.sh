@@ -13,7 +13,7 @@ APT_PACKAGES=(
     libeigen3-dev nlohmann-json3-dev libgtest-dev
     libfftw3-dev     # the BUS's convolution
     libkissfft-dev   # only the convolution benchmark, against FFTW
-    patch  # the plug-in client's one-line fix (cmake/juce-vst3-client.patch)
+    patch  # applies the framework's patches (cmake/*.patch, see docs/build.md)
     xvfb libx11-dev libxtst-dev  # the window tests run on a display of their own, with input through its test extension
 )
 
@@ -44,4 +44,34 @@ configure() {
 
 build() {
     cmake --build "$BUILD" --parallel "$JOBS" "$@"
+}
+
+# The steps a script ran, with their wall time and the processor time their programs
+# took (job-seconds: on a loaded or shared machine, what a step costs). Programs that
+# outlive their step (Wine's server, a display) are not counted.
+STEP_TIMES=()
+
+# step NAME COMMAND...: runs the command and notes its times; its status is the
+# command's. Call it outside conditions, so that the scripts' errexit holds inside the
+# command and a failing step ends the script.
+step() {
+    local name="$1" started=$SECONDS before after
+    shift
+    # The shell's own "times" (a command substitution would count another shell's):
+    # the second line holds what the programs it waited for took.
+    before="$(mktemp)" after="$(mktemp)"
+    times > "$before"
+    "$@"
+    local status=$?
+    times > "$after"
+    STEP_TIMES+=("$(awk -v name="$name" -v wall=$((SECONDS - started)) '
+        function seconds (text, parts) { split (text, parts, /[ms]/); return parts[1] * 60 + parts[2] }
+        FNR == 2 { total[FILENAME] = seconds($1) + seconds($2) }
+        END { printf "%-28s %6d s %8.0f job-s", name, wall, total[ARGV[2]] - total[ARGV[1]] }' "$before" "$after")")
+    rm -f "$before" "$after"
+    return "$status"
+}
+
+print_step_times() {
+    [ ${#STEP_TIMES[@]} -eq 0 ] || printf '%s\n' "${STEP_TIMES[@]}"
 }

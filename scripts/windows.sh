@@ -103,27 +103,84 @@ build_image_libraries() {
     grep -q '^typedef unsigned char boolean;' "$install/include/jconfig.h"
 }
 
-# FFTW in single precision for the BUS's convolution: static, without threads, with
-# the SSE2, AVX and AVX2 kernels it picks between at run time. Its own configure, not
-# its CMake build, which would compile the whole library for AVX2. Every object keeps
-# its vector moves unaligned, as ours do (see cmake/ZarvekWindows.cmake); MinGW has
-# no aligned malloc FFTW knows, so it aligns its own.
+# FFTW in single precision for the BUS's convolution, with only what the BUS runs:
+# static, without threads, and of the library's generated kernels (codelets) only those
+# its plans take: one real transform of 128 samples each way, planned by estimate, on a
+# processor with AVX2 (AVX2's 128-bit kernels, the plan a full library makes there, so
+# the same samples) and on one without (the plain C kernels). FFTW's generic algorithms
+# stay for any other plan. Its own configure, not its CMake build, which would compile
+# the whole library for AVX2. Every object keeps its vector moves unaligned, as ours do
+# (see cmake/ZarvekWindows.cmake); MinGW has no aligned malloc FFTW knows, so it aligns
+# its own.
+FFTW_CODELETS=(
+    r2cf_2 r2cfII_2 hc2cfdft_2 n1_8 t2sv_8   # forward with AVX2: the real halves, then complex 8 x 8
+    r2cb_2 r2cbIII_2 hc2cbdft_2 t3bv_8       # inverse with AVX2
+    r2cf_128 r2cb_128                         # each way in one kernel, without AVX2
+)
+FFTW_CODELET_FOLDERS=(
+    dft/scalar/codelets rdft/scalar/r2cf rdft/scalar/r2cb rdft/scalar/r2r
+    dft/simd/avx2 dft/simd/avx2-128 rdft/simd/avx2 rdft/simd/avx2-128
+)
+FFTW_LIBRARY_FOLDERS=(kernel simd-support dft rdft reodft api)
+
 build_fftw() {
-    local install="$DEPENDENCIES/install"
+    local install="$DEPENDENCIES/install" build="$DEPENDENCIES/build/fftw"
     [ -f "$install/lib/libfftw3f.a" ] && return 0
 
-    echo "Building FFTW (single precision) for MinGW from Debian's source"
+    echo "Building FFTW (single precision, the BUS's codelets) for MinGW from Debian's source"
     source_archives
     fetch_source fftw3 fftw
-    mkdir -p "$install/lib" "$install/include" "$DEPENDENCIES/build/fftw"
-    (cd "$DEPENDENCIES/build/fftw" &&
+    mkdir -p "$install/lib" "$install/include" "$build"
+    (cd "$build" &&
         "$DEPENDENCIES/source/fftw/configure" --host="$MINGW_TRIPLE" CC="$MINGW_TRIPLE-gcc-posix" \
-            CFLAGS="-O3 -Wa,-muse-unaligned-vector-move" --enable-float --enable-sse2 --enable-avx --enable-avx2 \
+            CFLAGS="-O3 -Wa,-muse-unaligned-vector-move" --enable-float --enable-avx2 \
             --enable-static --disable-shared --disable-threads --disable-openmp --disable-fortran --disable-doc \
-            --with-our-malloc >/dev/null &&
-        make -j "$JOBS" >/dev/null)
-    cp "$DEPENDENCIES/build/fftw/.libs/libfftw3f.a" "$install/lib/libfftw3f.a"
+            --with-our-malloc >/dev/null)
+    local folder
+    for folder in "${FFTW_CODELET_FOLDERS[@]}"; do
+        keep_fftw_codelets "$build/$folder" "$DEPENDENCIES/source/fftw/$folder"
+    done
+    # The library alone: not its benchmark, tests and wisdom tool.
+    for folder in "${FFTW_LIBRARY_FOLDERS[@]}"; do
+        make -C "$build/$folder" -j "$JOBS" >/dev/null
+    done
+    make -C "$build" -j "$JOBS" libfftw3f.la >/dev/null
+    cp "$build/.libs/libfftw3f.a" "$install/lib/libfftw3f.a"
     cp "$DEPENDENCIES/source/fftw/api/fftw3.h" "$install/include/"
+}
+
+# A value of a configured folder's Makefile.
+# make_variable FOLDER NAME
+make_variable() {
+    printf 'zarvek-print-variable:\n\t@echo $(%s)\n' "$2" | make -s -C "$1" -f Makefile -f - zarvek-print-variable
+}
+
+# Builds a configured codelet folder's library from the codelets FFTW_CODELETS names
+# and the folder's other files alone, with a codelet list (codlist.c, found in the
+# build folder before the source) that registers only those.
+# keep_fftw_codelets BUILD-FOLDER SOURCE-FOLDER
+keep_fftw_codelets() {
+    local build="$1" source="$2" library objects kept=() object name
+    library="$(make_variable "$build" noinst_LTLIBRARIES)"
+    objects="${library//[.-]/_}_OBJECTS"
+    local list="$source/codlist.c"
+    # A vector folder's list includes the one its instruction sets share.
+    local shared
+    shared="$(sed -n 's/^#include "\.\.\/common\/codlist\.c"$/..\/common\/codlist.c/p' "$list")"
+    { grep -v '^#include "\.\./common/codlist\.c"$' "$list"
+      [ -z "$shared" ] || cat "$source/$shared"
+    } | awk -v keep=" ${FFTW_CODELETS[*]} " '
+        match ($0, /codelet_[A-Za-z0-9_]+/) { if (index (keep, " " substr ($0, RSTART + 8, RLENGTH - 8) " ") == 0) next }
+        { print }' > "$build/codlist.c"
+    local codelets
+    codelets=" $(grep -ho 'codelet_[A-Za-z0-9_]*' "$list" ${shared:+"$source/$shared"} | sed 's/^codelet_//' | tr '\n' ' ') "
+    for object in $(make_variable "$build" "$objects"); do
+        name="${object%.lo}"
+        if [[ "$codelets" != *" $name "* ]] || [[ " ${FFTW_CODELETS[*]} " == *" $name "* ]]; then
+            kept+=("$object")
+        fi
+    done
+    printf 'override %s := %s\ninclude Makefile\n' "$objects" "${kept[*]}" > "$build/GNUmakefile"
 }
 
 configure_windows() {

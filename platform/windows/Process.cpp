@@ -21,4 +21,19 @@ bool isProcessAlive (std::uint32_t processId) noexcept
     ::CloseHandle (process);
     return running;
 }
+
+// Every process of a log-on session sees the others' ids alike.
+std::uint32_t sessionProcessId() noexcept
+{
+    return currentProcessId();
+}
+
+bool isSessionProcessAlive (std::uint32_t id) noexcept
+{
+    return isProcessAlive (id);
+}
+
+void keepSessionMark() noexcept
+{
+}
 } // namespace zarvek::platform

@@ -3,6 +3,7 @@
 #include "support/ConsoleAgents.h"
 #include "console/DirectoryEntries.h"
 #include "console/SharedSegment.h"
+#include "platform/Process.h"
 #include "platform/SessionObjects.h"
 #include "platform/SharedMemory.h"
 #include "support/ConsoleSegments.h"
@@ -74,7 +75,7 @@ TEST_F (AgentLifetime, ADamagedDirectoryThatALivingOwnerHoldsDisablesTheFeatureA
     for (std::size_t i = 0; i < L::Directory::spec.size; ++i)
         bytes[i] = static_cast<std::uint8_t> (i * 13 + 1);
     // A slot of this (living) process: the contents may still be relied on.
-    shared::store (zarvek::test::directorySlot (bytes, 7), L::Directory::owner, zarvek::test::ownerIdIn (static_cast<std::uint32_t> (::getpid())));
+    shared::store (zarvek::test::directorySlot (bytes, 7), L::Directory::owner, zarvek::test::ownerIdIn (zarvek::platform::sessionProcessId()));
     const std::vector<std::uint8_t> before (bytes, bytes + L::Directory::spec.size);
 
     auto& pre = start();

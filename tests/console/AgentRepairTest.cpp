@@ -1,7 +1,8 @@
-// A console segment damaged, cut short, made longer or its name removed under a BUS and a
-// PRE in their own processes, or held at another size before they start: the console
-// comes back, living and new instances meet in it again, and what each segment carries
-// works.
+// A console segment damaged, cut short, made longer, its name removed or taken by something
+// else (a pipe, a link, a folder, another user's object) under a BUS and a PRE in their own
+// processes, or held at another size before they start: nothing waits on what took a name,
+// the console comes back once the damage has gone, living and new instances meet in it
+// again, and what each segment carries works.
 
 #include "console/SegmentLayouts.h"
 #include "console/SharedSegment.h"
@@ -9,6 +10,7 @@
 #include "support/ConsoleAgents.h"
 #include "support/ConsoleSegments.h"
 #include "support/ObjectDamage.h"
+#include "support/SquattedName.h"
 
 #include <algorithm>
 #include <cctype>
@@ -42,6 +44,7 @@ enum class Damage
     grownByOneByte,
     grownToTwice,
     nameRemoved,
+    nameTaken,            ///< removed, then held by a squatter until the instances have met it
     heldOversizedThenLeft ///< before any instance starts, by a process taking part as a user does
 };
 
@@ -50,6 +53,7 @@ struct SegmentDamage
     std::string what;
     const L::SegmentSpec* spec;
     Damage damage;
+    zarvek::test::Squatter squatter = zarvek::test::Squatter::pipe; ///< what takes the name
 };
 
 void PrintTo (const SegmentDamage& c, std::ostream* os) { *os << c.what; }
@@ -94,7 +98,8 @@ void damageObject (const std::string& mappingName, std::size_t size, Damage dama
         case Damage::cutToHalf: resizeTo (size / 2); break;
         case Damage::grownByOneByte: resizeTo (size + 1); break;
         case Damage::grownToTwice: resizeTo (2 * size); break;
-        case Damage::nameRemoved: EXPECT_TRUE (zarvek::test::removeObjectName (mappingName)); break;
+        case Damage::nameRemoved:
+        case Damage::nameTaken: EXPECT_TRUE (zarvek::test::removeObjectName (mappingName)); break;
         case Damage::heldOversizedThenLeft: break;
     }
     ::close (fd);
@@ -166,6 +171,7 @@ TEST_P (DamagedSegment, HealsAndTheConsoleWorksAgainForLivingAndNewInstances)
     const auto name = zarvek::test::mappingNameOf (spec, consoleGroup);
 
     std::optional<zarvek::test::ForeignUser> holder;
+    std::optional<zarvek::test::SquattedName> squatter;
     if (damage == Damage::heldOversizedThenLeft)
     {
         holder.emplace (name, 2 * spec.size);
@@ -193,6 +199,11 @@ TEST_P (DamagedSegment, HealsAndTheConsoleWorksAgainForLivingAndNewInstances)
         ASSERT_TRUE (works (zarvek::test::pollUntil (both, works)));
 
         damageObject (name, spec.size, damage);
+        if (damage == Damage::nameTaken)
+        {
+            squatter.emplace (name, GetParam().squatter);
+            ASSERT_TRUE (squatter->isHeld());
+        }
 
         // The damage shows, in what works or in what the instances' check finds (a retirement
         // list without its header stops nothing until an instance leaves).
@@ -204,10 +215,26 @@ TEST_P (DamagedSegment, HealsAndTheConsoleWorksAgainForLivingAndNewInstances)
         playInTheConsole (newcomer, "Newcomer");
     }
 
-    // The instances' housekeeping, started only now, mends the rest: about once a second in each.
+    // The instances' housekeeping, started once the damage has gone (a squatter leaves while
+    // it runs), mends the rest: about once a second in each.
+    const auto startHousekeeping = [&]
+    {
+        for (auto* agent : { &bus, &keys, &newcomer })
+            ASSERT_TRUE (agent->send ("timer start")["ok"].get<bool>());
+    };
+    if (squatter)
+    {
+        // Housekeeping meets what holds the name, and every instance goes on answering: the
+        // plain open of a pipe would wait for a writer for good.
+        for (auto* agent : { &bus, &keys, &newcomer })
+            EXPECT_TRUE (agent->send ("maintain").value ("ok", false));
+        startHousekeeping();
+    }
     const auto healing = std::chrono::steady_clock::now();
-    for (auto* agent : { &bus, &keys, &newcomer })
-        ASSERT_TRUE (agent->send ("timer start")["ok"].get<bool>());
+    if (squatter)
+        squatter.reset();
+    else
+        startHousekeeping();
     // Mended, not only working: the check finds nothing wrong in any of them either.
     const auto mended = [] (const States& s) { return consoleWorks (s.bus, { s.keys, s.newcomer }) && ! damaged (s); };
     EXPECT_TRUE (mended (zarvek::test::pollUntil ([this] { return states(); }, mended)));
@@ -260,6 +287,11 @@ std::vector<SegmentDamage> damages()
                                            std::pair { Damage::grownToTwice, " grown to twice" }, std::pair { Damage::nameRemoved, " name removed" },
                                            std::pair { Damage::heldOversizedThenLeft, " held oversized then left" } })
             cases.push_back ({ std::string (name) + how, segment, damage });
+
+    // Every segment's name taken, under its users, by each thing a local user can put there.
+    for (const auto& [segment, name] : segments)
+        for (const auto squatter : zarvek::test::squattersOfThisSystem())
+            cases.push_back ({ std::string (name) + " name taken by " + nameOf (squatter), segment, Damage::nameTaken, squatter });
     return cases;
 }
 

@@ -67,7 +67,7 @@ TEST_F (ConnectionMembership, LeavingAConsoleAlwaysWorksEvenWithoutSegments)
     raw.compare.close();
     auto* bytes = static_cast<std::uint8_t*> (damaged.data());
     shared::store<std::uint32_t> (bytes, L::Header::version, 9);
-    shared::store (zarvek::test::compareBusSlot (bytes, 3), L::Compare::owner, zarvek::test::ownerIdIn (zarvek::platform::currentProcessId()));
+    shared::store (zarvek::test::compareBusSlot (bytes, 3), L::Compare::owner, zarvek::test::ownerIdIn (zarvek::platform::sessionProcessId()));
 
     Connection pre (Role::pre);
     EXPECT_FALSE (pre.switchConsole (groupA));
@@ -121,7 +121,7 @@ TEST_F (ConnectionMembership, HousekeepingMendsADamagedConsoleInPlaceOrJoinsItAf
         }
 }
 
-TEST_F (ConnectionMembership, HousekeepingJoinsADamagedConsoleAfreshAtMostOnceASecond)
+TEST_F (ConnectionMembership, HousekeepingJoinsADamagedConsoleAfreshAtMostOncePerMendInterval)
 {
     Connection pre (Role::pre);
     ASSERT_TRUE (pre.switchConsole (groupA));
@@ -137,15 +137,15 @@ TEST_F (ConnectionMembership, HousekeepingJoinsADamagedConsoleAfreshAtMostOnceAS
     const auto start = std::chrono::steady_clock::now();
     for (int tick = 0; tick < ticks; ++tick)
         pre.maintain();
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds> (std::chrono::steady_clock::now() - start).count();
+    const auto intervals = (std::chrono::steady_clock::now() - start) / Connection::mendInterval;
 
     const auto joins = pre.currentMembership.load()->serial - damagedSerial;
     EXPECT_GE (joins, 1u);
-    EXPECT_LE (joins, 1u + static_cast<std::uint64_t> (seconds));
+    EXPECT_LE (joins, 1u + static_cast<std::uint64_t> (intervals));
     initialisation.unlock();
 }
 
-TEST_F (ConnectionMembership, AConsoleSegmentThatNeverOpenedIsTriedAgainAtMostOnceASecondUntilItOpens)
+TEST_F (ConnectionMembership, AConsoleSegmentThatNeverOpenedIsTriedAgainAtMostOncePerMendIntervalUntilItOpens)
 {
     Connection pre (Role::pre);
     // Another process holds the compare segment's initialisation mutex while this PRE joins.
@@ -160,10 +160,10 @@ TEST_F (ConnectionMembership, AConsoleSegmentThatNeverOpenedIsTriedAgainAtMostOn
     const auto later = start + Connection::mendInterval * 2;
     while (std::chrono::steady_clock::now() < later)
         pre.maintain();
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds> (std::chrono::steady_clock::now() - start).count();
+    const auto intervals = (std::chrono::steady_clock::now() - start) / Connection::mendInterval;
     const auto joins = pre.currentMembership.load()->serial - firstSerial;
     EXPECT_GE (joins, 1u);
-    EXPECT_LE (joins, 1u + static_cast<std::uint64_t> (seconds));
+    EXPECT_LE (joins, 1u + static_cast<std::uint64_t> (intervals));
     EXPECT_FALSE (pre.currentMembership.load()->ready);
 
     initialisation.unlock();

@@ -40,12 +40,12 @@ protected:
     std::vector<std::uint8_t> retirement = std::vector<std::uint8_t> (L::Retirement::spec.size);
 };
 
-TEST_F (DirectoryLockTest, ClaimsTheWordWithTheProcessIdAndGivesItBack)
+TEST_F (DirectoryLockTest, ClaimsTheWordWithTheSessionProcessIdAndGivesItBack)
 {
     {
         const DirectoryLock lock (directory.data(), retirement.data(), timeoutMs);
         ASSERT_TRUE (lock.acquired());
-        EXPECT_EQ (lockWord(), (static_cast<std::uint64_t> (zarvek::platform::currentProcessId()) << 32) + 1);
+        EXPECT_EQ (lockWord(), (static_cast<std::uint64_t> (zarvek::platform::sessionProcessId()) << 32) + 1);
     }
     EXPECT_EQ (lockWord(), 0u);
 }
@@ -59,7 +59,7 @@ TEST_F (DirectoryLockTest, WithoutADirectoryNothingIsAcquired)
 TEST_F (DirectoryLockTest, ALockLeftByAnEndedProcessIsStolenAndItsThiefProcessesRetirements)
 {
     const auto retired = zarvek::test::ownerIdIn (zarvek::test::endedProcessId(), 7);
-    const auto reuser = zarvek::test::ownerIdIn (zarvek::platform::currentProcessId(), 9);
+    const auto reuser = zarvek::test::ownerIdIn (zarvek::platform::sessionProcessId(), 9);
     setOwnerOfSlot (4, retired);
     setOwnerOfSlot (5, reuser);
     shared::store (directorySlot (directory.data(), 4), L::Directory::group, std::uint64_t { 33 });

@@ -9,6 +9,7 @@
 #include "support/ConditionWait.h"
 #include "support/ConsoleSegments.h"
 #include "support/EndedProcess.h"
+#include "support/InProcessConsole.h"
 #include "support/IpcNamespace.h"
 #include "support/ObjectDamage.h"
 
@@ -41,7 +42,7 @@ protected:
 
 TEST_F (FollowedName, TheCheckFindsWhatTheBytesCannotShowAndRepairingMeetsTheNamesObject)
 {
-    const auto livingOwner = zarvek::test::ownerIdIn (zarvek::platform::currentProcessId());
+    const auto livingOwner = zarvek::test::ownerIdIn (zarvek::platform::sessionProcessId());
     constexpr std::uint64_t successorsOwner = 0x5acce55;
     struct Case
     {
@@ -102,74 +103,6 @@ TEST_F (FollowedName, TheCheckFindsWhatTheBytesCannotShowAndRepairingMeetsTheNam
         }
 }
 
-/** A BUS and its PREs as their processors run them: blocks on the audio side, housekeeping
-    on the message side. */
-struct Console
-{
-    static constexpr float level = 0.25f;
-    static constexpr float preDriveDb = 9.0f;
-
-    Console()
-    {
-        bus.switchConsole (group);
-        bus.getToneChannel().writePreDrive (preDriveDb);
-        bus.setStripName ("Mix");
-        addPre ("Keys");
-    }
-
-    Connection& addPre (const juce::String& name)
-    {
-        auto& pre = *pres.emplace_back (std::make_unique<Connection> (Role::pre));
-        pre.setStripName (name);
-        pre.switchConsole (group);
-        return pre;
-    }
-
-    /** One block of each instance: every PRE sends its level, the BUS sums them. */
-    int countedLoads()
-    {
-        for (auto& pre : pres)
-        {
-            pre->beginAudioBlock().telemetry.publishLevel (true, level);
-            pre->endAudioBlock();
-        }
-        const auto load = bus.beginAudioBlock().telemetry.readConsoleLoad (true);
-        bus.endAudioBlock();
-        return load.count;
-    }
-
-    /** Every PRE is listed by the BUS with its disconnect and model-link entries, counts the
-        one BUS in the A/B state it asked for, hears its tone, and its level is counted. */
-    bool works (bool originalRequested)
-    {
-        const auto entries = bus.listPreEntries();
-        const auto playsInTheConsole = [&] (const std::unique_ptr<Connection>& pre)
-        {
-            const bool listed = std::any_of (entries.begin(), entries.end(), [&] (const PreEntry& e)
-                                             { return e.instanceId == pre->getInstanceId() && e.acceptsDisconnect && e.hasModelLink; });
-            const auto compare = pre->readCompareState();
-            return listed && pre->currentMembership.load()->ready && compare.busCount == 1 && compare.original == originalRequested
-                && pre->getToneChannel().readTone (group).preDriveDb == preDriveDb;
-        };
-        return std::all_of (pres.begin(), pres.end(), playsInTheConsole) && countedLoads() == static_cast<int> (pres.size());
-    }
-
-    /** Housekeeping of every instance, each on a thread of its own, at the same time: as
-        instances in several processes notice the same damage. */
-    void maintainAtOnce()
-    {
-        std::vector<std::thread> threads;
-        threads.emplace_back ([this] { bus.maintain(); });
-        for (auto& pre : pres)
-            threads.emplace_back ([&pre] { pre->maintain(); });
-        for (auto& thread : threads)
-            thread.join();
-    }
-
-    Connection bus { Role::bus };
-    std::vector<std::unique_ptr<Connection>> pres;
-};
-
 TEST_F (FollowedName, ALivingConsoleAndANewPreMeetInTheObjectsTheNamesLeadTo)
 {
     struct Case
@@ -188,7 +121,7 @@ TEST_F (FollowedName, ALivingConsoleAndANewPreMeetInTheObjectsTheNamesLeadTo)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        Console console;
+        zarvek::test::InProcessConsole console (group);
         ASSERT_TRUE (console.bus.requestCompareState (1));
         ASSERT_TRUE (zarvek::test::waitUntil ([&] { return console.works (true); }));
 
@@ -223,7 +156,7 @@ TEST_F (FollowedName, HousekeepingSetsEveryObjectMadeLongerBackToItsSizeWhileThe
                                 Growth { "grown to twice", [] (std::size_t size) { return 2 * size; } } })
     {
         SCOPED_TRACE (growth.what);
-        Console console;
+        zarvek::test::InProcessConsole console (group);
         ASSERT_TRUE (zarvek::test::waitUntil ([&] { return console.works (false); }));
 
         for (const auto* spec : everySegmentSpec)

@@ -12,13 +12,13 @@ namespace
 {
 using namespace zarvek::console;
 
-TEST (InstanceIds, CarryTheProcessIdAndANonZeroRandomHalf)
+TEST (InstanceIds, CarryTheSessionProcessIdAndANonZeroRandomHalf)
 {
     std::set<std::uint64_t> seen;
     for (int i = 0; i < 10000; ++i)
     {
         const auto id = makeInstanceId();
-        ASSERT_EQ (processIdOf (id), zarvek::platform::currentProcessId());
+        ASSERT_EQ (processIdOf (id), zarvek::platform::sessionProcessId());
         ASSERT_NE (static_cast<std::uint32_t> (id), 0u);
         ASSERT_NE (id, layout::claimingOwner);
         seen.insert (id);
@@ -48,7 +48,7 @@ TEST (ProcessLiveness, TellsRunningEndedAndImpossibleProcesses)
 {
     const zarvek::test::ZombieProcess zombie;
 
-    EXPECT_TRUE (isProcessAlive (zarvek::platform::currentProcessId()));
+    EXPECT_TRUE (isProcessAlive (zarvek::platform::sessionProcessId()));
     EXPECT_TRUE (isProcessAlive (zarvek::test::livingProcessId()));
     EXPECT_FALSE (isProcessAlive (zombie.id())) << "a zombie has ended";
     EXPECT_FALSE (isProcessAlive (zarvek::test::endedProcessId()));

@@ -126,7 +126,7 @@ std::vector<std::uint8_t> damageToneSegment (zarvek::platform::SharedMemory& mem
 TEST_F (ConsoleSegment, ADamagedSegmentThatALivingOwnerHoldsIsNeitherUsedNorWritten)
 {
     const std::pair<const char*, std::uint64_t> owners[] = {
-        { "this process", zarvek::test::ownerIdIn (zarvek::platform::currentProcessId()) },
+        { "this process", zarvek::test::ownerIdIn (zarvek::platform::sessionProcessId()) },
         { "another running process", zarvek::test::ownerIdIn (zarvek::test::livingProcessId()) },
     };
 
@@ -185,7 +185,7 @@ TEST_F (ConsoleSegment, MendingADamagedHeaderUnderALivingOwnerWritesOnlyTheHeade
         SCOPED_TRACE (spec.baseName);
         auto segment = zarvek::test::openSegmentOf (spec, heldGroup);
         ASSERT_NE (segment.view, nullptr);
-        shared::store (segment.view, zarvek::test::lastOwnerOffset (spec), zarvek::test::ownerIdIn (zarvek::platform::currentProcessId()));
+        shared::store (segment.view, zarvek::test::lastOwnerOffset (spec), zarvek::test::ownerIdIn (zarvek::platform::sessionProcessId()));
 
         std::memset (segment.view, 0xa5, damagedBytes);
         const std::vector<std::uint8_t> damaged (segment.view.load(), segment.view + spec.size);

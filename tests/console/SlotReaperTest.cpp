@@ -73,7 +73,7 @@ TEST (SlotReaper, FreesOnlySlotsWhoseOwnerProcessHasEnded)
     const zarvek::test::ZombieProcess zombie;
     const auto ended = ownerIdIn (zarvek::test::endedProcessId());
     const auto otherLiving = ownerIdIn (livingProcessId());
-    const auto ownProcess = ownerIdIn (zarvek::platform::currentProcessId(), 5);
+    const auto ownProcess = ownerIdIn (zarvek::platform::sessionProcessId(), 5);
 
     for (const auto& range : ranges)
     {

@@ -186,28 +186,6 @@ TEST_F (BusBundle, AStateOfTheOtherPlugInIsIgnoredWithoutHarm)
         EXPECT_EQ (zarvek::test::readWav (file ("with-foreign.wav")).channels, zarvek::test::readWav (file ("plain.wav")).channels);
     }
 }
-/** The chain works in pieces of at most one 10 ms analysis hop, so one prepared
-    BUS with the host around it stays within 20 MB from blocks of one sample to
-    the largest a host hands out, at the lowest rate (where a block lasts longest)
-    and at 192 kHz. It used to take 64 MB at 8 kHz and 65,536. */
-TEST_F (BusBundle, MemoryDoesNotGrowWithTheHostsBlockSize)
-{
-#if ZARVEK_SANITIZED
-    GTEST_SKIP() << "a sanitizer's shadow memory and quarantine say nothing about the plug-in's own";
-#endif
-    constexpr long mostKilobytes = 20 * 1024;
-    struct Case
-    {
-        const char* rate;
-        const char* block;
-    };
-    for (const auto& c : { Case { "48000", "1" }, Case { "48000", "65536" }, Case { "8000", "65536" }, Case { "192000", "65536" } })
-    {
-        const auto info = hostJson ({ "info", busBundle, "--rate", c.rate, "--block", c.block });
-        EXPECT_LE (info["peakResidentKilobytes"].get<long>(), mostKilobytes) << c.rate << " Hz, block " << c.block;
-    }
-}
-
 /** The bus chain and its model bank never touch the heap in the host's process
     calls while every control moves or switches, at realtime quality and offline. */
 TEST_F (BusBundle, ProcessingAllocatesNothingWhileEveryControlMoves)

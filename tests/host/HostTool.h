@@ -3,6 +3,7 @@
 // Running the built bundles through zarvek-host, as a DAW would drive them.
 
 #include "support/Command.h"
+#include "support/TestNames.h"
 #include "support/Wav.h"
 
 #include <gtest/gtest.h>
@@ -158,16 +159,6 @@ inline void expectRenderAllocatesNothing (const std::string& bundle, const std::
         EXPECT_EQ (result["allocations"], 0);
         EXPECT_EQ (result["frees"], 0);
     }
-}
-
-/** A row's description as a test's name: its letters and digits ("PRE Output on its sample" -> "PREOutputonitssample"). */
-inline std::string alphanumericNameOf (const std::string& text)
-{
-    std::string name;
-    for (const char c : text)
-        if (std::isalnum (static_cast<unsigned char> (c)))
-            name += c;
-    return name;
 }
 
 /** A table row's name as a test's name: its dashes left out ("bus-defaults" -> "busdefaults"). */

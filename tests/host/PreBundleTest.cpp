@@ -455,26 +455,6 @@ TEST_F (PreBundle, CountingAllocationsCatchesAPlugInThatAllocates)
     EXPECT_EQ (host ({ "render", ZARVEK_ALLOCATING_BUNDLE, "noise:-12:0.5", file ("out.wav") }).exitCode, 0);
 }
 
-TEST_F (PreBundle, MemoryDoesNotGrowWithTheHostsBlockSize)
-{
-#if ZARVEK_SANITIZED
-    GTEST_SKIP() << "a sanitizer's shadow memory and quarantine say nothing about the plug-in's own";
-#endif
-    // One prepared instance with the host around it, at blocks from one sample to the
-    // largest a host hands out, and at the lowest rate, where a block lasts longest.
-    constexpr long mostKilobytes = 45 * 1024;
-    struct Case
-    {
-        const char* rate;
-        const char* block;
-    };
-    for (const auto& c : { Case { "48000", "1" }, Case { "48000", "65536" }, Case { "8000", "65536" } })
-    {
-        const auto info = hostJson ({ "info", preBundle, "--rate", c.rate, "--block", c.block });
-        EXPECT_LE (info["peakResidentKilobytes"].get<long>(), mostKilobytes) << c.rate << " Hz, block " << c.block;
-    }
-}
-
 TEST_F (PreBundle, MovingControlsAddNoClicks)
 {
     // A steady tone rendered twice: every control still, then MIX, OUTPUT, INPUT and

@@ -23,8 +23,6 @@ using namespace std::chrono_literals;
 using zarvek::platform::InterProcessMutex;
 using zarvek::platform::SharedMemory;
 
-// Far beyond any reply, even while Wine starts a process on a loaded machine.
-constexpr auto replyTimeout = 30s;
 constexpr std::size_t segmentSize = 4096;
 constexpr const char* lockName = "Local\\PlatformTestLockV1";
 constexpr const char* segmentName = "Local\\PlatformTestSegmentV1";
@@ -36,7 +34,7 @@ public:
     std::string ask (const std::string& command)
     {
         process.writeLine (command);
-        return process.readLine (replyTimeout);
+        return process.readLine();
     }
 
     zarvek::test::ChildProcess process { { ZARVEK_PLATFORM_HELPER } };
@@ -158,6 +156,27 @@ void livenessFollowsTheProcess()
     EXPECT_FALSE (zarvek::platform::isProcessAlive (id));
 }
 
+void thisProcessIsAliveByItsSessionId()
+{
+    const auto own = zarvek::platform::sessionProcessId();
+    EXPECT_NE (own, 0u);
+    EXPECT_EQ (zarvek::platform::sessionProcessId(), own) << "one id for the process's life";
+    EXPECT_TRUE (zarvek::platform::isSessionProcessAlive (own));
+    EXPECT_FALSE (zarvek::platform::isSessionProcessAlive (0)) << "0 names no process";
+}
+
+void aSessionProcessIsAliveUntilItEnds()
+{
+    Helper helper;
+    const auto id = static_cast<std::uint32_t> (std::stoul (helper.ask ("session-id")));
+    EXPECT_NE (id, 0u);
+    EXPECT_NE (id, zarvek::platform::sessionProcessId());
+    EXPECT_TRUE (zarvek::platform::isSessionProcessAlive (id));
+
+    helper.process.kill();
+    EXPECT_FALSE (zarvek::platform::isSessionProcessAlive (id));
+}
+
 struct Behaviour
 {
     const char* name;
@@ -178,6 +197,8 @@ const Behaviour behaviours[] = {
     { "ASegmentHeldAtTwiceItsSizeServesEveryOpenerAtItsOwn", aSegmentHeldAtTwiceItsSizeServesEveryOpenerAtItsOwn },
     { "UserFoldersAreAbsoluteAndWritable", userFoldersAreAbsoluteAndWritable },
     { "LivenessFollowsTheProcess", livenessFollowsTheProcess },
+    { "ThisProcessIsAliveByItsSessionId", thisProcessIsAliveByItsSessionId },
+    { "ASessionProcessIsAliveUntilItEnds", aSessionProcessIsAliveUntilItEnds },
 };
 
 class PlatformBehaviourTest : public testing::TestWithParam<Behaviour>

@@ -4,8 +4,11 @@
 //   map NAME SIZE     -> mapped | failed
 //   write OFFSET BYTE -> written
 //   read OFFSET       -> the byte's value
+//   session-id        -> this process's session process id
+//   process-id        -> this process's id, as its own PID namespace numbers it
 //   quit
 #include "platform/InterProcessMutex.h"
+#include "platform/Process.h"
 #include "platform/SharedMemory.h"
 
 #include <chrono>
@@ -51,6 +54,14 @@ int main()
             std::size_t offset = 0;
             words >> offset;
             std::cout << static_cast<int> (static_cast<const std::uint8_t*> (memory.data())[offset]) << std::endl;
+        }
+        else if (command == "session-id")
+        {
+            std::cout << zarvek::platform::sessionProcessId() << std::endl;
+        }
+        else if (command == "process-id")
+        {
+            std::cout << zarvek::platform::currentProcessId() << std::endl;
         }
         else if (command == "quit")
         {

@@ -1,7 +1,10 @@
 #include "platform/SessionObjects.h"
 #include "platform/SharedMemory.h"
+#include "support/ConditionWait.h"
 #include "support/IpcNamespace.h"
+#include "support/NearlyFullSharedMemory.h"
 #include "support/ObjectDamage.h"
+#include "support/SquattedName.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +18,7 @@
 #include <memory>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -66,7 +70,7 @@ TEST_F (SharedMemoryTest, NamesArePerUserAndHoldNoFurtherSlash)
 {
     const auto name = sessionObjectName ("Local\\Zarvek/Test\\V1");
     EXPECT_EQ (name.rfind ('/'), 0u);
-    EXPECT_NE (name.find ("zarvek-" + std::to_string (::geteuid()) + "-"), std::string::npos);
+    EXPECT_NE (name.find ("-" + std::to_string (::geteuid()) + "-"), std::string::npos);
     EXPECT_NE (name.find (space.name()), std::string::npos);
     EXPECT_EQ (name.find ("Local"), std::string::npos);
 }
@@ -435,5 +439,194 @@ TEST_F (SharedMemoryTest, AnyOtherBusErrorGoesToTheHandlerBefore)
     ::waitpid (child, &status, 0);
     ASSERT_TRUE (WIFEXITED (status)) << "ended by signal " << (WIFSIGNALED (status) ? WTERMSIG (status) : 0);
     EXPECT_EQ (WEXITSTATUS (status), handledBefore);
+}
+
+TEST_F (SharedMemoryTest, ANameTakenBySomethingElseIsRefusedWithoutWaitingOnItAndFollowedOnceItIsGone)
+{
+    using Fault = SharedMemory::Fault;
+    constexpr auto wait = std::chrono::milliseconds (50);
+    for (const auto squatter : zarvek::test::squattersOfThisSystem())
+    {
+        SCOPED_TRACE (zarvek::test::nameOf (squatter));
+        {
+            zarvek::test::SquattedName before ("taken", squatter);
+            ASSERT_TRUE (before.isHeld());
+            SharedMemory opener;
+            EXPECT_FALSE (opener.open ("taken", size)) << "held before the first opener";
+        }
+
+        SharedMemory memory;
+        ASSERT_TRUE (memory.open ("taken", size));
+        auto* bytes = static_cast<std::uint8_t*> (memory.data());
+        std::memset (bytes, 0x5A, size);
+        ASSERT_TRUE (zarvek::test::removeObjectName ("taken"));
+        zarvek::test::SquattedName under ("taken", squatter);
+        ASSERT_TRUE (under.isHeld());
+
+        // Each returns at once: none of them opens what holds the name further than a look at it.
+        EXPECT_EQ (memory.findFault(), Fault::nameLost);
+        EXPECT_FALSE (memory.reattach (wait));
+        EXPECT_EQ (bytes[0], 0x5A) << "a name that cannot be had leaves the mapping as it was";
+        SharedMemory opener;
+        EXPECT_FALSE (opener.open ("taken", size));
+
+        under.release();
+        EXPECT_TRUE (memory.reattach (wait)) << "the name is free again";
+        EXPECT_EQ (memory.findFault(), Fault::none);
+        ASSERT_TRUE (opener.open ("taken", size));
+        static_cast<std::uint8_t*> (opener.data())[size - 1] = 3;
+        EXPECT_EQ (bytes[size - 1], 3) << "a later opener meets it there";
+    }
+}
+
+TEST_F (SharedMemoryTest, TheSweepReachesEveryAbandonedObjectInRoundsAndPassesOverWhatItCannotRemove)
+{
+    // More than one round of the sweep removes: each round stops after a few milliseconds.
+    constexpr int abandonedCount = 3000;
+    for (int i = 0; i < abandonedCount; ++i)
+    {
+        const auto path = std::string (zarvek::platform::sessionObjectFolder) + sessionObjectName ("abandoned-" + std::to_string (i));
+        const int fd = ::open (path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ASSERT_GE (fd, 0);
+        ::close (fd);
+    }
+    SharedMemory inUse;
+    ASSERT_TRUE (inUse.open ("in use", size));
+    std::vector<std::unique_ptr<zarvek::test::SquattedName>> squatters;
+    for (const auto squatter : zarvek::test::squattersOfThisSystem())
+        squatters.push_back (std::make_unique<zarvek::test::SquattedName> ("squatted-" + std::string (zarvek::test::nameOf (squatter)), squatter));
+
+    const auto abandonedLeft = []
+    {
+        int left = 0;
+        for (int i = 0; i < abandonedCount; ++i)
+            left += objectExists ("abandoned-" + std::to_string (i)) ? 1 : 0;
+        return left;
+    };
+    EXPECT_TRUE (zarvek::test::waitUntil ([&]
+    {
+        SharedMemory::removeAbandoned();
+        return abandonedLeft() == 0;
+    }));
+
+    EXPECT_TRUE (objectExists ("in use"));
+    for (const auto& squatter : squatters)
+        EXPECT_TRUE (squatter->isHeld());
+}
+
+/** The free bytes of the shared-memory folder the process sees. */
+std::size_t freeSharedMemory()
+{
+    struct statvfs folder {};
+    return ::statvfs (zarvek::platform::sessionObjectFolder, &folder) == 0 ? folder.f_bavail * folder.f_frsize : 0;
+}
+
+/** Takes every free byte of the folder with a file of its own. */
+bool fillTheRest (const std::string& fileName)
+{
+    const auto path = std::string (zarvek::platform::sessionObjectFolder) + "/" + fileName;
+    const int fd = ::open (path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const bool filled = fd >= 0 && ::posix_fallocate (fd, 0, static_cast<off_t> (freeSharedMemory())) == 0;
+    if (fd >= 0)
+        ::close (fd);
+    return filled && freeSharedMemory() == 0;
+}
+
+// A nearly full shared-memory folder (a memory file system): every size that the folder
+// may have left around an object's, in a child process of its own each.
+constexpr std::size_t folderCapacity = 256 * 1024;
+constexpr std::size_t largestFreeChecked = 128 * 1024;
+constexpr std::size_t freeStep = 4 * 1024;
+constexpr std::size_t objectSizeOnAFullFolder = 3 * size;
+
+void expectCheckedWithoutSignal (const zarvek::test::ForkedOutcome& outcome)
+{
+    if (! outcome.ran)
+        GTEST_SKIP() << "this system makes no shared-memory folder of a process's own here";
+    EXPECT_EQ (outcome.signal, 0) << "ended by a signal";
+    EXPECT_EQ (outcome.failure, "");
+}
+
+TEST (SharedMemoryOnANearlyFullFolder, OpensWhatFitsRefusesTheRestAndNeverRaisesASignal)
+{
+    for (std::size_t freeBytes = 0; freeBytes <= largestFreeChecked; freeBytes += freeStep)
+    {
+        SCOPED_TRACE (std::to_string (freeBytes / 1024) + " KB free");
+        expectCheckedWithoutSignal (zarvek::test::checkInNearlyFullSharedMemory (folderCapacity, freeBytes, [freeBytes]() -> std::string
+        {
+            const bool fits = freeBytes >= objectSizeOnAFullFolder;
+            SharedMemory memory;
+            if (memory.open ("full", objectSizeOnAFullFolder) != fits)
+                return fits ? "not opened though it fits" : "opened though it does not fit";
+            if (! fits)
+            {
+                if (objectExists ("full"))
+                    return "a refused object was left behind for the next opener";
+                if (! zarvek::test::makeRoomInSharedMemory() || ! memory.open ("full", objectSizeOnAFullFolder))
+                    return "not opened once there was room";
+            }
+            // Every page has its memory: writing all of them raises nothing.
+            std::memset (memory.data(), 0x5A, objectSizeOnAFullFolder);
+            return isAllZero (memory) || memory.isDetached() ? "the object is not the mapping's" : "";
+        }));
+    }
+}
+
+TEST (SharedMemoryOnANearlyFullFolder, AMappingCutShortIsAttachedAgainOnlyOnceThereIsRoom)
+{
+    expectCheckedWithoutSignal (zarvek::test::checkInNearlyFullSharedMemory (folderCapacity, folderCapacity, []() -> std::string
+    {
+        SharedMemory memory;
+        if (! memory.open ("cut", objectSizeOnAFullFolder))
+            return "not opened";
+        auto* bytes = static_cast<std::uint8_t*> (memory.data());
+        if (! resizeObject ("cut", 0))
+            return "not cut";
+        bytes[size] = 9;
+        if (! memory.isDetached())
+            return "the cut was not met";
+
+        // Growing the object back needs the memory a full folder does not have.
+        if (! fillTheRest ("more"))
+            return "the folder was not filled";
+        if (memory.reattach (std::chrono::milliseconds (50)))
+            return "attached without memory for it";
+        bytes[2 * size] = 7;
+        if (! memory.isDetached() || bytes[size] != 9)
+            return "the private copy did not stay";
+
+        ::unlink ((std::string (zarvek::platform::sessionObjectFolder) + "/more").c_str());
+        if (! memory.reattach (std::chrono::milliseconds (50)) || memory.isDetached())
+            return "not attached once there was room";
+        bytes[objectSizeOnAFullFolder - 1] = 3;
+        return "";
+    }));
+}
+
+TEST (SharedMemoryOnANearlyFullFolder, ObjectsAndTheLockFileAreTheOwnersAloneWhateverTheUmask)
+{
+    // In a folder of its own: the user's lock file is made here, under the umask.
+    expectCheckedWithoutSignal (zarvek::test::checkInNearlyFullSharedMemory (folderCapacity, folderCapacity, []() -> std::string
+    {
+        const auto modeOf = [] (const std::string& objectName)
+        {
+            struct stat info {};
+            const auto path = std::string (zarvek::platform::sessionObjectFolder) + objectName;
+            return ::stat (path.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
+        };
+        // The lock file is made at the first open, under the first umask.
+        for (const mode_t mask : { 0277, 0777, 0077, 0022, 0000 })
+        {
+            const auto previous = ::umask (mask);
+            SharedMemory memory;
+            const bool opened = memory.open ("masked", size);
+            ::umask (previous);
+            if (! opened)
+                return "not opened under umask " + std::to_string (mask);
+            if (modeOf (sessionObjectName ("masked")) != 0600 || modeOf ("/" + zarvek::platform::sessionObjectPrefix() + "locks") != 0600)
+                return "not the owner's alone under umask " + std::to_string (mask);
+        }
+        return "";
+    }));
 }
 } // namespace

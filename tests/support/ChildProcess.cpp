@@ -12,7 +12,7 @@ extern char** environ;
 
 namespace zarvek::test
 {
-ChildProcess::ChildProcess (const std::vector<std::string>& arguments)
+ChildProcess::ChildProcess (const std::vector<std::string>& arguments) : commandLine (joined (arguments))
 {
     // A write to a child that was just killed must fail, not end the test program.
     ::signal (SIGPIPE, SIG_IGN);
@@ -61,32 +61,23 @@ void ChildProcess::writeLine (const std::string& line)
 {
     const auto text = line + "\n";
     if (! running || ::write (toChild, text.data(), text.size()) != static_cast<ssize_t> (text.size()))
-        throw std::runtime_error ("cannot send to the program: " + line);
+        throw std::runtime_error ("cannot send \"" + line + "\" to \"" + commandLine + "\"");
+    lastSent = line;
 }
 
-std::string ChildProcess::readLine (std::chrono::milliseconds timeout)
+ChildProcess::Output ChildProcess::receive (std::chrono::steady_clock::time_point deadline)
 {
-    const auto giveUp = std::chrono::steady_clock::now() + timeout;
-    for (;;)
-    {
-        if (const auto end = pending.find ('\n'); end != std::string::npos)
-        {
-            auto line = pending.substr (0, end);
-            pending.erase (0, end + 1);
-            return line;
-        }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now()).count();
+    pollfd ready { fromChild, POLLIN, 0 };
+    if (left <= 0 || ::poll (&ready, 1, static_cast<int> (left)) <= 0)
+        return Output::none;
 
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (giveUp - std::chrono::steady_clock::now()).count();
-        pollfd ready { fromChild, POLLIN, 0 };
-        if (left <= 0 || ::poll (&ready, 1, static_cast<int> (left)) <= 0)
-            throw std::runtime_error ("the program did not answer");
-
-        char chunk[4096];
-        const auto got = ::read (fromChild, chunk, sizeof (chunk));
-        if (got <= 0)
-            throw std::runtime_error ("the program has gone");
-        pending.append (chunk, static_cast<std::size_t> (got));
-    }
+    char chunk[4096];
+    const auto got = ::read (fromChild, chunk, sizeof (chunk));
+    if (got <= 0)
+        return Output::gone;
+    pending.append (chunk, static_cast<std::size_t> (got));
+    return Output::received;
 }
 
 void ChildProcess::kill()

@@ -10,7 +10,7 @@ namespace zarvek::test
 /** A program started by a test, spoken to one line at a time through its standard
     input and output. It inherits the environment (so the test's IPC namespace) and
     is always ended and waited for: killed at the latest when this object goes.
-    One implementation per system. */
+    One implementation per system; the reading of lines is shared. */
 class ChildProcess
 {
 public:
@@ -24,8 +24,10 @@ public:
     /** Throws when the program cannot be written to. */
     void writeLine (const std::string& line);
 
-    /** Waits at most the timeout for a whole line; throws when none comes or the program has gone. */
-    std::string readLine (std::chrono::milliseconds timeout);
+    /** Waits for a whole line (without its line end) as long as the suite lets this
+        test run (suiteDeadline); throws, naming the program and what it was asked,
+        when none comes by then or the program has gone. */
+    std::string readLine();
 
     std::uint32_t id() const { return processId; }
     bool isRunning() const { return running; }
@@ -38,6 +40,24 @@ public:
     void waitForExit();
 
 private:
+    enum class Output
+    {
+        received,
+        none,
+        gone
+    };
+
+    /** Appends what the program wrote to pending, waiting at most until the deadline. */
+    Output receive (std::chrono::steady_clock::time_point deadline);
+
+    /** What a reply was awaited for, in messages: the last line sent, or the start. */
+    std::string awaited() const;
+
+    /** The arguments as one line, for messages. */
+    static std::string joined (const std::vector<std::string>& arguments);
+
+    std::string commandLine;
+    std::string lastSent;
     std::uint32_t processId = 0;
     bool running = false;
     std::string pending;

@@ -1,16 +1,9 @@
 #include "support/ConsoleAgentProcess.h"
 
-#include <chrono>
 #include <stdexcept>
 
 namespace zarvek::test
 {
-namespace
-{
-    // Far beyond any reply time, even on a loaded machine; only a hung agent hits it.
-    constexpr auto replyTimeout = std::chrono::milliseconds (20000);
-} // namespace
-
 namespace
 {
     std::vector<std::string> commandLine (const std::string& program, const std::vector<std::string>& arguments)
@@ -45,7 +38,7 @@ void ConsoleAgentProcess::post (const std::string& command)
 
 nlohmann::json ConsoleAgentProcess::receive()
 {
-    return nlohmann::json::parse (process.readLine (replyTimeout));
+    return nlohmann::json::parse (process.readLine());
 }
 
 nlohmann::json ConsoleAgentProcess::send (const std::string& command)

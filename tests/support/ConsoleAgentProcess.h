@@ -25,8 +25,8 @@ public:
     ConsoleAgentProcess (const ConsoleAgentProcess&) = delete;
     ConsoleAgentProcess& operator= (const ConsoleAgentProcess&) = delete;
 
-    /** Sends a command and waits (at most a generous bound) for its reply;
-        throws when the agent does not answer. */
+    /** Sends a command and waits for its reply as long as the suite lets the test run;
+        throws, naming the command, when the agent does not answer. */
     nlohmann::json send (const std::string& command);
 
     /** The two halves of send, to have several agents work at the same time. */

@@ -4,6 +4,9 @@
 
 namespace zarvek::test
 {
+/** Ids here are session process ids (see platform::sessionProcessId), which console
+    owner ids carry: the process id on Windows, a drawn id on POSIX systems. */
+
 /** The id of a process that has ended and been waited for. */
 std::uint32_t endedProcessId();
 
@@ -22,12 +25,12 @@ public:
 
 private:
     std::uint32_t childId = 0;
+    std::uint32_t processId = 0; ///< POSIX: the process to wait for at the end
     void* handle = nullptr; ///< Windows: the open process handle that keeps the ended process known
 };
 
-/** The id of a process of another program that runs as long as this test program:
-    init on POSIX systems; on Windows, which has no such process that every
-    system shows, a halted child started on first use and ended with the program. */
+/** The id of another process that runs as long as this test program: a child started
+    on first use and ended with the program (on Windows a halted one). */
 std::uint32_t livingProcessId();
 
 /** An id made for a slot owner in the given process. */

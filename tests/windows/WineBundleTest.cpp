@@ -4,6 +4,7 @@
 #include "WineTool.h"
 #include "support/TextFiles.h"
 #include "support/Wav.h"
+#include "support/TestNames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +56,12 @@ const Identity identities[] = {
 
 class WineBundleIdentity : public WineBundle, public testing::WithParamInterface<Identity> {};
 
+/** The library inside a bundle: the single-file form Windows hosts also load. */
+std::filesystem::path libraryIn (const std::string& bundle)
+{
+    return std::filesystem::path (bundle) / "Contents" / "x86_64-win" / std::filesystem::path (bundle).filename();
+}
+
 TEST_P (WineBundleIdentity, ShowsItsIdentityAndLatency)
 {
     const auto& expected = GetParam();
@@ -66,6 +73,18 @@ TEST_P (WineBundleIdentity, ShowsItsIdentityAndLatency)
     EXPECT_EQ (info["category"], "Fx");
     EXPECT_EQ (info["latency"], expected.latencyAt48k);
     EXPECT_EQ (info["parameters"].size(), expected.parameters);
+}
+
+TEST_P (WineBundleIdentity, LoadsAndRendersFromTheLibraryInsideTheBundle)
+{
+    const auto library = windowsPath (libraryIn (*GetParam().bundle).string());
+    const auto info = hostJson ({ "info", library });
+    EXPECT_EQ (info["name"], GetParam().name);
+    EXPECT_EQ (info["parameters"].size(), GetParam().parameters);
+
+    const auto rendered = hostJson ({ "render", library, "music:-6:0.5", windowsPath (file ("out.wav")) });
+    EXPECT_EQ (rendered["samples"], sampleRate / 2);
+    EXPECT_EQ (rendered["nonFiniteSamples"], 0);
 }
 
 TEST_P (WineBundleIdentity, ListsOneNamedProgramThroughTheControllersUnits)
@@ -115,7 +134,7 @@ TEST_P (WineBundleIdentity, EveryOutputSampleIsWrittenWithInputAndOutputApart)
 
 TEST_P (WineBundleIdentity, EmbedsTheNoticesOfWhatTheWindowsLibraryCarries)
 {
-    const auto library = std::filesystem::path (*GetParam().bundle) / "Contents" / "x86_64-win" / std::filesystem::path (*GetParam().bundle).filename();
+    const auto library = libraryIn (*GetParam().bundle);
     const auto bytes = zarvek::test::readFile (library);
     ASSERT_FALSE (bytes.empty()) << library;
     for (const char* carried : { "libpng 1.6.39", "libjpeg-turbo 2.1.5", "zlib 1.2.13", "winpthreads", "GCC Runtime Library Exception",
@@ -279,8 +298,9 @@ void PrintTo (const RenderCase& c, std::ostream* out)
 
 // The PRE's chain comes out bit for bit alike (measured: 0); the allowance is for a C
 // library whose last-bit rounding differs, 120 dB below full scale. The BUS's
-// convolution runs on JUCE's own FFT in the Windows build and on FFTW here: measured
-// 5.1e-5 at most, allowed 1e-4, 80 dB below full scale.
+// convolution runs on FFTW in both builds, with other kernels for the same transform
+// (Debian's library here, the Windows build's own there): measured 5.0e-7 at most,
+// allowed 1e-4, 80 dB below full scale, for a processor whose kernels differ again.
 const RenderCase renderCases[] = {
     { "PRE at Mix 0", "PRE", { "Mix=0" }, 0.0f },
     { "PRE at its defaults", "PRE", {}, 1.0e-6f },
@@ -289,12 +309,5 @@ const RenderCase renderCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P (Bundles, WineRender, testing::ValuesIn (renderCases),
-                          [] (const testing::TestParamInfo<RenderCase>& info)
-                          {
-                              std::string name;
-                              for (const char c : std::string (info.param.what))
-                                  if (std::isalnum (static_cast<unsigned char> (c)))
-                                      name += c;
-                              return name;
-                          });
+                          [] (const testing::TestParamInfo<RenderCase>& info) { return zarvek::test::alphanumericNameOf (info.param.what); });
 } // namespace

@@ -29,13 +29,8 @@ class WindowsHelper
 public:
     std::string ask (const std::string& command)
     {
-        constexpr auto replyLimit = std::chrono::seconds (60);
         process.writeLine (command);
-        auto reply = process.readLine (replyLimit);
-        // A Windows program ends its lines with CR LF.
-        if (! reply.empty() && reply.back() == '\r')
-            reply.pop_back();
-        return reply;
+        return process.readLine();
     }
 
     /** It lets go of what it mapped as it ends. */

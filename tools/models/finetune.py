@@ -45,6 +45,14 @@ WEIGHT_DOWN = 0.6
 WEIGHT_UP = 1.25
 LIMIT_HEADROOM = 0.95
 LIGHTEST_ALIAS_WEIGHT = 0.005
+# The fidelity term's weight is steered as gently, between its start and this share
+# of it: it comes first, but kept weights must still lie within the limit.
+FIDELITY_WEIGHT_DOWN = 0.8
+LIGHTEST_FIDELITY_SHARE = 0.25
+# Kept weights are chosen on their fidelity first (fidelity_loss.FidelityValidation's
+# summed miss over the measure's cells, dB); closer than this counts as a tie, and the
+# aliasing decides.
+FIDELITY_TIE_DB = 1.0
 
 
 def esr_limit(esr_before, margin):
@@ -58,11 +66,16 @@ def _save(path, state):
 
 
 def _better(candidate, best, limit, worst_aim):
-    """Within the limit, meeting `worst_aim` (None: no aim) first, then the lowest
-    score; until something is within it, the least held-out error."""
+    """Within the limit, the closest to the device first (where the fidelity is
+    measured: its summed miss, FIDELITY_TIE_DB apart), then meeting `worst_aim` (None:
+    no aim), then the lowest score; until something is within it, the least held-out
+    error."""
     if candidate["esr"] <= limit:
         if best["esr"] > limit:
             return True
+        fidelity = candidate.get("fidelity"), best.get("fidelity")
+        if None not in fidelity and abs(fidelity[0] - fidelity[1]) > FIDELITY_TIE_DB:
+            return fidelity[0] < fidelity[1]
         if worst_aim is not None and (candidate["worst"] <= worst_aim) != (best["worst"] <= worst_aim):
             return candidate["worst"] <= worst_aim
         return candidate["score"] < best["score"]
@@ -70,7 +83,7 @@ def _better(candidate, best, limit, worst_aim):
 
 
 def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpoint, log, limit, stop_at=None,
-             incumbent=None, worst_aim=None):
+             incumbent=None, worst_aim=None, fidelity=None):
     """Leaves the kept weights in `net`; returns (final alias weight, CPU seconds spent
     over all resumes, steps done, whether the run is finished). `limit` is the
     held-out error a kept checkpoint may have. Once the clock passes `stop_at`
@@ -91,8 +104,11 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
             # The spurs against the teacher's own: the loudest spur alone would keep
             # the weights best at the loudest sines, whatever the quiet ones do.
             score = spurs
-        return {"esr": esr, "harmonic": harmonic, "spurs": spurs, "distortion": distortion, "worst": worst,
-                "score": score}
+        result = {"esr": esr, "harmonic": harmonic, "spurs": spurs, "distortion": distortion, "worst": worst,
+                  "score": score}
+        if fidelity is not None:
+            result["fidelity_worst"], result["fidelity"] = fidelity[1](net)
+        return result
 
     def scored(weights):
         """The evaluation of `weights`, with them, leaving the network's own in place."""
@@ -103,9 +119,12 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
         return result
 
     def describe(result):
-        return "held-out ESR %.5f  sine harmonic error %.5f  spur term %.4g  worst spur %.1f dBc  distortion %.3f" % (
+        text = "held-out ESR %.5f  sine harmonic error %.5f  spur term %.4g  worst spur %.1f dBc  distortion %.3f" % (
             result["esr"], result["harmonic"], result["spurs"], 10.0 * math.log10(max(result["worst"], 1e-30)),
             result["distortion"])
+        if "fidelity" in result:
+            text += "  fidelity miss %.1f dB (summed %.1f)" % (result["fidelity_worst"], result["fidelity"])
+        return text
 
     optimiser = torch.optim.Adam(net.parameters(), lr=learning_rate)
     decay = settings.final_learning_rate_ratio ** (1.0 / max(1, steps))
@@ -121,12 +140,14 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
         rng.bit_generator.state = state["rng"]
         first, seconds, limit = state["step"] + 1, state["seconds"], state["limit"]
         alias_weight = state["alias_weight"]
+        fidelity_weight = state.get("fidelity_weight", settings.fidelity_weight)
         # The kept weights are scored again: the validation may have changed since.
         best = scored(state["best"]["weights"])
         log("    resumed at step %d  kept: %s" % (first, describe(best)))
     else:
         best = scored(net.flat_weights() if incumbent is None else incumbent)
         alias_weight = settings.alias_weight_start(sine_loss.against_stage, restart=incumbent is not None)
+        fidelity_weight = settings.fidelity_weight
         log("    start  %s  (held-out limit %.5f)" % (describe(best), limit))
         first, seconds = 1, 0.0
     started = time.process_time() - seconds  # CPU time: the machine is shared
@@ -135,7 +156,7 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
         _save(checkpoint, {"step": step, "weights": net.flat_weights().clone(),
                            "optimiser": optimiser.state_dict(), "scheduler": scheduler.state_dict(),
                            "rng": rng.bit_generator.state, "seconds": time.process_time() - started, "best": best,
-                           "limit": limit, "alias_weight": alias_weight})
+                           "limit": limit, "alias_weight": alias_weight, "fidelity_weight": fidelity_weight})
 
     for step in range(first, steps + 1):
         x, y = batches.draw(rng)
@@ -143,6 +164,10 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
         harmonic, spurs, distortion = sine_loss(net, sines)
         loss = batches.signal_error(net(x), y) + settings.sine_weight * (
             harmonic + alias_weight * (spurs + settings.distortion_weight * distortion))
+        if fidelity is not None:
+            fidelity[0].anneal(step / steps)
+            points = fidelity[0].random_points(rng, settings.fidelity_sines)
+            loss = loss + fidelity_weight * fidelity[0](net, fidelity[0].batch(points))
         training.take_step(net, loss, optimiser, scheduler)
         out_of_time = stop_at is not None and time.time() >= stop_at and step < steps
         if step % settings.finetune_eval_every == 0 or step == steps:
@@ -150,12 +175,16 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
             kept = _better(result, best, limit, worst_aim)
             if kept:
                 best = dict(result, weights=net.flat_weights().clone())
-            log("    step %d  loss %.5f  %s  alias weight %.3g%s"
-                % (step, loss.item(), describe(result), alias_weight, "  kept" if kept else ""))
+            log("    step %d  loss %.5f  %s  alias weight %.3g%s%s"
+                % (step, loss.item(), describe(result), alias_weight,
+                   "  fidelity weight %.3g" % fidelity_weight if fidelity is not None else "", "  kept" if kept else ""))
             if result["esr"] > limit:
                 alias_weight = max(LIGHTEST_ALIAS_WEIGHT, alias_weight * WEIGHT_DOWN)
+                fidelity_weight = max(LIGHTEST_FIDELITY_SHARE * settings.fidelity_weight,
+                                      fidelity_weight * FIDELITY_WEIGHT_DOWN)
             elif result["esr"] < LIMIT_HEADROOM * limit:
                 alias_weight *= WEIGHT_UP
+                fidelity_weight = min(settings.fidelity_weight, fidelity_weight * WEIGHT_UP)
             save(step)
         elif out_of_time:
             save(step)

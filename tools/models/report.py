@@ -7,11 +7,13 @@ import os
 import re
 
 import aliasing
+import fidelity
 from plans import ESR_AIMS, plans
 
 LOG_NAME = "models-training.json"
 ALIASING_NAME = "models-aliasing.json"
 BUS_NAME = "models-bus.json"
+FIDELITY_NAME = "models-fidelity.json"
 REPORT_NAME = "models-report.md"
 # Sections of models-aliasing.json measured through the PRE: the former grid of four
 # tones by one period of a prime number of samples (to round eighteen), and every cell
@@ -127,14 +129,14 @@ def update(out_dir, name, change):
         data = load_json(path)
         change(data)
         with open(path + ".tmp", "w") as f:
-            f.write(_json_text(data) + "\n")
+            f.write(json_text(data) + "\n")
         os.replace(path + ".tmp", path)
         write(out_dir)
     finally:
         os.close(folder)
 
 
-def _json_text(data):
+def json_text(data):
     """The data indented, but a list of plain values on one line: a cell's record is
     three numbers, and the PRE's grid has some twenty thousand cells."""
     text = json.dumps(data, indent=1, sort_keys=True)
@@ -296,6 +298,16 @@ def latest_dense(dense):
     return states[-1][1] if states else {}
 
 
+def latest_fidelity(measured):
+    """The fidelity measure's latest label of the model files (a file measured under
+    several labels counts as last measured): the devices and each file's submodels."""
+    latest = {}
+    for label in measured.get("models", {}).values():
+        for key, parts in label.items():
+            latest.setdefault(key, {}).update(parts)
+    return latest
+
+
 def _where(entry, worst):
     if worst is None:
         return MISSING
@@ -363,6 +375,98 @@ def _bus_rows(bus):
     return rows
 
 
+FIDELITY_INTRODUCTION = """## Each file against its device
+
+Made by tools/models/measure_fidelity.py: THD (harmonics 2nd and up to 20 kHz) and
+the 2nd and 3rd harmonics (dBc) of sines at 100 Hz, 1 kHz and 3 kHz from -36 to +3
+dBFS at the model input, each file through the engine at full width (the BUS's 48 kHz
+file also at its ECO width, 3 channels), against its reference stage at the file's
+rate. The goals, cell by cell: THD within 3 dB of the device's where that lies above
+-60 dBc, within 6 dB between -80 and -60 dBc, below -74 dBc where the device lies
+below -80 (the ECO width: THD within 6 dB where the device lies above -80 dBc); the
+2nd and 3rd harmonics each within 4 dB where the device's lie above -60 dBc. Worst
+miss: how far the worst cell lies outside its goal (0: every cell within it), with
+that cell's THD / H2 / H3 for the model and the device; cells: how many of the 42 miss.
+"""
+
+FIDELITY_PAIR_INTRODUCTION = """### The two renditions of a device
+
+THD of the 48 kHz and the 96 kHz file (full width) against each other, cell by cell:
+the goal is within 3 dB wherever either lies above -80 dBc. The largest difference
+beyond that and its cell.
+"""
+
+FIDELITY_PRE_INTRODUCTION = """### Through the PRE, NORMAL against HIGH
+
+THD through the built PRE at a 48 kHz host, default settings, tones of 101, 1009 and
+3001 Hz at the plug-in's input, NORMAL as it plays in realtime and HIGH as a bounce
+renders it. The goal: within 3 dB of each other at -24, -12 and -6 dBFS wherever
+either lies above -80 dBc. The largest difference beyond that and its cell, and both
+THDs at 1 kHz.
+"""
+
+
+def _harmonics(cell):
+    return "%.1f / %.1f / %.1f" % tuple(cell)
+
+
+def _fidelity_rows(models):
+    rows = ["| file | width | measured | worst miss (dB) | cell | model THD / H2 / H3 | device THD / H2 / H3 "
+            "| cells missing |", "|---|---|---|---|---|---|---|---|"]
+    for label, measured in models.items():
+        devices = measured.get("device", {})
+        for plan in plans():
+            for channels, cells in sorted(measured.get(plan.file_name, {}).items()):
+                device = devices["%s %d" % (plan.stage, plan.rate)]
+                small = channels == "3"
+
+                def miss(cell):
+                    return fidelity.cell_miss(cells[cell], device[cell], small)
+
+                worst, where = fidelity.worst(cells, miss)
+                rows.append("| %s | %s | %s | %.1f | %s | %s | %s | %d |" % (
+                    plan.file_name, "ECO" if small else "full", label, worst, where or MISSING,
+                    _harmonics(cells[where]) if where else MISSING, _harmonics(device[where]) if where else MISSING,
+                    sum(1 for cell in cells if miss(cell) > 0.0)))
+    return rows
+
+
+def _fidelity_pair_rows(models):
+    rows = ["| device | measured | worst miss (dB) | cell | 48 kHz THD | 96 kHz THD |", "|---|---|---|---|---|---|"]
+    for label, measured in models.items():
+        for stage in dict.fromkeys(plan.stage for plan in plans()):
+            files = [measured.get(plan.file_name, {}).get("8") for plan in plans() if plan.stage == stage]
+            if not all(files):
+                continue
+            low, high = files
+            worst, where = fidelity.worst(low, lambda cell: fidelity.pair_miss(low[cell][0], high[cell][0]))
+            rows.append("| %s | %s | %.1f | %s | %s | %s |" % (
+                stage, label, worst, where or MISSING, _number(low[where][0] if where else None, "%.1f"),
+                _number(high[where][0] if where else None, "%.1f")))
+    return rows
+
+
+def _fidelity_pre_rows(pre):
+    rows = ["| preamp | measured | worst miss (dB) | cell | NORMAL THD | HIGH THD | 1 kHz NORMAL by level | "
+            "1 kHz HIGH by level |", "|---|---|---|---|---|---|---|---|"]
+    for label, measured in pre.items():
+        for preamp in aliasing.PRE_PREAMPS:
+            qualities = measured.get(preamp)
+            if not qualities:
+                continue
+            normal, high = qualities["NORMAL"], qualities["HIGH"]
+            paired = [cell for cell in normal if cell in high and cell.split()[-2] in
+                      ("%+g" % level for level in (-24.0, -12.0, -6.0))]
+            worst, where = fidelity.worst(paired, lambda cell: fidelity.pair_miss(normal[cell][0], high[cell][0]))
+            by_level = sorted((cell for cell in normal if cell.startswith("1000 Hz")), key=lambda c: float(c.split()[2]))
+            rows.append("| %s | %s | %.1f | %s | %s | %s | %s | %s |" % (
+                preamp, label, worst, where or MISSING, _number(normal[where][0] if where else None, "%.1f"),
+                _number(high[where][0] if where else None, "%.1f"),
+                ", ".join("%.0f" % normal[c][0] for c in by_level), ", ".join("%.0f" % high[c][0] for c in by_level
+                                                                             if c in high)))
+    return rows
+
+
 def write(out_dir):
     records = load_json(os.path.join(out_dir, LOG_NAME))
     measured = load_json(os.path.join(out_dir, ALIASING_NAME))
@@ -379,6 +483,12 @@ def write(out_dir):
         lines += ["", DENSE_INTRODUCTION] + _dense_rows(measured[DENSE_SECTION])
     if measured.get(PRE_SECTION):
         lines += ["", PRE_INTRODUCTION] + _pre_rows(measured[PRE_SECTION])
+    fidelity_measured = load_json(os.path.join(out_dir, FIDELITY_NAME))
+    if fidelity_measured.get("models"):
+        lines += ["", FIDELITY_INTRODUCTION] + _fidelity_rows(fidelity_measured["models"])
+        lines += ["", FIDELITY_PAIR_INTRODUCTION] + _fidelity_pair_rows(fidelity_measured["models"])
+    if fidelity_measured.get("pre"):
+        lines += ["", FIDELITY_PRE_INTRODUCTION] + _fidelity_pre_rows(fidelity_measured["pre"])
     bus = load_json(os.path.join(out_dir, BUS_NAME))
     if bus:
         lines += ["", BUS_INTRODUCTION] + _bus_rows(bus)

@@ -78,6 +78,31 @@ class BlindSpurs(GainSpurs):
         return 0.01 * net.gain.item() ** 2
 
 
+class GainFidelity:
+    """A fidelity term and validation by which gain 1.05 follows the device and gain 1
+    misses it by 5 dB (summed over its cells)."""
+
+    def anneal(self, progress):
+        pass
+
+    def random_points(self, rng, count):
+        return []
+
+    def batch(self, points):
+        return None
+
+    def __call__(self, net, batch):
+        return ((net.gain - 1.05) ** 2).sum()
+
+    def misses(self, net):
+        return 100.0 * abs(net.gain.item() - 1.05)
+
+
+def fidelity_pair():
+    term = GainFidelity()
+    return term, lambda net: (term.misses(net), term.misses(net))
+
+
 class Identity:
     """Programme signals whose target is their input."""
 
@@ -138,6 +163,27 @@ class KeptWeights(unittest.TestCase):
                     os.path.join(folder, "checkpoint.pt"), lambda text: None, LIMIT,
                     incumbent=torch.tensor([1.0]), worst_aim=aim)
                 self.assertAlmostEqual(net.gain.item(), kept, places=5)
+
+    def test_fidelity_comes_first_within_the_limit(self):
+        settings = Settings(quick=True)
+        cases = [
+            # (student's start, kept gain, fidelity weight at the end)
+            # Within the limit (error 0.0025) and 5 dB closer to the device: kept, though
+            # its spur term (1.1025) is the higher; well within it, the weight stays.
+            (1.05, 1.05, settings.fidelity_weight),
+            # Above the limit (error 16): nothing is kept, and the weight falls at each of
+            # the two evaluations.
+            (-3.0, 1.0, settings.fidelity_weight * finetune.FIDELITY_WEIGHT_DOWN ** 2),
+        ]
+        for start, kept, weight in cases:
+            with self.subTest(start=start), tempfile.TemporaryDirectory() as folder:
+                net = Gain(start)
+                checkpoint = os.path.join(folder, "checkpoint.pt")
+                finetune.finetune(
+                    net, GainSpurs(), Identity(), settings, STEPS, STILL_RATE, 7, checkpoint, lambda text: None,
+                    LIMIT, incumbent=torch.tensor([1.0]), fidelity=fidelity_pair())
+                self.assertAlmostEqual(net.gain.item(), kept, places=5)
+                self.assertAlmostEqual(torch.load(checkpoint)["fidelity_weight"], weight, places=9)
 
     def test_a_resumed_run_scores_its_kept_weights_again(self):
         """The state holds the scores its kept weights had on the validation of the run

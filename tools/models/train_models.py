@@ -30,6 +30,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import a2net  # noqa: E402
 import aliasing  # noqa: E402
 import antialias  # noqa: E402
+import fidelity  # noqa: E402
+import fidelity_loss  # noqa: E402
 import finetune  # noqa: E402
 import literal  # noqa: E402
 import measure  # noqa: E402
@@ -69,14 +71,17 @@ TORCH_THREADS = 3
 # Alive's raise above those levels, where the validation reads the worst spur close
 # to the PRE's (summing the folds that beat beside a tone); so from then on weights
 # whose worst spur there meets the quality's aim, with VALIDATION_MARGIN_DB to spare,
-# come first.
-FINETUNE_ROUND = 24
+# come first. From the twenty-fifth (FIDELITY_ROUND) every played submodel learns to
+# distort as its device does at every level (fidelity_loss.py), and its kept weights
+# are chosen on that first: a round takes what misses the fidelity measure's goals.
+FINETUNE_ROUND = 25
 # The first round whose PRE submodels train on sines of varied periods and choose their
 # kept weights on the dense grid's tones (antialias.pre_validation_points). A submodel
 # runs by the rules of the round it started in (its start in FINETUNE_STATE holds it),
 # so a run started earlier resumes as it began.
 VARIED_SINES_ROUND = 20
 ALIVE_RAISE_ROUND = 24
+FIDELITY_ROUND = 25
 # The validation reads a model's worst spur up to about this much quieter than the PRE
 # plays it at the same tone (Alive's sag moves, the rate converters filter, a spur
 # peaks between the validated levels): 4K's 96 kHz weights read -50.5 dBc there and
@@ -131,6 +136,14 @@ class Settings:
         self.stage_alias_weight = 1.0
         # Against the teacher, spurs this far below the quality's aim count as met.
         self.spur_floor_below_aim_db = 10.0
+        # The fidelity term (from FIDELITY_ROUND): its weight against the programme's
+        # error, and its sines a step. A cell 10 dB off costs 1, a tenth of it some
+        # 0.003: as much as the held-out error of a file within its aim.
+        # A cell 10 dB off costs 1, so the fidelity term starts some ten times the held-out
+        # error of a file within its aim; a run steers it down while that error is above its
+        # limit.
+        self.fidelity_weight = 2 if quick else 0.01
+        self.fidelity_sines = 2 if quick else 16
         # Weight of the distortion term (against the reference stage) within the
         # steered terms: its log form is some 7 where a model distorts quiet sines
         # 30 dB above the stage's, so it weighs about as much as a -20 dBc spur term.
@@ -169,6 +182,19 @@ class Settings:
         if channels == 8:
             return 1000 if plan.rate == 48000 else 600
         return 400 if plan.rate == 48000 else 300
+
+    def fidelity_learning_rate(self, rate):
+        """The rate of a fidelity round. A 48 kHz model must move its kinks far, at three
+        times the other rounds' rate: at theirs (and a fidelity weight of 0.003) PureOne's
+        48 kHz file's summed miss fell from 720 dB to 433 in 800 steps, at this one to 34.
+        The 96 kHz models, whose layers reach twice as far back, keep the other rounds'
+        rate: at three times it, Discrete12's and ClassA73's left their held-out limit by
+        two and three times within the warm-up, and their misses grew."""
+        return self.finetune_learning_rate * (3.0 if rate == 48000 else 1.0)
+
+    def fidelity_steps(self):
+        """Steps of a fidelity round, for every played submodel alike."""
+        return 3 if self.quick else 1500
 
     def test_frames(self, rate):
         return 2048 if self.quick else (8192 if rate == 48000 else 16384)
@@ -353,12 +379,40 @@ def misses_bus_aim(bus_measured):
             or quiet > loud - BUS_THD_STEP_AIM_DB)
 
 
+def misses_fidelity(plan, channels, fidelity_measured):
+    """Whether a submodel misses a goal of the fidelity measure against its device, as
+    last measured (not measured yet counts as missing it)."""
+    cells = fidelity_measured.get(plan.file_name, {}).get(str(channels))
+    device = fidelity_measured.get("device", {}).get("%s %d" % (plan.stage, plan.rate))
+    if not cells or not device:
+        return True
+    return any(fidelity.cell_miss(cells[cell], device[cell], small=channels == 3) > 0.0 for cell in cells)
+
+
+# A model reads at least this quiet where it plays a sine linearly (float rounding).
+LINEAR_DB = -140.0
+
+
+def plays_linearly(plan, channels, fidelity_measured):
+    """Whether a submodel plays a cell of the fidelity measure linearly where its device
+    distorts audibly, as last measured: its run then rounds its kinks (fidelity_loss)."""
+    cells = fidelity_measured.get(plan.file_name, {}).get(str(channels), {})
+    device = fidelity_measured.get("device", {}).get("%s %d" % (plan.stage, plan.rate), {})
+    return any(cells[cell][0] <= LINEAR_DB and device[cell][0] > fidelity.FAINT_DB for cell in cells if cell in device)
+
+
+def fidelity_records(out_dir):
+    return report.latest_fidelity(report.load_json(os.path.join(out_dir, report.FIDELITY_NAME)))
+
+
 def in_round(number, plan, channels, measured):
     """Whether a round fine-tunes the submodel: the first two every one, the later
     ones only what is heard and still misses its aim. `measured`: the latest
-    measures through the PRE and the BUS."""
+    measures through the PRE and the BUS, and of each file against its device."""
     if number <= 2:
         return True
+    if number == FIDELITY_ROUND:
+        return is_played(plan, channels) and misses_fidelity(plan, channels, measured["fidelity"])
     if channels != 8:
         return False
     if plan.is_bus:
@@ -413,6 +467,11 @@ def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, st
     check_against_literal(net, fs)
     number = start.get("round", 2)
     worst_aim = None
+    fidelity_terms = None
+    if number >= FIDELITY_ROUND:
+        stage, small = STAGES[plan.stage], channels == 3
+        fidelity_terms = (fidelity_loss.FidelityLoss(stage, fs, small, start.get("softness", 0.0)),
+                          fidelity_loss.FidelityValidation(stage, fs, small))
     if plan.is_bus:
         # The BUS model's own harmonics are what needs mending: it learns the stage's.
         targets = antialias.StageTargets(STAGES[plan.stage], fs)
@@ -428,6 +487,9 @@ def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, st
     if restart:
         steps = settings.restart_steps()
         learning_rate = settings.learning_rate
+    elif number >= FIDELITY_ROUND:
+        steps = settings.fidelity_steps()
+        learning_rate = settings.fidelity_learning_rate(fs)
     else:
         steps = settings.finetune_steps(plan, channels)
         learning_rate = settings.finetune_learning_rate
@@ -441,7 +503,7 @@ def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, st
     limit = finetune.esr_limit(earlier["heldout_esr_before"], settings.esr_margin)
     alias_weight, seconds, done, finished = finetune.finetune(
         net, sine_loss, data, settings, steps, learning_rate, plan.seed("finetune%d/%d" % (channels, passes)),
-        checkpoint, log, limit, stop_at, own if restart else None, worst_aim)
+        checkpoint, log, limit, stop_at, own if restart else None, worst_aim, fidelity_terms)
     heldout = measure.esr(data.heldout_target, measure.run_network(net, data.heldout_input))
     entry = dict(previous, heldout_esr=heldout, loudness=measure.loudness(net, fs), gain=measure.gain(net, fs))
     entry["finetune"] = {
@@ -501,6 +563,8 @@ def finetune_job(job):
             return
         own = modelfile.submodel_weights(current_file(), index)[0]
         start = {"weights": own, "entry": previous, "round": number}
+        if number >= FIDELITY_ROUND and plays_linearly(plan, channels, fidelity_records(out_dir)):
+            start["softness"] = fidelity_loss.SOFTNESS
         if restart:
             start.update(weights=restart_weights(plan, channels, out_dir), teacher=own, restart="warm")
         os.makedirs(work_dir, exist_ok=True)
@@ -649,14 +713,15 @@ def main():
         measured = aliasing_records.get("models", {})
         latest = dict(measured.get(report.BEFORE, {}), **measured.get(report.AFTER, {}))
         through = {"pre": report.latest_dense(aliasing_records.get(report.DENSE_SECTION, {})),
-                   "bus": report.load_json(os.path.join(out_dir, report.BUS_NAME)).get(report.AFTER, {})}
+                   "bus": report.load_json(os.path.join(out_dir, report.BUS_NAME)).get(report.AFTER, {}),
+                   "fidelity": fidelity_records(out_dir)}
         records = load_records(out_dir)
         submodels = sorted(((plan, c) for plan in chosen for c in SUBMODEL_CHANNELS),
                            key=lambda job: finetune_priority(job[0], job[1], latest, through["pre"]))
         stop_at = stopping_time(args.stop_at) if args.stop_at else None
         def number(plan, channels):
             if args.restart or args.force:
-                return FINETUNE_ROUND if channels == 8 else None
+                return FINETUNE_ROUND if channels == 8 or in_round(FINETUNE_ROUND, plan, channels, through) else None
             entry = records[plan.file_name]["submodels"][SUBMODEL_CHANNELS.index(channels)]
             return round_to_run(entry, plan, channels, through)
 

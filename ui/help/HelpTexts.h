@@ -36,11 +36,13 @@ struct Subject
     bool isSlider = false;
 };
 
-/** The kit's entry found by the keyword says something else in this editor. */
-struct Override
+/** The text of every control whose key (its upper-case component name and title)
+    holds one of the keywords. */
+struct Entry
 {
-    const char* keyword; ///< an entry's first keyword, upper case
+    std::array<const char*, 2> keywords; ///< one or two alternatives, upper case
     Translations texts;
+    bool prefixButtonText = false; ///< the button's own text first (a badge that names itself)
 };
 
 /** A line added to the explanation of the control with exactly this component name. */
@@ -50,19 +52,31 @@ struct Note
     Translations texts;
 };
 
-/** What one editor's help says differently, handed to its help overlay as
-    data: its own words for kit entries, its notes, and the controls the four
-    pages of the introduction point at (by component name). */
+/** What one editor's help says, handed to its help overlay as data: the entries
+    for its own controls, in the order they are searched (an entry whose keyword
+    holds another's comes first: "MIX LINK" before "MIX"), its notes, and the
+    controls the four pages of the introduction point at (by component name). */
 struct Profile
 {
     std::array<const char*, 4> tour;
-    std::vector<Override> overrides;
+    std::vector<Entry> entries;
     std::vector<Note> notes;
 };
 
-/** The explanation of a control: the first table entry whose keyword occurs
-    in its upper-case name and title (in the editor's words where it overrides
-    the entry), else its tooltip, else its bubble title; then the editor's
+/** The explanation of a control: the first of the editor's entries, then of the
+    kit's own (its options page, header, menus), whose keyword occurs in the
+    control's key, else its tooltip, else its bubble title; then the editor's
     notes for the control and the slider note. */
 juce::String textFor (const Subject& subject, int language, const Profile& profile);
+
+/** Entries for controls both products' editors have, which each lists among its
+    own where its order needs them. */
+namespace bothEditors
+{
+extern const Entry gainMatch;         ///< "MATCH"
+extern const Entry consoleAssignment; ///< "CONNECT", "CONSOLE GROUP": the BUS's connect panel, the options page's console selector
+extern const Entry mixLink;           ///< "MIX LINK"
+extern const Translations drive;      ///< the drive into the circuit: the PRE's INPUT, the BUS's DRIVE
+extern const Entry output;            ///< "OUTPUT"
+} // namespace bothEditors
 } // namespace zarvek::help

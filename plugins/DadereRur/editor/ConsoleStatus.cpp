@@ -9,7 +9,8 @@ namespace
 
 juce::String consoleStatusText (const ConsoleStatus& status)
 {
-    if (status.inConsole && ! status.membershipReady)
+    // Without its link the PRE plays on alone: no console can be joined until the link opens.
+    if (! status.linkOpen || (status.inConsole && ! status.membershipReady))
         return "CONSOLE: UNAVAILABLE";
     if (status.originalRequested)
         return "CONSOLE: ORIGINAL";

@@ -12,6 +12,7 @@ struct ConsoleStatus
     int liveBusCount = 0;         ///< live BUS slots carrying the group
     bool originalRequested = false;
     juce::String busName;         ///< the strip name of the console's BUS
+    bool linkOpen = true;         ///< the console link's segments opened (not so on a full shared memory)
 };
 
 /** The status line: the first rule that applies, from an unavailable console to "CONNECTED: <BUS name>". */

@@ -63,6 +63,7 @@ void DadereRurAudioProcessorEditor::updateConsoleStatus()
     ConsoleStatus status;
     status.inConsole = console.group != 0;
     status.membershipReady = console.membershipReady;
+    status.linkOpen = console.linkOpen;
     status.liveBusCount = console.compare.busCount;
     status.originalRequested = console.compare.original;
     status.busName = console.busName;

@@ -34,7 +34,8 @@ juce::String compareButtonTitle (const CompareStatus& s)
 
 juce::String compareStatusTooltip (const CompareStatus& s)
 {
-    if (s.toneOk)
+    // The slots explain a missing tone only where the console itself is there.
+    if (s.toneOk || ! s.membershipAvailable)
         return "Console membership survives stopped playback. Processing shows recent callbacks; "
                "pending shows an unconfirmed A/B change.";
     return "All 32 BUS tone-control slots are in use, including disconnected BUS instances. "

@@ -10,7 +10,7 @@ namespace zarvek::console
 struct CompareStatus
 {
     std::uint64_t group = 0;       ///< the BUS's current console, 0 for none
-    bool membershipAvailable = false;
+    bool membershipAvailable = false; ///< the membership is ready and the console link's segments opened
     bool toneOk = false;           ///< the BUS holds a tone slot
     int liveBusCount = 0;          ///< live BUS compare slots of the group
     bool originalRequested = false;

@@ -97,7 +97,8 @@ CompareStatus CompareStrip::readStatus()
 
     CompareStatus status;
     status.group = connection.currentGroup();
-    status.membershipAvailable = connection.isConsoleAvailable();
+    // A membership of a BUS whose link did not open all through lists no PRE and connects none.
+    status.membershipAvailable = connection.isConsoleAvailable() && connection.isLinkOpen();
     status.toneOk = ! connection.isBus() || connection.getToneChannel().hasClaimedSlot();
     status.liveBusCount = compare.busCount;
     status.originalRequested = compare.original;

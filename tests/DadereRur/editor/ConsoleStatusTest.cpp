@@ -23,8 +23,18 @@ ConsoleStatus inConsole (int buses, bool original = false, bool ready = true, co
     return { true, ready, buses, original, name };
 }
 
+/** The link's segments did not open (a full shared memory, say). */
+ConsoleStatus withoutLink (ConsoleStatus status)
+{
+    status.linkOpen = false;
+    return status;
+}
+
 const StatusCase statuses[] = {
     { {}, "CONNECT IN BUS" },
+    { withoutLink ({}), "CONSOLE: UNAVAILABLE" }, // no console can be joined: connecting in a BUS would not reach it
+    { withoutLink (inConsole (1)), "CONSOLE: UNAVAILABLE" },
+    { withoutLink (inConsole (1, true)), "CONSOLE: UNAVAILABLE" },
     { inConsole (1, false, false), "CONSOLE: UNAVAILABLE" },
     { inConsole (2, false, false), "CONSOLE: UNAVAILABLE" },
     { inConsole (1, true), "CONSOLE: ORIGINAL" },

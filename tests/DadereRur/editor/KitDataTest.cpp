@@ -4,9 +4,11 @@
 #include "EditorFixture.h"
 #include "plugins/DadereRur/editor/DesignGeometry.h"
 #include "plugins/DadereRur/editor/KitData.h"
+#include "support/HelpTextRules.h"
 #include "ui/help/FlyingHelp.h"
 #include "ui/options/KeldraOptions.h"
 #include "ui/painting/Painters.h"
+#include "support/TestNames.h"
 
 #include <algorithm>
 #include <vector>
@@ -81,6 +83,51 @@ TEST_F (PreEditorKit, TheBigKnobsHelpAddsThePeakNote)
     EXPECT_TRUE (help.helpTextFor (slider ("OUTPUT"), 0).contains ("\n" + peakNote + "\n"));
     EXPECT_FALSE (help.helpTextFor (slider ("MIX"), 0).contains ("IN PEAK"));
     EXPECT_TRUE (help.helpTextFor (button ("HEADER ALIVE"), 0).startsWith ("Add subtle supply response"));
+}
+
+/** A control of the editor, found by its component name (and button text), and the
+    help it gets in a language. */
+struct HelpCase
+{
+    const char* name;
+    const char* buttonText;
+    int language;
+    const char* expected;
+};
+
+class PreEditorHelp : public zarvek::test::PreEditorTest, public testing::WithParamInterface<HelpCase> {};
+
+TEST_P (PreEditorHelp, ExplainsEachControlWithItsEntry)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ (editor->getFlyingHelp().helpTextFor (control (c.name, c.buttonText), c.language), juce::String::fromUTF8 (c.expected));
+}
+
+const HelpCase preHelpCases[] = {
+    // "MIX LINK" before "MIX".
+    { "HEADER MIX LINK", "", 0, "Enable shared console-load interaction in this group. Assign PREs with CONNECT; CONSOLE LOAD in BUS sets the load." },
+    { "MIX", "", 0, "Blend of the processed PRE and its dry input.\nDrag to adjust; Shift for fine control. Double-click: INIT." },
+    { "INPUT", "", 0,
+      "Input drive into the circuit: more level produces stronger colour and saturation.\n"
+      "IN PEAK / OUT PEAK: maximum channel peak; paired columns repeat the same peak, not separate L/R or RMS.\n"
+      "Drag to adjust; Shift for fine control. Double-click: INIT." },
+    { "GAIN MATCH", "", 1, "Misst einmal, gleicht OUTPUT an und stoppt. Audio abspielen; erneut klicken bricht ab." },
+    { "CIRCUIT", "73", 1, "73: Dieses PRE-Modell wählen. Geschützte PREs behalten ihre eigene Modellwahl." },
+    { "Console group", "", 0, "Assign PREs to a BUS. MODEL LINK optionally follows circuit choices; PROTECT keeps individual PRE models." },
+    // The kit's own: "PRESET" before "RESET".
+    { "HEADER PRESET", "", 0, "Own presets: SAVE CURRENT AS, enter a name, SAVE. Recall with LOAD USER." },
+};
+
+INSTANTIATE_TEST_SUITE_P (Controls, PreEditorHelp, testing::ValuesIn (preHelpCases),
+                          [] (const testing::TestParamInfo<HelpCase>& info) { return zarvek::test::alphanumericNameOf (std::string (info.param.name) + info.param.buttonText); });
+
+TEST (PreKitData, EveryHelpEntryAndNoteKeepsTheRules)
+{
+    const auto& profile = zarvek::pre::kitData::helpProfile();
+    for (const auto& entry : profile.entries)
+        zarvek::test::expectHelpTextRules (entry.texts, entry.keywords[0]);
+    for (const auto& note : profile.notes)
+        zarvek::test::expectHelpTextRules (note.texts, note.controlName);
 }
 
 TEST_F (PreEditorKit, TheIntroductionWalksInputCircuitMixLinkAndGainMatch)

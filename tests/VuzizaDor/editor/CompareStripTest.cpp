@@ -72,6 +72,11 @@ TEST (CompareStatusText, WithoutAToneSlotTheTooltipExplainsWhy)
     const auto noTone = with (inConsole (0, 0, 0), [] (CompareStatus& s) { s.toneOk = false; });
     EXPECT_TRUE (compareStatusTooltip (noTone).startsWith ("All 32 BUS tone-control slots are in use"));
     EXPECT_TRUE (compareStatusTooltip (inConsole (0, 0, 0)).startsWith ("Console membership survives stopped playback."));
+
+    // Nothing of the console opened (a full shared memory): no slot was ever in question.
+    const auto noConsole = with (noTone, [] (CompareStatus& s) { s.membershipAvailable = false; });
+    EXPECT_EQ (compareStatusText (noConsole), "Console unavailable");
+    EXPECT_TRUE (compareStatusTooltip (noConsole).startsWith ("Console membership survives stopped playback."));
 }
 
 /** A BUS in this process with its strip; PREs are agents of other processes. */

@@ -30,7 +30,7 @@ namespace
     }
 } // namespace
 
-ChildProcess::ChildProcess (const std::vector<std::string>& arguments)
+ChildProcess::ChildProcess (const std::vector<std::string>& arguments) : commandLine (joined (arguments))
 {
     SECURITY_ATTRIBUTES inherited { sizeof (SECURITY_ATTRIBUTES), nullptr, TRUE };
     HANDLE childInput = nullptr, childOutput = nullptr;
@@ -77,40 +77,30 @@ void ChildProcess::writeLine (const std::string& line)
     const auto text = line + "\n";
     DWORD written = 0;
     if (! running || ! ::WriteFile (toChild, text.data(), (DWORD) text.size(), &written, nullptr) || written != text.size())
-        throw std::runtime_error ("cannot send to the program: " + line);
+        throw std::runtime_error ("cannot send \"" + line + "\" to \"" + commandLine + "\"");
+    lastSent = line;
 }
 
-std::string ChildProcess::readLine (std::chrono::milliseconds timeout)
+ChildProcess::Output ChildProcess::receive (std::chrono::steady_clock::time_point deadline)
 {
-    const auto giveUp = std::chrono::steady_clock::now() + timeout;
+    DWORD available = 0;
     for (;;)
     {
-        if (const auto end = pending.find ('\n'); end != std::string::npos)
-        {
-            auto line = pending.substr (0, end);
-            pending.erase (0, end + 1);
-            if (! line.empty() && line.back() == '\r')
-                line.pop_back();
-            return line;
-        }
-
-        DWORD available = 0;
         if (! ::PeekNamedPipe (fromChild, nullptr, 0, nullptr, &available, nullptr))
-            throw std::runtime_error ("the program has gone");
-        if (available == 0)
-        {
-            if (std::chrono::steady_clock::now() >= giveUp)
-                throw std::runtime_error ("the program did not answer");
-            std::this_thread::sleep_for (pollInterval);
-            continue;
-        }
-
-        char chunk[4096];
-        DWORD got = 0;
-        if (! ::ReadFile (fromChild, chunk, (std::min) (available, static_cast<DWORD> (sizeof (chunk))), &got, nullptr) || got == 0)
-            throw std::runtime_error ("the program has gone");
-        pending.append (chunk, got);
+            return Output::gone;
+        if (available > 0)
+            break;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return Output::none;
+        std::this_thread::sleep_for (pollInterval);
     }
+
+    char chunk[4096];
+    DWORD got = 0;
+    if (! ::ReadFile (fromChild, chunk, (std::min) (available, static_cast<DWORD> (sizeof (chunk))), &got, nullptr) || got == 0)
+        return Output::gone;
+    pending.append (chunk, got);
+    return Output::received;
 }
 
 void ChildProcess::kill()

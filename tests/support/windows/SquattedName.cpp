@@ -18,8 +18,19 @@ namespace
     }
 } // namespace
 
-SquattedName::SquattedName (const std::string& name)
-    : objectName (platform::sessionObjectName (name))
+std::vector<Squatter> squattersOfThisSystem()
+{
+    return { Squatter::event };
+}
+
+const char* nameOf (Squatter)
+{
+    return "Event";
+}
+
+SquattedName::SquattedName (const std::string& name, Squatter squatter)
+    : objectName (platform::sessionObjectName (name)),
+      kind (squatter)
 {
     handle = ::CreateEventW (nullptr, TRUE, FALSE, wide (objectName).c_str());
     // An event the name already had is someone else's: not held here.

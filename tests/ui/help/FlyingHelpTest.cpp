@@ -161,7 +161,7 @@ TEST (FlyingHelpLanguage, RelabelsTheButtonsAndReExplainsThePointedControl)
     EXPECT_EQ (e.help.backButton.getButtonText(), "RETOUR");
     EXPECT_EQ (e.help.nextButton.getButtonText(), "SUITE");
     EXPECT_EQ (e.help.closeButton.getButtonText(), "FERMER");
-    EXPECT_TRUE (e.help.getBubbleText().startsWith (juce::String::fromUTF8 ("Mélange du PRE traité")));
+    EXPECT_EQ (e.help.getBubbleText(), juce::String::fromUTF8 ("Mélange les deux.\nGlissez pour régler ; Maj pour affiner. Double-clic : INIT."));
 
     e.help.setLanguage (9, false);
     EXPECT_EQ (e.help.getLanguage(), 3);

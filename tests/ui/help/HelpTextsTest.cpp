@@ -1,6 +1,11 @@
+// How the kit finds a control's help: the editor's entries, then the kit's own, the
+// notes, the fall-backs and the languages. The products' entries are tested with
+// their editors.
 #include "ui/KitProfiles.h"
+#include "support/HelpTextRules.h"
 #include "support/JuceEnvironment.h"
 #include "ui/help/FlyingHelp.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +16,6 @@ using zarvek::FlyingHelp;
 juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 
 const char* sliderNoteEn = "Drag to adjust; Shift for fine control. Double-click: INIT.";
-const char* driveEn = "Input drive into the circuit: more level produces stronger colour and saturation.";
 
 /** The help of an editor with the given profile, asked about free-standing controls. */
 struct HelpOf
@@ -20,110 +24,85 @@ struct HelpOf
 
     juce::String textFor (juce::Component& control, int language = 0) const { return help.helpTextFor (control, language); }
 
+    /** A button of that component name. */
+    juce::String textForButton (const char* name, int language = 0) const
+    {
+        juce::TextButton button;
+        button.setName (name);
+        return textFor (button, language);
+    }
+
     juce::Component editor;
     FlyingHelp help;
 };
 
-TEST (HelpTexts, LongerKeywordsWinOverTheShorterOnesTheyContain)
+struct FoundCase
 {
-    HelpOf pre;
-    juce::TextButton preset;
-    preset.setName ("HEADER PRESET");
-    EXPECT_EQ (pre.textFor (preset), "Own presets: SAVE CURRENT AS, enter a name, SAVE. Recall with LOAD USER.");
+    const char* name;
+    const char* expected;
+};
 
-    juce::TextButton mixLink;
-    mixLink.setName ("HEADER MIX LINK");
-    EXPECT_TRUE (pre.textFor (mixLink).startsWith ("Enable shared console-load interaction"));
+class HelpEntryFound : public testing::TestWithParam<FoundCase> {};
+
+// The first entry whose keyword occurs in the key wins, the editor's before the kit's.
+TEST_P (HelpEntryFound, IsTheFirstWhoseKeywordTheKeyHolds)
+{
+    EXPECT_EQ (HelpOf (zarvek::test::tourProfile()).textForButton (GetParam().name), GetParam().expected);
 }
 
-TEST (HelpTexts, AnEditorsOwnWordsReplaceOnlyTheEntryTheyName)
-{
-    juce::TextButton alive;
-    alive.setName ("HEADER ALIVE");
-    juce::Slider preAlive;
-    preAlive.setName ("PRE ALIVE");
+INSTANTIATE_TEST_SUITE_P (
+    Keys, HelpEntryFound,
+    testing::Values (FoundCase { "HEADER MIX LINK", "Links the mixes." }, // before "MIX"
+                     FoundCase { "MIX", "Blends the two." },
+                     FoundCase { "SIZE", "Own words." }, // the editor's words for a kit entry
+                     FoundCase { "Window size S", "Own words." },
+                     // The kit's own: "PRESET" before "RESET", "RESET" before "METER".
+                     FoundCase { "HEADER PRESET", "Own presets: SAVE CURRENT AS, enter a name, SAVE. Recall with LOAD USER." },
+                     FoundCase { "Reset peak and loudness meters", "Clear peak holds and accumulated loudness history." },
+                     FoundCase { "METER", "Switch the meter display between level, loudness and stereo image." }),
+    [] (const testing::TestParamInfo<FoundCase>& info) { return zarvek::test::alphanumericNameOf (info.param.name); });
 
-    EXPECT_EQ (HelpOf().textFor (alive),
-               "Add subtle supply response and stereo movement. In a connected console, set the strength with PRE ALIVE in BUS Options.");
-    const HelpOf own (zarvek::test::tourProfile());
-    EXPECT_EQ (own.textFor (alive), "Own words.");
-    EXPECT_EQ (own.textFor (alive, 1), "Eigene Worte.");
-    // "PRE ALIVE" contains "ALIVE" but is an entry of its own.
-    EXPECT_TRUE (own.textFor (preAlive).startsWith ("Dose supply response"));
+TEST (HelpTexts, WithoutEntriesOfItsOwnAnEditorSpeaksTheKitsWords)
+{
+    EXPECT_EQ (HelpOf().textForButton ("Window size S"), "Change the editor size; audio quality stays the same.");
 }
 
-TEST (HelpTexts, AliveKnobsOfTheBusGetTheirOwnEntriesWhateverTheProfile)
+TEST (HelpTexts, ABadgeNamesItselfFirst)
 {
-    juce::Slider preAlive, busAlive;
-    preAlive.setName ("PRE ALIVE");
-    busAlive.setName ("BUS ALIVE");
-
-    for (const auto* profile : { &zarvek::test::plainProfile(), &zarvek::test::tourProfile() })
-    {
-        HelpOf help (*profile);
-        EXPECT_EQ (help.textFor (preAlive), juce::String ("Dose supply response and stereo movement in connected PREs. Enable ALIVE in those PREs. INIT 150%.\n") + sliderNoteEn);
-        EXPECT_EQ (help.textFor (busAlive), juce::String ("BUS variation. Requires ALIVE on and GLUE above zero. INIT 100%.\n") + sliderNoteEn);
-    }
-}
-
-TEST (HelpTexts, DriveKnobsOfTheBus)
-{
-    HelpOf bus;
-    juce::Slider busDrive, preDrive;
-    busDrive.setName ("BUS DRIVE");
-    preDrive.setName ("PRE DRIVE");
-
-    EXPECT_EQ (bus.textFor (busDrive), juce::String (driveEn) + "\n" + sliderNoteEn);
-    EXPECT_EQ (bus.textFor (preDrive), juce::String ("Drives connected PREs with inverse output compensation. 0 dB is neutral.\n") + sliderNoteEn);
-}
-
-TEST (HelpTexts, AnEditorsNoteFollowsTheExplanationOfItsControlOnly)
-{
-    juce::Slider input, output;
-    input.setName ("INPUT");
-    output.setName ("OUTPUT");
-    const juce::String outputEn = "Final output trim. LEVEL MATCH can set this once against the input.";
-
-    const HelpOf noted (zarvek::test::tourProfile());
-    EXPECT_EQ (noted.textFor (input), juce::String (driveEn) + "\nA note.\n" + sliderNoteEn);
-    EXPECT_EQ (noted.textFor (input, 2), utf8 ("Niveau d’entrée dans le circuit : plus de niveau donne plus de couleur et de saturation.\nUne note.\nGlissez pour régler ; Maj pour affiner. Double-clic : INIT."));
-    EXPECT_EQ (noted.textFor (output), outputEn + "\n" + sliderNoteEn);
-    EXPECT_EQ (HelpOf().textFor (input), juce::String (driveEn) + "\n" + sliderNoteEn);
-}
-
-TEST (HelpTexts, TheConsoleSelectorIsExplainedAsConsoleAssignment)
-{
-    HelpOf pre;
-    juce::ComboBox selector;
-    selector.setName ("Console group");
-    selector.setTitle ("Console group");
-    EXPECT_EQ (pre.textFor (selector),
-               "Assign PREs to a BUS. MODEL LINK optionally follows circuit choices; PROTECT keeps individual PRE models.");
-}
-
-TEST (HelpTexts, CircuitBadgesNameThemselvesFirst)
-{
-    HelpOf pre;
+    HelpOf help (zarvek::test::tourProfile());
     juce::TextButton badge ("73");
     badge.setName ("CIRCUIT 73");
-    EXPECT_EQ (pre.textFor (badge, 1), utf8 ("73: Dieses PRE-Modell wählen. Geschützte PREs behalten ihre eigene Modellwahl."));
+    EXPECT_EQ (help.textFor (badge, 1), utf8 ("73: Wählt diesen."));
+}
+
+TEST (HelpTexts, AnEditorsNoteFollowsTheExplanationOfItsControlOnlyAndTheSliderNoteComesLast)
+{
+    juce::Slider input, mix;
+    input.setName ("INPUT");
+    mix.setName ("MIX");
+
+    const HelpOf noted (zarvek::test::tourProfile());
+    EXPECT_EQ (noted.textFor (input), juce::String ("Drives the input into the circuit: the more level, the stronger its colour and its saturation.\nA note.\n") + sliderNoteEn);
+    EXPECT_EQ (noted.textFor (input, 2),
+               utf8 ("Attaque l’entrée du circuit : plus il y a de niveau, plus sa couleur et sa saturation sont fortes.\nUne note.\nGlissez pour régler ; Maj pour affiner. Double-clic : INIT."));
+    EXPECT_EQ (noted.textFor (mix), juce::String ("Blends the two.\n") + sliderNoteEn);
 }
 
 TEST (HelpTexts, UnknownControlsFallBackToTheirTooltipThenTheirTitle)
 {
-    HelpOf pre;
+    HelpOf kit;
     juce::TextButton plain;
     plain.setTitle ("Something new");
-    EXPECT_EQ (pre.textFor (plain), "Something new");
+    EXPECT_EQ (kit.textFor (plain), "Something new");
 
     plain.setTooltip ("Untranslated tip.");
-    EXPECT_EQ (pre.textFor (plain, 1), "Untranslated tip.");
+    EXPECT_EQ (kit.textFor (plain, 1), "Untranslated tip.");
 }
 
 struct LanguageCase
 {
     int language;
-    const char* match;
+    const char* text;
     const char* sliderNote;
 };
 
@@ -131,58 +110,43 @@ class HelpTextLanguages : public testing::TestWithParam<LanguageCase> {};
 
 TEST_P (HelpTextLanguages, SelectTheTextAndClampOutOfRangeIndices)
 {
-    HelpOf pre;
-    juce::Slider match;
-    match.setName ("GAIN MATCH");
-    EXPECT_EQ (pre.textFor (match, GetParam().language), utf8 (GetParam().match) + "\n" + utf8 (GetParam().sliderNote));
+    HelpOf kit;
+    juce::Slider language;
+    language.setName ("Help language");
+    EXPECT_EQ (kit.textFor (language, GetParam().language), utf8 (GetParam().text) + "\n" + utf8 (GetParam().sliderNote));
 }
 
 INSTANTIATE_TEST_SUITE_P (
     Languages, HelpTextLanguages,
     testing::Values (
-        LanguageCase { -1, "Measures once, adjusts OUTPUT, then stops. Play audio; click again to cancel.", "Drag to adjust; Shift for fine control. Double-click: INIT." },
-        LanguageCase { 0, "Measures once, adjusts OUTPUT, then stops. Play audio; click again to cancel.", "Drag to adjust; Shift for fine control. Double-click: INIT." },
-        LanguageCase { 1, "Misst einmal, gleicht OUTPUT an und stoppt. Audio abspielen; erneut klicken bricht ab.", "Ziehen zum Einstellen; Shift für Feineinstellung. Doppelklick: INIT." },
-        LanguageCase { 2, "Mesure une fois, règle OUTPUT puis s’arrête. Lancez l’audio ; recliquez pour annuler.", "Glissez pour régler ; Maj pour affiner. Double-clic : INIT." },
-        LanguageCase { 3, "Mide una vez, ajusta OUTPUT y termina. Reproduce audio; otro clic cancela.", "Arrastra para ajustar; Mayús para ajuste fino. Doble clic: INIT." },
-        LanguageCase { 7, "Mide una vez, ajusta OUTPUT y termina. Reproduce audio; otro clic cancela.", "Arrastra para ajustar; Mayús para ajuste fino. Doble clic: INIT." }));
+        LanguageCase { -1, "Language for welcome, introduction and Flying Help.", "Drag to adjust; Shift for fine control. Double-click: INIT." },
+        LanguageCase { 0, "Language for welcome, introduction and Flying Help.", "Drag to adjust; Shift for fine control. Double-click: INIT." },
+        LanguageCase { 1, "Sprache für Willkommen, Einführung und Flying Help.", "Ziehen zum Einstellen; Shift für Feineinstellung. Doppelklick: INIT." },
+        LanguageCase { 2, "Langue de l’accueil, de la visite et de l’aide contextuelle.", "Glissez pour régler ; Maj pour affiner. Double-clic : INIT." },
+        LanguageCase { 3, "Idioma de bienvenida, introducción y ayuda contextual.", "Arrastra para ajustar; Mayús para ajuste fino. Doble clic: INIT." },
+        LanguageCase { 7, "Idioma de bienvenida, introducción y ayuda contextual.", "Arrastra para ajustar; Mayús para ajuste fino. Doble clic: INIT." }));
 
-TEST (HelpTexts, EveryEntryHasAllFourLanguagesInTheShortRegister)
+TEST (HelpTexts, TheKitsEntriesAndThoseBothEditorsShareKeepTheRules)
 {
-    // Each control name of the editors and the options page, asked in every language.
-    const char* names[] = { "PRE ALIVE", "BUS ALIVE", "ALIVE", "MATCH", "CONSOLE A/B", "MODEL LINK", "PROTECTION",
-                            "MEMBERSHIP", "SELECT ALL PRES", "REFRESH", "APPLY", "CONNECT", "MIX LINK", "GLUE",
-                            "CONSOLE LOAD", "PRE DRIVE", "DRIVE", "INPUT", "OUTPUT", "HEADROOM", "TEXTURE", "CIRCUIT",
-                            "CHARACTER", "IRON", "SWEET", "LOW CUT", "MIX", "REALTIME", "BREATHE", "COLOUR", "LANGUAGE",
-                            "SIZE", "PRESET", "RESET", "METER", "HELP", "INTRODUCTION", "OPTIONS", "CLOSE",
-                            "PRODUCT INFORMATION" };
-    for (const auto* profile : { &zarvek::test::plainProfile(), &zarvek::test::tourProfile() })
+    // Each of the kit's own controls, asked in every language.
+    const char* names[] = { "REALTIME", "BREATHE", "COLOUR", "LANGUAGE", "SIZE", "PRESET", "RESET", "METER", "HELP",
+                            "INTRODUCTION", "OPTIONS", "CLOSE", "PRODUCT INFORMATION" };
+    const HelpOf kit;
+    for (const char* name : names)
     {
-        HelpOf help (*profile);
-        for (const char* name : names)
+        zarvek::help::Translations texts;
+        std::array<std::string, 4> held;
+        for (int language = 0; language < 4; ++language)
         {
-            juce::TextButton control;
-            control.setName (name);
-            juce::StringArray texts;
-            for (int language = 0; language < 4; ++language)
-                texts.add (help.textFor (control, language));
-
-            for (const auto& text : texts)
-            {
-                const auto entry = text.upToFirstOccurrenceOf ("\n", false, false); // without the notes
-                EXPECT_TRUE (entry.isNotEmpty()) << name;
-                EXPECT_LT (entry.length(), 170) << name << ": " << entry;
-                EXPECT_FALSE (text.containsChar ('\'')) << name << " uses a typewriter apostrophe: " << text;
-            }
-            // French sets a space before ":" and ";".
-            const auto& french = texts[2];
-            for (int i = 1; i < french.length(); ++i)
-                if (french[i] == ':' || french[i] == ';')
-                    EXPECT_EQ (french[i - 1], ' ') << name << ": " << french;
-
-            texts.removeDuplicates (false);
-            EXPECT_EQ (texts.size(), 4) << name << " is not translated";
+            held[(std::size_t) language] = kit.textForButton (name, language).toStdString();
+            texts[(std::size_t) language] = held[(std::size_t) language].c_str();
         }
+        zarvek::test::expectHelpTextRules (texts, name);
     }
+
+    namespace both = zarvek::help::bothEditors;
+    for (const auto* entry : { &both::gainMatch, &both::consoleAssignment, &both::mixLink, &both::output })
+        zarvek::test::expectHelpTextRules (entry->texts, entry->keywords[0]);
+    zarvek::test::expectHelpTextRules (both::drive, "drive");
 }
 } // namespace

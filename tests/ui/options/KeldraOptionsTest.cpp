@@ -101,7 +101,7 @@ TEST (KeldraOptions, ShowsResetAndBreatheOnlyWhereTheLayoutPlacesThem)
 
     RecordingPage bus (zarvek::test::fullOptionsLayout());
     EXPECT_TRUE (bus.page.resetButton.isVisible());
-    EXPECT_EQ (bus.page.breatheButtons[2].getBounds(), juce::Rectangle<int> (348 + 168, 351, 80, 44));
+    EXPECT_EQ (bus.page.breatheButtons[2].getBounds(), juce::Rectangle<int> (345 + 2 * 84, 345, 81, 42));
 }
 
 struct PlaceCase
@@ -126,9 +126,9 @@ TEST_P (KeldraOptionsLayout, ScalesTheDesignRectangles)
 }
 
 INSTANTIATE_TEST_SUITE_P (WindowSizes, KeldraOptionsLayout,
-                          testing::Values (PlaceCase { 1056, 510, { 858, 99, 110, 44 }, { 599, 414, 110, 44 }, { 878, 205, 108, 44 } },
-                                           PlaceCase { 1408, 680, { 1144, 132, 147, 59 }, { 799, 552, 147, 59 }, { 1171, 273, 144, 59 } },
-                                           PlaceCase { 1760, 850, { 1430, 165, 183, 73 }, { 998, 690, 183, 73 }, { 1463, 342, 180, 73 } }));
+                          testing::Values (PlaceCase { 1056, 510, { 858, 99, 110, 44 }, { 597, 414, 111, 45 }, { 870, 210, 108, 42 } },
+                                           PlaceCase { 1408, 680, { 1144, 132, 147, 59 }, { 796, 552, 148, 60 }, { 1160, 280, 144, 56 } },
+                                           PlaceCase { 1760, 850, { 1430, 165, 183, 73 }, { 995, 690, 185, 75 }, { 1450, 350, 180, 70 } }));
 
 TEST (KeldraOptions, ClicksOnEmptyPartsReachTheEditorBeneath)
 {
@@ -152,7 +152,7 @@ TEST (KeldraOptions, ANewSelectorReplacesAndDeletesTheOldOne)
 
     page.setSelector (std::make_unique<zarvek::console::Selector> (connection, false, [] (std::uint64_t) {}));
     juce::Component::SafePointer<juce::Component> first (page.selector.get());
-    EXPECT_EQ (first->getBounds(), juce::Rectangle<int> (348, 341, 361, 36));
+    EXPECT_EQ (first->getBounds(), juce::Rectangle<int> (345, 342, 360, 36));
 
     page.setSelector (std::make_unique<zarvek::console::Selector> (connection, false, [] (std::uint64_t) {}));
     EXPECT_EQ (first.getComponent(), nullptr);
@@ -174,7 +174,7 @@ TEST (OptionsKnob, IsAttachedAndReturnsToTheParametersDefaultOnDoubleClick)
     // The default 6.25 snaps to the 0.5 step of the range.
     EXPECT_DOUBLE_EQ (knob.getDoubleClickReturnValue(), 6.5);
     EXPECT_TRUE (knob.isTextBoxEditable() == false);
-    EXPECT_EQ (knob.getTextBoxWidth(), 133); // 100 x 1408 / 1056
+    EXPECT_EQ (knob.getTextBoxWidth(), 132); // 99 x 1408 / 1056
     EXPECT_EQ (knob.getTextValueSuffix(), " dB");
 
     processor.parameters.getParameter ("predrive")->setValueNotifyingHost (0.5f);

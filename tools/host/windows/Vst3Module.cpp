@@ -10,7 +10,8 @@ namespace
 
 Vst3Module::Vst3Module (const juce::File& bundle)
 {
-    const auto binary = bundle.getChildFile ("Contents\\x86_64-win").getChildFile (bundle.getFileName());
+    // The bundle folder, or the library inside it: the single-file form Windows hosts also load.
+    const auto binary = bundle.existsAsFile() ? bundle : bundle.getChildFile ("Contents\\x86_64-win").getChildFile (bundle.getFileName());
     if (! library.open (binary.getFullPathName()))
         throw HostError ("cannot load \"" + binary.getFullPathName().toStdString() + "\"");
 

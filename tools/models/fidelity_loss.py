@@ -1,0 +1,155 @@
+"""A loss that makes a model distort as its device does at every level.
+
+The programme's error weighs each passage by its energy, so the loudest decide it:
+a model can keep within its error limit and still carry a floor of distortion at
+ordinary levels (a leaky-rectifier network whose units rest at their kink distorts a
+quiet sine as much as a loud one) or play a device's distortion linearly. This loss
+reads what the fidelity measure reads: the total harmonic distortion and the 2nd and
+3rd harmonics of steady sines against the reference stage's, in decibels, so that a
+sine at -39 dBFS counts as much as one at full scale and a model 40 dB too dirty
+costs as much whether the device lies at -50 or at -120 dBc.
+
+Sines complete a whole number of cycles in a prime number of samples (aliasing.py):
+their harmonics lie on bins of their own, where no alias of the model lands.
+"""
+
+import numpy as np
+import torch
+
+import aliasing
+import fidelity
+
+# About 20 Hz of resolution at either rate: the measure's 100 Hz has a sine of its own,
+# and the lowest drawn frequency is two cycles.
+PERIODS = {48000: 2399, 96000: 4799}
+# Frequencies drawn: a log-spaced grid from the bass to where a tone's 3rd harmonic
+# still lies below 20 kHz, with the measure's own.
+GRID_LOWEST_HZ = 40.0
+GRID_HIGHEST_HZ = 6000.0
+GRID_FREQUENCIES = 48
+# Levels drawn: the measure's range with a step of its own between its points.
+LEVEL_STEP_DB = 1.5
+QUIETEST_DB = -39.0
+LOUDEST_DB = 3.0
+# Distortion below these (relative to the fundamental) costs nothing more: THD below
+# -90 dBc meets the quietest goal (-74 dBc) with room to spare; a 2nd or 3rd harmonic
+# is held to its device's only above -60 dBc.
+THD_FLOOR = 10.0 ** (-90.0 / 10.0)
+HARMONIC_FLOOR = 10.0 ** (-75.0 / 10.0)
+# A cell 10 dB off costs 1.
+DB_SCALE = 10.0
+# Where a run asks for it, the term reads the network with its kinks rounded
+# (a2net.soft_leaky_relu) over the first part of the run, from the softness asked for
+# down to none: a network that plays a level linearly has no gradient towards the
+# device's distortion there otherwise. The rest of the run reads it as the engine
+# plays it. A softness of 1 rounds each kink over as much as the sine swings its unit:
+# in 300 steps it took TR's 48 kHz file's onset of distortion from -12 to -18 dBFS,
+# where an absolute rounding of 0.1 or 0.3 moved nothing.
+SOFT_SHARE = 0.7
+SOFTNESS = 1.0
+
+
+class StageHarmonics:
+    """The reference stage's harmonic powers relative to the fundamental, per sine,
+    kept once computed: [THD, H2, H3] as power ratios."""
+
+    def __init__(self, stage, fs):
+        self.stage = stage
+        self.fs = fs
+        self.kept = {}
+
+    def __call__(self, cycles, level, period):
+        key = (cycles, level, period)
+        if key not in self.kept:
+            y = fidelity.device_response(self.stage, self.fs, cycles, level, period)
+            power = np.abs(np.fft.rfft(y)) ** 2
+            orders = np.array(fidelity.counted_orders(cycles, period, self.fs))
+            ratios = power[orders * cycles] / power[cycles]
+            self.kept[key] = np.array([ratios.sum(), ratios[0], ratios[1]])
+        return self.kept[key]
+
+
+class FidelityLoss:
+    """Squared decibel distance of a network's THD and 2nd and 3rd harmonics to its
+    device's, over sines drawn from a grid of frequencies and levels."""
+
+    def __init__(self, stage, fs, small=False, softness=0.0):
+        self.fs = fs
+        self.start_softness = softness
+        self.period = PERIODS[fs]
+        self.device = StageHarmonics(stage, fs)
+        self.small = small
+        grid = np.geomspace(GRID_LOWEST_HZ, GRID_HIGHEST_HZ, GRID_FREQUENCIES)
+        measured = [aliasing.cycles_for(f, fs, self.period) for f in fidelity.FREQUENCIES_HZ]
+        self.cycles = sorted({max(2, int(round(f * self.period / fs))) for f in grid} | set(measured))
+        steps = int(round((LOUDEST_DB - QUIETEST_DB) / LEVEL_STEP_DB))
+        self.levels = [QUIETEST_DB + LEVEL_STEP_DB * i for i in range(steps + 1)]
+        self.softness = 0.0
+
+    def anneal(self, progress):
+        """Sets the softness for a step `progress` (0 to 1) of the way through a run."""
+        self.softness = self.start_softness * max(0.0, 1.0 - progress / SOFT_SHARE)
+
+    def random_points(self, rng, count):
+        """(cycles, peak dB) of `count` sines from the grid."""
+        return [(self.cycles[int(rng.integers(0, len(self.cycles)))],
+                 self.levels[int(rng.integers(0, len(self.levels)))]) for _ in range(count)]
+
+    def batch(self, points):
+        """Inputs, the cycles, the counted harmonic bins (a mask) and the device's ratios."""
+        x = np.stack([aliasing.sine(k, self.period, level) for k, level in points])
+        bins = self.period // 2 + 1
+        overtones = np.zeros((len(points), bins), dtype=bool)
+        for row, (k, _) in enumerate(points):
+            overtones[row, np.array(fidelity.counted_orders(k, self.period, self.fs)) * k] = True
+        device = np.stack([self.device(k, level, self.period) for k, level in points])
+        return (torch.from_numpy(x.astype(np.float32)), torch.tensor([k for k, _ in points]),
+                torch.from_numpy(overtones), torch.from_numpy(device))
+
+    def per_sine(self, student, batch):
+        """Each sine's squared distance in units of DB_SCALE: THD, and (but for a small
+        submodel, held to its THD alone) the 2nd and 3rd harmonics."""
+        inputs, cycles, overtones, device = batch
+        rest = student.forward_periodic(torch.zeros_like(inputs[:1]), self.softness).double().mean()
+        power = torch.fft.rfft(student.forward_periodic(inputs, self.softness).double() - rest).abs() ** 2
+        fundamental = power.gather(-1, cycles.unsqueeze(-1)).squeeze(-1)
+        thd = torch.where(overtones, power, torch.zeros_like(power)).sum(-1) / fundamental
+        distance = _db_distance(thd, device[:, 0], THD_FLOOR) ** 2
+        if not self.small:
+            for order, column in ((2, 1), (3, 2)):
+                ratio = power.gather(-1, (order * cycles).unsqueeze(-1)).squeeze(-1) / fundamental
+                distance = distance + _db_distance(ratio, device[:, column], HARMONIC_FLOOR) ** 2
+        return distance / DB_SCALE ** 2
+
+    def __call__(self, student, batch):
+        return torch.mean(self.per_sine(student, batch))
+
+
+def _db_distance(model, device, floor):
+    """Decibels between two power ratios, each with the floor added."""
+    return 10.0 * torch.log10((model + floor) / (device + floor))
+
+
+class FidelityValidation:
+    """The fidelity measure's cells against the device, read through a network at its
+    rate: the largest and the summed miss beyond the goals (dB)."""
+
+    def __init__(self, stage, fs, small=False, softness=0.0):
+        self.fs = fs
+        self.start_softness = softness
+        self.small = small
+        self.cells = fidelity.points(fs)
+        self.device = {}
+        harmonics = StageHarmonics(stage, fs)
+        for frequency, level, k, period in self.cells:
+            ratios = harmonics(k, level, period)
+            self.device[fidelity.cell_label(frequency, level)] = [fidelity._db(r) for r in ratios]
+
+    def misses(self, net):
+        measured = fidelity.network_cells(net, self.fs, self.cells)
+        return {cell: fidelity.cell_miss(measured[cell], self.device[cell], self.small) for cell in measured}
+
+    def __call__(self, net):
+        """(largest miss, summed miss) in dB."""
+        misses = self.misses(net)
+        return max(misses.values()), sum(misses.values())

@@ -1,0 +1,236 @@
+"""Tests of the fidelity measure on hand-made responses, and of the fidelity loss on a
+small case where the programme's error alone keeps a distortion floor.
+
+    /usr/bin/python3 -m unittest discover -s tools/models -p 'test_*.py'
+"""
+
+import math
+import unittest
+
+import numpy as np
+import torch
+
+import a2net
+import aliasing
+import fidelity
+import fidelity_loss
+
+FS = 48000
+PERIOD = aliasing.MEASURE_PERIODS[FS]
+
+
+def tone(cycles, amplitudes):
+    """One period of a sum of harmonics: {order: amplitude}."""
+    n = np.arange(PERIOD)
+    return sum(a * np.sin(2.0 * math.pi * order * cycles * n / PERIOD) for order, a in amplitudes.items())
+
+
+def db(amplitude):
+    return 20.0 * math.log10(amplitude)
+
+
+class HarmonicsTest(unittest.TestCase):
+    def test_known_harmonics_read_at_their_levels(self):
+        k = aliasing.cycles_for(1000.0, FS, PERIOD)
+        cases = [
+            # (harmonics, THD, H2, H3) in dBc, by hand
+            ({1: 1.0, 2: 0.01}, -40.0, -40.0, fidelity.FLOOR_DB),
+            ({1: 0.5, 3: 0.005}, -40.0, fidelity.FLOOR_DB, -40.0),
+            ({1: 1.0, 2: 0.003, 3: 0.004}, db(0.005), db(0.003), db(0.004)),
+            ({1: 0.1, 2: 1e-4, 5: 1e-4}, 10.0 * math.log10(2e-6), -60.0, fidelity.FLOOR_DB),
+        ]
+        for amplitudes, thd, h2, h3 in cases:
+            with self.subTest(amplitudes=amplitudes):
+                read = fidelity.Harmonics(tone(k, amplitudes), k, FS)
+                self.assertAlmostEqual(read.thd_db, thd, places=6)
+                self.assertAlmostEqual(read.h2_db, h2, places=6)
+                self.assertAlmostEqual(read.h3_db, h3, places=6)
+
+    def test_harmonics_above_twenty_kilohertz_and_aliases_are_not_counted(self):
+        k = aliasing.cycles_for(3000.0, FS, PERIOD)  # its 7th lies at 21 kHz
+        alias_bin = 2 * k + 5  # no multiple of k: an alias beside the 2nd harmonic
+        n = np.arange(PERIOD)
+        y = tone(k, {1: 1.0, 2: 0.001, 7: 0.1}) + 0.1 * np.sin(2.0 * math.pi * alias_bin * n / PERIOD)
+        self.assertAlmostEqual(fidelity.Harmonics(y, k, FS).thd_db, -60.0, places=6)
+
+    def test_a_silent_device_reads_the_floor(self):
+        read = fidelity.Harmonics(np.zeros(PERIOD), 100, FS)
+        self.assertEqual(read.as_record(), [fidelity.FLOOR_DB] * 3)
+
+    def test_a_linear_network_reads_no_distortion(self):
+        # Every unit rests far above its kink and hears only the input through its
+        # mixin: each layer is linear, so the whole network is.
+        net = a2net.A2Net(3, a2net.dilations_for_rate(FS))
+        net.initialise(torch.Generator().manual_seed(5))
+        with torch.no_grad():
+            for weights, bias in zip(net.conv_weights, net.conv_biases):
+                weights.zero_()
+                bias.fill_(50.0)
+        cells = fidelity.network_cells(net, FS)
+        self.assertEqual(len(cells), len(fidelity.FREQUENCIES_HZ) * len(fidelity.LEVELS_DB))
+        for cell, (thd, _, _) in cells.items():
+            self.assertLess(thd, -140.0, cell)
+
+
+class GoalsTest(unittest.TestCase):
+    def test_cell_misses(self):
+        cases = [
+            # (model [THD, H2, H3], device, small, miss dB), by the goals
+            ([-40.0, -45.0, -50.0], [-42.0, -47.0, -48.0], False, 0.0),  # within 3 dB and 4 dB
+            ([-40.0, -45.0, -50.0], [-45.0, -45.0, -50.0], False, 2.0),  # THD 5 dB off, 3 allowed
+            ([-40.0, -40.0, -50.0], [-41.0, -46.0, -50.0], False, 2.0),  # H2 6 dB off, 4 allowed
+            ([-60.0, -70.0, -62.0], [-70.0, -80.0, -71.0], False, 4.0),  # faint device: 6 allowed
+            ([-76.0, -80.0, -90.0], [-120.0, -130.0, -125.0], False, 0.0),  # clean device: below -74
+            ([-70.0, -80.0, -90.0], [-120.0, -130.0, -125.0], False, 4.0),
+            ([-160.0, -160.0, -160.0], [-50.0, -55.0, -53.0], False, 107.0),  # linear model
+            ([-45.0, -80.0, -80.0], [-50.0, -55.0, -53.0], True, 0.0),  # ECO width: THD within 6, alone
+            ([-42.0, -80.0, -80.0], [-50.0, -55.0, -53.0], True, 2.0),
+        ]
+        for model, device, small, miss in cases:
+            with self.subTest(model=model, device=device, small=small):
+                self.assertAlmostEqual(fidelity.cell_miss(model, device, small), miss, places=9)
+
+    def test_pair_misses(self):
+        cases = [(-40.0, -42.5, 0.0), (-40.0, -45.0, 2.0), (-85.0, -120.0, 0.0), (-78.0, -90.0, 9.0)]
+        for a, b, miss in cases:
+            with self.subTest(a=a, b=b):
+                self.assertAlmostEqual(fidelity.pair_miss(a, b), miss, places=9)
+                self.assertAlmostEqual(fidelity.pair_miss(b, a), miss, places=9)
+
+
+class LinearPlayTest(unittest.TestCase):
+    def test_a_run_rounds_its_kinks_where_its_model_plays_a_distorting_device_linearly(self):
+        import train_models
+        from plans import plans
+        plan = [p for p in plans() if p.file_name == "TransformerNormal48.json"][0]
+        cases = [
+            # (model THD, device THD) of a cell, and whether the run rounds its kinks
+            (-150.0, -50.0, True),
+            (-150.0, -90.0, False),  # the device is as clean as inaudible
+            (-100.0, -50.0, False),  # the model distorts, if too little: its gradient is there
+        ]
+        for model, device, rounds in cases:
+            with self.subTest(model=model, device=device):
+                records = {"device": {"Transformer 48000": {"1000 Hz -24 dBFS": [device, device, device]}},
+                           plan.file_name: {"8": {"1000 Hz -24 dBFS": [model, model, model]}}}
+                self.assertEqual(train_models.plays_linearly(plan, 8, records), rounds)
+
+
+class KinkedCurve(torch.nn.Module):
+    """y = g x + c leaky(x - b): a memoryless network of one unit with its kink at b. At
+    b = 0 every sine crosses the kink, so a quiet one distorts as much as a loud one."""
+
+    def __init__(self, gain, amount, kink):
+        super().__init__()
+        self.gain = torch.nn.Parameter(torch.tensor(float(gain), dtype=torch.float64))
+        self.amount = torch.nn.Parameter(torch.tensor(float(amount), dtype=torch.float64))
+        self.kink = kink
+
+    def forward_periodic(self, x, softness=0.0):
+        return self.gain * x + self.amount * torch.nn.functional.leaky_relu(x - self.kink, a2net.NEGATIVE_SLOPE)
+
+
+def even_device(x, fs):
+    """Linear up to 0.1 (-20 dBFS), an even-order lean above: x + 0.2 max(|x| - 0.1, 0)."""
+    return x + 0.2 * np.maximum(np.abs(x) - 0.1, 0.0)
+
+
+def programme():
+    """Music-like passages from -30 to +3 dB: the loud ones dominate the error."""
+    rng = np.random.default_rng(11)
+    x = np.clip(rng.standard_normal(40000) * 0.3, -1.0, 1.0)
+    return x * np.repeat(10.0 ** (rng.uniform(-30.0, 3.0, 40) / 20.0), 1000)
+
+
+def fitted(kink, x, target):
+    """The curve with its kink at `kink` whose gain and amount fit the programme best
+    (least squares), and its error-to-signal ratio."""
+    basis = np.stack([x, np.where(x > kink, x - kink, a2net.NEGATIVE_SLOPE * (x - kink))], axis=1)
+    (gain, amount), *_ = np.linalg.lstsq(basis, target, rcond=None)
+    error = basis @ np.array([gain, amount]) - target
+    return KinkedCurve(gain, amount, kink), float(np.sum(error ** 2) / np.sum(target ** 2))
+
+
+class FidelityLossTest(unittest.TestCase):
+    """The curve fitted to a device that is linear at ordinary levels: on the programme's
+    error alone the best kink lies close to the input's rest point (0.03, which a sine at
+    -24 dBFS crosses), so ordinary levels distort where the device does not; with the
+    fidelity term (at its training weight) the best kink lies where the device's bends
+    and the quiet cells meet the goal."""
+
+    KINKS = [0.0, 0.01, 0.03, 0.1, 0.2, 0.3, 0.5]
+    FIDELITY_WEIGHT = 0.003
+
+    @classmethod
+    def setUpClass(cls):
+        cls.loss = fidelity_loss.FidelityLoss(even_device, FS)
+        cls.validation = fidelity_loss.FidelityValidation(even_device, FS)
+        cls.batch = cls.loss.batch(cls.loss.random_points(np.random.default_rng(3), 32))
+        x = programme()
+        cls.fits = [fitted(kink, x, even_device(x, FS)) for kink in cls.KINKS]
+
+    def best(self, with_fidelity):
+        def cost(fit):
+            curve, error = fit
+            if with_fidelity:
+                with torch.no_grad():
+                    error += self.FIDELITY_WEIGHT * self.loss(curve, self.batch).item()
+            return error
+
+        return min(self.fits, key=cost)[0]
+
+    def quiet_miss(self, curve):
+        misses = self.validation.misses(curve)
+        return max(miss for cell, miss in misses.items() if float(cell.split()[2]) <= -24.0)
+
+    def test_the_programme_error_alone_keeps_a_floor(self):
+        curve = self.best(with_fidelity=False)
+        self.assertLess(curve.kink, 0.063)  # the peak of -24 dBFS
+        self.assertGreater(self.quiet_miss(curve), 20.0)
+
+    def test_the_fidelity_term_takes_the_floor_away(self):
+        curve = self.best(with_fidelity=True)
+        self.assertGreaterEqual(curve.kink, 0.1)
+        self.assertEqual(self.quiet_miss(curve), 0.0)
+
+
+class SoftnessTest(unittest.TestCase):
+    """A network whose every unit rests three swings of a quiet sine away from its kink,
+    against a device that distorts: read as the engine plays it, the sine passes
+    linearly and nothing tells the kinks which way to move; rounded over a swing, they
+    are drawn towards the sine, and the rounding vanishes as the run goes on."""
+
+    def setUp(self):
+        self.net = a2net.A2Net(3, a2net.dilations_for_rate(FS))
+        self.net.initialise(torch.Generator().manual_seed(5))
+        with torch.no_grad():
+            for weights, bias, mixin in zip(self.net.conv_weights, self.net.conv_biases, self.net.mixins):
+                weights.zero_()  # each unit hears only the input, through its mixin
+                mixin.fill_(1.0)
+                bias.fill_(0.3)  # a -20 dBFS sine swings it by 0.1
+        self.loss = fidelity_loss.FidelityLoss(lambda x, fs: x + 0.05 * x ** 2, FS, softness=1.0)
+        k = aliasing.cycles_for(1000.0, FS, self.loss.period)
+        self.batch = self.loss.batch([(k, -20.0)])
+
+    def bias_gradient(self, progress):
+        self.net.zero_grad()
+        self.loss.anneal(progress)
+        self.loss(self.net, self.batch).backward()
+        return torch.cat([bias.grad for bias in self.net.conv_biases]).abs().max().item()
+
+    def test_only_the_rounded_kinks_are_drawn_towards_the_sine(self):
+        exact, rounded = self.bias_gradient(fidelity_loss.SOFT_SHARE), self.bias_gradient(0.0)
+        self.assertGreater(rounded, 1e-3)
+        # Float rounding of the sine leaves a trace of a gradient.
+        self.assertLess(exact, 1e-6 * rounded)
+
+    def test_the_rounding_tends_to_the_engines_activation(self):
+        z = torch.linspace(-1.0, 1.0, 201, dtype=torch.float64)
+        exact = torch.nn.functional.leaky_relu(z, a2net.NEGATIVE_SLOPE)
+        for softness, error in ((0.1, 0.07), (0.001, 7e-4)):
+            with self.subTest(softness=softness):
+                self.assertLess(torch.max(torch.abs(a2net.soft_leaky_relu(z, softness) - exact)).item(), error)
+
+
+if __name__ == "__main__":
+    unittest.main()
