@@ -291,9 +291,9 @@ void PrintTo (const PointInCalls& c, std::ostream* os) { *os << c.name; }
 /** The PRE's models and kernels sum in another order in other passes: a few units in
     the last place. */
 constexpr double preRounding = 2.0e-7;
-/** Headroom towards 0 dB and Input above +12 dB drive the kernels up to 24 dB hotter: their
-    envelopes carry such a last place on, raised (measured up to 6.7e-7). */
-constexpr double hotKernelRounding = 1.0e-6;
+/** Input at +12 dB and more plays the PRE up to four times louder, and its last place with it:
+    held still there, blocks of 100 and 512 differ by 2.4e-7. */
+constexpr double loudRounding = 4.0e-7;
 
 const PointInCalls pointsInCalls[] = {
     { "BusDriveJump", &busBundle, 48000, "Bus Drive=10:90:0", 64, 0.0 },
@@ -308,8 +308,9 @@ const PointInCalls pointsInCalls[] = {
     { "PreTextureJump", &preBundle, 48000, "Texture=100:0:0", 64, preRounding },
     { "PrePreampSwitch", &preBundle, 48000, "Preamp=TR:4K:0", 64, preRounding },
     { "PreInputRampEverySampleAt44kHz", &preBundle, 44100, "Input=0:12:0.2", 1, preRounding },
-    { "PreInputJumpAbove12dB", &preBundle, 48000, "Input=12:24:0", 64, hotKernelRounding },
-    { "PreHeadroomJump", &preBundle, 48000, "Headroom=20:0:0", 64, hotKernelRounding },
+    { "PreInputJumpAbove12dB", &preBundle, 48000, "Input=12:24:0", 64, loudRounding },
+    { "PreInputRampAcross12dBEverySampleAt44kHz", &preBundle, 44100, "Input=6:18:0.3", 1, preRounding },
+    { "PreHeadroomJump", &preBundle, 48000, "Headroom=20:0:0", 64, preRounding },
 };
 
 class PointsInCalls : public ChangesAtOffsets, public testing::WithParamInterface<PointInCalls>
@@ -322,7 +323,8 @@ class PointsInCalls : public ChangesAtOffsets, public testing::WithParamInterfac
     samples later depending on where the host's call began: Bus Drive, Output and Iron
     jumps 1 to 13 samples into a call differed by up to 2.8e-2 between blocks of 512 and
     1000, BUS ramps as points by up to 6.1e-4; the PRE's Input jump by 3.7e-2, above
-    +12 dB by 0.22 (its heat drawn straight over each pass). */
+    +12 dB by 0.22 (its heat drawn straight over each pass), its Headroom jump by 6.7e-7
+    (each pass's course drawn straight between its ends, which hot kernels raised). */
 TEST_P (PointsInCalls, RenderAsInBlocksOf512)
 {
     const auto& c = GetParam();

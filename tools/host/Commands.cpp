@@ -75,6 +75,8 @@ namespace
         juce::AudioBuffer<float> audio;
         /** Counted on this (the processing) thread inside the plug-in's process calls only. */
         zarvek::allocation::Counts inProcessCalls;
+        /** Wall seconds inside the plug-in's process calls, where they are made through its own interface; else 0. */
+        double secondsInProcessCalls = 0.0;
     };
 
     /** Runs the whole signal through in host-sized blocks, as a DAW's playback would,
@@ -102,6 +104,7 @@ namespace
                 rendering.inProcessCalls.allocations += inCall.allocations;
                 rendering.inProcessCalls.frees += inCall.frees;
             }
+            rendering.secondsInProcessCalls = host.secondsInProcessCalls();
             return rendering;
         }
 
@@ -287,6 +290,7 @@ int runRender (const juce::String& bundle, const juce::String& input, const juce
                             { "sampleRate", signal.sampleRate },
                             { "samples", rendered.audio.getNumSamples() },
                             { "nonFiniteSamples", analyse (rendered.audio).nonFiniteSamples },
+                            { "secondsInProcessCalls", rendered.secondsInProcessCalls },
                             { "output", output.toStdString() } };
 
     if (options.renderAgain > 0)

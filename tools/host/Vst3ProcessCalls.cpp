@@ -7,6 +7,7 @@
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 
 namespace zarvek::host
@@ -163,7 +164,9 @@ allocation::Counts Vst3ProcessCalls::process (const juce::AudioBuffer<float>& in
     allocation::Counts inCall;
     {
         const allocation::ScopedCount count;
+        const auto callStart = std::chrono::steady_clock::now();
         const auto result = vst3.processor->process (data);
+        secondsInCalls += std::chrono::duration<double> (std::chrono::steady_clock::now() - callStart).count();
         inCall = { count.allocations(), count.frees() };
         if (result != kResultOk)
             throw HostError ("the plug-in's process call failed");

@@ -35,9 +35,14 @@ public:
     allocation::Counts process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output, int start, int length,
                                 const std::vector<ParameterChange>& changes, bool bypass);
 
+    /** The wall seconds spent inside the plug-in's process calls so far: what a host's
+        points cost the plug-in, apart from what making them costs this host. */
+    double secondsInProcessCalls() const noexcept { return secondsInCalls; }
+
 private:
     juce::AudioPluginInstance& plugin;
     const Buffers buffers;
     juce::AudioBuffer<float> inputBlock, outputBlock;
+    double secondsInCalls = 0.0;
 };
 } // namespace zarvek::host

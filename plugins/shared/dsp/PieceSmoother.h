@@ -45,19 +45,21 @@ public:
     /** The samples until the ramp in progress reaches its target; 0 when there is none. */
     int samplesToTarget() const noexcept { return remaining; }
 
-    /** The course over the next n samples. */
+    /** The course over the next n samples: on the ramp, where it lies on it. */
     PieceRamp advance (int numSamples) noexcept
     {
         const float start = current;
+        const RampPlace along { from, target, rampLength, rampLength - remaining, numSamples };
         if (numSamples >= remaining)
         {
+            const bool onRamp = remaining > 0;
             settle();
-            return { start, current };
+            return { start, current, onRamp ? along : RampPlace {} };
         }
         remaining -= numSamples;
         const double done = static_cast<double> (rampLength - remaining) / rampLength;
-        current = static_cast<float> (from + (static_cast<double> (target) - from) * done);
-        return { start, current };
+        current = RampPlace::valueAt (from, target, done);
+        return { start, current, along };
     }
 
 private:

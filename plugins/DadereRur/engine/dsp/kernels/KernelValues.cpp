@@ -52,8 +52,9 @@ KernelValues KernelCourse::at (CharacterId character, int i, int n) const noexce
         return end;
     // Counted back from the end, so the pass ends on end's values exactly.
     const float toGo = static_cast<float> (n - 1 - i) / static_cast<float> (n);
-    const auto along = [toGo] (float from, float to) { return to - (to - from) * toGo; };
-    return makeKernelValues (character, along (start.headroomUsed, end.headroomUsed), along (start.inputHeat, end.inputHeat),
-                             along (start.texture, end.texture));
+    const auto along = [toGo, i, n] (float from, float to, const RampPlace& ramp)
+    { return ramp.isOnRamp() ? ramp.at (i, n) : to - (to - from) * toGo; };
+    return makeKernelValues (character, along (start.headroomUsed, end.headroomUsed, headroomUsed),
+                             along (start.inputHeat, end.inputHeat, inputHeat), along (start.texture, end.texture, texture));
 }
 } // namespace zarvek::pre

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugins/DadereRur/engine/dsp/characters/PreampCharacters.h"
+#include "plugins/shared/dsp/PieceRamp.h"
 
 /** What a character kernel reads and keeps: its coefficients for the
     oversampled rate, its state per channel and the values of each sample. */
@@ -49,10 +50,19 @@ KernelValues makeKernelValues (CharacterId character, float headroomUsed, float 
 /** The kernel values over a pass: each control's course from where the last
     pass ended (start) to where this one ends (end), in equal steps per
     oversampled sample, so that no pass starts with a step and the last sample
-    has the values the pass is given. */
+    has the values the pass is given. A control whose course lies on its
+    smoother's ramp takes the ramp's own value at each oversampled place, so
+    that the values do not depend on where passes end. */
 struct KernelCourse
 {
+    KernelCourse (const KernelValues& startValues, const KernelValues& endValues, RampPlace headroomUsedRamp = {},
+                  RampPlace inputHeatRamp = {}, RampPlace textureRamp = {}) noexcept
+        : start (startValues), end (endValues), headroomUsed (headroomUsedRamp), inputHeat (inputHeatRamp), texture (textureRamp)
+    {
+    }
+
     KernelValues start, end;
+    RampPlace headroomUsed, inputHeat, texture;
 
     static KernelCourse steady (const KernelValues& values) noexcept { return { values, values }; }
 

@@ -40,7 +40,7 @@ void ChainControls::follow (const ChainParameters& parameters) noexcept
 
 void ChainControls::setTargets (float headroomDb, float texturePercent, float mixFraction, float inputDb) noexcept
 {
-    headroom.setTarget (headroomDb);
+    headroom.setTarget (headroomUsedAt (headroomDb));
     texture.setTarget (texturePercent);
     mix.setTarget (mixFraction);
     inputHeat.setTarget (inputHeatAt (inputDb));
@@ -57,10 +57,7 @@ int ChainControls::passWithin (int numSamples) const noexcept
 
 ControlCourses ChainControls::advance (int passLength) noexcept
 {
-    // Headroom's range is 0..24 dB, where the headroom used is linear in it: its course stays straight.
-    const auto headroomCourse = headroom.advance (passLength);
-    return { { headroomUsedAt (headroomCourse.start), headroomUsedAt (headroomCourse.end) }, texture.advance (passLength),
-             mix.advance (passLength), inputHeat.advance (passLength) };
+    return { headroom.advance (passLength), texture.advance (passLength), mix.advance (passLength), inputHeat.advance (passLength) };
 }
 
 float ChainControls::headroomUsedAt (float headroomDb) noexcept

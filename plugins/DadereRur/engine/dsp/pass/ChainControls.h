@@ -14,10 +14,11 @@ namespace zarvek::pre
     its heat (the kernels, the model's blend, the alive detector, the meters;
     the input gain itself is ChainInput's). Within a pass each moves in equal
     steps from where the last pass ended; the chain ends a pass where a ramp
-    ends (passWithin), so that every course follows its ramp sample for sample
-    wherever the host cuts its blocks. The heat, which is not straight in the
-    input's decibels, ramps straight from one target's heat to the next over
-    the input gain's time, for the same reason. */
+    ends (passWithin), and every course is its ramp's own value at each
+    sample, to the last bit, wherever the host cuts its blocks. So the headroom
+    ramps as the headroom used (straight in its decibels), and the heat, which
+    is not straight in the input's decibels, from one target's heat to the
+    next over the input gain's time. */
 class ChainControls
 {
 public:

@@ -24,7 +24,8 @@ KernelCourse CharacterVoice::kernelCourse (const VoiceSettings& settings) const 
 {
     const auto& push = settings.push;
     return { makeKernelValues (character, push.headroomUsed.start, push.inputHeat.start, settings.texture.start),
-             makeKernelValues (character, push.headroomUsed.end, push.inputHeat.end, settings.texture.end) };
+             makeKernelValues (character, push.headroomUsed.end, push.inputHeat.end, settings.texture.end), push.headroomUsed.ramp,
+             push.inputHeat.ramp, settings.texture.ramp };
 }
 
 void CharacterVoice::primeKernel (juce::AudioBuffer<float>& buffer, int numChannels, const VoiceSettings& settings) noexcept

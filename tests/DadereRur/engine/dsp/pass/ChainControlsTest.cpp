@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cfloat>
-#include <cmath>
 #include <vector>
 
 namespace
@@ -15,9 +12,6 @@ using zarvek::pre::ControlCourses;
 constexpr double rate = 48000.0;
 /** A host pass longer than every ramp: 30 ms of "mix" and of "input" is 1440 samples, 40 ms of "headroom" and "texture" 1920. */
 constexpr int hostPass = 4096;
-/** The straight course within a pass and the ramp's own values differ by rounding: a few
-    units in the last place of the control's largest value. */
-constexpr float unitsInTheLastPlace = 4.0f * FLT_EPSILON;
 
 struct Targets
 {
@@ -117,7 +111,8 @@ class ChainControlsJump : public testing::TestWithParam<Jump>
 };
 
 /** A host pass in which the ramps end runs in passes that end where they end, and each
-    control's value at every sample is the one the ramp cut into single samples gives. */
+    control's value at every sample is the one the ramp cut into single samples gives, to
+    the bit. (Drawn straight between a pass's ends, they differed from it by rounding.) */
 TEST_P (ChainControlsJump, EndsPassesWhereRampsEndAndFollowsThemSampleForSample)
 {
     const auto& c = GetParam();
@@ -147,11 +142,8 @@ TEST_P (ChainControlsJump, EndsPassesWhereRampsEndAndFollowsThemSampleForSample)
     const auto expectAlong = [] (const char* name, const std::vector<float>& values, const std::vector<float>& reference)
     {
         ASSERT_EQ (values.size(), reference.size());
-        float largest = 1.0f;
-        for (const float value : reference)
-            largest = std::max (largest, std::abs (value));
         for (size_t i = 0; i < values.size(); ++i)
-            ASSERT_NEAR (values[i], reference[i], unitsInTheLastPlace * largest) << name << " at " << i;
+            ASSERT_EQ (values[i], reference[i]) << name << " at " << i;
     };
     expectAlong ("headroom used", inPasses.headroomUsed, inSingles.headroomUsed);
     expectAlong ("texture", inPasses.texture, inSingles.texture);
