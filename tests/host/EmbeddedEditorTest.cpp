@@ -33,6 +33,14 @@ constexpr Point closeLeftThird { 872, 121 };
 constexpr Point mixValue { 805, 466 };
 // Longer than the framework's double-click time (400 ms).
 constexpr auto doubleClickLimit = std::chrono::milliseconds (500);
+// Header plate 2 (PRESET: 401, 22, 99, 51) and its menu, which opens under the plate from
+// its left edge: rows of 22 pixels (the framework's 17-pixel menu font, times 1.3) inside
+// a 2-pixel border, "Init PRE" first, then "DEMO - Explore the System", whose list opens
+// to the right of the 250-pixel menu with its first row ("01 - Clean Reference") level
+// with the DEMO row.
+constexpr Point presetPlate { 450, 47 }, demoRow { 445, 108 }, cleanReferenceRow { 691, 108 };
+// Longer than the time a menu takes a release as the end of the click that opened it (250 ms).
+constexpr auto menuReleaseGuard = std::chrono::milliseconds (400);
 
 /** True when the screen shows a lit plate lamp there (display cyan lightened: 135, 233, 229). */
 bool lampLit (unsigned long colour)
@@ -151,6 +159,21 @@ TEST_F (EmbeddedPreEditor, EscapeInAValueBoxCancelsTheTypingOnly)
     EXPECT_TRUE (eventually ([this] { return keyboardWithHost(); }));
     EXPECT_EQ (parameter ("Headroom"), headroom);
     EXPECT_TRUE (lampLit (at (optionsLamp))) << "the value box's Escape closed the options page";
+}
+
+// A preset picked with the mouse through the menu and its DEMO list loads: "01 - Clean
+// Reference" turns Alive off, which is on by default.
+TEST_F (EmbeddedPreEditor, APresetPickedFromThePresetMenuLoads)
+{
+    ASSERT_EQ (parameter ("Alive"), 1.0);
+    const auto editorThere = at (cleanReferenceRow);
+    click (presetPlate);
+    pointAt (demoRow);
+    ASSERT_TRUE (eventually ([&] { return at (cleanReferenceRow) != editorThere; })) << "the DEMO list did not open";
+    pointAt (cleanReferenceRow);
+    std::this_thread::sleep_for (menuReleaseGuard);
+    click (cleanReferenceRow);
+    EXPECT_TRUE (eventually ([this] { return parameter ("Alive") == 0.0; }));
 }
 
 /** One of the editor's six value boxes: its parameter's title, where it is, and

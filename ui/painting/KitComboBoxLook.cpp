@@ -1,6 +1,7 @@
 #include "ui/painting/KitComboBoxLook.h"
 
 #include "ui/KeyboardFocusGuard.h"
+#include "ui/painting/MenuWindows.h"
 #include "ui/painting/KitColours.h"
 
 namespace zarvek
@@ -9,6 +10,11 @@ juce::PopupMenu::Options KitComboBoxLook::getOptionsForComboBoxPopupMenu (juce::
 {
     KeldraTextInput::holdKeyboardForPopup (box);
     return juce::LookAndFeel_V4::getOptionsForComboBoxPopupMenu (box, label);
+}
+
+int KitComboBoxLook::getMenuWindowFlags()
+{
+    return menuWindowFlags;
 }
 
 void KitComboBoxLook::paintWell (juce::Graphics& g, int width, int height, const juce::Path& arrow, juce::Colour arrowColour)

@@ -10,6 +10,7 @@ namespace zarvek
 struct KitComboBoxLook : juce::LookAndFeel_V4
 {
     juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label) override;
+    int getMenuWindowFlags() override;
 
     /** The kit's box: a navy well with a copper rim, corner 4, and a filled arrow. */
     static void paintWell (juce::Graphics& g, int width, int height, const juce::Path& arrow, juce::Colour arrowColour);

@@ -3,6 +3,7 @@
 #include "Palette.h"
 #include "PictureProcessing.h"
 #include "ui/painting/KitFonts.h"
+#include "ui/painting/MenuWindows.h"
 
 #include <DadereRurImages.h>
 #include <ZarvekKitImages.h>
@@ -72,6 +73,11 @@ DadereRurAudioProcessorEditor::ZarvekLookAndFeel::ZarvekLookAndFeel()
 #undef ZARVEK_PICTURE
 
 DadereRurAudioProcessorEditor::ZarvekLookAndFeel::~ZarvekLookAndFeel() = default;
+
+int DadereRurAudioProcessorEditor::ZarvekLookAndFeel::getMenuWindowFlags()
+{
+    return menuWindowFlags;
+}
 
 juce::Typeface::Ptr DadereRurAudioProcessorEditor::ZarvekLookAndFeel::getTypefaceForFont (const juce::Font& font)
 {

@@ -38,6 +38,8 @@ public:
 
     void drawLabel (juce::Graphics& g, juce::Label& label) override;
 
+    int getMenuWindowFlags() override;
+
     /** The bundled "Segoe UI" and "Consolas" stand-ins for the names the look asks for. */
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;
 

@@ -2,6 +2,7 @@
 
 #include "ui/painting/KitColours.h"
 #include "ui/painting/KitFonts.h"
+#include "ui/painting/MenuWindows.h"
 #include "ui/painting/GainMatchLamp.h"
 #include "ui/painting/Painters.h"
 #include "ui/options/WindowSize.h"
@@ -85,6 +86,11 @@ VuzizaDorAudioProcessorEditor::BusLookAndFeel::BusLookAndFeel()
 }
 
 VuzizaDorAudioProcessorEditor::BusLookAndFeel::~BusLookAndFeel() = default;
+
+int VuzizaDorAudioProcessorEditor::BusLookAndFeel::getMenuWindowFlags()
+{
+    return menuWindowFlags;
+}
 
 juce::Typeface::Ptr VuzizaDorAudioProcessorEditor::BusLookAndFeel::getTypefaceForFont (const juce::Font& font)
 {

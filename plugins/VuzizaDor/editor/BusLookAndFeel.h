@@ -17,6 +17,8 @@ public:
     BusLookAndFeel();
     ~BusLookAndFeel() override;
 
+    int getMenuWindowFlags() override;
+
     void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
                                bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
     void drawButtonText (juce::Graphics& g, juce::TextButton& button, bool shouldDrawButtonAsHighlighted,

@@ -68,7 +68,8 @@ int runEmbed (const juce::String& bundle, const Options& options)
 
     {
         EmbeddedEditor editor (session.plugin(), bundle);
-        say ({ { "window", editor.window() }, { "editor", area (editor.editorArea()) }, { "host", area (editor.hostArea()) } });
+        say ({ { "window", editor.window() }, { "screen", area (editor.screenArea()) }, { "editor", area (editor.editorArea()) },
+               { "host", area (editor.hostArea()) } });
 
         const CommandReader reader (editor);
         juce::MessageManager::getInstance()->runDispatchLoop();

@@ -84,8 +84,8 @@ EmbeddedEditor::EmbeddedEditor (juce::AudioPluginInstance& plugin, const juce::S
     addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
     setVisible (true);
 
-    if (view->attached (reinterpret_cast<void*> (window()), Steinberg::kPlatformTypeX11EmbedWindowID) != Steinberg::kResultOk)
-        throw HostError ("the plug-in's view does not go into an X11 window");
+    if (view->attached (reinterpret_cast<void*> (window()), ViewFrame::platformType()) != Steinberg::kResultOk)
+        throw HostError (std::string ("the plug-in's view does not go into a window of type ") + ViewFrame::platformType());
     grabKeyboardFocus();
 }
 
@@ -99,9 +99,14 @@ EmbeddedEditor::~EmbeddedEditor()
     }
 }
 
-unsigned long EmbeddedEditor::window()
+juce::pointer_sized_uint EmbeddedEditor::window()
 {
-    return (unsigned long) (juce::pointer_sized_uint) getPeer()->getNativeHandle();
+    return (juce::pointer_sized_uint) getPeer()->getNativeHandle();
+}
+
+juce::Rectangle<int> EmbeddedEditor::screenArea() const
+{
+    return getScreenBounds();
 }
 
 juce::Rectangle<int> EmbeddedEditor::editorArea() const

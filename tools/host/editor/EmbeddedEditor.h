@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tools/host/controller/Vst3Controller.h"
-#include "tools/host/editor/HostRunLoop.h"
+#include "tools/host/editor/ViewFrame.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -21,8 +21,11 @@ public:
     EmbeddedEditor (juce::AudioPluginInstance& plugin, const juce::String& bundle);
     ~EmbeddedEditor() override;
 
-    /** The host's window (an X window id), the view's area in it and the host's own strip. */
-    unsigned long window();
+    /** The host's window (an X window id, or a Windows HWND), the view's area in
+        it and the host's own strip. */
+    juce::pointer_sized_uint window();
+    /** Where the host's window is on the screen, in the screen's pixels. */
+    juce::Rectangle<int> screenArea() const;
     juce::Rectangle<int> editorArea() const;
     juce::Rectangle<int> hostArea() const;
 
@@ -45,7 +48,7 @@ private:
 
     Vst3Controller controller;
     Steinberg::IPlugView* view = nullptr;
-    HostRunLoop frame;
+    ViewFrame frame;
     juce::Rectangle<int> viewArea;
     int leftToHost = 0;
 };
