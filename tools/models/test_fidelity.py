@@ -221,8 +221,9 @@ class SoftnessTest(unittest.TestCase):
     def test_only_the_rounded_kinks_are_drawn_towards_the_sine(self):
         exact, rounded = self.bias_gradient(fidelity_loss.SOFT_SHARE), self.bias_gradient(0.0)
         self.assertGreater(rounded, 1e-3)
-        # Float rounding of the sine leaves a trace of a gradient.
-        self.assertLess(exact, 1e-6 * rounded)
+        # Single-precision rounding of the sine leaves a trace of a gradient, its size
+        # depending on how many threads sum it (a few 1e-6 of the rounded one's).
+        self.assertLess(exact, 1e-4 * rounded)
 
     def test_the_rounding_tends_to_the_engines_activation(self):
         z = torch.linspace(-1.0, 1.0, 201, dtype=torch.float64)
