@@ -1,4 +1,5 @@
 #include "HostTool.h"
+#include "ToneTrain.h"
 #include "WorstSpur.h"
 
 #include <cmath>
@@ -63,8 +64,6 @@ const Drive drives[] = { { 0.0, 0 }, { 0.0, 6 }, { -3.0, 12 } };
 const int hostRates[] = { 44100, 48000 };
 const int tonesKhz[] = { 7, 11, 13, 16, 19 };
 
-constexpr double leadInSeconds = 1.0, settleSeconds = 0.5, guardSeconds = 0.05;
-
 bool isPrime (int n)
 {
     for (int divisor = 2; divisor * divisor <= n; ++divisor)
@@ -83,27 +82,6 @@ std::vector<int> cellTones (int khz)
     return { khz * 1000, prime };
 }
 
-int stretchSamples (int rate) { return static_cast<int> (std::lround ((settleSeconds + 1.0 + guardSeconds) * rate)); }
-
-/** The tones one after another, each settling (the first for longer, from rest),
-    then the analysed second, then a guard; each tone's phase from the start of its
-    own stretch, so that a whole number of hertz is steady within it. */
-Audio toneTrain (const std::vector<int>& tones, double peakDbfs, int rate)
-{
-    const double amplitude = std::pow (10.0, peakDbfs / 20.0);
-    std::vector<float> samples;
-    for (size_t i = 0; i < tones.size(); ++i)
-    {
-        const auto length = stretchSamples (rate) + (i == 0 ? static_cast<int> (std::lround (leadInSeconds * rate)) : 0);
-        for (int n = 0; n < length; ++n)
-            samples.push_back (static_cast<float> (amplitude * std::sin (2.0 * M_PI * tones[i] * n / rate)));
-    }
-    Audio audio;
-    audio.sampleRate = rate;
-    audio.channels = { samples, samples };
-    return audio;
-}
-
 std::string caseName (const testing::TestParamInfo<AliasingCase>& info)
 {
     return zarvek::test::alphanumericNameOf (std::string ("Preamp") + info.param.preamp + info.param.quality->name);
@@ -120,7 +98,7 @@ protected:
             for (const auto tone : cellTones (khz))
                 tones.push_back (tone);
         const auto source = file ("tones.wav"), output = file ("out.wav");
-        zarvek::test::writeWav (source, toneTrain (tones, drive.peakDbfs, rate));
+        zarvek::test::writeWav (source, zarvek::test::tones::toneTrain (tones, drive.peakDbfs, rate));
         std::vector<std::string> arguments { "render", preBundle, source, output, "--rate", std::to_string (rate),
                                              "--param", std::string ("Preamp=") + GetParam().preamp, "--param",
                                              "Input=" + std::to_string (drive.inputDb) };
@@ -129,10 +107,9 @@ protected:
         const auto channel = zarvek::test::readWav (output).channels.at (0);
 
         std::vector<zarvek::test::Spur> cells;
-        const auto firstSecond = latency + static_cast<int> (std::lround ((leadInSeconds + settleSeconds) * rate));
         for (size_t i = 0; i < tones.size(); ++i)
         {
-            const auto start = channel.begin() + firstSecond + static_cast<long> (i) * stretchSamples (rate);
+            const auto start = channel.begin() + zarvek::test::tones::analysedStart (latency, rate, i);
             const auto spur = zarvek::test::worstSpur (std::vector<float> (start, start + rate), tones[i], rate);
             if (i % 2 == 0)
                 cells.push_back (spur);

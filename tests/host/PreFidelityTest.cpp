@@ -1,4 +1,5 @@
 #include "HostTool.h"
+#include "ToneTrain.h"
 
 #include "support/audio/Harmonics.h"
 
@@ -24,30 +25,8 @@ constexpr int rate = 48000;
 // Whole prime numbers of hertz near 100 Hz, 1 kHz and 3 kHz: neither the host's rate nor
 // a model's folds an alias onto one of their harmonics, and a second holds each
 // harmonic on a bin of its own.
-const int tonesHz[] = { 101, 1009, 3001 };
+const std::vector<int> tonesHz { 101, 1009, 3001 };
 const double levelsDbfs[] = { -24.0, -12.0, -6.0 };
-constexpr double leadInSeconds = 1.0, settleSeconds = 0.5, guardSeconds = 0.05;
-
-int stretchSamples() { return static_cast<int> (std::lround ((settleSeconds + 1.0 + guardSeconds) * rate)); }
-
-/** Each tone settles (the first from rest, for longer), plays its analysed second, then
-    a guard that keeps the linear-phase filters' ringing away from the next. */
-Audio toneTrain (double peakDbfs)
-{
-    const double amplitude = std::pow (10.0, peakDbfs / 20.0);
-    std::vector<float> samples;
-    for (size_t i = 0; i < std::size (tonesHz); ++i)
-    {
-        const auto length = stretchSamples() + (i == 0 ? static_cast<int> (std::lround (leadInSeconds * rate)) : 0);
-        for (int n = 0; n < length; ++n)
-            samples.push_back (static_cast<float> (amplitude * std::sin (2.0 * M_PI * tonesHz[i] * n / rate)));
-    }
-    Audio audio;
-    audio.sampleRate = rate;
-    audio.channels = { samples, samples };
-    return audio;
-}
-
 class PreFidelity : public zarvek::test::BundleTest, public testing::WithParamInterface<const char*>
 {
 protected:
@@ -55,17 +34,16 @@ protected:
     std::vector<double> thd (double peakDbfs, const std::vector<std::string>& quality)
     {
         const auto source = file ("tones.wav"), output = file ("out.wav");
-        zarvek::test::writeWav (source, toneTrain (peakDbfs));
+        zarvek::test::writeWav (source, zarvek::test::tones::toneTrain (tonesHz, peakDbfs, rate));
         std::vector<std::string> arguments { "render", preBundle, source, output, "--rate", std::to_string (rate),
                                              "--param", std::string ("Preamp=") + GetParam() };
         arguments.insert (arguments.end(), quality.begin(), quality.end());
         const auto latency = hostJson (arguments)["latency"].get<int>();
         const auto channel = zarvek::test::readWav (output).channels.at (0);
         std::vector<double> read;
-        const auto firstSecond = latency + static_cast<int> (std::lround ((leadInSeconds + settleSeconds) * rate));
-        for (size_t i = 0; i < std::size (tonesHz); ++i)
+        for (size_t i = 0; i < tonesHz.size(); ++i)
         {
-            const auto start = channel.begin() + firstSecond + static_cast<long> (i) * stretchSamples();
+            const auto start = channel.begin() + zarvek::test::tones::analysedStart (latency, rate, i);
             read.push_back (zarvek::test::readHarmonics (std::vector<float> (start, start + rate), tonesHz[i], rate).thd);
         }
         return read;
@@ -78,7 +56,7 @@ TEST_P (PreFidelity, NormalDistortsAsHighDoes)
     {
         const auto normal = thd (level, {});
         const auto high = thd (level, { "--offline" });
-        for (size_t i = 0; i < std::size (tonesHz); ++i)
+        for (size_t i = 0; i < tonesHz.size(); ++i)
             if (std::max (normal[i], high[i]) > inaudibleDbc)
                 EXPECT_NEAR (normal[i], high[i], pairDb) << tonesHz[i] << " Hz at " << level << " dBFS";
     }
