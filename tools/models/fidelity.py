@@ -13,6 +13,7 @@ them. Distortion counts the harmonics from the 2nd up to 20 kHz at either rate, 
 that the 48 and 96 kHz renditions of a device are read alike.
 """
 
+import collections
 import math
 
 import numpy as np
@@ -23,6 +24,18 @@ FREQUENCIES_HZ = [100.0, 1000.0, 3000.0]
 LEVELS_DB = [-36.0 + 3.0 * i for i in range(14)]  # -36 to +3 dBFS at the model input
 # The BUS's ECO plays its 48 kHz file's small submodel.
 SUBMODEL_SIZES = {3: 0.0, 8: 1.0}
+# Cells between and beyond those the measure holds the files to (and those training
+# sees, 40 Hz to 6 kHz, -39 to +3 dBFS in 1.5 dB steps): a file tuned to its own cells
+# must not miss its device beside them.
+BEYOND_FREQUENCIES_HZ = [30.0, 350.0, 2200.0, 6500.0, 9000.0]
+BEYOND_LEVELS_DB = [-48.0, -42.0, -29.0, -17.0, -8.0, 6.0]
+# Intermodulation as the SMPTE reading takes it, a signal no training sees: 60 Hz and
+# 7 kHz at four to one, the power of the 7 kHz tone's first two pairs of sidebands
+# against the tone's own; the levels are the pair's peak at the model input.
+IMD_TONES_HZ = (60.0, 7000.0)
+IMD_RATIO = 4.0
+IMD_SIDEBAND_PAIRS = 2
+IMD_LEVELS_DB = [-24.0, -12.0, -6.0, 0.0]
 # Nothing reads below this: float rounding of a steady period lies under it.
 FLOOR_DB = -160.0
 # Longer than either rate's receptive field (6346 and 12648 frames), and than the
@@ -53,12 +66,18 @@ def counted_orders(cycles, period, fs):
     return [h for h in range(2, period // (2 * cycles) + 1) if h * cycles * fs / period <= aliasing.AUDIBLE_BAND[1]]
 
 
-def device_response(stage, fs, cycles, level, period):
-    """One period of the reference stage's steady response to a sine."""
+def device_period(stage, fs, waveform, period):
+    """One period of the reference stage's steady response to a periodic signal,
+    `waveform(frames)`."""
     frames = (int(SETTLE_SECONDS * fs) // period + 2) * period
-    y = stage(aliasing.sine(cycles, period, level, frames=frames), fs)
+    y = stage(waveform(frames), fs)
     # The period before the last keeps the resampler's edge away from it.
     return y[frames - 2 * period:frames - period]
+
+
+def device_response(stage, fs, cycles, level, period):
+    """One period of the reference stage's steady response to a sine."""
+    return device_period(stage, fs, lambda frames: aliasing.sine(cycles, period, level, frames=frames), period)
 
 
 class Harmonics:
@@ -86,11 +105,73 @@ class Harmonics:
         return [round(self.thd_db, 2), round(self.h2_db, 2), round(self.h3_db, 2)]
 
 
-def points(fs):
-    """(frequency label, level, cycles, period) of every cell of the measure at `fs`."""
+def intermodulation_db(one_period, low_cycles, high_cycles):
+    """The sidebands' power around the high tone against the tone's own (dB)."""
+    power = np.abs(np.fft.rfft(np.asarray(one_period, dtype=np.float64))) ** 2
+    if power[high_cycles] <= 0.0:
+        return FLOOR_DB
+    sidebands = sum(power[high_cycles + side * order * low_cycles]
+                    for order in range(1, IMD_SIDEBAND_PAIRS + 1) for side in (-1, 1))
+    return _db(sidebands / power[high_cycles])
+
+
+def points(fs, frequencies=FREQUENCIES_HZ, levels=LEVELS_DB):
+    """(frequency label, level, cycles, period) of every cell of the measure at `fs`
+    (or of the frequencies and levels given)."""
     period = aliasing.MEASURE_PERIODS[fs]
     return [(frequency_label(f), level, aliasing.cycles_for(f, fs, period), period)
-            for f in FREQUENCIES_HZ for level in LEVELS_DB]
+            for f in frequencies for level in levels]
+
+
+# A cell of a measure through a renderer: its label, the period of its signal, the
+# signal (`waveform(frames)`) and what it reads of one period of the steady response
+# (`read(one_period)`, a record: [THD, H2, H3] or [IMD], dBc).
+Cell = collections.namedtuple("Cell", "label period waveform read")
+
+
+def sine_cells(fs, frequencies=FREQUENCIES_HZ, levels=LEVELS_DB):
+    def cell(frequency, level, cycles, period):
+        return Cell(cell_label(frequency, level), period,
+                    lambda frames: aliasing.sine(cycles, period, level, frames=frames),
+                    lambda y: Harmonics(y, cycles, fs).as_record())
+    return [cell(*point) for point in points(fs, frequencies, levels)]
+
+
+def imd_label(level):
+    """ "IMD 60 Hz/7 kHz -12 dBFS" """
+    return "IMD %g Hz/%g kHz %+g dBFS" % (IMD_TONES_HZ[0], IMD_TONES_HZ[1] / 1000.0, level)
+
+
+def imd_waveform(low_cycles, high_cycles, period, peak_db, frames):
+    n = np.arange(frames) % period
+    low = 10.0 ** (peak_db / 20.0) * IMD_RATIO / (IMD_RATIO + 1.0)
+    return (low * np.sin(2.0 * math.pi * low_cycles * n / period)
+            + low / IMD_RATIO * np.sin(2.0 * math.pi * high_cycles * n / period))
+
+
+def imd_cells(fs, levels=IMD_LEVELS_DB):
+    period = aliasing.MEASURE_PERIODS[fs]
+    low, high = (aliasing.cycles_for(f, fs, period) for f in IMD_TONES_HZ)
+
+    def cell(level):
+        return Cell(imd_label(level), period, lambda frames: imd_waveform(low, high, period, level, frames),
+                    lambda y: [round(intermodulation_db(y, low, high), 2)])
+    return [cell(level) for level in levels]
+
+
+def beside_kind(label):
+    """Where a cell of `beyond_cells` lies: "between" the measure's frequencies and
+    levels, "beyond" them, or "IMD"."""
+    if label.startswith("IMD"):
+        return "IMD"
+    hz, level = float(label.split()[0]), float(label.split()[2])
+    inside = min(FREQUENCIES_HZ) <= hz <= max(FREQUENCIES_HZ) and min(LEVELS_DB) <= level <= max(LEVELS_DB)
+    return "between" if inside else "beyond"
+
+
+def beyond_cells(fs):
+    """The cells between and beyond the measure's, and the intermodulation cells."""
+    return sine_cells(fs, BEYOND_FREQUENCIES_HZ, BEYOND_LEVELS_DB) + imd_cells(fs)
 
 
 def frequency_label(frequency):
@@ -122,10 +203,11 @@ def harmonic_miss(model_db, device_db):
 
 
 def cell_miss(model, device, small=False):
-    """The largest miss of a cell, model and device as [THD, H2, H3] dBc. A `small`
-    submodel (the BUS's ECO width) is held to its THD within NEAR_DB alone."""
-    if small:
-        return thd_miss(model[0], device[0], NEAR_DB)
+    """The largest miss of a cell, model and device as [THD, H2, H3] dBc (or [IMD],
+    held as THD is). A `small` submodel (the BUS's ECO width) is held to its THD within
+    NEAR_DB alone."""
+    if small or len(model) == 1:
+        return thd_miss(model[0], device[0], NEAR_DB if small else CLOSE_DB)
     return max(thd_miss(model[0], device[0]), harmonic_miss(model[1], device[1]), harmonic_miss(model[2], device[2]))
 
 

@@ -5,12 +5,15 @@ THD and the 2nd and 3rd harmonics of sines at 100 Hz, 1 kHz and 3 kHz from -36 t
 48 kHz file also at its ECO width, against the reference stage at the file's rate;
 and the built PRE (build/zarvek-host), NORMAL against HIGH. Records under a label in
 resources/models-fidelity.json, from which the model report is regenerated, and
-prints the table.
+prints the table. `beyond` plays cells between and beyond the measure's (30 Hz to
+9 kHz, -48 to +6 dBFS) and a signal no training sees (intermodulation of 60 Hz and
+7 kHz), so that a file tuned to the measure is not judged by it alone.
 
     tools/models/measure_fidelity.py models --label after
     tools/models/measure_fidelity.py models --label after --only PureOneNormal48.json
+    tools/models/measure_fidelity.py beyond --label after   # between and beyond those cells
     tools/models/measure_fidelity.py pre --label after --preamps P1 25
-    tools/models/measure_fidelity.py devices   # the devices' cells, for the suite's short form
+    tools/models/measure_fidelity.py devices   # the devices' cells, for the suite's short forms
 
 Run with the system Python (/usr/bin/python3).
 """
@@ -49,35 +52,36 @@ PRE_JOBS = 2
 DEVICES_PATH = os.path.join(os.path.dirname(RESOURCES), "tests", "resources", "data", "device-harmonics.json")
 
 
-def device_cells(stage, fs):
-    """{cell: [THD, H2, H3]} of the reference stage at `fs`."""
-    return {fidelity.cell_label(frequency, level): fidelity.Harmonics(
-        fidelity.device_response(stage, fs, cycles, level, period), cycles, fs).as_record()
-        for frequency, level, cycles, period in fidelity.points(fs)}
+def device_cells(stage, fs, cells):
+    """{cell: record} of the reference stage at `fs` (fidelity.Cell)."""
+    return {cell.label: cell.read(fidelity.device_period(stage, fs, cell.waveform, cell.period)) for cell in cells}
 
 
-def model_cells(nam_render, path, fs, channels, workdir):
-    """{cell: [THD, H2, H3]} of one submodel through the engine."""
+def model_cells(nam_render, path, fs, channels, workdir, cells):
+    """{cell: record} of one submodel through the engine: the cells' signals one after
+    another, each read once settled."""
     settle = int(fidelity.SETTLE_SECONDS * fs)
-    cells = fidelity.points(fs)
-    segments = [(settle // period + 1) * period for _, _, _, period in cells]
-    signal = np.concatenate([aliasing.sine(k, period, level, frames=frames)
-                             for (_, level, k, period), frames in zip(cells, segments)])
-    source, rendered = os.path.join(workdir, "sines-%d.wav" % fs), os.path.join(workdir, "rendered.wav")
+    segments = [(settle // cell.period + 1) * cell.period for cell in cells]
+    signal = np.concatenate([cell.waveform(frames) for cell, frames in zip(cells, segments)])
+    source, rendered = os.path.join(workdir, "signals-%d.wav" % fs), os.path.join(workdir, "rendered.wav")
     write_wav(source, fs, signal)
     subprocess.run([nam_render, path, source, rendered, "--size", str(fidelity.SUBMODEL_SIZES[channels])],
                    check=True, stdout=subprocess.DEVNULL)
     _, out = read_wav(rendered)
     measured, end = {}, 0
-    for (frequency, level, k, period), frames in zip(cells, segments):
+    for cell, frames in zip(cells, segments):
         end += frames
-        measured[fidelity.cell_label(frequency, level)] = fidelity.Harmonics(out[end - period:end], k, fs).as_record()
+        measured[cell.label] = cell.read(out[end - cell.period:end])
     return measured
 
 
 def measured_submodels(plan):
     """The widths measured of a file: full, and the BUS's ECO width of its 48 kHz file."""
     return (3, 8) if plan.is_bus and plan.rate == 48000 else (8,)
+
+
+# The cells each kind of measure plays, at a rate.
+MEASURES = {"models": fidelity.sine_cells, "beyond": fidelity.beyond_cells}
 
 
 def measure_models(args):
@@ -87,11 +91,12 @@ def measure_models(args):
         for plan in plans():
             if args.only and plan.file_name not in args.only:
                 continue
+            cells = MEASURES[args.what](plan.rate)
             key = device_key(plan)
             if key not in measured["device"]:
-                measured["device"][key] = device_cells(STAGES[plan.stage], plan.rate)
+                measured["device"][key] = device_cells(STAGES[plan.stage], plan.rate, cells)
             path = os.path.join(args.folder or RESOURCES, plan.folder, plan.file_name)
-            measured[plan.file_name] = {str(c): model_cells(args.nam_render, path, plan.rate, c, workdir)
+            measured[plan.file_name] = {str(c): model_cells(args.nam_render, path, plan.rate, c, workdir, cells)
                                         for c in measured_submodels(plan)}
             for channels, cells in measured[plan.file_name].items():
                 miss, label = fidelity.worst(cells, lambda cell: fidelity.cell_miss(
@@ -103,13 +108,14 @@ def measure_models(args):
 
 
 def write_devices(path):
-    """Every device's cells at each rate, as the suite reads them: {"Stage rate": {cell:
-    [THD, H2, H3]}}."""
+    """Every device's cells at each rate, the measure's and those beside it, as the suite
+    reads them: {"Stage rate": {cell: [THD, H2, H3] or [IMD]}}."""
     devices = {}
     for plan in plans():
         key = device_key(plan)
         if key not in devices:
-            devices[key] = device_cells(STAGES[plan.stage], plan.rate)
+            cells = fidelity.sine_cells(plan.rate) + fidelity.beyond_cells(plan.rate)
+            devices[key] = device_cells(STAGES[plan.stage], plan.rate, cells)
             print("%-24s %d cells" % (key, len(devices[key])), flush=True)
     with open(path + ".tmp", "w") as f:
         f.write(report.json_text(devices) + "\n")
@@ -179,12 +185,15 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     sub = parser.add_subparsers(dest="what", required=True)
     models = sub.add_parser("models", help="the model files through nam-render, against their devices")
-    models.add_argument("--folder", help="resources folder holding the files (default: the repository's)")
-    models.add_argument("--only", nargs="*", default=[], help="file names to measure (default: all)")
+    beyond = sub.add_parser("beyond", help="the model files between and beyond the measure's cells, and their "
+                                           "intermodulation, against their devices")
+    for each in (models, beyond):
+        each.add_argument("--folder", help="resources folder holding the files (default: the repository's)")
+        each.add_argument("--only", nargs="*", default=[], help="file names to measure (default: all)")
     pre = sub.add_parser("pre", help="the built PRE, NORMAL against HIGH, through zarvek-host")
     pre.add_argument("--preamps", nargs="*", default=aliasing.PRE_PREAMPS, help="choice labels (default: all)")
     pre.add_argument("--jobs", type=int, default=PRE_JOBS, help="renders at a time (default: %(default)s)")
-    for each in (models, pre):
+    for each in (models, beyond, pre):
         each.add_argument("--label", required=True, help="name of the measurement, such as before or after")
         each.add_argument("--build", default=BUILD, help="build folder of the tools and the PRE (default: %(default)s)")
         each.add_argument("--out", default=RESOURCES, help="folder of models-fidelity.json (default: %(default)s)")
@@ -198,7 +207,7 @@ def main():
     args.nam_render = os.path.join(args.build, "nam-render")
     args.host = os.path.join(args.build, "zarvek-host")
     args.bundle = os.path.join(args.build, "vst3", "ZARVEK PRE.vst3")
-    measured = measure_models(args) if args.what == "models" else measure_pre(args)
+    measured = measure_pre(args) if args.what == "pre" else measure_models(args)
     if not args.dry_run:
         store(args.out, args.what, args.label, measured)
 

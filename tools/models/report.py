@@ -269,8 +269,10 @@ def dense_label(number):
     return "after round %d" % number
 
 
-def _dense_order(label):
-    """Before, then the rounds in their order (the 20th after the 9th), then a bare after."""
+def label_order(label):
+    """Sort key of a measurement's label: before, then the rounds in their order (the
+    20th after the 9th), then a bare after. The records hold their labels in the
+    alphabet's order, which puts "after round 25" before "before"."""
     if label == BEFORE:
         return -1
     match = re.fullmatch(r"after round (\d+)", label)
@@ -285,7 +287,7 @@ def dense_states(dense):
     """[(label, each preamp's cells as measured by then)] in the labels' order: each
     label's cells over those measured before it."""
     states, latest = [], {}
-    for label in sorted(dense, key=_dense_order):
+    for label in sorted(dense, key=label_order):
         for preamp, cells in dense[label].items():
             latest.setdefault(preamp, {}).update(cells)
         states.append((label, {preamp: dict(cells) for preamp, cells in latest.items()}))
@@ -302,8 +304,9 @@ def latest_fidelity(measured):
     """The fidelity measure's latest label of the model files (a file measured under
     several labels counts as last measured): the devices and each file's submodels."""
     latest = {}
-    for label in measured.get("models", {}).values():
-        for key, parts in label.items():
+    models = measured.get("models", {})
+    for label in sorted(models, key=label_order):
+        for key, parts in models[label].items():
             latest.setdefault(key, {}).update(parts)
     return latest
 
@@ -406,14 +409,29 @@ THDs at 1 kHz.
 """
 
 
+FIDELITY_BEYOND_INTRODUCTION = """### Between and beyond the measure's cells
+
+The same goals, cell by cell, on cells the measure does not hold the files to
+(measure_fidelity.py beyond): sines at 30, 350, 2200, 6500 and 9000 Hz at -48, -42,
+-29, -17, -8 and +6 dBFS, and intermodulation (60 Hz and 7 kHz at four to one, the
+first two pairs of sidebands against the 7 kHz tone, held as THD is) at -24 to 0 dBFS.
+"Between": 350 and 2200 Hz from -29 to -8 dBFS, inside the measure's frequencies and
+levels; "beyond": the rest of the sines. The worst miss of each, in dB, and its cell.
+"""
+
+
+def _in_order(labelled):
+    return [(label, labelled[label]) for label in sorted(labelled, key=label_order)]
+
+
 def _harmonics(cell):
-    return "%.1f / %.1f / %.1f" % tuple(cell)
+    return " / ".join("%.1f" % value for value in cell)
 
 
 def _fidelity_rows(models):
     rows = ["| file | width | measured | worst miss (dB) | cell | model THD / H2 / H3 | device THD / H2 / H3 "
             "| cells missing |", "|---|---|---|---|---|---|---|---|"]
-    for label, measured in models.items():
+    for label, measured in _in_order(models):
         devices = measured.get("device", {})
         for plan in plans():
             for channels, cells in sorted(measured.get(plan.file_name, {}).items()):
@@ -433,7 +451,7 @@ def _fidelity_rows(models):
 
 def _fidelity_pair_rows(models):
     rows = ["| device | measured | worst miss (dB) | cell | 48 kHz THD | 96 kHz THD |", "|---|---|---|---|---|---|"]
-    for label, measured in models.items():
+    for label, measured in _in_order(models):
         for stage in dict.fromkeys(plan.stage for plan in plans()):
             files = [measured.get(plan.file_name, {}).get("8") for plan in plans() if plan.stage == stage]
             if not all(files):
@@ -446,10 +464,32 @@ def _fidelity_pair_rows(models):
     return rows
 
 
+def _fidelity_beyond_rows(beyond):
+    kinds = ("between", "beyond", "IMD")
+    rows = ["| file | width | measured | " + " | ".join("%s (dB) | cell" % kind for kind in kinds)
+            + " | IMD model / device |", "|---|---|---|" + "---|---|" * len(kinds) + "---|"]
+    for label, measured in _in_order(beyond):
+        devices = measured.get("device", {})
+        for plan in plans():
+            for channels, cells in sorted(measured.get(plan.file_name, {}).items()):
+                device = devices["%s %d" % (plan.stage, plan.rate)]
+                columns = []
+                for kind in kinds:
+                    chosen = [cell for cell in cells if fidelity.beside_kind(cell) == kind]
+                    worst, where = fidelity.worst(chosen, lambda cell: fidelity.cell_miss(
+                        cells[cell], device[cell], channels == "3"))
+                    columns.append("%.1f | %s" % (worst, where or MISSING))
+                imd = where or max(chosen)
+                rows.append("| %s | %s | %s | %s | %s |" % (
+                    plan.file_name, "ECO" if channels == "3" else "full", label, " | ".join(columns),
+                    "%s / %s" % (_harmonics(cells[imd]), _harmonics(device[imd]))))
+    return rows
+
+
 def _fidelity_pre_rows(pre):
     rows = ["| preamp | measured | worst miss (dB) | cell | NORMAL THD | HIGH THD | 1 kHz NORMAL by level | "
             "1 kHz HIGH by level |", "|---|---|---|---|---|---|---|---|"]
-    for label, measured in pre.items():
+    for label, measured in _in_order(pre):
         for preamp in aliasing.PRE_PREAMPS:
             qualities = measured.get(preamp)
             if not qualities:
@@ -487,6 +527,8 @@ def write(out_dir):
     if fidelity_measured.get("models"):
         lines += ["", FIDELITY_INTRODUCTION] + _fidelity_rows(fidelity_measured["models"])
         lines += ["", FIDELITY_PAIR_INTRODUCTION] + _fidelity_pair_rows(fidelity_measured["models"])
+    if fidelity_measured.get("beyond"):
+        lines += ["", FIDELITY_BEYOND_INTRODUCTION] + _fidelity_beyond_rows(fidelity_measured["beyond"])
     if fidelity_measured.get("pre"):
         lines += ["", FIDELITY_PRE_INTRODUCTION] + _fidelity_pre_rows(fidelity_measured["pre"])
     bus = load_json(os.path.join(out_dir, BUS_NAME))

@@ -72,6 +72,62 @@ class HarmonicsTest(unittest.TestCase):
             self.assertLess(thd, -140.0, cell)
 
 
+class IntermodulationTest(unittest.TestCase):
+    def setUp(self):
+        self.low, self.high = (aliasing.cycles_for(f, FS, PERIOD) for f in fidelity.IMD_TONES_HZ)
+
+    def two_tone(self, sidebands, harmonics=0.0):
+        """The pair, with sidebands {(side, order): amplitude} around the 7 kHz tone and
+        a 2nd harmonic of 60 Hz: harmonics are no intermodulation."""
+        n = np.arange(PERIOD)
+        y = fidelity.imd_waveform(self.low, self.high, PERIOD, -6.0, PERIOD)
+        y = y + harmonics * np.sin(2.0 * math.pi * 2 * self.low * n / PERIOD)
+        for (side, order), amplitude in sidebands.items():
+            y = y + amplitude * np.sin(2.0 * math.pi * (self.high + side * order * self.low) * n / PERIOD)
+        return y
+
+    def test_sidebands_read_against_the_high_tone(self):
+        high = 10.0 ** (-6.0 / 20.0) / (fidelity.IMD_RATIO + 1.0)
+        cases = [
+            # (sidebands, IMD dB) by hand: powers summed against the high tone's
+            ({(1, 1): 0.01 * high}, -40.0),
+            ({(-1, 1): 0.01 * high, (1, 1): 0.01 * high}, 10.0 * math.log10(2e-4)),
+            ({(-1, 2): 0.001 * high, (1, 2): 0.001 * high}, 10.0 * math.log10(2e-6)),
+            ({(1, 3): 0.1 * high}, fidelity.FLOOR_DB),  # past the pairs read
+        ]
+        for sidebands, imd in cases:
+            with self.subTest(sidebands=sidebands):
+                read = fidelity.intermodulation_db(self.two_tone(sidebands, harmonics=0.01), self.low, self.high)
+                self.assertAlmostEqual(read, imd, places=6)
+
+    def test_the_pair_peaks_at_its_level(self):
+        y = fidelity.imd_waveform(self.low, self.high, PERIOD, -6.0, 20 * PERIOD)
+        self.assertAlmostEqual(np.max(np.abs(y)), 10.0 ** (-6.0 / 20.0), places=3)
+
+
+class BeyondCellsTest(unittest.TestCase):
+    def test_every_cell_is_its_own_and_lies_between_or_beyond_the_measure(self):
+        measured = {fidelity.cell_label(f, level) for f in fidelity.FREQUENCIES_HZ for level in fidelity.LEVELS_DB}
+        for fs in aliasing.MEASURE_PERIODS:
+            with self.subTest(fs=fs):
+                labels = [cell.label for cell in fidelity.beyond_cells(fs)]
+                self.assertEqual(len(labels), len(set(labels)))
+                self.assertFalse(measured & set(labels))
+                self.assertEqual(len(labels), len(fidelity.BEYOND_FREQUENCIES_HZ) * len(fidelity.BEYOND_LEVELS_DB)
+                                 + len(fidelity.IMD_LEVELS_DB))
+
+    def test_a_cubic_device_reads_through_its_cells(self):
+        # y = x + c x^3 on a sine of amplitude A: 3rd harmonic c A^3 / 4 against a
+        # fundamental of A + 3 c A^3 / 4.
+        c = 0.1
+        for cell in fidelity.sine_cells(FS, [2200.0], [-8.0]):
+            amplitude = 10.0 ** (-8.0 / 20.0)
+            y = fidelity.device_period(lambda x, fs: x + c * x ** 3, FS, cell.waveform, cell.period)
+            _, _, h3 = cell.read(y)
+            expected = 20.0 * math.log10(c * amplitude ** 2 / 4.0 / (1.0 + 3.0 * c * amplitude ** 2 / 4.0))
+            self.assertAlmostEqual(h3, expected, delta=0.01)
+
+
 class GoalsTest(unittest.TestCase):
     def test_cell_misses(self):
         cases = [
@@ -85,6 +141,8 @@ class GoalsTest(unittest.TestCase):
             ([-160.0, -160.0, -160.0], [-50.0, -55.0, -53.0], False, 107.0),  # linear model
             ([-45.0, -80.0, -80.0], [-50.0, -55.0, -53.0], True, 0.0),  # ECO width: THD within 6, alone
             ([-42.0, -80.0, -80.0], [-50.0, -55.0, -53.0], True, 2.0),
+            ([-35.0], [-40.0], False, 2.0),  # intermodulation: held as THD is
+            ([-140.0], [-90.0], False, 0.0),
         ]
         for model, device, small, miss in cases:
             with self.subTest(model=model, device=device, small=small):
@@ -96,6 +154,21 @@ class GoalsTest(unittest.TestCase):
             with self.subTest(a=a, b=b):
                 self.assertAlmostEqual(fidelity.pair_miss(a, b), miss, places=9)
                 self.assertAlmostEqual(fidelity.pair_miss(b, a), miss, places=9)
+
+
+class LatestRecordsTest(unittest.TestCase):
+    def test_a_file_reads_as_its_latest_round_measured_it(self):
+        import report
+        cell = "1000 Hz -24 dBFS"
+        # As the records hold them: labels in the alphabet's order.
+        measured = {"models": {
+            "after round 25": {"A.json": {"8": {cell: [-90.0, -95.0, -99.0]}}},
+            "after round 9": {"A.json": {"8": {cell: [-60.0, -65.0, -69.0]}}, "B.json": {"8": {cell: [-50.0] * 3}}},
+            "before": {"A.json": {"8": {cell: [-40.0, -45.0, -49.0]}}, "B.json": {"8": {cell: [-30.0] * 3}}},
+        }}
+        latest = report.latest_fidelity(measured)
+        self.assertEqual(latest["A.json"]["8"][cell], [-90.0, -95.0, -99.0])
+        self.assertEqual(latest["B.json"]["8"][cell], [-50.0] * 3)
 
 
 class LinearPlayTest(unittest.TestCase):

@@ -1,9 +1,10 @@
 #pragma once
 
-// THD and the 2nd and 3rd harmonics of one period of a steady response to a sine, read
-// as tools/models/fidelity.py reads them: the sine completes a whole number of cycles in
-// a prime number of samples, so each harmonic lies on a bin of its own and no alias of
-// a model lands on one; THD counts the harmonics from the 2nd up to 20 kHz.
+// THD and the 2nd and 3rd harmonics of one period of a steady response to a sine, and
+// the intermodulation of a pair of tones, read as tools/models/fidelity.py reads them:
+// each tone completes a whole number of cycles in a prime number of samples, so each
+// product lies on a bin of its own and no alias of a model lands on one; THD counts the
+// harmonics from the 2nd up to 20 kHz.
 
 #include <algorithm>
 #include <cmath>
@@ -54,5 +55,20 @@ inline HarmonicsDb readHarmonics (const std::vector<float>& onePeriod, int cycle
     }
     read.thd = decibelsOf (distortion);
     return read;
+}
+
+/** Pairs of sidebands around the high tone that intermodulation counts. */
+constexpr int intermodulationSidebandPairs = 2;
+
+/** The power of the sidebands high ± k low (k = 1, 2) against the high tone's own, in dB. */
+inline double readIntermodulation (const std::vector<float>& onePeriod, int lowCycles, int highCycles)
+{
+    const auto tone = powerAtBin (onePeriod, highCycles);
+    if (tone <= 0.0)
+        return harmonicsFloorDb;
+    double sidebands = 0.0;
+    for (int order = 1; order <= intermodulationSidebandPairs; ++order)
+        sidebands += powerAtBin (onePeriod, highCycles - order * lowCycles) + powerAtBin (onePeriod, highCycles + order * lowCycles);
+    return decibelsOf (sidebands / tone);
 }
 } // namespace zarvek::test
