@@ -38,12 +38,16 @@ const double frequenciesHz[] { 100.0, 1000.0, 3000.0 };
 const double levelsDbfs[] { -36.0, -24.0, -12.0, -6.0, 0.0 };
 
 // Beside the grid: sines between its frequencies and levels and beyond them (the bass
-// under training's 40 Hz, the treble over its 6 kHz, quieter and louder than it plays),
-// and the pair no training sees.
+// under training's 40 Hz, the treble over its 6 kHz, quieter than it plays), and the
+// pair no training sees.
 const std::pair<double, double> besideSines[] {
-    { 30.0, -17.0 }, { 30.0, 6.0 },    { 350.0, -29.0 },  { 350.0, -8.0 },  { 2200.0, -42.0 },
-    { 2200.0, -17.0 }, { 6500.0, -29.0 }, { 9000.0, -8.0 }, { 9000.0, 6.0 },
+    { 30.0, -17.0 },   { 30.0, -42.0 },   { 350.0, -29.0 }, { 350.0, -8.0 }, { 2200.0, -42.0 },
+    { 2200.0, -17.0 }, { 6500.0, -29.0 }, { 9000.0, -8.0 },
 };
+// Louder than the grid only for the BUS, which drives its transformer up to 8 dB past
+// full scale (the PRE's limiter lets at most +2.6 dBFS into its model).
+const char* const busDevice = "V600Transformer";
+const std::pair<double, double> busLouderSines[] { { 30.0, 6.0 }, { 9000.0, 6.0 } };
 const double intermodulationLevelsDbfs[] { -24.0, -12.0 };
 // As SMPTE reads it: 60 Hz and 7 kHz at four to one, peaking at the cell's level.
 constexpr double intermodulationLowHz = 60.0, intermodulationHighHz = 7000.0, intermodulationRatio = 4.0;
@@ -118,11 +122,14 @@ std::vector<Cell> gridCells()
     return cells;
 }
 
-std::vector<Cell> besideCells()
+std::vector<Cell> besideCells (const std::string& device)
 {
     std::vector<Cell> cells;
     for (const auto& [hz, level] : besideSines)
         cells.push_back (sineCell (hz, level));
+    if (device == busDevice)
+        for (const auto& [hz, level] : busLouderSines)
+            cells.push_back (sineCell (hz, level));
     for (const auto level : intermodulationLevelsDbfs)
         cells.push_back (intermodulationCell (level));
     return cells;
@@ -240,7 +247,7 @@ TEST_P (ModelFidelity, NoCellStraysFurtherFromTheDeviceThanAllowed)
 
 TEST_P (ModelFidelity, NoCellBesideTheGridStraysFurtherThanAllowed)
 {
-    expectNoCellStrays (besideCells(), GetParam().allowedBesideMissDb);
+    expectNoCellStrays (besideCells (GetParam().device), GetParam().allowedBesideMissDb);
 }
 
 std::string caseName (const testing::TestParamInfo<FidelityCase>& info)
@@ -255,8 +262,8 @@ const FidelityCase cases[] = {
     { "DadereRurDiscrete12Atomic96A2.json", "Discrete12", Width::full, 18.6, 19.4 },
     { "TransformerNormal48.json", "Transformer", Width::full, 62.8, 123.1 },
     { "DadereRurTransformerAtomic96A2.json", "Transformer", Width::full, 108.3, 123.1 },
-    { "GraphiteRackNormal48.json", "GraphiteRack", Width::full, 0.3, 29.6 },
-    { "DadereRurGraphiteRackAtomic96A2.json", "GraphiteRack", Width::full, 1.9, 31.5 },
+    { "GraphiteRackNormal48.json", "GraphiteRack", Width::full, 0.3, 19.8 },
+    { "DadereRurGraphiteRackAtomic96A2.json", "GraphiteRack", Width::full, 1.9, 13.7 },
     { "PureOneNormal48.json", "PureOne", Width::full, 33.6, 32.0 },
     { "DadereRurPureOneAtomic96A2.json", "PureOne", Width::full, 0.5, 8.5 },
     { "ClassA73Normal48.json", "ClassA73", Width::full, 35.4, 30.5 },

@@ -28,7 +28,11 @@ SUBMODEL_SIZES = {3: 0.0, 8: 1.0}
 # sees, 40 Hz to 6 kHz, -39 to +3 dBFS in 1.5 dB steps): a file tuned to its own cells
 # must not miss its device beside them.
 BEYOND_FREQUENCIES_HZ = [30.0, 350.0, 2200.0, 6500.0, 9000.0]
-BEYOND_LEVELS_DB = [-48.0, -42.0, -29.0, -17.0, -8.0, 6.0]
+BEYOND_LEVELS_DB = [-48.0, -42.0, -29.0, -17.0, -8.0]
+# Louder than the measure only where a plug-in plays it: the BUS drives its transformer
+# up to 8 dB past full scale, while the PRE's limiter lets at most +2.6 dBFS into its
+# model, which the measure's +3 covers.
+BUS_BEYOND_LEVELS_DB = [6.0]
 # Intermodulation as the SMPTE reading takes it, a signal no training sees: 60 Hz and
 # 7 kHz at four to one, the power of the 7 kHz tone's first two pairs of sidebands
 # against the tone's own; the levels are the pair's peak at the model input.
@@ -169,9 +173,11 @@ def beside_kind(label):
     return "between" if inside else "beyond"
 
 
-def beyond_cells(fs):
-    """The cells between and beyond the measure's, and the intermodulation cells."""
-    return sine_cells(fs, BEYOND_FREQUENCIES_HZ, BEYOND_LEVELS_DB) + imd_cells(fs)
+def beyond_cells(fs, bus=False):
+    """The cells between and beyond the measure's, and the intermodulation cells, of a
+    PRE's file or (`bus`) the BUS's."""
+    levels = BEYOND_LEVELS_DB + (BUS_BEYOND_LEVELS_DB if bus else [])
+    return sine_cells(fs, BEYOND_FREQUENCIES_HZ, levels) + imd_cells(fs)
 
 
 def frequency_label(frequency):

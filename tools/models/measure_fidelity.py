@@ -6,8 +6,9 @@ THD and the 2nd and 3rd harmonics of sines at 100 Hz, 1 kHz and 3 kHz from -36 t
 and the built PRE (build/zarvek-host), NORMAL against HIGH. Records under a label in
 resources/models-fidelity.json, from which the model report is regenerated, and
 prints the table. `beyond` plays cells between and beyond the measure's (30 Hz to
-9 kHz, -48 to +6 dBFS) and a signal no training sees (intermodulation of 60 Hz and
-7 kHz), so that a file tuned to the measure is not judged by it alone.
+9 kHz, -48 dBFS to +3, the BUS's to +6) and a signal no training sees
+(intermodulation of 60 Hz and 7 kHz), so that a file tuned to the measure is not
+judged by it alone.
 
     tools/models/measure_fidelity.py models --label after
     tools/models/measure_fidelity.py models --label after --only PureOneNormal48.json
@@ -81,7 +82,8 @@ def measured_submodels(plan):
 
 
 # The cells each kind of measure plays, at a rate.
-MEASURES = {"models": fidelity.sine_cells, "beyond": fidelity.beyond_cells}
+MEASURES = {"models": lambda plan: fidelity.sine_cells(plan.rate),
+            "beyond": lambda plan: fidelity.beyond_cells(plan.rate, plan.is_bus)}
 
 
 def measure_models(args):
@@ -91,7 +93,7 @@ def measure_models(args):
         for plan in plans():
             if args.only and plan.file_name not in args.only:
                 continue
-            cells = MEASURES[args.what](plan.rate)
+            cells = MEASURES[args.what](plan)
             key = device_key(plan)
             if key not in measured["device"]:
                 measured["device"][key] = device_cells(STAGES[plan.stage], plan.rate, cells)
@@ -114,7 +116,7 @@ def write_devices(path):
     for plan in plans():
         key = device_key(plan)
         if key not in devices:
-            cells = fidelity.sine_cells(plan.rate) + fidelity.beyond_cells(plan.rate)
+            cells = fidelity.sine_cells(plan.rate) + fidelity.beyond_cells(plan.rate, plan.is_bus)
             devices[key] = device_cells(STAGES[plan.stage], plan.rate, cells)
             print("%-24s %d cells" % (key, len(devices[key])), flush=True)
     with open(path + ".tmp", "w") as f:

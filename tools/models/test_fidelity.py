@@ -109,12 +109,14 @@ class BeyondCellsTest(unittest.TestCase):
     def test_every_cell_is_its_own_and_lies_between_or_beyond_the_measure(self):
         measured = {fidelity.cell_label(f, level) for f in fidelity.FREQUENCIES_HZ for level in fidelity.LEVELS_DB}
         for fs in aliasing.MEASURE_PERIODS:
-            with self.subTest(fs=fs):
-                labels = [cell.label for cell in fidelity.beyond_cells(fs)]
-                self.assertEqual(len(labels), len(set(labels)))
-                self.assertFalse(measured & set(labels))
-                self.assertEqual(len(labels), len(fidelity.BEYOND_FREQUENCIES_HZ) * len(fidelity.BEYOND_LEVELS_DB)
-                                 + len(fidelity.IMD_LEVELS_DB))
+            for bus in (False, True):
+                with self.subTest(fs=fs, bus=bus):
+                    labels = [cell.label for cell in fidelity.beyond_cells(fs, bus)]
+                    self.assertEqual(len(labels), len(set(labels)))
+                    self.assertFalse(measured & set(labels))
+                    loudest = max(float(label.split()[-2]) for label in labels)
+                    # Louder than the measure only where a plug-in plays it.
+                    self.assertEqual(loudest > max(fidelity.LEVELS_DB), bus)
 
     def test_a_cubic_device_reads_through_its_cells(self):
         # y = x + c x^3 on a sine of amplitude A: 3rd harmonic c A^3 / 4 against a
