@@ -53,6 +53,11 @@ LIGHTEST_FIDELITY_SHARE = 0.25
 # summed miss over the measure's cells, dB); closer than this counts as a tie, and the
 # aliasing decides.
 FIDELITY_TIE_DB = 1.0
+# ... but never with their worst cell further than this beyond the kept weights' (dB,
+# the measure's own tolerance): a summed gain bought with one cell far off is a file
+# heard worse there (Discrete12's 96 kHz run took its summed miss from 202 to 110 dB
+# and its worst cell from 36 to 75).
+FIDELITY_WORST_GROWTH_DB = 3.0
 
 
 def esr_limit(esr_before, margin):
@@ -67,15 +72,19 @@ def _save(path, state):
 
 def _better(candidate, best, limit, worst_aim):
     """Within the limit, the closest to the device first (where the fidelity is
-    measured: its summed miss, FIDELITY_TIE_DB apart), then meeting `worst_aim` (None:
-    no aim), then the lowest score; until something is within it, the least held-out
+    measured: its summed miss, FIDELITY_TIE_DB apart, its worst cell no more than
+    FIDELITY_WORST_GROWTH_DB beyond the best's), then meeting `worst_aim` (None: no
+    aim), then the lowest score; until something is within it, the least held-out
     error."""
     if candidate["esr"] <= limit:
         if best["esr"] > limit:
             return True
         fidelity = candidate.get("fidelity"), best.get("fidelity")
-        if None not in fidelity and abs(fidelity[0] - fidelity[1]) > FIDELITY_TIE_DB:
-            return fidelity[0] < fidelity[1]
+        if None not in fidelity:
+            if candidate["fidelity_worst"] > best["fidelity_worst"] + FIDELITY_WORST_GROWTH_DB:
+                return False
+            if abs(fidelity[0] - fidelity[1]) > FIDELITY_TIE_DB:
+                return fidelity[0] < fidelity[1]
         if worst_aim is not None and (candidate["worst"] <= worst_aim) != (best["worst"] <= worst_aim):
             return candidate["worst"] <= worst_aim
         return candidate["score"] < best["score"]

@@ -185,6 +185,21 @@ class KeptWeights(unittest.TestCase):
                 self.assertAlmostEqual(net.gain.item(), kept, places=5)
                 self.assertAlmostEqual(torch.load(checkpoint)["fidelity_weight"], weight, places=9)
 
+    def test_a_closer_sum_does_not_buy_a_cell_far_off(self):
+        best = {"esr": 0.004, "fidelity_worst": 36.4, "fidelity": 202.1, "worst": 0.01, "score": 1.0}
+        cases = [
+            # (candidate's worst cell, summed miss, score, kept), dB, by the rule
+            (20.0, 150.0, 2.0, True),  # closer everywhere
+            (39.0, 150.0, 2.0, True),  # its worst 2.6 dB further: within the growth allowed
+            (74.9, 110.0, 0.5, False),  # its worst twice as far: refused, whatever the sum and score
+            (30.0, 202.5, 0.5, True),  # the sums tied: the score decides
+            (30.0, 202.5, 2.0, False),
+        ]
+        for worst, summed, score, kept in cases:
+            with self.subTest(worst=worst, summed=summed, score=score):
+                candidate = dict(best, fidelity_worst=worst, fidelity=summed, score=score)
+                self.assertEqual(finetune._better(candidate, best, 0.005, None), kept)
+
     def test_a_resumed_run_scores_its_kept_weights_again(self):
         """The state holds the scores its kept weights had on the validation of the run
         that saved it. Blind to the file's narrow spur, that one found them meeting the
