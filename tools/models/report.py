@@ -414,8 +414,8 @@ FIDELITY_BEYOND_INTRODUCTION = """### Between and beyond the measure's cells
 The same goals, cell by cell, on cells the measure does not hold the files to
 (measure_fidelity.py beyond): sines at 30, 350, 2200, 6500 and 9000 Hz at -48, -42,
 -29, -17 and -8 dBFS (the BUS's also at +6, as it drives its transformer past full
-scale), and intermodulation (60 Hz and 7 kHz at four to one, the
-first two pairs of sidebands against the 7 kHz tone, held as THD is) at -24 to 0 dBFS.
+scale), and intermodulation (60 Hz and 7 kHz at four to one, the first two pairs of
+sidebands against the 7 kHz tone, held as THD is) at -24 to 0 dBFS.
 "Between": 350 and 2200 Hz from -29 to -8 dBFS, inside the measure's frequencies and
 levels; "beyond": the rest of the sines. The worst miss of each, in dB, and its cell.
 """
