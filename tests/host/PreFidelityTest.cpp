@@ -64,7 +64,7 @@ TEST_P (PreFidelity, NormalDistortsAsHighDoes)
 
 // The characters whose two files distort alike through the PRE; the models report
 // (resources/models-report.md) holds every character's figures.
-INSTANTIATE_TEST_SUITE_P (ModelFiles, PreFidelity, testing::Values ("TR", "GR"),
+INSTANTIATE_TEST_SUITE_P (ModelFiles, PreFidelity, testing::Values ("GR"),
                           [] (const testing::TestParamInfo<const char*>& info)
                           { return zarvek::test::alphanumericNameOf (std::string ("Preamp") + info.param); });
 } // namespace

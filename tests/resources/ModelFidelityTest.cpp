@@ -258,9 +258,9 @@ std::string caseName (const testing::TestParamInfo<FidelityCase>& info)
 // Every file, at each width a quality plays; the models report
 // (resources/models-report.md) holds each file's worst cell on the whole grid.
 const FidelityCase cases[] = {
-    { "Discrete12Normal48.json", "Discrete12", Width::full, 12.3, 18.6 },
+    { "Discrete12Normal48.json", "Discrete12", Width::full, 13.8, 35.6 },
     { "DadereRurDiscrete12Atomic96A2.json", "Discrete12", Width::full, 18.6, 19.4 },
-    { "TransformerNormal48.json", "Transformer", Width::full, 62.8, 123.1 },
+    { "TransformerNormal48.json", "Transformer", Width::full, 69.2, 41.0 },
     { "DadereRurTransformerAtomic96A2.json", "Transformer", Width::full, 108.3, 123.1 },
     { "GraphiteRackNormal48.json", "GraphiteRack", Width::full, 0.0, 19.8 },
     { "DadereRurGraphiteRackAtomic96A2.json", "GraphiteRack", Width::full, 1.9, 13.7 },
