@@ -261,7 +261,7 @@ const FidelityCase cases[] = {
     { "Discrete12Normal48.json", "Discrete12", Width::full, 13.8, 35.6 },
     { "DadereRurDiscrete12Atomic96A2.json", "Discrete12", Width::full, 18.6, 19.4 },
     { "TransformerNormal48.json", "Transformer", Width::full, 69.2, 41.0 },
-    { "DadereRurTransformerAtomic96A2.json", "Transformer", Width::full, 108.3, 123.1 },
+    { "DadereRurTransformerAtomic96A2.json", "Transformer", Width::full, 8.2, 12.6 },
     { "GraphiteRackNormal48.json", "GraphiteRack", Width::full, 0.0, 19.8 },
     { "DadereRurGraphiteRackAtomic96A2.json", "GraphiteRack", Width::full, 1.9, 13.7 },
     { "PureOneNormal48.json", "PureOne", Width::full, 2.3, 12.7 },
