@@ -33,15 +33,19 @@ constexpr double roundingSampleDifference = 5.0e-4; // -66 dBFS
 constexpr double steppedUnderSignalDb = 65.0;
 constexpr double steppedSampleDifference = 1.5e-3; // -56 dBFS
 
-/** The PRE's model files are fine-tuned against aliasing round by round since the
-    release, each within 1.1 times its held-out error before any fine-tuning. A 48 kHz
-    round moves its model far: TR's five moved it by a residual 24 to 41 dB under the
-    signal on the held-out programme, and round twenty moves "pre-tr" by a residual
-    28.9 dB under the signal, samples up to 0.0144 apart. Within these bounds the rows
-    still catch a lost model ("pre-tr" 7 dB under the signal; "pre-bounce-input6",
-    where the model carries a fifth of the sound, samples 0.068 apart) or a doubled
-    one, a level a decibel off and a flipped polarity; the ECO rows below, which run
-    no model, guard the rest of the chain within rounding. */
+/** The model files are fine-tuned round by round since the release, each within 1.1
+    times its held-out error before any fine-tuning. A 48 kHz round moves its model
+    far: TR's five moved it by a residual 24 to 41 dB under the signal on the held-out
+    programme, and round twenty moves "pre-tr" by a residual 28.9 dB under the signal,
+    samples up to 0.0144 apart; the BUS's 48 kHz file (NORMAL and ECO), fine-tuned to
+    distort as its stage does at ordinary levels, moves "bus-defaults" and
+    "bus-eco-driven" by a residual 32 dB under the signal, samples up to 0.024 apart.
+    Within these bounds the rows still catch a lost model ("pre-tr" 7 dB under the
+    signal; "pre-bounce-input6", where the model carries a fifth of the sound, samples
+    0.068 apart; the BUS's rows with Iron at 0, 8 to 9 dB under it) or a doubled one, a
+    level a decibel off and a flipped polarity. The PRE's ECO rows below, which run no
+    model, guard the rest of its chain within rounding, and "bus-bounce-driven", whose
+    96 kHz file kept its weights, the BUS's. */
 constexpr double retrainedUnderSignalDb = 20.0;
 constexpr double retrainedSampleDifference = 0.05; // -26 dBFS
 
@@ -79,8 +83,9 @@ std::vector<std::string> with (std::vector<std::string> first, const std::vector
 }
 
 const ReleaseRender releaseRenders[] = {
-    { "bus-defaults", ZARVEK_BUS_BUNDLE, {} },
-    { "bus-eco-driven", ZARVEK_BUS_BUNDLE, with ({ "--param", "Realtime Quality=ECO" }, drivenBus), steppedUnderSignalDb, steppedSampleDifference },
+    { "bus-defaults", ZARVEK_BUS_BUNDLE, {}, retrainedUnderSignalDb, retrainedSampleDifference },
+    { "bus-eco-driven", ZARVEK_BUS_BUNDLE, with ({ "--param", "Realtime Quality=ECO" }, drivenBus), retrainedUnderSignalDb,
+      retrainedSampleDifference },
     { "bus-bounce-driven", ZARVEK_BUS_BUNDLE,
       with ({ "--offline", "--param", "Iron=150", "--param", "Bus Alive Amount=400", "--param", "Sweet Amount=200" }, drivenBus),
       steppedUnderSignalDb, steppedSampleDifference },

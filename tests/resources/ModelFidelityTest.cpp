@@ -274,8 +274,8 @@ const FidelityCase cases[] = {
     { "DadereRurRedChannelAtomic96A2.json", "RedChannel", Width::full, 7.0, 19.9 },
     { "Console4KNormal48.json", "Console4K", Width::full, 69.9, 73.2 },
     { "DadereRurConsole4KAtomic96A2.json", "Console4K", Width::full, 1.6, 66.5 },
-    { "V600TransformerNormal48.json", "V600Transformer", Width::full, 58.6, 95.4 },
-    { "V600TransformerNormal48.json", "V600Transformer", Width::eco, 87.1, 90.3 },
+    { "V600TransformerNormal48.json", "V600Transformer", Width::full, 63.0, 54.9 },
+    { "V600TransformerNormal48.json", "V600Transformer", Width::eco, 54.2, 73.2 },
     { "VuzizaDorV600TransformerAtomic96A2.json", "V600Transformer", Width::full, 63.8, 84.9 },
 };
 
