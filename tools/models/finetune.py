@@ -56,7 +56,10 @@ FIDELITY_TIE_DB = 1.0
 # ... but never with their worst cell further than this beyond the kept weights' (dB,
 # the measure's own tolerance): a summed gain bought with one cell far off is a file
 # heard worse there (Discrete12's 96 kHz run took its summed miss from 202 to 110 dB
-# and its worst cell from 36 to 75).
+# and its worst cell from 36 to 75). The same holds among the cells where the device's
+# distortion is audible: Transformer's 48 kHz restart took its worst cell from 72 to 22 dB
+# by distorting at quiet levels, and its worst audible one from 12 to 22, 19 dB cleaner
+# than its device when driven.
 FIDELITY_WORST_GROWTH_DB = 3.0
 
 
@@ -72,8 +75,8 @@ def _save(path, state):
 
 def _better(candidate, best, limit, worst_aim):
     """Within the limit, the closest to the device first (where the fidelity is
-    measured: its summed miss, FIDELITY_TIE_DB apart, its worst cell no more than
-    FIDELITY_WORST_GROWTH_DB beyond the best's), then meeting `worst_aim` (None: no
+    measured: its summed miss, FIDELITY_TIE_DB apart, its worst cell and its worst
+    audible one no more than FIDELITY_WORST_GROWTH_DB beyond the best's), then meeting `worst_aim` (None: no
     aim), then the lowest score; until something is within it, the least held-out
     error."""
     if candidate["esr"] <= limit:
@@ -81,8 +84,9 @@ def _better(candidate, best, limit, worst_aim):
             return True
         fidelity = candidate.get("fidelity"), best.get("fidelity")
         if None not in fidelity:
-            if candidate["fidelity_worst"] > best["fidelity_worst"] + FIDELITY_WORST_GROWTH_DB:
-                return False
+            for worst in ("fidelity_worst", "fidelity_audible"):
+                if candidate[worst] > best[worst] + FIDELITY_WORST_GROWTH_DB:
+                    return False
             if abs(fidelity[0] - fidelity[1]) > FIDELITY_TIE_DB:
                 return fidelity[0] < fidelity[1]
         if worst_aim is not None and (candidate["worst"] <= worst_aim) != (best["worst"] <= worst_aim):
@@ -116,7 +120,7 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
         result = {"esr": esr, "harmonic": harmonic, "spurs": spurs, "distortion": distortion, "worst": worst,
                   "score": score}
         if fidelity is not None:
-            result["fidelity_worst"], result["fidelity"] = fidelity[1](net)
+            result["fidelity_worst"], result["fidelity"], result["fidelity_audible"] = fidelity[1](net)
         return result
 
     def scored(weights):
@@ -132,7 +136,8 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
             result["esr"], result["harmonic"], result["spurs"], 10.0 * math.log10(max(result["worst"], 1e-30)),
             result["distortion"])
         if "fidelity" in result:
-            text += "  fidelity miss %.1f dB (summed %.1f)" % (result["fidelity_worst"], result["fidelity"])
+            text += "  fidelity miss %.1f dB (summed %.1f, audible %.1f)" % (
+                result["fidelity_worst"], result["fidelity"], result["fidelity_audible"])
         return text
 
     optimiser = torch.optim.Adam(net.parameters(), lr=learning_rate)
@@ -150,8 +155,13 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
         first, seconds, limit = state["step"] + 1, state["seconds"], state["limit"]
         alias_weight = state["alias_weight"]
         fidelity_weight = state.get("fidelity_weight", settings.fidelity_weight)
-        # The kept weights are scored again: the validation may have changed since.
+        # The kept weights are scored again: the validation or the rule may have changed
+        # since, and a restart's must still beat the weights it would replace.
         best = scored(state["best"]["weights"])
+        if incumbent is not None:
+            own = scored(incumbent)
+            if not _better(best, own, limit, worst_aim):
+                best = own
         log("    resumed at step %d  kept: %s" % (first, describe(best)))
     else:
         best = scored(net.flat_weights() if incumbent is None else incumbent)

@@ -268,6 +268,20 @@ class FidelityLossTest(unittest.TestCase):
         self.assertGreaterEqual(curve.kink, 0.1)
         self.assertEqual(self.quiet_miss(curve), 0.0)
 
+    def test_the_validation_reads_apart_where_the_device_is_heard(self):
+        """A linear curve misses the device only where it distorts, above -20 dBFS and
+        audibly; a curve with a floor misses most where the device is clean."""
+        cases = [
+            # (curve, its worst miss lies among the audible cells)
+            (KinkedCurve(1.0, 0.0, 0.0), True),
+            (KinkedCurve(1.0, 0.2, 0.0), False),
+        ]
+        for curve, heard in cases:
+            with self.subTest(amount=curve.amount.item()):
+                worst, summed, audible = self.validation(curve)
+                self.assertGreater(audible, 0.0)
+                self.assertEqual(worst == audible, heard)
+
 
 class SoftnessTest(unittest.TestCase):
     """A network whose every unit rests three swings of a quiet sine away from its kink,

@@ -100,7 +100,18 @@ class GainFidelity:
 
 def fidelity_pair():
     term = GainFidelity()
-    return term, lambda net: (term.misses(net), term.misses(net))
+    return term, lambda net: (term.misses(net), term.misses(net), term.misses(net))
+
+
+def driven_fidelity(hears_audible_cells):
+    """A fidelity term and a validation by which gain 1 (the file's) misses its device
+    by 72 dB at worst, 425 summed and 12 where the device's distortion is audible, and
+    any other gain by 22, 266 and 22: closer overall, further where it is heard."""
+    def validation(net):
+        worst, summed, audible = (72.0, 425.0, 12.0) if abs(net.gain.item() - 1.0) < 1e-3 else (22.0, 266.0, 22.0)
+        return worst, summed, audible if hears_audible_cells else 0.0
+
+    return GainFidelity(), validation
 
 
 class Identity:
@@ -186,19 +197,37 @@ class KeptWeights(unittest.TestCase):
                 self.assertAlmostEqual(torch.load(checkpoint)["fidelity_weight"], weight, places=9)
 
     def test_a_closer_sum_does_not_buy_a_cell_far_off(self):
-        best = {"esr": 0.004, "fidelity_worst": 36.4, "fidelity": 202.1, "worst": 0.01, "score": 1.0}
+        best = {"esr": 0.004, "fidelity_worst": 36.4, "fidelity": 202.1, "fidelity_audible": 12.0, "worst": 0.01,
+                "score": 1.0}
         cases = [
-            # (candidate's worst cell, summed miss, score, kept), dB, by the rule
-            (20.0, 150.0, 2.0, True),  # closer everywhere
-            (39.0, 150.0, 2.0, True),  # its worst 2.6 dB further: within the growth allowed
-            (74.9, 110.0, 0.5, False),  # its worst twice as far: refused, whatever the sum and score
-            (30.0, 202.5, 0.5, True),  # the sums tied: the score decides
-            (30.0, 202.5, 2.0, False),
+            # (candidate's worst cell, summed miss, worst audible cell, score, kept), dB, by the rule
+            (20.0, 150.0, 12.0, 2.0, True),  # closer everywhere
+            (39.0, 150.0, 12.0, 2.0, True),  # its worst 2.6 dB further: within the growth allowed
+            (74.9, 110.0, 12.0, 0.5, False),  # its worst twice as far: refused, whatever the sum and score
+            (30.0, 202.5, 12.0, 0.5, True),  # the sums tied: the score decides
+            (30.0, 202.5, 12.0, 2.0, False),
+            (20.0, 150.0, 14.9, 2.0, True),  # its worst audible cell 2.9 dB further: allowed
+            (20.0, 150.0, 22.2, 0.5, False),  # 10 dB further where the device is heard: refused
         ]
-        for worst, summed, score, kept in cases:
-            with self.subTest(worst=worst, summed=summed, score=score):
-                candidate = dict(best, fidelity_worst=worst, fidelity=summed, score=score)
+        for worst, summed, audible, score, kept in cases:
+            with self.subTest(worst=worst, summed=summed, audible=audible, score=score):
+                candidate = dict(best, fidelity_worst=worst, fidelity=summed, fidelity_audible=audible, score=score)
                 self.assertEqual(finetune._better(candidate, best, 0.005, None), kept)
+
+    def test_a_resumed_restart_keeps_the_file_unless_its_kept_weights_still_beat_it(self):
+        """A restart kept weights closer to the device overall by a rule blind to the
+        audible cells; resumed by the rule that sees them, they lie further from the
+        device there than the file does, and the file's weights are kept. Resumed by the
+        blind rule again, its own kept weights stay."""
+        settings = Settings(quick=True)
+        for hears, kept_gain in ((False, 1.05), (True, 1.0)):
+            with self.subTest(hears_audible_cells=hears), tempfile.TemporaryDirectory() as folder:
+                checkpoint = os.path.join(folder, "checkpoint.pt")
+                for fidelity in (driven_fidelity(False), driven_fidelity(hears)):
+                    net = Gain(1.05)
+                    finetune.finetune(net, GainSpurs(), Identity(), settings, STEPS, STILL_RATE, 7, checkpoint,
+                                      lambda text: None, LIMIT, incumbent=torch.tensor([1.0]), fidelity=fidelity)
+                self.assertAlmostEqual(net.gain.item(), kept_gain, places=5)
 
     def test_a_resumed_run_scores_its_kept_weights_again(self):
         """The state holds the scores its kept weights had on the validation of the run
