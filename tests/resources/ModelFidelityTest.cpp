@@ -259,7 +259,7 @@ std::string caseName (const testing::TestParamInfo<FidelityCase>& info)
 // (resources/models-report.md) holds each file's worst cell on the whole grid.
 const FidelityCase cases[] = {
     { "Discrete12Normal48.json", "Discrete12", Width::full, 13.8, 35.6 },
-    { "DadereRurDiscrete12Atomic96A2.json", "Discrete12", Width::full, 18.6, 19.4 },
+    { "DadereRurDiscrete12Atomic96A2.json", "Discrete12", Width::full, 0.4, 36.6 },
     { "TransformerNormal48.json", "Transformer", Width::full, 69.2, 41.0 },
     { "DadereRurTransformerAtomic96A2.json", "Transformer", Width::full, 8.2, 12.6 },
     { "GraphiteRackNormal48.json", "GraphiteRack", Width::full, 0.0, 19.8 },
@@ -270,7 +270,7 @@ const FidelityCase cases[] = {
     { "DadereRurClassA73Atomic96A2.json", "ClassA73", Width::full, 0.0, 43.4 },
     { "Vintage25Normal48.json", "Vintage25", Width::full, 5.9, 8.3 },
     { "DadereRurVintage25Atomic96A2.json", "Vintage25", Width::full, 3.0, 28.1 },
-    { "RedChannelNormal48.json", "RedChannel", Width::full, 68.5, 101.8 },
+    { "RedChannelNormal48.json", "RedChannel", Width::full, 3.3, 19.5 },
     { "DadereRurRedChannelAtomic96A2.json", "RedChannel", Width::full, 7.0, 19.9 },
     { "Console4KNormal48.json", "Console4K", Width::full, 69.9, 73.2 },
     { "DadereRurConsole4KAtomic96A2.json", "Console4K", Width::full, 1.6, 66.5 },
