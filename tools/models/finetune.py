@@ -57,9 +57,9 @@ FIDELITY_TIE_DB = 1.0
 # the measure's own tolerance): a summed gain bought with one cell far off is a file
 # heard worse there (Discrete12's 96 kHz run took its summed miss from 202 to 110 dB
 # and its worst cell from 36 to 75). The same holds among the cells where the device's
-# distortion is audible: Transformer's 48 kHz restart took its worst cell from 72 to 22 dB
-# by distorting at quiet levels, and its worst audible one from 12 to 22, 19 dB cleaner
-# than its device when driven.
+# distortion is audible: Transformer's 48 kHz restart took its worst cell from 85 to 22 dB
+# by distorting at quiet levels, and its worst audible one from 12 to 22, up to 21 dB
+# cleaner than its device when driven.
 FIDELITY_WORST_GROWTH_DB = 3.0
 
 
@@ -76,9 +76,9 @@ def _save(path, state):
 def _better(candidate, best, limit, worst_aim):
     """Within the limit, the closest to the device first (where the fidelity is
     measured: its summed miss, FIDELITY_TIE_DB apart, its worst cell and its worst
-    audible one no more than FIDELITY_WORST_GROWTH_DB beyond the best's), then meeting `worst_aim` (None: no
-    aim), then the lowest score; until something is within it, the least held-out
-    error."""
+    audible one no more than FIDELITY_WORST_GROWTH_DB beyond the best's), then meeting
+    `worst_aim` (None: no aim), then the lowest score; until something is within it, the
+    least held-out error."""
     if candidate["esr"] <= limit:
         if best["esr"] > limit:
             return True
