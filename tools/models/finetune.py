@@ -158,7 +158,7 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
         # The kept weights are scored again: the validation or the rule may have changed
         # since, and a restart's must still beat the weights it would replace.
         best = scored(state["best"]["weights"])
-        if incumbent is not None:
+        if incumbent is not None and not torch.equal(best["weights"], incumbent):
             own = scored(incumbent)
             if not _better(best, own, limit, worst_aim):
                 best = own
