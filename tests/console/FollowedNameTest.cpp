@@ -131,17 +131,24 @@ TEST_F (FollowedName, ALivingConsoleAndANewPreMeetInTheObjectsTheNamesLeadTo)
         console.addPre ("Late");
         EXPECT_FALSE (console.works (true)) << "the console is split until housekeeping runs";
 
+        // A round can work again while one of an instance's segments is still to follow its
+        // name (another instance held its opener longer than housekeeping waits): the next
+        // round follows it.
+        const auto followsEveryName = [&]
+        {
+            return ! console.bus.holdsDamagedSegment()
+                && std::none_of (console.pres.begin(), console.pres.end(), [] (auto& pre) { return pre->holdsDamagedSegment(); });
+        };
         const auto damaged = std::chrono::steady_clock::now();
         EXPECT_TRUE (zarvek::test::waitUntil ([&]
         {
             console.maintainAtOnce();
-            return console.works (true);
+            return console.works (true) && followsEveryName();
         }));
         std::cout << c.what << ": one console again after "
                   << std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - damaged).count() << " ms\n";
-        EXPECT_FALSE (console.bus.holdsDamagedSegment());
-        for (auto& pre : console.pres)
-            EXPECT_FALSE (pre->holdsDamagedSegment());
+        EXPECT_TRUE (console.works (true));
+        EXPECT_TRUE (followsEveryName());
     }
 }
 
