@@ -105,6 +105,9 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
     on the validation sines should stay under, or None."""
     batches = training.ProgrammeBatches(data, net, settings)
     validation = sine_loss.batch(sine_loss.validation_points())
+    if incumbent is not None:
+        # A file's weights come as an array; compared with kept ones, they must be a tensor.
+        incumbent = torch.as_tensor(incumbent, dtype=torch.float32)
 
     def evaluate():
         esr = measure.esr(data.heldout_target, measure.run_network(net, data.heldout_input))

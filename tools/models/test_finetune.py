@@ -37,7 +37,7 @@ class Gain(torch.nn.Module):
 
     def load_flat_weights(self, weights):
         with torch.no_grad():
-            self.gain.copy_(weights)
+            self.gain.copy_(torch.as_tensor(weights, dtype=self.gain.dtype))
 
 
 class GainSpurs:
@@ -225,8 +225,10 @@ class KeptWeights(unittest.TestCase):
                 checkpoint = os.path.join(folder, "checkpoint.pt")
                 for fidelity in (driven_fidelity(False), driven_fidelity(hears)):
                     net = Gain(1.05)
+                    # The file's weights, as the trainer reads them from it.
                     finetune.finetune(net, GainSpurs(), Identity(), settings, STEPS, STILL_RATE, 7, checkpoint,
-                                      lambda text: None, LIMIT, incumbent=torch.tensor([1.0]), fidelity=fidelity)
+                                      lambda text: None, LIMIT, incumbent=np.array([1.0], dtype=np.float32),
+                                      fidelity=fidelity)
                 self.assertAlmostEqual(net.gain.item(), kept_gain, places=5)
 
     def test_a_resumed_run_scores_its_kept_weights_again(self):
