@@ -20,7 +20,8 @@ limit that meet it come before those that do not, whatever their score: a spur t
 summed over the sines can favour weights with one narrow spur above the aim.
 
 A restarted run (`incumbent` given) starts from other weights than the file's,
-such as the other rate's, and must beat the file's own: they are the first kept. Its
+such as the other rate's or the file's with kinks seeded (kinks.py), and must beat
+the file's own: they are the first kept. Its
 alias weight starts at the lightest, so that it rises only once the held-out error
 has come within the limit: a new start lies far above it for its first hundreds of
 steps, and a heavier weight there kept it from ever coming within it.
@@ -96,13 +97,14 @@ def _better(candidate, best, limit, worst_aim):
 
 
 def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpoint, log, limit, stop_at=None,
-             incumbent=None, worst_aim=None, fidelity=None):
+             incumbent=None, worst_aim=None, fidelity=None, frozen=()):
     """Leaves the kept weights in `net`; returns (final alias weight, CPU seconds spent
     over all resumes, steps done, whether the run is finished). `limit` is the
     held-out error a kept checkpoint may have. Once the clock passes `stop_at`
     (seconds since the epoch) it saves its state and stops early. `incumbent`: the
     weights a restarted run must beat. `worst_aim`: the power ratio the worst spur
-    on the validation sines should stay under, or None."""
+    on the validation sines should stay under, or None. `frozen`: parameters of `net`
+    that stay as they start (kinks.frozen_parameters), taken out of its gradient."""
     batches = training.ProgrammeBatches(data, net, settings)
     validation = sine_loss.batch(sine_loss.validation_points())
     if incumbent is not None:
@@ -143,7 +145,9 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
                 result["fidelity_worst"], result["fidelity"], result["fidelity_audible"])
         return text
 
-    optimiser = torch.optim.Adam(net.parameters(), lr=learning_rate)
+    for parameter in frozen:
+        parameter.requires_grad_(False)
+    optimiser = torch.optim.Adam([p for p in net.parameters() if p.requires_grad], lr=learning_rate)
     decay = settings.final_learning_rate_ratio ** (1.0 / max(1, steps))
     warmup = max(1, settings.finetune_warmup_steps)
     scheduler = torch.optim.lr_scheduler.LambdaLR(

@@ -174,21 +174,23 @@ class LatestRecordsTest(unittest.TestCase):
 
 
 class LinearPlayTest(unittest.TestCase):
-    def test_a_run_rounds_its_kinks_where_its_model_plays_a_distorting_device_linearly(self):
+    def test_a_run_hears_the_quietest_level_its_model_plays_a_distorting_device_linearly(self):
         import train_models
         from plans import plans
         plan = [p for p in plans() if p.file_name == "TransformerNormal48.json"][0]
         cases = [
-            # (model THD, device THD) of a cell, and whether the run rounds its kinks
-            (-150.0, -50.0, True),
-            (-150.0, -90.0, False),  # the device is as clean as inaudible
-            (-100.0, -50.0, False),  # the model distorts, if too little: its gradient is there
+            # {cell: (model THD, device THD)}, and the level the run takes (None: as it is)
+            ({"1000 Hz -24 dBFS": (-150.0, -50.0)}, -24.0),
+            ({"1000 Hz -24 dBFS": (-150.0, -90.0)}, None),  # the device is as clean as inaudible
+            ({"1000 Hz -24 dBFS": (-100.0, -50.0)}, None),  # the model distorts, if too little: its gradient is there
+            ({"100 Hz -21 dBFS": (-150.0, -50.0), "3000 Hz -27 dBFS": (-150.0, -70.0),
+              "1000 Hz -30 dBFS": (-150.0, -85.0), "1000 Hz -33 dBFS": (-90.0, -75.0)}, -27.0),
         ]
-        for model, device, rounds in cases:
-            with self.subTest(model=model, device=device):
-                records = {"device": {"Transformer 48000": {"1000 Hz -24 dBFS": [device, device, device]}},
-                           plan.file_name: {"8": {"1000 Hz -24 dBFS": [model, model, model]}}}
-                self.assertEqual(train_models.plays_linearly(plan, 8, records), rounds)
+        for cells, level in cases:
+            with self.subTest(cells=cells):
+                records = {"device": {"Transformer 48000": {c: [d] * 3 for c, (_, d) in cells.items()}},
+                           plan.file_name: {"8": {c: [m] * 3 for c, (m, _) in cells.items()}}}
+                self.assertEqual(train_models.quietest_linear_level(plan, 8, records), level)
 
 
 class KinkedCurve(torch.nn.Module):

@@ -16,21 +16,26 @@ from train_models import Settings
 
 # Small enough that the weight stays where it starts over a few steps.
 STILL_RATE = 1e-9
+# Large enough that it moves.
+MOVING_RATE = 1e-2
 STEPS = 4
 LIMIT = 0.01
 
 
 class Gain(torch.nn.Module):
-    """y = g x: against the target x its error-to-signal ratio is (1 - g)^2."""
+    """y = g x + o, o starting at 0: against the target x its error-to-signal ratio is
+    (1 - g)^2 while o stays 0."""
 
     prewarm_count = 0
 
     def __init__(self, gain):
         super().__init__()
         self.gain = torch.nn.Parameter(torch.tensor([gain]))
+        # What learns when the gain is frozen; not among the weights a file keeps.
+        self.offset = torch.nn.Parameter(torch.zeros(1))
 
     def forward(self, x):
-        return self.gain * x
+        return self.gain * x + self.offset
 
     def flat_weights(self):
         return self.gain.detach().clone()
@@ -246,6 +251,21 @@ class KeptWeights(unittest.TestCase):
                     LIMIT, stop_at=stop_at, incumbent=torch.tensor([1.0]), worst_aim=0.1)
                 self.assertTrue(os.path.exists(checkpoint))
             self.assertAlmostEqual(net.gain.item(), 1.05, places=5)
+
+    def test_frozen_weights_stay_as_they_start(self):
+        """The gain falls towards 1, where the programme's error and the spurs are
+        least, unless it is frozen."""
+        settings = Settings(quick=True)
+        for frozen in (False, True):
+            with self.subTest(frozen=frozen), tempfile.TemporaryDirectory() as folder:
+                net = Gain(1.05)
+                finetune.finetune(net, GainSpurs(), Identity(), settings, STEPS, MOVING_RATE, 7,
+                                  os.path.join(folder, "checkpoint.pt"), lambda text: None, LIMIT,
+                                  frozen=[net.gain] if frozen else ())
+                if frozen:
+                    self.assertEqual(net.gain.item(), torch.tensor(1.05).item())
+                else:
+                    self.assertLess(net.gain.item(), 1.04)
 
 
 if __name__ == "__main__":

@@ -33,6 +33,7 @@ import antialias  # noqa: E402
 import fidelity  # noqa: E402
 import fidelity_loss  # noqa: E402
 import finetune  # noqa: E402
+import kinks  # noqa: E402
 import literal  # noqa: E402
 import measure  # noqa: E402
 import modelfile  # noqa: E402
@@ -393,12 +394,16 @@ def misses_fidelity(plan, channels, fidelity_measured):
 LINEAR_DB = -140.0
 
 
-def plays_linearly(plan, channels, fidelity_measured):
-    """Whether a submodel plays a cell of the fidelity measure linearly where its device
-    distorts audibly, as last measured: its run then rounds its kinks (fidelity_loss)."""
+def quietest_linear_level(plan, channels, fidelity_measured):
+    """The quietest level (dBFS) of a cell of the fidelity measure that a submodel plays
+    linearly where its device distorts audibly, as last measured, or None: its run then
+    rounds its kinks (fidelity_loss), or for the BUS seeds some (kinks.py), where
+    rounding moved none."""
     cells = fidelity_measured.get(plan.file_name, {}).get(str(channels), {})
     device = fidelity_measured.get("device", {}).get("%s %d" % (plan.stage, plan.rate), {})
-    return any(cells[cell][0] <= LINEAR_DB and device[cell][0] > fidelity.FAINT_DB for cell in cells if cell in device)
+    levels = [float(cell.split()[2]) for cell in cells
+              if cell in device and cells[cell][0] <= LINEAR_DB and device[cell][0] > fidelity.FAINT_DB]
+    return min(levels, default=None)
 
 
 def fidelity_records(out_dir):
@@ -459,7 +464,9 @@ def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, st
     dilations = a2net.dilations_for_rate(fs)
     # A restarted run learns from other weights than the file's, which stay its teacher.
     restart = start.get("restart")
-    own = start["teacher"] if restart else start["weights"]
+    seeded = start.get("seeded")
+    # The file's weights, which a restarted or seeded run must beat.
+    own = start["teacher"] if restart or seeded else start["weights"]
     net = a2net.A2Net(channels, dilations)
     net.load_flat_weights(own)
     before = measure.esr(data.heldout_target, measure.run_network(net, data.heldout_input))
@@ -497,13 +504,15 @@ def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, st
     passes = earlier.get("passes", 1) + 1
     sine_loss = sine_loss_for(plan, number, targets)
     log("%d channels: held-out ESR %.5f, fine-tuning pass %d (round %d%s), %d steps"
-        % (channels, before, passes, number, ", restarted %s" % restart if restart else "", steps))
+        % (channels, before, passes, number,
+           ", restarted %s" % restart if restart else ", %d kinks seeded" % len(seeded) if seeded else "", steps))
     # Every round keeps the held-out error within its margin of the error before any
     # fine-tuning, so rounds do not add up.
     limit = finetune.esr_limit(earlier["heldout_esr_before"], settings.esr_margin)
     alias_weight, seconds, done, finished = finetune.finetune(
         net, sine_loss, data, settings, steps, learning_rate, plan.seed("finetune%d/%d" % (channels, passes)),
-        checkpoint, log, limit, stop_at, own if restart else None, worst_aim, fidelity_terms)
+        checkpoint, log, limit, stop_at, own if restart or seeded else None, worst_aim, fidelity_terms,
+        kinks.frozen_parameters(net, seeded) if seeded else ())
     heldout = measure.esr(data.heldout_target, measure.run_network(net, data.heldout_input))
     entry = dict(previous, heldout_esr=heldout, loudness=measure.loudness(net, fs), gain=measure.gain(net, fs))
     entry["finetune"] = {
@@ -511,11 +520,13 @@ def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, st
         "round": number, "passes": passes, "finished": finished,
         "steps": earlier["steps"] + done, "seconds": round(earlier["seconds"] + seconds, 1),
         "learning_rate": learning_rate, "sine_weight": settings.sine_weight,
-        "alias_weight_start": settings.alias_weight_start(plan.is_bus, restart=bool(restart)),
+        "alias_weight_start": settings.alias_weight_start(plan.is_bus, restart=bool(restart or seeded)),
         "alias_weight_end": alias_weight,
         "targets": "stage" if plan.is_bus else "teacher"}
     if restart:
         entry["finetune"]["restart"] = restart
+    if seeded:
+        entry["finetune"]["seeded_units"] = [list(unit) for unit in seeded]
     log("%d channels %s after %d steps in %.0f CPU s, held-out ESR %.5f (was %.5f)"
         % (channels, "fine-tuned" if finished else "stopped", done, seconds, heldout, before))
     return net, entry, finished
@@ -563,10 +574,13 @@ def finetune_job(job):
             return
         own = modelfile.submodel_weights(current_file(), index)[0]
         start = {"weights": own, "entry": previous, "round": number}
-        if number >= FIDELITY_ROUND and plays_linearly(plan, channels, fidelity_records(out_dir)):
-            start["softness"] = fidelity_loss.SOFTNESS
+        linear = quietest_linear_level(plan, channels, fidelity_records(out_dir)) if number >= FIDELITY_ROUND else None
         if restart:
             start.update(weights=restart_weights(plan, channels, out_dir), teacher=own, restart="warm")
+        elif linear is not None and plan.is_bus:
+            start.update(seeded_weights(plan, channels, own, linear), teacher=own)
+        elif linear is not None:
+            start["softness"] = fidelity_loss.SOFTNESS
         os.makedirs(work_dir, exist_ok=True)
         torch.save(start, start_path + ".tmp")
         os.replace(start_path + ".tmp", start_path)
@@ -595,6 +609,15 @@ def finetune_job(job):
             os.remove(start_path)
     finally:
         os.close(folder)
+
+
+def seeded_weights(plan, channels, own, level):
+    """A start with kinks seeded within the swing of a sine at `level` dBFS: its weights
+    and the units moved."""
+    net = a2net.A2Net(channels, a2net.dilations_for_rate(plan.rate))
+    net.load_flat_weights(own)
+    units = kinks.seed(net, plan.rate, level)
+    return {"weights": net.flat_weights(), "seeded": units}
 
 
 def restart_weights(plan, channels, out_dir):
