@@ -15,18 +15,6 @@ NEGATIVE_SLOPE = 0.01
 HEAD_SCALE = 0.02
 
 
-# Keeps a unit that does not swing (silence) from dividing by zero when rounded.
-SOFTNESS_FLOOR = 1e-9
-
-
-def soft_leaky_relu(z, softness):
-    """The leaky rectifier with its kink rounded over about `softness` of its input: it
-    tends to leaky_relu as the softness falls. A unit whose kink lies outside what a
-    sine swings it over plays that sine linearly, and gives no gradient that would
-    bring the kink nearer; the rounded one does, from as far as a few softnesses."""
-    return NEGATIVE_SLOPE * z + (1.0 - NEGATIVE_SLOPE) * softness * F.softplus(z / softness)
-
-
 def dilations_for_rate(sample_rate):
     return DILATIONS_BASE if sample_rate == 48000 else DILATIONS_DOUBLED
 
@@ -110,13 +98,10 @@ class A2Net(torch.nn.Module):
         y = F.conv1d(skip, self.head_weight.unsqueeze(0), self.head_bias.view(1))
         return (y * self.head_scale).squeeze(1)
 
-    def forward_periodic(self, x, softness=0.0):
+    def forward_periodic(self, x):
         """x: (batch, N), one period of an input that repeats every N frames. Returns
         one period of the steady output the network gives once its whole receptive
-        field has heard that input: each layer reads its history around the period.
-        With `softness`, each activation's kink is rounded over about that share of
-        what the input swings its unit over (soft_leaky_relu), as training asks of it:
-        a unit resting a few swings from its kink still hears the sine."""
+        field has heard that input: each layer reads its history around the period."""
         cond = x.unsqueeze(1)
         residual = cond * self.rechannel.view(1, -1, 1)
         frames = x.shape[-1]
@@ -124,11 +109,7 @@ class A2Net(torch.nn.Module):
         for layer, lookback in enumerate(self.lookbacks):
             around = torch.arange(-lookback, frames, device=x.device) % frames
             z = self._conv(residual[..., around], layer, frames) + self.mixins[layer].view(1, -1, 1) * cond
-            if softness > 0.0:
-                swing = (z.amax(-1, keepdim=True) - z.amin(-1, keepdim=True)).detach() / 2.0
-                a = soft_leaky_relu(z, softness * swing + SOFTNESS_FLOOR)
-            else:
-                a = F.leaky_relu(z, NEGATIVE_SLOPE)
+            a = F.leaky_relu(z, NEGATIVE_SLOPE)
             skip = skip + a
             residual = residual + F.conv1d(a, self.layer1x1_weights[layer].unsqueeze(-1),
                                            self.layer1x1_biases[layer])

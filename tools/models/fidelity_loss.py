@@ -38,15 +38,6 @@ THD_FLOOR = 10.0 ** (-90.0 / 10.0)
 HARMONIC_FLOOR = 10.0 ** (-75.0 / 10.0)
 # A cell 10 dB off costs 1.
 DB_SCALE = 10.0
-# Where a run asks for it, the term reads the network with its kinks rounded
-# (a2net.soft_leaky_relu) over the first part of the run, from the softness asked for
-# down to none: a network that plays a level linearly has no gradient towards the
-# device's distortion there otherwise. The rest of the run reads it as the engine
-# plays it. A softness of 1 rounds each kink over as much as the sine swings its unit:
-# in 300 steps it took TR's 48 kHz file's onset of distortion from -12 to -18 dBFS,
-# where an absolute rounding of 0.1 or 0.3 moved nothing.
-SOFT_SHARE = 0.7
-SOFTNESS = 1.0
 
 
 class StageHarmonics:
@@ -73,9 +64,8 @@ class FidelityLoss:
     """Squared decibel distance of a network's THD and 2nd and 3rd harmonics to its
     device's, over sines drawn from a grid of frequencies and levels."""
 
-    def __init__(self, stage, fs, small=False, softness=0.0):
+    def __init__(self, stage, fs, small=False):
         self.fs = fs
-        self.start_softness = softness
         self.period = PERIODS[fs]
         self.device = StageHarmonics(stage, fs)
         self.small = small
@@ -84,11 +74,6 @@ class FidelityLoss:
         self.cycles = sorted({max(2, int(round(f * self.period / fs))) for f in grid} | set(measured))
         steps = int(round((LOUDEST_DB - QUIETEST_DB) / LEVEL_STEP_DB))
         self.levels = [QUIETEST_DB + LEVEL_STEP_DB * i for i in range(steps + 1)]
-        self.softness = 0.0
-
-    def anneal(self, progress):
-        """Sets the softness for a step `progress` (0 to 1) of the way through a run."""
-        self.softness = self.start_softness * max(0.0, 1.0 - progress / SOFT_SHARE)
 
     def random_points(self, rng, count):
         """(cycles, peak dB) of `count` sines from the grid."""
@@ -110,8 +95,8 @@ class FidelityLoss:
         """Each sine's squared distance in units of DB_SCALE: THD, and (but for a small
         submodel, held to its THD alone) the 2nd and 3rd harmonics."""
         inputs, cycles, overtones, device = batch
-        rest = student.forward_periodic(torch.zeros_like(inputs[:1]), self.softness).double().mean()
-        power = torch.fft.rfft(student.forward_periodic(inputs, self.softness).double() - rest).abs() ** 2
+        rest = student.forward_periodic(torch.zeros_like(inputs[:1])).double().mean()
+        power = torch.fft.rfft(student.forward_periodic(inputs).double() - rest).abs() ** 2
         fundamental = power.gather(-1, cycles.unsqueeze(-1)).squeeze(-1)
         thd = torch.where(overtones, power, torch.zeros_like(power)).sum(-1) / fundamental
         distance = _db_distance(thd, device[:, 0], THD_FLOOR) ** 2
@@ -134,9 +119,8 @@ class FidelityValidation:
     """The fidelity measure's cells against the device, read through a network at its
     rate: the largest and the summed miss beyond the goals (dB)."""
 
-    def __init__(self, stage, fs, small=False, softness=0.0):
+    def __init__(self, stage, fs, small=False):
         self.fs = fs
-        self.start_softness = softness
         self.small = small
         self.cells = fidelity.points(fs)
         self.device = {}

@@ -191,7 +191,6 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
         loss = batches.signal_error(net(x), y) + settings.sine_weight * (
             harmonic + alias_weight * (spurs + settings.distortion_weight * distortion))
         if fidelity is not None:
-            fidelity[0].anneal(step / steps)
             points = fidelity[0].random_points(rng, settings.fidelity_sines)
             loss = loss + fidelity_weight * fidelity[0](net, fidelity[0].batch(points))
         training.take_step(net, loss, optimiser, scheduler)

@@ -3,7 +3,7 @@
 A leaky-rectifier network plays a sine linearly where no unit's kink lies within what
 the sine swings it over, and then no loss has a gradient that would bring one nearer:
 the BUS's files rested their nearest kink 2.7 to 3.8 swings from a -24 dBFS sine, and
-neither the fidelity term nor rounding the kinks moved one in. Seeding moves the units
+neither the fidelity term nor rounding the kinks over a swing moved one in. Seeding moves the units
 nearest their kinks to rest a given number of swings from them, with the network's
 output at rest kept (what each moved unit puts out at rest is taken back from the
 layers it feeds and from the head), and the part of the network up to them stays as
@@ -21,15 +21,14 @@ import aliasing
 # Where the seeded units rest, in swings of the reference sine: each starts to distort
 # from 4.4 dB under its level (0.6) to 3.5 dB over it (1.5), a graded onset.
 DISTANCES = (0.6, 0.9, 1.2, 1.5)
-# The reference sine's frequency: the measure's middle one.
-REFERENCE_HZ = 1000.0
 # One period of the reference sine (prime, as the fidelity term's).
 PERIODS = {48000: 2399, 96000: 4799}
 
 
-def unit_rests(net, fs, level_db, frequency=REFERENCE_HZ):
-    """[(layer, channel, rest, swing)] of every unit for a steady sine at `level_db`
-    dBFS: the middle of what the unit's input goes through and half its range."""
+def unit_rests(net, fs, frequency, level_db):
+    """[(layer, channel, rest, swing)] of every unit for a steady sine of `frequency`
+    Hz at `level_db` dBFS: the middle of what the unit's input goes through and half
+    its range."""
     period = PERIODS[fs]
     cycles = aliasing.cycles_for(frequency, fs, period)
     x = torch.as_tensor(aliasing.sine(cycles, period, level_db), dtype=net.rechannel.dtype).unsqueeze(0)
@@ -48,11 +47,11 @@ def unit_rests(net, fs, level_db, frequency=REFERENCE_HZ):
     return units
 
 
-def seed(net, fs, level_db, distances=DISTANCES):
-    """Moves the len(distances) units nearest their kinks (for a reference sine at
-    `level_db`) to rest those distances from them, each on the side it rested on.
-    Returns the moved units, [(layer, channel)]."""
-    rests = [u for u in unit_rests(net, fs, level_db) if u[3] > 0.0]
+def seed(net, fs, frequency, level_db, distances=DISTANCES):
+    """Moves the len(distances) units nearest their kinks (for a reference sine of
+    `frequency` Hz at `level_db` dBFS) to rest those distances from them, each on the
+    side it rested on. Returns the moved units, [(layer, channel)]."""
+    rests = [u for u in unit_rests(net, fs, frequency, level_db) if u[3] > 0.0]
     nearest = sorted(rests, key=lambda u: abs(u[2]) / u[3])[:len(distances)]
     with torch.no_grad():
         for (layer, channel, rest, swing), distance in zip(nearest, distances):

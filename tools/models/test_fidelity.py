@@ -14,6 +14,7 @@ import a2net
 import aliasing
 import fidelity
 import fidelity_loss
+import kinks
 
 FS = 48000
 PERIOD = aliasing.MEASURE_PERIODS[FS]
@@ -174,23 +175,25 @@ class LatestRecordsTest(unittest.TestCase):
 
 
 class LinearPlayTest(unittest.TestCase):
-    def test_a_run_hears_the_quietest_level_its_model_plays_a_distorting_device_linearly(self):
+    def test_a_run_hears_the_quietest_sine_its_model_plays_a_distorting_device_linearly_at(self):
         import train_models
         from plans import plans
         plan = [p for p in plans() if p.file_name == "TransformerNormal48.json"][0]
         cases = [
-            # {cell: (model THD, device THD)}, and the level the run takes (None: as it is)
-            ({"1000 Hz -24 dBFS": (-150.0, -50.0)}, -24.0),
+            # {cell: (model THD, device THD)}, and the sine the run seeds its kinks for (None: none)
+            ({"1000 Hz -24 dBFS": (-150.0, -50.0)}, (1000.0, -24.0)),
+            ({"1000 Hz -24 dBFS": (-123.6, -50.0)}, (1000.0, -24.0)),  # the engine's rounding alone
             ({"1000 Hz -24 dBFS": (-150.0, -90.0)}, None),  # the device is as clean as inaudible
             ({"1000 Hz -24 dBFS": (-100.0, -50.0)}, None),  # the model distorts, if too little: its gradient is there
-            ({"100 Hz -21 dBFS": (-150.0, -50.0), "3000 Hz -27 dBFS": (-150.0, -70.0),
-              "1000 Hz -30 dBFS": (-150.0, -85.0), "1000 Hz -33 dBFS": (-90.0, -75.0)}, -27.0),
+            ({"1000 Hz -21 dBFS": (-150.0, -50.0), "3000 Hz -27 dBFS": (-150.0, -70.0),
+              "100 Hz -27 dBFS": (-150.0, -70.0), "1000 Hz -30 dBFS": (-150.0, -85.0),
+              "1000 Hz -33 dBFS": (-90.0, -75.0)}, (100.0, -27.0)),
         ]
-        for cells, level in cases:
+        for cells, sine in cases:
             with self.subTest(cells=cells):
                 records = {"device": {"Transformer 48000": {c: [d] * 3 for c, (_, d) in cells.items()}},
                            plan.file_name: {"8": {c: [m] * 3 for c, (m, _) in cells.items()}}}
-                self.assertEqual(train_models.quietest_linear_level(plan, 8, records), level)
+                self.assertEqual(train_models.quietest_linear_cell(plan, 8, records), sine)
 
 
 class KinkedCurve(torch.nn.Module):
@@ -203,7 +206,7 @@ class KinkedCurve(torch.nn.Module):
         self.amount = torch.nn.Parameter(torch.tensor(float(amount), dtype=torch.float64))
         self.kink = kink
 
-    def forward_periodic(self, x, softness=0.0):
+    def forward_periodic(self, x):
         return self.gain * x + self.amount * torch.nn.functional.leaky_relu(x - self.kink, a2net.NEGATIVE_SLOPE)
 
 
@@ -285,43 +288,33 @@ class FidelityLossTest(unittest.TestCase):
                 self.assertEqual(worst == audible, heard)
 
 
-class SoftnessTest(unittest.TestCase):
+class SeededKinksTest(unittest.TestCase):
     """A network whose every unit rests three swings of a quiet sine away from its kink,
-    against a device that distorts: read as the engine plays it, the sine passes
-    linearly and nothing tells the kinks which way to move; rounded over a swing, they
-    are drawn towards the sine, and the rounding vanishes as the run goes on."""
+    against a device that distorts: the sine passes linearly and nothing tells the
+    network which way to move; with kinks seeded within the sine's swing, the term
+    reaches what the seeded units feed."""
 
-    def setUp(self):
-        self.net = a2net.A2Net(3, a2net.dilations_for_rate(FS))
-        self.net.initialise(torch.Generator().manual_seed(5))
-        with torch.no_grad():
-            for weights, bias, mixin in zip(self.net.conv_weights, self.net.conv_biases, self.net.mixins):
-                weights.zero_()  # each unit hears only the input, through its mixin
-                mixin.fill_(1.0)
-                bias.fill_(0.3)  # a -20 dBFS sine swings it by 0.1
-        self.loss = fidelity_loss.FidelityLoss(lambda x, fs: x + 0.05 * x ** 2, FS, softness=1.0)
-        k = aliasing.cycles_for(1000.0, FS, self.loss.period)
-        self.batch = self.loss.batch([(k, -20.0)])
-
-    def bias_gradient(self, progress):
-        self.net.zero_grad()
-        self.loss.anneal(progress)
-        self.loss(self.net, self.batch).backward()
-        return torch.cat([bias.grad for bias in self.net.conv_biases]).abs().max().item()
-
-    def test_only_the_rounded_kinks_are_drawn_towards_the_sine(self):
-        exact, rounded = self.bias_gradient(fidelity_loss.SOFT_SHARE), self.bias_gradient(0.0)
-        self.assertGreater(rounded, 1e-3)
+    def test_only_a_seeded_network_is_drawn_towards_the_device(self):
+        cases = [(False, "linear"), (True, "seeded")]
+        gradients = {}
+        for seeded, name in cases:
+            net = a2net.A2Net(3, a2net.dilations_for_rate(FS))
+            net.initialise(torch.Generator().manual_seed(5))
+            with torch.no_grad():
+                for weights, bias, mixin in zip(net.conv_weights, net.conv_biases, net.mixins):
+                    weights.zero_()  # each unit hears only the input, through its mixin
+                    mixin.fill_(1.0)
+                    bias.fill_(0.3)  # a -20 dBFS sine swings it by 0.1
+            if seeded:
+                kinks.seed(net, FS, 1000.0, -20.0)
+            loss = fidelity_loss.FidelityLoss(lambda x, fs: x + 0.05 * x ** 2, FS)
+            k = aliasing.cycles_for(1000.0, FS, loss.period)
+            loss(net, loss.batch([(k, -20.0)])).backward()
+            gradients[name] = net.head_weight.grad.abs().max().item()
+        self.assertGreater(gradients["seeded"], 1e-3)
         # Single-precision rounding of the sine leaves a trace of a gradient, its size
-        # depending on how many threads sum it (a few 1e-6 of the rounded one's).
-        self.assertLess(exact, 1e-4 * rounded)
-
-    def test_the_rounding_tends_to_the_engines_activation(self):
-        z = torch.linspace(-1.0, 1.0, 201, dtype=torch.float64)
-        exact = torch.nn.functional.leaky_relu(z, a2net.NEGATIVE_SLOPE)
-        for softness, error in ((0.1, 0.07), (0.001, 7e-4)):
-            with self.subTest(softness=softness):
-                self.assertLess(torch.max(torch.abs(a2net.soft_leaky_relu(z, softness) - exact)).item(), error)
+        # depending on how many threads sum it.
+        self.assertLess(gradients["linear"], 1e-4 * gradients["seeded"])
 
 
 if __name__ == "__main__":

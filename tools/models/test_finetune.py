@@ -87,9 +87,6 @@ class GainFidelity:
     """A fidelity term and validation by which gain 1.05 follows the device and gain 1
     misses it by 5 dB (summed over its cells)."""
 
-    def anneal(self, progress):
-        pass
-
     def random_points(self, rng, count):
         return []
 

@@ -11,6 +11,7 @@ import aliasing
 import kinks
 
 FS = 48000
+REFERENCE_HZ = 1000.0
 REFERENCE_DB = -24.0
 
 
@@ -30,7 +31,7 @@ def linear_network(rest=50.0):
 
 def output(net, level_db):
     period = kinks.PERIODS[FS]
-    cycles = aliasing.cycles_for(kinks.REFERENCE_HZ, FS, period)
+    cycles = aliasing.cycles_for(REFERENCE_HZ, FS, period)
     x = torch.as_tensor(aliasing.sine(cycles, period, level_db), dtype=torch.float64).unsqueeze(0)
     with torch.no_grad():
         return net.forward_periodic(x)[0].numpy(), cycles
@@ -59,7 +60,7 @@ class SeedTest(unittest.TestCase):
                 self.assertLess(thd_db(net, 0.0), -120.0, "linear up to full scale before seeding")
 
                 # 0.6 swings of a -24 dBFS sine: the first onset at -24 + 20 log10(0.6) = -28.4 dBFS.
-                units = kinks.seed(net, FS, REFERENCE_DB, distances=(0.6, 1.5))
+                units = kinks.seed(net, FS, REFERENCE_HZ, REFERENCE_DB, distances=(0.6, 1.5))
                 self.assertEqual(len(units), 2)
 
                 quiet_after, _ = output(net, -40.0)

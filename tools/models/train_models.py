@@ -390,20 +390,21 @@ def misses_fidelity(plan, channels, fidelity_measured):
     return any(fidelity.cell_miss(cells[cell], device[cell], small=channels == 3) > 0.0 for cell in cells)
 
 
-# A model reads at least this quiet where it plays a sine linearly (float rounding).
-LINEAR_DB = -140.0
+# A model reads at least this quiet where it plays a sine linearly: the engine's float
+# rounding alone reads -112 to -130 dBc at 100 Hz.
+LINEAR_DB = -110.0
 
 
-def quietest_linear_level(plan, channels, fidelity_measured):
-    """The quietest level (dBFS) of a cell of the fidelity measure that a submodel plays
-    linearly where its device distorts audibly, as last measured, or None: its run then
-    rounds its kinks (fidelity_loss), or for the BUS seeds some (kinks.py), where
-    rounding moved none."""
+def quietest_linear_cell(plan, channels, fidelity_measured):
+    """(frequency, level) of the quietest cell of the fidelity measure that a submodel
+    plays linearly where its device distorts audibly, as last measured (of several at
+    that level, the lowest), or None: its run then starts with kinks seeded within that
+    sine's swing (kinks.py)."""
     cells = fidelity_measured.get(plan.file_name, {}).get(str(channels), {})
     device = fidelity_measured.get("device", {}).get("%s %d" % (plan.stage, plan.rate), {})
-    levels = [float(cell.split()[2]) for cell in cells
+    linear = [(float(cell.split()[2]), float(cell.split()[0])) for cell in cells
               if cell in device and cells[cell][0] <= LINEAR_DB and device[cell][0] > fidelity.FAINT_DB]
-    return min(levels, default=None)
+    return (min(linear)[1], min(linear)[0]) if linear else None
 
 
 def fidelity_records(out_dir):
@@ -477,7 +478,7 @@ def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, st
     fidelity_terms = None
     if number >= FIDELITY_ROUND:
         stage, small = STAGES[plan.stage], channels == 3
-        fidelity_terms = (fidelity_loss.FidelityLoss(stage, fs, small, start.get("softness", 0.0)),
+        fidelity_terms = (fidelity_loss.FidelityLoss(stage, fs, small),
                           fidelity_loss.FidelityValidation(stage, fs, small))
     if plan.is_bus:
         # The BUS model's own harmonics are what needs mending: it learns the stage's.
@@ -574,13 +575,11 @@ def finetune_job(job):
             return
         own = modelfile.submodel_weights(current_file(), index)[0]
         start = {"weights": own, "entry": previous, "round": number}
-        linear = quietest_linear_level(plan, channels, fidelity_records(out_dir)) if number >= FIDELITY_ROUND else None
+        linear = quietest_linear_cell(plan, channels, fidelity_records(out_dir)) if number >= FIDELITY_ROUND else None
         if restart:
             start.update(weights=restart_weights(plan, channels, out_dir), teacher=own, restart="warm")
-        elif linear is not None and plan.is_bus:
-            start.update(seeded_weights(plan, channels, own, linear), teacher=own)
         elif linear is not None:
-            start["softness"] = fidelity_loss.SOFTNESS
+            start.update(seeded_weights(plan, channels, own, *linear), teacher=own)
         os.makedirs(work_dir, exist_ok=True)
         torch.save(start, start_path + ".tmp")
         os.replace(start_path + ".tmp", start_path)
@@ -611,12 +610,12 @@ def finetune_job(job):
         os.close(folder)
 
 
-def seeded_weights(plan, channels, own, level):
-    """A start with kinks seeded within the swing of a sine at `level` dBFS: its weights
-    and the units moved."""
+def seeded_weights(plan, channels, own, frequency, level):
+    """A start with kinks seeded within the swing of a sine of `frequency` Hz at
+    `level` dBFS: its weights and the units moved."""
     net = a2net.A2Net(channels, a2net.dilations_for_rate(plan.rate))
     net.load_flat_weights(own)
-    units = kinks.seed(net, plan.rate, level)
+    units = kinks.seed(net, plan.rate, frequency, level)
     return {"weights": net.flat_weights(), "seeded": units}
 
 
