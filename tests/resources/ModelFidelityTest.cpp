@@ -270,11 +270,11 @@ const FidelityCase cases[] = {
     { "DadereRurClassA73Atomic96A2.json", "ClassA73", Width::full, 0.0, 43.4 },
     { "Vintage25Normal48.json", "Vintage25", Width::full, 5.9, 8.3 },
     { "DadereRurVintage25Atomic96A2.json", "Vintage25", Width::full, 3.0, 28.1 },
-    { "RedChannelNormal48.json", "RedChannel", Width::full, 3.3, 19.5 },
+    { "RedChannelNormal48.json", "RedChannel", Width::full, 3.9, 17.7 },
     { "DadereRurRedChannelAtomic96A2.json", "RedChannel", Width::full, 7.0, 19.9 },
     { "Console4KNormal48.json", "Console4K", Width::full, 69.9, 73.2 },
     { "DadereRurConsole4KAtomic96A2.json", "Console4K", Width::full, 1.6, 66.5 },
-    { "V600TransformerNormal48.json", "V600Transformer", Width::full, 63.0, 54.9 },
+    { "V600TransformerNormal48.json", "V600Transformer", Width::full, 3.3, 7.1 },
     { "V600TransformerNormal48.json", "V600Transformer", Width::eco, 54.2, 73.2 },
     { "VuzizaDorV600TransformerAtomic96A2.json", "V600Transformer", Width::full, 63.8, 84.9 },
 };
