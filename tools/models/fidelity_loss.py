@@ -134,8 +134,8 @@ class FidelityValidation:
         return {cell: fidelity.cell_miss(measured[cell], self.device[cell], self.small) for cell in measured}
 
     def __call__(self, net):
-        """(largest miss, summed miss, largest miss where the device's THD is audible) in
-        dB: a character is heard most where it distorts most."""
+        """(largest miss, summed miss, largest miss where the device's THD is audible,
+        {cell: miss}) in dB: a character is heard most where it distorts most."""
         misses = self.misses(net)
         audible = [miss for cell, miss in misses.items() if self.device[cell][0] > fidelity.AUDIBLE_DB]
-        return max(misses.values()), sum(misses.values()), max(audible, default=0.0)
+        return max(misses.values()), sum(misses.values()), max(audible, default=0.0), misses

@@ -60,7 +60,10 @@ FIDELITY_TIE_DB = 1.0
 # and its worst cell from 36 to 75). The same holds among the cells where the device's
 # distortion is audible: Transformer's 48 kHz restart took its worst cell from 85 to 22 dB
 # by distorting at quiet levels, and its worst audible one from 12 to 22, up to 21 dB
-# cleaner than its device when driven.
+# cleaner than its device when driven. Nor may a cell the kept weights meet miss by
+# more: the BUS's ECO width, seeded, took its worst audible cell from 94 to 20 dB (the
+# file played -15 to -24 dBFS linearly) with 100 Hz at -3 dBFS, which the file met,
+# 9 dB off, and 15 to 20 dB more distortion than its device from -18 to -6 dBFS.
 FIDELITY_WORST_GROWTH_DB = 3.0
 
 
@@ -77,7 +80,8 @@ def _save(path, state):
 def _better(candidate, best, limit, worst_aim):
     """Within the limit, the closest to the device first (where the fidelity is
     measured: its summed miss, FIDELITY_TIE_DB apart, its worst cell and its worst
-    audible one no more than FIDELITY_WORST_GROWTH_DB beyond the best's), then meeting
+    audible one no more than FIDELITY_WORST_GROWTH_DB beyond the best's, and no cell
+    the best meets missed by more than that), then meeting
     `worst_aim` (None: no aim), then the lowest score; until something is within it, the
     least held-out error."""
     if candidate["esr"] <= limit:
@@ -88,6 +92,9 @@ def _better(candidate, best, limit, worst_aim):
             for worst in ("fidelity_worst", "fidelity_audible"):
                 if candidate[worst] > best[worst] + FIDELITY_WORST_GROWTH_DB:
                     return False
+            met = [cell for cell, miss in best.get("fidelity_cells", {}).items() if miss == 0.0]
+            if any(candidate["fidelity_cells"][cell] > FIDELITY_WORST_GROWTH_DB for cell in met):
+                return False
             if abs(fidelity[0] - fidelity[1]) > FIDELITY_TIE_DB:
                 return fidelity[0] < fidelity[1]
         if worst_aim is not None and (candidate["worst"] <= worst_aim) != (best["worst"] <= worst_aim):
@@ -125,7 +132,8 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
         result = {"esr": esr, "harmonic": harmonic, "spurs": spurs, "distortion": distortion, "worst": worst,
                   "score": score}
         if fidelity is not None:
-            result["fidelity_worst"], result["fidelity"], result["fidelity_audible"] = fidelity[1](net)
+            (result["fidelity_worst"], result["fidelity"], result["fidelity_audible"],
+             result["fidelity_cells"]) = fidelity[1](net)
         return result
 
     def scored(weights):

@@ -283,7 +283,7 @@ class FidelityLossTest(unittest.TestCase):
         ]
         for curve, heard in cases:
             with self.subTest(amount=curve.amount.item()):
-                worst, summed, audible = self.validation(curve)
+                worst, summed, audible, _ = self.validation(curve)
                 self.assertGreater(audible, 0.0)
                 self.assertEqual(worst == audible, heard)
 

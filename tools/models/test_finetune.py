@@ -102,7 +102,7 @@ class GainFidelity:
 
 def fidelity_pair():
     term = GainFidelity()
-    return term, lambda net: (term.misses(net), term.misses(net), term.misses(net))
+    return term, lambda net: (term.misses(net), term.misses(net), term.misses(net), {})
 
 
 def driven_fidelity(hears_audible_cells):
@@ -111,7 +111,7 @@ def driven_fidelity(hears_audible_cells):
     any other gain by 22, 266 and 22: closer overall, further where it is heard."""
     def validation(net):
         worst, summed, audible = (72.0, 425.0, 12.0) if abs(net.gain.item() - 1.0) < 1e-3 else (22.0, 266.0, 22.0)
-        return worst, summed, audible if hears_audible_cells else 0.0
+        return worst, summed, audible if hears_audible_cells else 0.0, {}
 
     return GainFidelity(), validation
 
@@ -214,6 +214,20 @@ class KeptWeights(unittest.TestCase):
         for worst, summed, audible, score, kept in cases:
             with self.subTest(worst=worst, summed=summed, audible=audible, score=score):
                 candidate = dict(best, fidelity_worst=worst, fidelity=summed, fidelity_audible=audible, score=score)
+                self.assertEqual(finetune._better(candidate, best, 0.005, None), kept)
+
+    def test_a_closer_sum_does_not_lose_a_cell_the_kept_weights_meet(self):
+        best = {"esr": 0.004, "fidelity_worst": 94.3, "fidelity": 650.0, "fidelity_audible": 94.3, "worst": 0.01,
+                "score": 1.0, "fidelity_cells": {"100 Hz -3 dBFS": 0.0, "3000 Hz -15 dBFS": 94.3}}
+        cases = [
+            # (candidate's miss at the cell the kept weights meet, its worst and summed, kept), dB
+            (2.9, 19.6, 380.0, True),  # within the growth allowed
+            (8.8, 19.6, 380.0, False),  # the ECO width's seeded run: closer overall, 9 dB off the met cell
+        ]
+        for met, worst, summed, kept in cases:
+            with self.subTest(met=met):
+                candidate = dict(best, fidelity_cells={"100 Hz -3 dBFS": met, "3000 Hz -15 dBFS": worst},
+                                 fidelity=summed, fidelity_worst=worst, fidelity_audible=worst)
                 self.assertEqual(finetune._better(candidate, best, 0.005, None), kept)
 
     def test_a_resumed_restart_keeps_the_file_unless_its_kept_weights_still_beat_it(self):
