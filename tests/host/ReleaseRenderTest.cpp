@@ -15,37 +15,26 @@ namespace
 const std::string releaseFolder = ZARVEK_RELEASE_RENDERS;
 const std::string signal = "music:-6:0.5";
 
-/** Rounding alone: the release's float recursions of the BUS's sweet filters
-    and of the PRE's low cut carried a difference of one unit in the last place
-    as a residual 83 to 85 dB under the signal (today's run in doubles; the low
-    cut's samples up to 4e-5 apart), and the FFT's rounding differs with the
-    processor's vector width. A changed sound (an approximation off its range,
-    a lost partition of the response) lies within 40 dB of the signal. */
+/** Rounding alone: the release's float recursion of the PRE's low cut carried
+    a difference of one unit in the last place as a residual 83 to 85 dB under
+    the signal (today's run in doubles; samples up to 4e-5 apart). A changed
+    sound (an approximation off its range) lies within 40 dB of the signal. */
 constexpr double roundingUnderSignalDb = 70.0;
 constexpr double roundingSampleDifference = 5.0e-4; // -66 dBFS
-
-/** The BUS's controls move per 1 ms step where the release moved them per 10 ms
-    hop: the saturator's settings, which bend with the effective load (its
-    input gain is exponential in it), now follow the load's rise at the
-    programme's start along 1 ms straight pieces instead of 10 ms ones. With
-    "drive" high and the load at its top that moves the first 20 ms by up to
-    9e-4 (-61 dBFS), the whole render by a residual 69 dB under the signal. */
-constexpr double steppedUnderSignalDb = 65.0;
-constexpr double steppedSampleDifference = 1.5e-3; // -56 dBFS
 
 /** The model files are fine-tuned round by round since the release, each within 1.1
     times its held-out error before any fine-tuning. A 48 kHz round moves its model
     far: TR's five moved it by a residual 24 to 41 dB under the signal on the held-out
     programme, and round twenty moves "pre-tr" by a residual 28.9 dB under the signal,
-    samples up to 0.0144 apart; the BUS's 48 kHz file (NORMAL and ECO), fine-tuned to
-    distort as its stage does at ordinary levels, moves "bus-defaults" and
-    "bus-eco-driven" by a residual 32 dB under the signal, samples up to 0.024 apart.
+    samples up to 0.0144 apart; the BUS's files, fine-tuned to distort as its stage
+    does at ordinary levels, move "bus-defaults" and "bus-eco-driven" (its 48 kHz file)
+    by a residual 32 dB under the signal, samples up to 0.024 apart, and
+    "bus-bounce-driven" (its 96 kHz file) by 33.7 dB, samples up to 0.036 apart.
     Within these bounds the rows still catch a lost model ("pre-tr" 7 dB under the
     signal; "pre-bounce-input6", where the model carries a fifth of the sound, samples
-    0.068 apart; the BUS's rows with Iron at 0, 8 to 9 dB under it) or a doubled one, a
-    level a decibel off and a flipped polarity. The PRE's ECO rows below, which run no
-    model, guard the rest of its chain within rounding, and "bus-bounce-driven", whose
-    96 kHz file kept its weights, the BUS's. */
+    0.068 apart; the BUS's rows with Iron at 0, 8 to 9 dB under it, samples up to 0.51
+    apart) or a doubled one, a level a decibel off and a flipped polarity. The PRE's ECO
+    rows below, which run no model, guard the rest of its chain within rounding. */
 constexpr double retrainedUnderSignalDb = 20.0;
 constexpr double retrainedSampleDifference = 0.05; // -26 dBFS
 
@@ -88,7 +77,7 @@ const ReleaseRender releaseRenders[] = {
       retrainedSampleDifference },
     { "bus-bounce-driven", ZARVEK_BUS_BUNDLE,
       with ({ "--offline", "--param", "Iron=150", "--param", "Bus Alive Amount=400", "--param", "Sweet Amount=200" }, drivenBus),
-      steppedUnderSignalDb, steppedSampleDifference },
+      retrainedUnderSignalDb, retrainedSampleDifference },
     { "pre-tr", ZARVEK_PRE_BUNDLE, { "--param", "Preamp=TR" }, retrainedUnderSignalDb, retrainedSampleDifference },
     { "pre-bounce-input6", ZARVEK_PRE_BUNDLE, { "--offline", "--param", "Input=6" }, retrainedUnderSignalDb,
       retrainedSampleDifference },

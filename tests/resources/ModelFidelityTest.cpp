@@ -259,8 +259,8 @@ std::string caseName (const testing::TestParamInfo<FidelityCase>& info)
 // (resources/models-report.md) holds each file's worst cell on the whole grid.
 const FidelityCase cases[] = {
     { "Discrete12Normal48.json", "Discrete12", Width::full, 13.8, 35.6 },
-    { "DadereRurDiscrete12Atomic96A2.json", "Discrete12", Width::full, 0.4, 36.6 },
-    { "TransformerNormal48.json", "Transformer", Width::full, 69.2, 41.0 },
+    { "DadereRurDiscrete12Atomic96A2.json", "Discrete12", Width::full, 0.0, 37.0 },
+    { "TransformerNormal48.json", "Transformer", Width::full, 2.2, 40.3 },
     { "DadereRurTransformerAtomic96A2.json", "Transformer", Width::full, 8.2, 12.6 },
     { "GraphiteRackNormal48.json", "GraphiteRack", Width::full, 0.0, 19.8 },
     { "DadereRurGraphiteRackAtomic96A2.json", "GraphiteRack", Width::full, 1.9, 13.7 },
@@ -276,7 +276,7 @@ const FidelityCase cases[] = {
     { "DadereRurConsole4KAtomic96A2.json", "Console4K", Width::full, 1.6, 66.5 },
     { "V600TransformerNormal48.json", "V600Transformer", Width::full, 3.3, 7.1 },
     { "V600TransformerNormal48.json", "V600Transformer", Width::eco, 54.2, 73.2 },
-    { "VuzizaDorV600TransformerAtomic96A2.json", "V600Transformer", Width::full, 63.8, 84.9 },
+    { "VuzizaDorV600TransformerAtomic96A2.json", "V600Transformer", Width::full, 2.1, 9.3 },
 };
 
 INSTANTIATE_TEST_SUITE_P (Resources, ModelFidelity, testing::ValuesIn (cases), caseName);
