@@ -3,12 +3,12 @@
 A leaky-rectifier network plays a sine linearly where no unit's kink lies within what
 the sine swings it over, and then no loss has a gradient that would bring one nearer:
 the BUS's files rested their nearest kink 2.7 to 3.8 swings from a -24 dBFS sine, and
-neither the fidelity term nor rounding the kinks over a swing moved one in. Seeding moves the units
-nearest their kinks to rest a given number of swings from them, with the network's
-output at rest kept (what each moved unit puts out at rest is taken back from the
-layers it feeds and from the head), and the part of the network up to them stays as
-seeded while the rest learns around it: left free, the fidelity term took the seeded
-kinks out again within 25 steps.
+neither the fidelity term nor rounding the kinks over a swing moved one in. Seeding
+moves the units nearest their kinks to rest a given number of swings from them, with
+the network's output at rest kept (what each moved unit puts out at rest is taken back
+from the layers it feeds and from the head), and the part of the network up to them
+stays as seeded while the rest learns around it: left free, the fidelity term took the
+seeded kinks out again within 25 steps.
 """
 
 import numpy as np
@@ -17,18 +17,17 @@ import torch.nn.functional as F
 
 import a2net
 import aliasing
+from fidelity_loss import PERIODS
 
 # Where the seeded units rest, in swings of the reference sine: each starts to distort
 # from 4.4 dB under its level (0.6) to 3.5 dB over it (1.5), a graded onset.
 DISTANCES = (0.6, 0.9, 1.2, 1.5)
-# One period of the reference sine (prime, as the fidelity term's).
-PERIODS = {48000: 2399, 96000: 4799}
 
 
 def unit_rests(net, fs, frequency, level_db):
     """[(layer, channel, rest, swing)] of every unit for a steady sine of `frequency`
     Hz at `level_db` dBFS: the middle of what the unit's input goes through and half
-    its range."""
+    its range, over one period of the fidelity term's."""
     period = PERIODS[fs]
     cycles = aliasing.cycles_for(frequency, fs, period)
     x = torch.as_tensor(aliasing.sine(cycles, period, level_db), dtype=net.rechannel.dtype).unsqueeze(0)

@@ -8,6 +8,7 @@ import torch
 
 import a2net
 import aliasing
+import fidelity_loss
 import kinks
 
 FS = 48000
@@ -30,7 +31,7 @@ def linear_network(rest=50.0):
 
 
 def output(net, level_db):
-    period = kinks.PERIODS[FS]
+    period = fidelity_loss.PERIODS[FS]
     cycles = aliasing.cycles_for(REFERENCE_HZ, FS, period)
     x = torch.as_tensor(aliasing.sine(cycles, period, level_db), dtype=torch.float64).unsqueeze(0)
     with torch.no_grad():
