@@ -82,5 +82,32 @@ class SeedTest(unittest.TestCase):
         self.assertEqual(frozen, {id(p) for p in expected})
 
 
+class SeededStartTest(unittest.TestCase):
+    def test_a_run_seeds_where_its_file_plays_linearly_and_holds_what_an_earlier_run_seeded(self):
+        import train_models
+        from plans import plans
+        plan = [p for p in plans() if p.file_name == "V600TransformerNormal48.json"][0]
+        net = a2net.A2Net(8, a2net.dilations_for_rate(plan.rate))
+        net.initialise(torch.Generator().manual_seed(5))
+        own = net.flat_weights()
+        earlier = {"finetune": {"seeded_units": [[1, 7], [0, 6]]}}
+        cases = [
+            # (the file's record, the sine it plays linearly, units held, whether the weights move)
+            ({}, None, 0, False),
+            (earlier, None, 2, False),
+            ({}, (1000.0, -24.0), len(kinks.DISTANCES), True),
+            (earlier, (1000.0, -24.0), 2 + len(kinks.DISTANCES), True),
+        ]
+        for previous, linear, held, moved in cases:
+            with self.subTest(previous=previous, linear=linear):
+                start = train_models.seeded_start(plan, 8, own, previous, linear)
+                self.assertEqual(len(start.get("seeded", [])), held)
+                if held:
+                    self.assertTrue(torch.equal(start["teacher"], own), "the file's weights are the ones to beat")
+                    self.assertEqual(not torch.equal(start["weights"], own), moved)
+                if previous:
+                    self.assertEqual(start["seeded"][:2], [(1, 7), (0, 6)])
+
+
 if __name__ == "__main__":
     unittest.main()

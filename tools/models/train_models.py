@@ -506,7 +506,7 @@ def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, st
     sine_loss = sine_loss_for(plan, number, targets)
     log("%d channels: held-out ESR %.5f, fine-tuning pass %d (round %d%s), %d steps"
         % (channels, before, passes, number,
-           ", restarted %s" % restart if restart else ", %d kinks seeded" % len(seeded) if seeded else "", steps))
+           ", restarted %s" % restart if restart else ", %d seeded kinks held" % len(seeded) if seeded else "", steps))
     # Every round keeps the held-out error within its margin of the error before any
     # fine-tuning, so rounds do not add up.
     limit = finetune.esr_limit(earlier["heldout_esr_before"], settings.esr_margin)
@@ -578,8 +578,8 @@ def finetune_job(job):
         linear = quietest_linear_cell(plan, channels, fidelity_records(out_dir)) if number >= FIDELITY_ROUND else None
         if restart:
             start.update(weights=restart_weights(plan, channels, out_dir), teacher=own, restart="warm")
-        elif linear is not None:
-            start.update(seeded_weights(plan, channels, own, *linear), teacher=own)
+        else:
+            start.update(seeded_start(plan, channels, own, previous, linear))
         os.makedirs(work_dir, exist_ok=True)
         torch.save(start, start_path + ".tmp")
         os.replace(start_path + ".tmp", start_path)
@@ -610,13 +610,22 @@ def finetune_job(job):
         os.close(folder)
 
 
-def seeded_weights(plan, channels, own, frequency, level):
-    """A start with kinks seeded within the swing of a sine of `frequency` Hz at
-    `level` dBFS: its weights and the units moved."""
-    net = a2net.A2Net(channels, a2net.dilations_for_rate(plan.rate))
-    net.load_flat_weights(own)
-    units = kinks.seed(net, plan.rate, frequency, level)
-    return {"weights": net.flat_weights(), "seeded": units}
+def seeded_start(plan, channels, own, previous, linear):
+    """What a run from the file's weights `own` takes from seeding: kinks seeded within
+    the swing of the sine `linear` ((frequency, level) or None), and the units its record
+    `previous` names as seeded by an earlier run, held again (left free, a later run
+    took those kinks out again within 500 steps). Its weights, the units held and the
+    file's weights to beat; nothing when there are none."""
+    held = [tuple(unit) for unit in previous.get("finetune", {}).get("seeded_units", [])]
+    weights, seeded = own, []
+    if linear is not None:
+        net = a2net.A2Net(channels, a2net.dilations_for_rate(plan.rate))
+        net.load_flat_weights(own)
+        seeded = kinks.seed(net, plan.rate, *linear)
+        weights = net.flat_weights()
+    if not held and not seeded:
+        return {}
+    return {"weights": weights, "seeded": held + seeded, "teacher": own}
 
 
 def restart_weights(plan, channels, out_dir):
