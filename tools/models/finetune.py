@@ -81,9 +81,8 @@ def _better(candidate, best, limit, worst_aim):
     """Within the limit, the closest to the device first (where the fidelity is
     measured: its summed miss, FIDELITY_TIE_DB apart, its worst cell and its worst
     audible one no more than FIDELITY_WORST_GROWTH_DB beyond the best's, and no cell
-    the best meets missed by more than that), then meeting
-    `worst_aim` (None: no aim), then the lowest score; until something is within it, the
-    least held-out error."""
+    the best meets missed by more than that), then meeting `worst_aim` (None: no aim),
+    then the lowest score; until something is within it, the least held-out error."""
     if candidate["esr"] <= limit:
         if best["esr"] > limit:
             return True

@@ -404,7 +404,10 @@ def quietest_linear_cell(plan, channels, fidelity_measured):
     device = fidelity_measured.get("device", {}).get("%s %d" % (plan.stage, plan.rate), {})
     linear = [(float(cell.split()[2]), float(cell.split()[0])) for cell in cells
               if cell in device and cells[cell][0] <= LINEAR_DB and device[cell][0] > fidelity.FAINT_DB]
-    return (min(linear)[1], min(linear)[0]) if linear else None
+    if not linear:
+        return None
+    level, frequency = min(linear)
+    return frequency, level
 
 
 def fidelity_records(out_dir):
@@ -463,11 +466,12 @@ def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, st
     its new entry and whether the run is finished."""
     fs = plan.rate
     dilations = a2net.dilations_for_rate(fs)
-    # A restarted run learns from other weights than the file's, which stay its teacher.
+    # A restarted or seeded run starts from other weights than the file's, which stay its
+    # teacher and the weights it must beat.
     restart = start.get("restart")
     seeded = start.get("seeded")
-    # The file's weights, which a restarted or seeded run must beat.
-    own = start["teacher"] if restart or seeded else start["weights"]
+    incumbent = start.get("teacher")
+    own = start["weights"] if incumbent is None else incumbent
     net = a2net.A2Net(channels, dilations)
     net.load_flat_weights(own)
     before = measure.esr(data.heldout_target, measure.run_network(net, data.heldout_input))
@@ -512,7 +516,7 @@ def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, st
     limit = finetune.esr_limit(earlier["heldout_esr_before"], settings.esr_margin)
     alias_weight, seconds, done, finished = finetune.finetune(
         net, sine_loss, data, settings, steps, learning_rate, plan.seed("finetune%d/%d" % (channels, passes)),
-        checkpoint, log, limit, stop_at, own if restart or seeded else None, worst_aim, fidelity_terms,
+        checkpoint, log, limit, stop_at, incumbent, worst_aim, fidelity_terms,
         kinks.frozen_parameters(net, seeded) if seeded else ())
     heldout = measure.esr(data.heldout_target, measure.run_network(net, data.heldout_input))
     entry = dict(previous, heldout_esr=heldout, loudness=measure.loudness(net, fs), gain=measure.gain(net, fs))
@@ -521,7 +525,7 @@ def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, st
         "round": number, "passes": passes, "finished": finished,
         "steps": earlier["steps"] + done, "seconds": round(earlier["seconds"] + seconds, 1),
         "learning_rate": learning_rate, "sine_weight": settings.sine_weight,
-        "alias_weight_start": settings.alias_weight_start(plan.is_bus, restart=bool(restart or seeded)),
+        "alias_weight_start": settings.alias_weight_start(plan.is_bus, restart=incumbent is not None),
         "alias_weight_end": alias_weight,
         "targets": "stage" if plan.is_bus else "teacher"}
     if restart:
