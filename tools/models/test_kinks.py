@@ -95,8 +95,8 @@ class SeededStartTest(unittest.TestCase):
             # (the file's record, the sine it plays linearly, units held, whether the weights move)
             ({}, None, 0, False),
             (earlier, None, 2, False),
-            ({}, (1000.0, -24.0), len(kinks.DISTANCES), True),
-            (earlier, (1000.0, -24.0), 2 + len(kinks.DISTANCES), True),
+            ({}, (1000.0, -24.0), 4, True),  # four units moved
+            (earlier, (1000.0, -24.0), 6, True),
         ]
         for previous, linear, held, moved in cases:
             with self.subTest(previous=previous, linear=linear):
