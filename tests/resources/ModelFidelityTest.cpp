@@ -274,9 +274,9 @@ const FidelityCase cases[] = {
     { "DadereRurRedChannelAtomic96A2.json", "RedChannel", Width::full, 7.0, 19.9 },
     { "Console4KNormal48.json", "Console4K", Width::full, 69.9, 73.2 },
     { "DadereRurConsole4KAtomic96A2.json", "Console4K", Width::full, 1.6, 66.5 },
-    { "V600TransformerNormal48.json", "V600Transformer", Width::full, 3.3, 7.1 },
+    { "V600TransformerNormal48.json", "V600Transformer", Width::full, 4.2, 4.9 },
     { "V600TransformerNormal48.json", "V600Transformer", Width::eco, 54.2, 73.2 },
-    { "VuzizaDorV600TransformerAtomic96A2.json", "V600Transformer", Width::full, 2.1, 9.3 },
+    { "VuzizaDorV600TransformerAtomic96A2.json", "V600Transformer", Width::full, 2.5, 9.2 },
 };
 
 INSTANTIATE_TEST_SUITE_P (Resources, ModelFidelity, testing::ValuesIn (cases), caseName);
