@@ -237,8 +237,9 @@ def main():
     pre.add_argument("--rates", nargs="*", type=int, default=aliasing.PRE_HOST_RATES,
                      help="host rates (default: %(default)s)")
     pre.add_argument("--jobs", type=int, default=PRE_JOBS, help="renders at a time (default: %(default)s)")
+    models.add_argument("--label", required=True, choices=report.MODEL_LABELS, help="name of the measurement")
+    pre.add_argument("--label", required=True, help="name of the measurement, such as before or after round 25")
     for each in (models, pre):
-        each.add_argument("--label", required=True, help="name of the measurement, such as before or after")
         each.add_argument("--build", default=BUILD, help="build folder of the tools and the PRE (default: %(default)s)")
         each.add_argument("--out", default=RESOURCES, help="folder of models-aliasing.json (default: %(default)s)")
         each.add_argument("--dry-run", action="store_true", help="print only, record nothing")

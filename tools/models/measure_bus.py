@@ -113,7 +113,7 @@ def measure(args):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--label", required=True, help="name of the measurement, such as before or after")
+    parser.add_argument("--label", required=True, choices=report.BUS_LABELS, help="name of the measurement")
     parser.add_argument("--host", default=os.path.join(BUILD, "zarvek-host"))
     parser.add_argument("--bundle", default=os.path.join(BUILD, "vst3", "ZARVEK BUS.vst3"))
     parser.add_argument("--out", default=RESOURCES, help="folder of models-bus.json (default: %(default)s)")

@@ -24,6 +24,10 @@ PRE_SECTION, DENSE_SECTION = "pre", "pre-dense"
 # start of round nineteen, and each later measure is labelled by the round it follows
 # (dense_label).
 BEFORE, ROUND_ONE, AFTER = "before", "round one", "after"
+# The labels the report and the trainer read in the models' and the BUS's records: a
+# measure stored under any other would never be shown or used.
+MODEL_LABELS = (BEFORE, ROUND_ONE, AFTER)
+BUS_LABELS = (BEFORE, AFTER)
 DENSE_FIRST_ROUND = 19
 MISSING = "–"
 
@@ -364,7 +368,7 @@ def _bus_rows(bus):
             + " | largest response deviation | largest difference from HIGH | DC at 0 dBFS |",
             "|---|---|" + "---|" * (len(levels) + 3)]
     for quality in ("ECO", "NORMAL", "HIGH"):
-        for label in (BEFORE, AFTER):
+        for label in BUS_LABELS:
             record = bus.get(label, {}).get(quality, {}).get("Iron 100 %")
             if record is None:
                 continue
