@@ -108,6 +108,24 @@ class SeededStartTest(unittest.TestCase):
                 if previous:
                     self.assertEqual(start["seeded"][:2], [(1, 7), (0, 6)])
 
+    def test_a_run_that_keeps_its_files_weights_records_only_the_seeds_the_file_had(self):
+        import train_models
+        own = torch.arange(4, dtype=torch.float32)
+        moved = own + 1.0
+        earlier, new = [(1, 7), (0, 6)], [(2, 1), (2, 5)]
+        seeded_again = {"weights": moved, "seeded": earlier + new, "held": earlier, "teacher": own}
+        cases = [
+            # (the run's start, the weights it kept, the units its record names)
+            (seeded_again, moved, earlier + new),
+            (seeded_again, own.numpy(), earlier),  # the file's weights come as an array
+            (dict(seeded_again, seeded=new, held=[]), own, []),
+            ({"weights": moved, "teacher": own, "restart": "warm"}, moved, []),
+            ({}, own, []),
+        ]
+        for start, kept, recorded in cases:
+            with self.subTest(start=start, kept=kept):
+                self.assertEqual(train_models.seeded_units_kept(start, kept), recorded)
+
 
 if __name__ == "__main__":
     unittest.main()

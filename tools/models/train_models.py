@@ -530,8 +530,9 @@ def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, st
         "targets": "stage" if plan.is_bus else "teacher"}
     if restart:
         entry["finetune"]["restart"] = restart
-    if seeded:
-        entry["finetune"]["seeded_units"] = [list(unit) for unit in seeded]
+    carried = seeded_units_kept(start, net.flat_weights())
+    if carried:
+        entry["finetune"]["seeded_units"] = [list(unit) for unit in carried]
     log("%d channels %s after %d steps in %.0f CPU s, held-out ESR %.5f (was %.5f)"
         % (channels, "fine-tuned" if finished else "stopped", done, seconds, heldout, before))
     return net, entry, finished
@@ -618,8 +619,9 @@ def seeded_start(plan, channels, own, previous, linear):
     """What a run from the file's weights `own` takes from seeding: kinks seeded within
     the swing of the sine `linear` ((frequency, level) or None), and the units its record
     `previous` names as seeded by an earlier run, held again (left free, a later run
-    took those kinks out again within 500 steps). Its weights, the units held and the
-    file's weights to beat; nothing when there are none."""
+    took those kinks out again within 500 steps). Its weights, the units held (the
+    earlier run's first), those the file's weights carry already and the file's weights
+    to beat; nothing when there are none."""
     held = [tuple(unit) for unit in previous.get("finetune", {}).get("seeded_units", [])]
     weights, seeded = own, []
     if linear is not None:
@@ -629,7 +631,19 @@ def seeded_start(plan, channels, own, previous, linear):
         weights = net.flat_weights()
     if not held and not seeded:
         return {}
-    return {"weights": weights, "seeded": held + seeded, "teacher": own}
+    return {"weights": weights, "seeded": held + seeded, "held": held, "teacher": own}
+
+
+def seeded_units_kept(start, kept):
+    """The seeded units the kept weights carry: a run that keeps its file's own weights
+    carries only those the file had (a later run would hold layers for kinks the file
+    never took: Console4K's 48 kHz record named four after its seeded run kept its file)."""
+    seeded = start.get("seeded") or []
+    teacher = start.get("teacher")
+    if teacher is not None and torch.equal(torch.as_tensor(kept, dtype=torch.float32),
+                                           torch.as_tensor(teacher, dtype=torch.float32)):
+        return start.get("held", [])
+    return seeded
 
 
 def restart_weights(plan, channels, out_dir):
