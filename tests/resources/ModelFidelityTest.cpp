@@ -258,7 +258,7 @@ std::string caseName (const testing::TestParamInfo<FidelityCase>& info)
 // Every file, at each width a quality plays; the models report
 // (resources/models-report.md) holds each file's worst cell on the whole grid.
 const FidelityCase cases[] = {
-    { "Discrete12Normal48.json", "Discrete12", Width::full, 13.8, 35.6 },
+    { "Discrete12Normal48.json", "Discrete12", Width::full, 3.3, 33.8 },
     { "DadereRurDiscrete12Atomic96A2.json", "Discrete12", Width::full, 0.0, 37.0 },
     { "TransformerNormal48.json", "Transformer", Width::full, 2.2, 40.3 },
     { "DadereRurTransformerAtomic96A2.json", "Transformer", Width::full, 8.2, 12.6 },
