@@ -115,27 +115,47 @@ def _db_distance(model, device, floor):
     return 10.0 * torch.log10((model + floor) / (device + floor))
 
 
+# Cells the kept weights are guarded on and not chosen by: frequencies and levels
+# between the measure's, apart from those the report checks beside it. Weights chosen on
+# the measure's cells alone can follow them where the cells between do not:
+# Discrete12's 48 kHz file, run again, took its worst cell on the measure from 6.4 to
+# 2.8 dB and its worst between them from 2.7 to 10.3 (350 Hz at -17 dBFS, 8 dB cleaner
+# than its device).
+GUARD_FREQUENCIES_HZ = [200.0, 600.0, 1700.0]
+GUARD_LEVELS_DB = [-31.5, -19.5, -10.5]
+
+
 class FidelityValidation:
     """The fidelity measure's cells against the device, read through a network at its
-    rate: the largest and the summed miss beyond the goals (dB)."""
+    rate, and the guard cells beside them."""
 
     def __init__(self, stage, fs, small=False):
         self.fs = fs
         self.small = small
         self.cells = fidelity.points(fs)
+        self.guards = fidelity.points(fs, GUARD_FREQUENCIES_HZ, GUARD_LEVELS_DB)
+        self.guard_labels = {fidelity.cell_label(frequency, level) for frequency, level, _, _ in self.guards}
         self.device = {}
         harmonics = StageHarmonics(stage, fs)
-        for frequency, level, k, period in self.cells:
+        for frequency, level, k, period in self.cells + self.guards:
             ratios = harmonics(k, level, period)
             self.device[fidelity.cell_label(frequency, level)] = [fidelity._db(r) for r in ratios]
 
     def misses(self, net):
-        measured = fidelity.network_cells(net, self.fs, self.cells)
+        """{cell: miss} in dB over the measure's cells and the guard cells."""
+        measured = fidelity.network_cells(net, self.fs, self.cells + self.guards)
         return {cell: fidelity.cell_miss(measured[cell], self.device[cell], self.small) for cell in measured}
 
     def __call__(self, net):
-        """(largest miss, summed miss, largest miss where the device's THD is audible,
-        {cell: miss}) in dB: a character is heard most where it distorts most."""
+        """The scores kept weights are chosen on, in dB: over the measure's cells the
+        largest miss ("fidelity_worst"), the summed one ("fidelity") and the largest
+        where the device's THD is audible ("fidelity_audible": a character is heard most
+        where it distorts most); the largest miss among the guard cells
+        ("fidelity_guard"); and every cell's ("fidelity_cells")."""
         misses = self.misses(net)
-        audible = [miss for cell, miss in misses.items() if self.device[cell][0] > fidelity.AUDIBLE_DB]
-        return max(misses.values()), sum(misses.values()), max(audible, default=0.0), misses
+        measured = {cell: miss for cell, miss in misses.items() if cell not in self.guard_labels}
+        audible = [miss for cell, miss in measured.items() if self.device[cell][0] > fidelity.AUDIBLE_DB]
+        return {"fidelity_worst": max(measured.values()), "fidelity": sum(measured.values()),
+                "fidelity_audible": max(audible, default=0.0),
+                "fidelity_guard": max(misses[cell] for cell in self.guard_labels),
+                "fidelity_cells": misses}

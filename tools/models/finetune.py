@@ -63,7 +63,8 @@ FIDELITY_TIE_DB = 1.0
 # cleaner than its device when driven. Nor may a cell the kept weights meet miss by
 # more: the BUS's ECO width, seeded, took its worst audible cell from 94 to 20 dB (the
 # file played -15 to -24 dBFS linearly) with 100 Hz at -3 dBFS, which the file met,
-# 9 dB off, and 15 to 20 dB more distortion than its device from -18 to -6 dBFS.
+# 9 dB off, and 15 to 20 dB more distortion than its device from -18 to -6 dBFS. Nor may
+# the worst of the guard cells beside the measure's grow by more (fidelity_loss.py).
 FIDELITY_WORST_GROWTH_DB = 3.0
 
 
@@ -79,16 +80,16 @@ def _save(path, state):
 
 def _better(candidate, best, limit, worst_aim):
     """Within the limit, the closest to the device first (where the fidelity is
-    measured: its summed miss, FIDELITY_TIE_DB apart, its worst cell and its worst
-    audible one no more than FIDELITY_WORST_GROWTH_DB beyond the best's, and no cell
-    the best meets missed by more than that), then meeting `worst_aim` (None: no aim),
+    measured: its summed miss, FIDELITY_TIE_DB apart, its worst cell, its worst
+    audible one and its worst guard cell no more than FIDELITY_WORST_GROWTH_DB beyond
+    the best's, and no cell the best meets missed by more than that), then meeting `worst_aim` (None: no aim),
     then the lowest score; until something is within it, the least held-out error."""
     if candidate["esr"] <= limit:
         if best["esr"] > limit:
             return True
         fidelity = candidate.get("fidelity"), best.get("fidelity")
         if None not in fidelity:
-            for worst in ("fidelity_worst", "fidelity_audible"):
+            for worst in ("fidelity_worst", "fidelity_audible", "fidelity_guard"):
                 if candidate[worst] > best[worst] + FIDELITY_WORST_GROWTH_DB:
                     return False
             met = [cell for cell, miss in best.get("fidelity_cells", {}).items() if miss == 0.0]
@@ -131,8 +132,7 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
         result = {"esr": esr, "harmonic": harmonic, "spurs": spurs, "distortion": distortion, "worst": worst,
                   "score": score}
         if fidelity is not None:
-            (result["fidelity_worst"], result["fidelity"], result["fidelity_audible"],
-             result["fidelity_cells"]) = fidelity[1](net)
+            result.update(fidelity[1](net))
         return result
 
     def scored(weights):
@@ -148,8 +148,8 @@ def finetune(net, sine_loss, data, settings, steps, learning_rate, seed, checkpo
             result["esr"], result["harmonic"], result["spurs"], 10.0 * math.log10(max(result["worst"], 1e-30)),
             result["distortion"])
         if "fidelity" in result:
-            text += "  fidelity miss %.1f dB (summed %.1f, audible %.1f)" % (
-                result["fidelity_worst"], result["fidelity"], result["fidelity_audible"])
+            text += "  fidelity miss %.1f dB (summed %.1f, audible %.1f, guard %.1f)" % (
+                result["fidelity_worst"], result["fidelity"], result["fidelity_audible"], result["fidelity_guard"])
         return text
 
     for parameter in frozen:

@@ -283,9 +283,23 @@ class FidelityLossTest(unittest.TestCase):
         ]
         for curve, heard in cases:
             with self.subTest(amount=curve.amount.item()):
-                worst, summed, audible, _ = self.validation(curve)
-                self.assertGreater(audible, 0.0)
-                self.assertEqual(worst == audible, heard)
+                scores = self.validation(curve)
+                self.assertGreater(scores["fidelity_audible"], 0.0)
+                self.assertEqual(scores["fidelity_worst"] == scores["fidelity_audible"], heard)
+
+    def test_guard_cells_guard_without_choosing(self):
+        """The guard cells are read (a linear curve misses the device at the loudest of
+        them) but weigh nothing in the sum kept weights are chosen by, and lie apart from
+        the cells the report checks beside the measure, whose figures stay unseen."""
+        scores = self.validation(KinkedCurve(1.0, 0.0, 0.0))
+        guards = {fidelity.cell_label(f, level)
+                  for f in fidelity_loss.GUARD_FREQUENCIES_HZ for level in fidelity_loss.GUARD_LEVELS_DB}
+        self.assertGreater(scores["fidelity_guard"], 0.0)
+        self.assertEqual(scores["fidelity_guard"], max(scores["fidelity_cells"][cell] for cell in guards))
+        self.assertAlmostEqual(scores["fidelity"], sum(miss for cell, miss in scores["fidelity_cells"].items()
+                                                       if cell not in guards))
+        reported = {cell.label for cell in fidelity.sine_cells(FS) + fidelity.beyond_cells(FS, bus=True)}
+        self.assertFalse(guards & reported)
 
 
 class SeededKinksTest(unittest.TestCase):

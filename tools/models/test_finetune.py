@@ -100,9 +100,15 @@ class GainFidelity:
         return 100.0 * abs(net.gain.item() - 1.05)
 
 
+def scores(worst, summed, audible, guard=0.0):
+    """A validation's scores, as fidelity_loss.FidelityValidation gives them."""
+    return {"fidelity_worst": worst, "fidelity": summed, "fidelity_audible": audible, "fidelity_guard": guard,
+            "fidelity_cells": {}}
+
+
 def fidelity_pair():
     term = GainFidelity()
-    return term, lambda net: (term.misses(net), term.misses(net), term.misses(net), {})
+    return term, lambda net: scores(term.misses(net), term.misses(net), term.misses(net))
 
 
 def driven_fidelity(hears_audible_cells):
@@ -111,7 +117,7 @@ def driven_fidelity(hears_audible_cells):
     any other gain by 22, 266 and 22: closer overall, further where it is heard."""
     def validation(net):
         worst, summed, audible = (72.0, 425.0, 12.0) if abs(net.gain.item() - 1.0) < 1e-3 else (22.0, 266.0, 22.0)
-        return worst, summed, audible if hears_audible_cells else 0.0, {}
+        return scores(worst, summed, audible if hears_audible_cells else 0.0)
 
     return GainFidelity(), validation
 
@@ -199,26 +205,29 @@ class KeptWeights(unittest.TestCase):
                 self.assertAlmostEqual(torch.load(checkpoint)["fidelity_weight"], weight, places=9)
 
     def test_a_closer_sum_does_not_buy_a_cell_far_off(self):
-        best = {"esr": 0.004, "fidelity_worst": 36.4, "fidelity": 202.1, "fidelity_audible": 12.0, "worst": 0.01,
-                "score": 1.0}
+        best = dict(scores(36.4, 202.1, 12.0, guard=2.7), esr=0.004, worst=0.01, score=1.0)
         cases = [
-            # (candidate's worst cell, summed miss, worst audible cell, score, kept), dB, by the rule
-            (20.0, 150.0, 12.0, 2.0, True),  # closer everywhere
-            (39.0, 150.0, 12.0, 2.0, True),  # its worst 2.6 dB further: within the growth allowed
-            (74.9, 110.0, 12.0, 0.5, False),  # its worst twice as far: refused, whatever the sum and score
-            (30.0, 202.5, 12.0, 0.5, True),  # the sums tied: the score decides
-            (30.0, 202.5, 12.0, 2.0, False),
-            (20.0, 150.0, 14.9, 2.0, True),  # its worst audible cell 2.9 dB further: allowed
-            (20.0, 150.0, 22.2, 0.5, False),  # 10 dB further where the device is heard: refused
+            # (candidate's worst cell, summed miss, worst audible cell, worst guard cell, score, kept), dB,
+            # by the rule
+            (20.0, 150.0, 12.0, 2.7, 2.0, True),  # closer everywhere
+            (39.0, 150.0, 12.0, 2.7, 2.0, True),  # its worst 2.6 dB further: within the growth allowed
+            (74.9, 110.0, 12.0, 2.7, 0.5, False),  # its worst twice as far: refused, whatever the sum and score
+            (30.0, 202.5, 12.0, 2.7, 0.5, True),  # the sums tied: the score decides
+            (30.0, 202.5, 12.0, 2.7, 2.0, False),
+            (20.0, 150.0, 14.9, 2.7, 2.0, True),  # its worst audible cell 2.9 dB further: allowed
+            (20.0, 150.0, 22.2, 2.7, 0.5, False),  # 10 dB further where the device is heard: refused
+            (20.0, 150.0, 12.0, 5.6, 0.5, True),  # its worst guard cell 2.9 dB further: allowed
+            (2.8, 100.0, 12.0, 10.3, 0.5, False),  # Discrete12's second run: closer on the measure, not beside it
         ]
-        for worst, summed, audible, score, kept in cases:
-            with self.subTest(worst=worst, summed=summed, audible=audible, score=score):
-                candidate = dict(best, fidelity_worst=worst, fidelity=summed, fidelity_audible=audible, score=score)
+        for worst, summed, audible, guard, score, kept in cases:
+            with self.subTest(worst=worst, summed=summed, audible=audible, guard=guard, score=score):
+                candidate = dict(best, fidelity_worst=worst, fidelity=summed, fidelity_audible=audible,
+                                 fidelity_guard=guard, score=score)
                 self.assertEqual(finetune._better(candidate, best, 0.005, None), kept)
 
     def test_a_closer_sum_does_not_lose_a_cell_the_kept_weights_meet(self):
-        best = {"esr": 0.004, "fidelity_worst": 94.3, "fidelity": 650.0, "fidelity_audible": 94.3, "worst": 0.01,
-                "score": 1.0, "fidelity_cells": {"100 Hz -3 dBFS": 0.0, "3000 Hz -15 dBFS": 94.3}}
+        best = dict(scores(94.3, 650.0, 94.3), esr=0.004, worst=0.01, score=1.0,
+                    fidelity_cells={"100 Hz -3 dBFS": 0.0, "3000 Hz -15 dBFS": 94.3})
         cases = [
             # (candidate's miss at the cell the kept weights meet, its worst and summed, kept), dB
             (2.9, 19.6, 380.0, True),  # within the growth allowed
