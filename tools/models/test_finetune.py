@@ -230,7 +230,9 @@ class KeptWeights(unittest.TestCase):
                     fidelity_cells={"100 Hz -3 dBFS": 0.0, "3000 Hz -15 dBFS": 94.3})
         cases = [
             # (candidate's miss at the cell the kept weights meet, its worst and summed, kept), dB
-            (2.9, 19.6, 380.0, True),  # within the growth allowed
+            (2.9, 19.6, 380.0, True),
+            (4.9, 4.9, 17.5, True),  # Transformer's 96 kHz restart: closer everywhere else, within 6 dB there
+            (6.1, 19.6, 380.0, False),  # beyond the measure's widest tolerance
             (8.8, 19.6, 380.0, False),  # the ECO width's seeded run: closer overall, 9 dB off the met cell
         ]
         for met, worst, summed, kept in cases:
