@@ -116,12 +116,13 @@ def _db_distance(model, device, floor):
 
 
 # Cells the kept weights are guarded on and not chosen by: frequencies and levels
-# between the measure's, apart from those the report checks beside it. Weights chosen on
-# the measure's cells alone can follow them where the cells between do not:
-# Discrete12's 48 kHz file, run again, took its worst cell on the measure from 6.4 to
-# 2.8 dB and its worst between them from 2.7 to 10.3 (350 Hz at -17 dBFS, 8 dB cleaner
-# than its device).
-GUARD_FREQUENCIES_HZ = [200.0, 600.0, 1700.0]
+# between the measure's, and the bass below them, apart from those the report checks
+# beside it. Weights chosen on the measure's cells alone can follow them where the cells
+# beside do not: Discrete12's 48 kHz file, run again, took its worst cell on the measure
+# from 6.4 to 2.8 dB and its worst between them from 2.7 to 10.3 (350 Hz at -17 dBFS, 8
+# dB cleaner than its device); Vintage25's took its summed miss from 23 to 17 dB and
+# played 30 Hz from -29 to -48 dBFS 13 dB cleaner than before, 14 to 18 dB off its device.
+GUARD_FREQUENCIES_HZ = [50.0, 200.0, 600.0, 1700.0]
 GUARD_LEVELS_DB = [-31.5, -19.5, -10.5]
 
 
@@ -148,14 +149,13 @@ class FidelityValidation:
 
     def __call__(self, net):
         """The scores kept weights are chosen on, in dB: over the measure's cells the
-        largest miss ("fidelity_worst"), the summed one ("fidelity") and the largest
-        where the device's THD is audible ("fidelity_audible": a character is heard most
-        where it distorts most); the largest miss among the guard cells
-        ("fidelity_guard"); and every cell's ("fidelity_cells")."""
+        largest miss ("fidelity_worst"), the summed one ("fidelity"), the largest where
+        the device's THD is audible ("fidelity_audible": a character is heard most where
+        it distorts most) and every cell's ("fidelity_cells"); every guard cell's
+        ("fidelity_guard_cells") and the largest ("fidelity_guard")."""
         misses = self.misses(net)
-        measured = {cell: miss for cell, miss in misses.items() if cell not in self.guard_labels}
-        audible = [miss for cell, miss in measured.items() if self.device[cell][0] > fidelity.AUDIBLE_DB]
-        return {"fidelity_worst": max(measured.values()), "fidelity": sum(measured.values()),
-                "fidelity_audible": max(audible, default=0.0),
-                "fidelity_guard": max(misses[cell] for cell in self.guard_labels),
-                "fidelity_cells": misses}
+        guards = {cell: misses.pop(cell) for cell in self.guard_labels}
+        audible = [miss for cell, miss in misses.items() if self.device[cell][0] > fidelity.AUDIBLE_DB]
+        return {"fidelity_worst": max(misses.values()), "fidelity": sum(misses.values()),
+                "fidelity_audible": max(audible, default=0.0), "fidelity_cells": misses,
+                "fidelity_guard": max(guards.values()), "fidelity_guard_cells": guards}

@@ -61,16 +61,16 @@ FIDELITY_TIE_DB = 1.0
 # and its worst cell from 36 to 75). The same holds among the cells where the device's
 # distortion is audible: Transformer's 48 kHz restart took its worst cell from 85 to 22 dB
 # by distorting at quiet levels, and its worst audible one from 12 to 22, up to 21 dB
-# cleaner than its device when driven. Nor may the worst of the guard cells beside the
-# measure's grow by more (fidelity_loss.py).
+# cleaner than its device when driven.
 FIDELITY_WORST_GROWTH_DB = 3.0
-# Nor may a cell the kept weights meet miss by more than the measure's widest tolerance
-# (dB): the BUS's ECO width, seeded, took its worst audible cell from 94 to 20 dB (the
-# file played -15 to -24 dBFS linearly) with 100 Hz at -3 dBFS, which the file met,
-# 9 dB off, and 15 to 20 dB more distortion than its device from -18 to -6 dBFS. At 3 dB
-# the bound refused Transformer's 96 kHz restart weights that took its worst cell from
-# 9.4 to 4.9 dB and its summed miss from 92 to 17.5.
-FIDELITY_MET_MISS_DB = fidelity.NEAR_DB
+# Nor may a cell the kept weights meet, or a guard cell beside the measure's
+# (fidelity_loss.py), miss by more than this beyond its miss under the kept weights: the
+# measure's widest tolerance (dB). The BUS's ECO width, seeded, took its worst audible
+# cell from 94 to 20 dB (the file played -15 to -24 dBFS linearly) with 100 Hz at
+# -3 dBFS, which the file met, 9 dB off, and 15 to 20 dB more distortion than its device
+# from -18 to -6 dBFS. At 3 dB the bound refused Transformer's 96 kHz restart weights
+# that took its worst cell from 9.4 to 4.9 dB and its summed miss from 92 to 17.5.
+FIDELITY_CELL_GROWTH_DB = fidelity.NEAR_DB
 
 
 def esr_limit(esr_before, margin):
@@ -85,20 +85,23 @@ def _save(path, state):
 
 def _better(candidate, best, limit, worst_aim):
     """Within the limit, the closest to the device first (where the fidelity is
-    measured: its summed miss, FIDELITY_TIE_DB apart, its worst cell, its worst
-    audible one and its worst guard cell no more than FIDELITY_WORST_GROWTH_DB beyond
-    the best's, and no cell the best meets missed by more than FIDELITY_MET_MISS_DB), then meeting `worst_aim` (None: no aim),
+    measured: its summed miss, FIDELITY_TIE_DB apart, its worst cell and its worst
+    audible one no more than FIDELITY_WORST_GROWTH_DB beyond the best's, and neither a
+    cell the best meets nor a guard cell missed by more than FIDELITY_CELL_GROWTH_DB
+    beyond the best's miss there), then meeting `worst_aim` (None: no aim),
     then the lowest score; until something is within it, the least held-out error."""
     if candidate["esr"] <= limit:
         if best["esr"] > limit:
             return True
         summed = candidate.get("fidelity"), best.get("fidelity")
         if None not in summed:
-            for worst in ("fidelity_worst", "fidelity_audible", "fidelity_guard"):
+            for worst in ("fidelity_worst", "fidelity_audible"):
                 if candidate[worst] > best[worst] + FIDELITY_WORST_GROWTH_DB:
                     return False
-            met = [cell for cell, miss in best.get("fidelity_cells", {}).items() if miss == 0.0]
-            if any(candidate["fidelity_cells"][cell] > FIDELITY_MET_MISS_DB for cell in met):
+            held = {cell: 0.0 for cell, miss in best["fidelity_cells"].items() if miss == 0.0}
+            held.update(best["fidelity_guard_cells"])
+            misses = dict(candidate["fidelity_cells"], **candidate["fidelity_guard_cells"])
+            if any(misses[cell] > miss + FIDELITY_CELL_GROWTH_DB for cell, miss in held.items()):
                 return False
             if abs(summed[0] - summed[1]) > FIDELITY_TIE_DB:
                 return summed[0] < summed[1]

@@ -289,17 +289,17 @@ class FidelityLossTest(unittest.TestCase):
 
     def test_guard_cells_guard_without_choosing(self):
         """The guard cells are read (a linear curve misses the device at the loudest of
-        them) but weigh nothing in the sum kept weights are chosen by, and lie apart from
-        the cells the report checks beside the measure, whose figures stay unseen."""
+        them) but weigh nothing in the scores kept weights are chosen by, and lie apart
+        from the cells the report checks beside the measure, whose figures stay unseen."""
         scores = self.validation(KinkedCurve(1.0, 0.0, 0.0))
-        guards = {fidelity.cell_label(f, level)
-                  for f in fidelity_loss.GUARD_FREQUENCIES_HZ for level in fidelity_loss.GUARD_LEVELS_DB}
+        guards = scores["fidelity_guard_cells"]
+        self.assertEqual(set(guards), {fidelity.cell_label(f, level) for f in fidelity_loss.GUARD_FREQUENCIES_HZ
+                                       for level in fidelity_loss.GUARD_LEVELS_DB})
         self.assertGreater(scores["fidelity_guard"], 0.0)
-        self.assertEqual(scores["fidelity_guard"], max(scores["fidelity_cells"][cell] for cell in guards))
-        self.assertAlmostEqual(scores["fidelity"], sum(miss for cell, miss in scores["fidelity_cells"].items()
-                                                       if cell not in guards))
+        self.assertFalse(set(guards) & set(scores["fidelity_cells"]))
+        self.assertAlmostEqual(scores["fidelity"], sum(scores["fidelity_cells"].values()))
         reported = {cell.label for cell in fidelity.sine_cells(FS) + fidelity.beyond_cells(FS, bus=True)}
-        self.assertFalse(guards & reported)
+        self.assertFalse(set(guards) & reported)
 
 
 class SeededKinksTest(unittest.TestCase):

@@ -100,10 +100,10 @@ class GainFidelity:
         return 100.0 * abs(net.gain.item() - 1.05)
 
 
-def scores(worst, summed, audible, guard=0.0):
+def scores(worst, summed, audible):
     """A validation's scores, as fidelity_loss.FidelityValidation gives them."""
-    return {"fidelity_worst": worst, "fidelity": summed, "fidelity_audible": audible, "fidelity_guard": guard,
-            "fidelity_cells": {}}
+    return {"fidelity_worst": worst, "fidelity": summed, "fidelity_audible": audible, "fidelity_cells": {},
+            "fidelity_guard": 0.0, "fidelity_guard_cells": {}}
 
 
 def fidelity_pair():
@@ -205,39 +205,39 @@ class KeptWeights(unittest.TestCase):
                 self.assertAlmostEqual(torch.load(checkpoint)["fidelity_weight"], weight, places=9)
 
     def test_a_closer_sum_does_not_buy_a_cell_far_off(self):
-        best = dict(scores(36.4, 202.1, 12.0, guard=2.7), esr=0.004, worst=0.01, score=1.0)
+        best = dict(scores(36.4, 202.1, 12.0), esr=0.004, worst=0.01, score=1.0)
         cases = [
-            # (candidate's worst cell, summed miss, worst audible cell, worst guard cell, score, kept), dB,
-            # by the rule
-            (20.0, 150.0, 12.0, 2.7, 2.0, True),  # closer everywhere
-            (39.0, 150.0, 12.0, 2.7, 2.0, True),  # its worst 2.6 dB further: within the growth allowed
-            (74.9, 110.0, 12.0, 2.7, 0.5, False),  # its worst twice as far: refused, whatever the sum and score
-            (30.0, 202.5, 12.0, 2.7, 0.5, True),  # the sums tied: the score decides
-            (30.0, 202.5, 12.0, 2.7, 2.0, False),
-            (20.0, 150.0, 14.9, 2.7, 2.0, True),  # its worst audible cell 2.9 dB further: allowed
-            (20.0, 150.0, 22.2, 2.7, 0.5, False),  # 10 dB further where the device is heard: refused
-            (20.0, 150.0, 12.0, 5.6, 0.5, True),  # its worst guard cell 2.9 dB further: allowed
-            (2.8, 100.0, 12.0, 10.3, 0.5, False),  # Discrete12's second run: closer on the measure, not beside it
+            # (candidate's worst cell, summed miss, worst audible cell, score, kept), dB, by the rule
+            (20.0, 150.0, 12.0, 2.0, True),  # closer everywhere
+            (39.0, 150.0, 12.0, 2.0, True),  # its worst 2.6 dB further: within the growth allowed
+            (74.9, 110.0, 12.0, 0.5, False),  # its worst twice as far: refused, whatever the sum and score
+            (30.0, 202.5, 12.0, 0.5, True),  # the sums tied: the score decides
+            (30.0, 202.5, 12.0, 2.0, False),
+            (20.0, 150.0, 14.9, 2.0, True),  # its worst audible cell 2.9 dB further: allowed
+            (20.0, 150.0, 22.2, 0.5, False),  # 10 dB further where the device is heard: refused
         ]
-        for worst, summed, audible, guard, score, kept in cases:
-            with self.subTest(worst=worst, summed=summed, audible=audible, guard=guard, score=score):
-                candidate = dict(best, fidelity_worst=worst, fidelity=summed, fidelity_audible=audible,
-                                 fidelity_guard=guard, score=score)
+        for worst, summed, audible, score, kept in cases:
+            with self.subTest(worst=worst, summed=summed, audible=audible, score=score):
+                candidate = dict(best, fidelity_worst=worst, fidelity=summed, fidelity_audible=audible, score=score)
                 self.assertEqual(finetune._better(candidate, best, 0.005, None), kept)
 
-    def test_a_closer_sum_does_not_lose_a_cell_the_kept_weights_meet(self):
+    def test_a_closer_sum_does_not_lose_a_cell_the_kept_weights_meet_nor_one_beside(self):
+        met, far, beside = "100 Hz -3 dBFS", "3000 Hz -15 dBFS", "50 Hz -19.5 dBFS"
         best = dict(scores(94.3, 650.0, 94.3), esr=0.004, worst=0.01, score=1.0,
-                    fidelity_cells={"100 Hz -3 dBFS": 0.0, "3000 Hz -15 dBFS": 94.3})
+                    fidelity_cells={met: 0.0, far: 94.3}, fidelity_guard_cells={beside: 3.3})
         cases = [
-            # (candidate's miss at the cell the kept weights meet, its worst and summed, kept), dB
-            (2.9, 19.6, 380.0, True),
-            (4.9, 4.9, 17.5, True),  # Transformer's 96 kHz restart: closer everywhere else, within 6 dB there
-            (6.1, 19.6, 380.0, False),  # beyond the measure's widest tolerance
-            (8.8, 19.6, 380.0, False),  # the ECO width's seeded run: closer overall, 9 dB off the met cell
+            # (candidate's miss at the cell the kept weights meet, at the guard cell, its worst
+            # and summed, kept), dB
+            (2.9, 3.3, 19.6, 380.0, True),
+            (4.9, 3.3, 4.9, 17.5, True),  # Transformer's 96 kHz restart: closer everywhere else, within 6 dB there
+            (6.1, 3.3, 19.6, 380.0, False),  # beyond the measure's widest tolerance
+            (8.8, 3.3, 19.6, 380.0, False),  # the ECO width's seeded run: closer overall, 9 dB off the met cell
+            (0.0, 9.2, 19.6, 380.0, True),  # 5.9 dB further beside the measure: allowed
+            (0.0, 17.7, 4.2, 17.0, False),  # Vintage25's second run: closer on the measure, its bass lost
         ]
-        for met, worst, summed, kept in cases:
-            with self.subTest(met=met):
-                candidate = dict(best, fidelity_cells={"100 Hz -3 dBFS": met, "3000 Hz -15 dBFS": worst},
+        for at_met, at_beside, worst, summed, kept in cases:
+            with self.subTest(met=at_met, beside=at_beside):
+                candidate = dict(best, fidelity_cells={met: at_met, far: worst}, fidelity_guard_cells={beside: at_beside},
                                  fidelity=summed, fidelity_worst=worst, fidelity_audible=worst)
                 self.assertEqual(finetune._better(candidate, best, 0.005, None), kept)
 
