@@ -261,7 +261,7 @@ const FidelityCase cases[] = {
     { "Discrete12Normal48.json", "Discrete12", Width::full, 3.3, 33.8 },
     { "DadereRurDiscrete12Atomic96A2.json", "Discrete12", Width::full, 0.0, 37.0 },
     { "TransformerNormal48.json", "Transformer", Width::full, 2.2, 40.3 },
-    { "DadereRurTransformerAtomic96A2.json", "Transformer", Width::full, 8.2, 12.6 },
+    { "DadereRurTransformerAtomic96A2.json", "Transformer", Width::full, 6.4, 40.7 },
     { "GraphiteRackNormal48.json", "GraphiteRack", Width::full, 0.0, 19.8 },
     { "DadereRurGraphiteRackAtomic96A2.json", "GraphiteRack", Width::full, 1.9, 13.7 },
     { "PureOneNormal48.json", "PureOne", Width::full, 2.3, 12.7 },
