@@ -116,12 +116,11 @@ def _db_distance(model, device, floor):
 
 
 # Cells the kept weights are guarded on and not chosen by: frequencies and levels
-# between the measure's, and the bass below them, apart from those the report checks
-# beside it. Weights chosen on the measure's cells alone can follow them where the cells
-# beside do not: Discrete12's 48 kHz file, run again, took its worst cell on the measure
-# from 6.4 to 2.8 dB and its worst between them from 2.7 to 10.3 (350 Hz at -17 dBFS, 8
-# dB cleaner than its device); Vintage25's took its summed miss from 23 to 17 dB and
-# played 30 Hz from -29 to -48 dBFS 13 dB cleaner than before, 14 to 18 dB off its device.
+# between the measure's, and the bass below its lowest, apart from those the report
+# checks beside it. Weights chosen on the measure's cells alone can follow them where the
+# cells beside do not: Discrete12's 48 kHz file, run again, took its worst cell on the
+# measure from 6.4 to 2.8 dB and its worst between them from 2.7 to 10.3 (350 Hz at
+# -17 dBFS, 8 dB cleaner than its device).
 GUARD_FREQUENCIES_HZ = [50.0, 200.0, 600.0, 1700.0]
 GUARD_LEVELS_DB = [-31.5, -19.5, -10.5]
 

@@ -233,7 +233,7 @@ class KeptWeights(unittest.TestCase):
             (6.1, 3.3, 19.6, 380.0, False),  # beyond the measure's widest tolerance
             (8.8, 3.3, 19.6, 380.0, False),  # the ECO width's seeded run: closer overall, 9 dB off the met cell
             (0.0, 9.2, 19.6, 380.0, True),  # 5.9 dB further beside the measure: allowed
-            (0.0, 17.7, 4.2, 17.0, False),  # Vintage25's second run: closer on the measure, its bass lost
+            (0.0, 17.7, 4.2, 17.0, False),  # closer on the measure, 14 dB further beside it: refused
         ]
         for at_met, at_beside, worst, summed, kept in cases:
             with self.subTest(met=at_met, beside=at_beside):
