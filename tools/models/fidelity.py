@@ -25,7 +25,7 @@ LEVELS_DB = [-36.0 + 3.0 * i for i in range(14)]  # -36 to +3 dBFS at the model 
 # The BUS's ECO plays its 48 kHz file's small submodel.
 SUBMODEL_SIZES = {3: 0.0, 8: 1.0}
 # Cells between and beyond those the measure holds the files to (and those training
-# sees, 40 Hz to 6 kHz, -39 to +3 dBFS in 1.5 dB steps): a file tuned to its own cells
+# sees, 20 Hz to 6 kHz, -39 to +3 dBFS in 1.5 dB steps): a file tuned to its own cells
 # must not miss its device beside them.
 BEYOND_FREQUENCIES_HZ = [30.0, 350.0, 2200.0, 6500.0, 9000.0]
 BEYOND_LEVELS_DB = [-48.0, -42.0, -29.0, -17.0, -8.0]

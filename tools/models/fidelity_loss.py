@@ -20,11 +20,13 @@ import aliasing
 import fidelity
 
 # About 20 Hz of resolution at either rate: the measure's 100 Hz has a sine of its own,
-# and the lowest drawn frequency is two cycles.
+# and the lowest drawn frequency is one cycle.
 PERIODS = {48000: 2399, 96000: 4799}
 # Frequencies drawn: a log-spaced grid from the bass to where a tone's 3rd harmonic
-# still lies below 20 kHz, with the measure's own.
-GRID_LOWEST_HZ = 40.0
+# still lies below 20 kHz, with the measure's own. The bass reaches one cycle (20 Hz),
+# below the 30 Hz the report checks: trained from 40 Hz up, 48 kHz runs played 30 Hz
+# from -29 to -48 dBFS 13 to 18 dB cleaner than their device (Vintage25).
+GRID_LOWEST_HZ = 20.0
 GRID_HIGHEST_HZ = 6000.0
 GRID_FREQUENCIES = 48
 # Levels drawn: the measure's range with a step of its own between its points.
@@ -71,7 +73,7 @@ class FidelityLoss:
         self.small = small
         grid = np.geomspace(GRID_LOWEST_HZ, GRID_HIGHEST_HZ, GRID_FREQUENCIES)
         measured = [aliasing.cycles_for(f, fs, self.period) for f in fidelity.FREQUENCIES_HZ]
-        self.cycles = sorted({max(2, int(round(f * self.period / fs))) for f in grid} | set(measured))
+        self.cycles = sorted({max(1, int(round(f * self.period / fs))) for f in grid} | set(measured))
         steps = int(round((LOUDEST_DB - QUIETEST_DB) / LEVEL_STEP_DB))
         self.levels = [QUIETEST_DB + LEVEL_STEP_DB * i for i in range(steps + 1)]
 

@@ -302,6 +302,19 @@ class FidelityLossTest(unittest.TestCase):
         self.assertFalse(set(guards) & reported)
 
 
+class LossGridTest(unittest.TestCase):
+    def test_the_bass_the_report_checks_lies_between_what_training_draws(self):
+        """Trained from 40 Hz up, runs lost the device's distortion at 30 Hz: the loss
+        draws below the report's lowest frequency, and none of the report's own."""
+        for fs in fidelity_loss.PERIODS:
+            with self.subTest(fs=fs):
+                loss = fidelity_loss.FidelityLoss(lambda x, rate: x, fs)
+                drawn = {k * fs / loss.period for k in loss.cycles}
+                self.assertLess(min(drawn), min(fidelity.BEYOND_FREQUENCIES_HZ))
+                for frequency in fidelity.BEYOND_FREQUENCIES_HZ:
+                    self.assertTrue(all(abs(f - frequency) > 1.0 for f in drawn), frequency)
+
+
 class SeededKinksTest(unittest.TestCase):
     """A network whose every unit rests three swings of a quiet sine away from its kink,
     against a device that distorts: the sine passes linearly and nothing tells the
