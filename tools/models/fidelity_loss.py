@@ -20,15 +20,21 @@ import aliasing
 import fidelity
 
 # About 20 Hz of resolution at either rate: the measure's 100 Hz has a sine of its own,
-# and the lowest drawn frequency is one cycle.
+# and the lowest drawn frequency is two cycles.
 PERIODS = {48000: 2399, 96000: 4799}
 # Frequencies drawn: a log-spaced grid from the bass to where a tone's 3rd harmonic
-# still lies below 20 kHz, with the measure's own. The bass reaches one cycle (20 Hz),
-# below the 30 Hz the report checks: trained from 40 Hz up, 48 kHz runs played 30 Hz
-# from -29 to -48 dBFS 13 to 18 dB cleaner than their device (Vintage25).
-GRID_LOWEST_HZ = 20.0
+# still lies below 20 kHz, with the measure's own.
+GRID_LOWEST_HZ = 40.0
 GRID_HIGHEST_HZ = 6000.0
 GRID_FREQUENCIES = 48
+# And a few sines of the bass each step at a period of about 6.7 Hz of resolution, where
+# a transformer's distortion changes fastest with frequency: drawn only 20 Hz apart (one
+# run from 20 Hz), Vintage25's 48 kHz file met its device at 20 and 40 Hz and played
+# 30 Hz 11 dB cleaner. The report's 30 Hz lies between two of them, unseen.
+BASS_PERIODS = {48000: 7207, 96000: 14401}
+BASS_LOWEST_HZ = 20.0
+BASS_HIGHEST_HZ = 60.0
+BASS_SINES = 4
 # Levels drawn: the measure's range with a step of its own between its points.
 LEVEL_STEP_DB = 1.5
 QUIETEST_DB = -39.0
@@ -62,20 +68,21 @@ class StageHarmonics:
         return self.kept[key]
 
 
-class FidelityLoss:
-    """Squared decibel distance of a network's THD and 2nd and 3rd harmonics to its
-    device's, over sines drawn from a grid of frequencies and levels."""
+class SineGrid:
+    """Sines of whole cycles in one period at the given frequencies (the nearest
+    cycle counts) and the loss's levels, and their distance to the device."""
 
-    def __init__(self, stage, fs, small=False):
+    def __init__(self, device, fs, period, frequencies, small):
+        self.device = device
         self.fs = fs
-        self.period = PERIODS[fs]
-        self.device = StageHarmonics(stage, fs)
+        self.period = period
         self.small = small
-        grid = np.geomspace(GRID_LOWEST_HZ, GRID_HIGHEST_HZ, GRID_FREQUENCIES)
-        measured = [aliasing.cycles_for(f, fs, self.period) for f in fidelity.FREQUENCIES_HZ]
-        self.cycles = sorted({max(1, int(round(f * self.period / fs))) for f in grid} | set(measured))
+        self.cycles = sorted({max(1, int(round(f * period / fs))) for f in frequencies})
         steps = int(round((LOUDEST_DB - QUIETEST_DB) / LEVEL_STEP_DB))
         self.levels = [QUIETEST_DB + LEVEL_STEP_DB * i for i in range(steps + 1)]
+
+    def frequencies(self):
+        return [k * self.fs / self.period for k in self.cycles]
 
     def random_points(self, rng, count):
         """(cycles, peak dB) of `count` sines from the grid."""
@@ -108,8 +115,33 @@ class FidelityLoss:
                 distance = distance + _db_distance(ratio, device[:, column], HARMONIC_FLOOR) ** 2
         return distance / DB_SCALE ** 2
 
-    def __call__(self, student, batch):
-        return torch.mean(self.per_sine(student, batch))
+
+class FidelityLoss:
+    """Squared decibel distance of a network's THD and 2nd and 3rd harmonics to its
+    device's, over sines drawn from a grid of frequencies and levels and a few more
+    from a closer grid of the bass."""
+
+    def __init__(self, stage, fs, small=False):
+        device = StageHarmonics(stage, fs)
+        period = PERIODS[fs]
+        measured = [aliasing.cycles_for(f, fs, period) * fs / period for f in fidelity.FREQUENCIES_HZ]
+        grid = list(np.geomspace(GRID_LOWEST_HZ, GRID_HIGHEST_HZ, GRID_FREQUENCIES)) + measured
+        self.main = SineGrid(device, fs, period, grid, small)
+        bass_period = BASS_PERIODS[fs]
+        lowest, highest = (int(round(f * bass_period / fs)) for f in (BASS_LOWEST_HZ, BASS_HIGHEST_HZ))
+        self.bass = SineGrid(device, fs, bass_period, [k * fs / bass_period for k in range(lowest, highest + 1)],
+                             small)
+
+    def random_points(self, rng, count):
+        """`count` sines from the main grid and BASS_SINES from the bass's."""
+        return self.main.random_points(rng, count), self.bass.random_points(rng, BASS_SINES)
+
+    def batch(self, points):
+        return self.main.batch(points[0]), self.bass.batch(points[1])
+
+    def __call__(self, student, batches):
+        return torch.mean(torch.cat([self.main.per_sine(student, batches[0]),
+                                     self.bass.per_sine(student, batches[1])]))
 
 
 def _db_distance(model, device, floor):

@@ -303,14 +303,18 @@ class FidelityLossTest(unittest.TestCase):
 
 
 class LossGridTest(unittest.TestCase):
-    def test_the_bass_the_report_checks_lies_between_what_training_draws(self):
-        """Trained from 40 Hz up, runs lost the device's distortion at 30 Hz: the loss
-        draws below the report's lowest frequency, and none of the report's own."""
+    def test_the_bass_the_report_checks_lies_closely_between_what_training_draws(self):
+        """Drawn 20 Hz apart, a run met its device at 20 and 40 Hz and played 30 Hz 11 dB
+        cleaner: the loss draws the bass closely on either side of the report's lowest
+        frequency, and none of the report's own."""
         for fs in fidelity_loss.PERIODS:
             with self.subTest(fs=fs):
                 loss = fidelity_loss.FidelityLoss(lambda x, rate: x, fs)
-                drawn = {k * fs / loss.period for k in loss.cycles}
-                self.assertLess(min(drawn), min(fidelity.BEYOND_FREQUENCIES_HZ))
+                drawn = loss.main.frequencies() + loss.bass.frequencies()
+                lowest = min(fidelity.BEYOND_FREQUENCIES_HZ)
+                below = max(f for f in drawn if f < lowest)
+                above = min(f for f in drawn if f > lowest)
+                self.assertLess(above - below, 10.0)
                 for frequency in fidelity.BEYOND_FREQUENCIES_HZ:
                     self.assertTrue(all(abs(f - frequency) > 1.0 for f in drawn), frequency)
 
@@ -334,9 +338,9 @@ class SeededKinksTest(unittest.TestCase):
                     bias.fill_(0.3)  # a -20 dBFS sine swings it by 0.1
             if seeded:
                 kinks.seed(net, FS, 1000.0, -20.0)
-            loss = fidelity_loss.FidelityLoss(lambda x, fs: x + 0.05 * x ** 2, FS)
-            k = aliasing.cycles_for(1000.0, FS, loss.period)
-            loss(net, loss.batch([(k, -20.0)])).backward()
+            grid = fidelity_loss.FidelityLoss(lambda x, fs: x + 0.05 * x ** 2, FS).main
+            k = aliasing.cycles_for(1000.0, FS, grid.period)
+            grid.per_sine(net, grid.batch([(k, -20.0)])).sum().backward()
             gradients[name] = net.head_weight.grad.abs().max().item()
         self.assertGreater(gradients["seeded"], 1e-3)
         # Single-precision rounding of the sine leaves a trace of a gradient, its size
