@@ -38,8 +38,8 @@ const double frequenciesHz[] { 100.0, 1000.0, 3000.0 };
 const double levelsDbfs[] { -36.0, -24.0, -12.0, -6.0, 0.0 };
 
 // Beside the grid: sines between its frequencies and levels and beyond them (the bass
-// under training's 40 Hz, the treble over its 6 kHz, quieter than it plays), and the
-// pair no training sees.
+// between the lowest frequencies training draws, the treble over its 6 kHz, quieter
+// than it plays), and the pair no training sees.
 const std::pair<double, double> besideSines[] {
     { 30.0, -17.0 },   { 30.0, -42.0 },   { 350.0, -29.0 }, { 350.0, -8.0 }, { 2200.0, -42.0 },
     { 2200.0, -17.0 }, { 6500.0, -29.0 }, { 9000.0, -8.0 },
@@ -260,7 +260,7 @@ std::string caseName (const testing::TestParamInfo<FidelityCase>& info)
 const FidelityCase cases[] = {
     { "Discrete12Normal48.json", "Discrete12", Width::full, 3.3, 33.8 },
     { "DadereRurDiscrete12Atomic96A2.json", "Discrete12", Width::full, 0.0, 37.0 },
-    { "TransformerNormal48.json", "Transformer", Width::full, 2.2, 40.3 },
+    { "TransformerNormal48.json", "Transformer", Width::full, 0.8, 40.4 },
     { "DadereRurTransformerAtomic96A2.json", "Transformer", Width::full, 6.4, 40.7 },
     { "GraphiteRackNormal48.json", "GraphiteRack", Width::full, 0.0, 19.8 },
     { "DadereRurGraphiteRackAtomic96A2.json", "GraphiteRack", Width::full, 1.9, 13.7 },
