@@ -69,20 +69,17 @@ class StageHarmonics:
 
 
 class SineGrid:
-    """Sines of whole cycles in one period at the given frequencies (the nearest
-    cycle counts) and the loss's levels, and their distance to the device."""
+    """Sines of the given whole numbers of cycles in one period, at the loss's levels,
+    and their distance to the device."""
 
-    def __init__(self, device, fs, period, frequencies, small):
+    def __init__(self, device, fs, period, cycles, small):
         self.device = device
         self.fs = fs
         self.period = period
         self.small = small
-        self.cycles = sorted({max(1, int(round(f * period / fs))) for f in frequencies})
+        self.cycles = sorted(set(cycles))
         steps = int(round((LOUDEST_DB - QUIETEST_DB) / LEVEL_STEP_DB))
         self.levels = [QUIETEST_DB + LEVEL_STEP_DB * i for i in range(steps + 1)]
-
-    def frequencies(self):
-        return [k * self.fs / self.period for k in self.cycles]
 
     def random_points(self, rng, count):
         """(cycles, peak dB) of `count` sines from the grid."""
@@ -123,14 +120,11 @@ class FidelityLoss:
 
     def __init__(self, stage, fs, small=False):
         device = StageHarmonics(stage, fs)
-        period = PERIODS[fs]
-        measured = [aliasing.cycles_for(f, fs, period) * fs / period for f in fidelity.FREQUENCIES_HZ]
-        grid = list(np.geomspace(GRID_LOWEST_HZ, GRID_HIGHEST_HZ, GRID_FREQUENCIES)) + measured
-        self.main = SineGrid(device, fs, period, grid, small)
-        bass_period = BASS_PERIODS[fs]
-        lowest, highest = (int(round(f * bass_period / fs)) for f in (BASS_LOWEST_HZ, BASS_HIGHEST_HZ))
-        self.bass = SineGrid(device, fs, bass_period, [k * fs / bass_period for k in range(lowest, highest + 1)],
-                             small)
+        period, bass_period = PERIODS[fs], BASS_PERIODS[fs]
+        grid = list(np.geomspace(GRID_LOWEST_HZ, GRID_HIGHEST_HZ, GRID_FREQUENCIES)) + fidelity.FREQUENCIES_HZ
+        self.main = SineGrid(device, fs, period, [aliasing.cycles_for(f, fs, period) for f in grid], small)
+        lowest, highest = (aliasing.cycles_for(f, fs, bass_period) for f in (BASS_LOWEST_HZ, BASS_HIGHEST_HZ))
+        self.bass = SineGrid(device, fs, bass_period, range(lowest, highest + 1), small)
 
     def random_points(self, rng, count):
         """`count` sines from the main grid and BASS_SINES from the bass's."""

@@ -310,7 +310,7 @@ class LossGridTest(unittest.TestCase):
         for fs in fidelity_loss.PERIODS:
             with self.subTest(fs=fs):
                 loss = fidelity_loss.FidelityLoss(lambda x, rate: x, fs)
-                drawn = loss.main.frequencies() + loss.bass.frequencies()
+                drawn = [k * fs / grid.period for grid in (loss.main, loss.bass) for k in grid.cycles]
                 lowest = min(fidelity.BEYOND_FREQUENCIES_HZ)
                 below = max(f for f in drawn if f < lowest)
                 above = min(f for f in drawn if f > lowest)
