@@ -74,6 +74,13 @@ class A2Net(torch.nn.Module):
         receptive field are returned (frames - prewarm_count of them). With it,
         every layer's history starts at zero as in a freshly sized engine model,
         and there is one output per input frame."""
+        skip = self.skip(x, zero_history)
+        y = F.conv1d(skip, self.head_weight.unsqueeze(0), self.head_bias.view(1))
+        return (y * self.head_scale).squeeze(1)
+
+    def skip(self, x, zero_history=False):
+        """The layers' summed activations, (batch, channels, frames), that the head
+        reads: HEAD_TAPS - 1 frames more than forward's outputs."""
         cond = x.unsqueeze(1)
         residual = cond * self.rechannel.view(1, -1, 1)
         frames = x.shape[-1]
@@ -95,8 +102,7 @@ class A2Net(torch.nn.Module):
                                            self.layer1x1_biases[layer])
         if zero_history:
             skip = F.pad(skip, (HEAD_TAPS - 1, 0))
-        y = F.conv1d(skip, self.head_weight.unsqueeze(0), self.head_bias.view(1))
-        return (y * self.head_scale).squeeze(1)
+        return skip
 
     def forward_periodic(self, x):
         """x: (batch, N), one period of an input that repeats every N frames. Returns

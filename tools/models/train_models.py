@@ -32,6 +32,7 @@ import aliasing  # noqa: E402
 import antialias  # noqa: E402
 import fidelity  # noqa: E402
 import fidelity_loss  # noqa: E402
+import headfit  # noqa: E402
 import finetune  # noqa: E402
 import kinks  # noqa: E402
 import literal  # noqa: E402
@@ -469,6 +470,7 @@ def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, st
     # A restarted or seeded run starts from other weights than the file's, which stay its
     # teacher and the weights it must beat.
     restart = start.get("restart")
+    refit = start.get("refit")
     seeded = start.get("seeded")
     incumbent = start.get("teacher")
     own = start["weights"] if incumbent is None else incumbent
@@ -508,9 +510,10 @@ def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, st
     earlier = previous.get("finetune", {"heldout_esr_before": before, "steps": 0, "seconds": 0.0, "passes": 0})
     passes = earlier.get("passes", 1) + 1
     sine_loss = sine_loss_for(plan, number, targets)
+    how = (", restarted %s" % restart if restart else ", its %s refit" % refit if refit
+           else ", %d seeded kinks held" % len(seeded) if seeded else "")
     log("%d channels: held-out ESR %.5f, fine-tuning pass %d (round %d%s), %d steps"
-        % (channels, before, passes, number,
-           ", restarted %s" % restart if restart else ", %d seeded kinks held" % len(seeded) if seeded else "", steps))
+        % (channels, before, passes, number, how, steps))
     # Every round keeps the held-out error within its margin of the error before any
     # fine-tuning, so rounds do not add up.
     limit = finetune.esr_limit(earlier["heldout_esr_before"], settings.esr_margin)
@@ -530,6 +533,8 @@ def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, st
         "targets": "stage" if plan.is_bus else "teacher"}
     if restart:
         entry["finetune"]["restart"] = restart
+    if refit:
+        entry["finetune"]["refit"] = refit
     carried = seeded_units_kept(start, net.flat_weights())
     if carried:
         entry["finetune"]["seeded_units"] = [list(unit) for unit in carried]
@@ -562,6 +567,7 @@ def finetune_job(job):
 
     index = SUBMODEL_CHANNELS.index(channels)
     checkpoint, start_path = state_paths(work_dir, plan, channels)
+    data = None
     past_stop = stop_at is not None and time.time() >= stop_at
     if os.path.exists(start_path):
         if past_stop:
@@ -581,15 +587,19 @@ def finetune_job(job):
         own = modelfile.submodel_weights(current_file(), index)[0]
         start = {"weights": own, "entry": previous, "round": number}
         linear = quietest_linear_cell(plan, channels, fidelity_records(out_dir)) if number >= FIDELITY_ROUND else None
-        if restart:
+        if restart == "warm":
             start.update(weights=restart_weights(plan, channels, out_dir), teacher=own, restart="warm")
+        elif restart == "head":
+            data = Data(plan, settings)
+            start.update(weights=head_refit_weights(plan, channels, own, data), teacher=own, refit="head")
         else:
             start.update(seeded_start(plan, channels, own, previous, linear))
         os.makedirs(work_dir, exist_ok=True)
         torch.save(start, start_path + ".tmp")
         os.replace(start_path + ".tmp", start_path)
     torch.manual_seed(plan.seed("torch"))
-    data = Data(plan, settings)
+    if data is None:
+        data = Data(plan, settings)
     net, entry, finished = finetune_submodel(plan, channels, start, data, settings, checkpoint, log, stop_at)
     folder = os.open(work_dir, os.O_RDONLY)
     try:
@@ -655,6 +665,13 @@ def restart_weights(plan, channels, out_dir):
     sibling = [p for p in plans() if p.stage == plan.stage and p.rate != plan.rate][0]
     with open(os.path.join(out_dir, sibling.folder, sibling.file_name)) as f:
         return modelfile.submodel_weights(json.load(f), index)[0]
+
+
+def head_refit_weights(plan, channels, own, data):
+    """The file's weights `own` with the head refit to the training programme."""
+    net = a2net.A2Net(channels, a2net.dilations_for_rate(plan.rate))
+    net.load_flat_weights(own)
+    return headfit.refit_head(net, data.train_input, data.train_target).flat_weights()
 
 
 def load_records(out_dir):
@@ -739,11 +756,17 @@ def main():
                         help="with --finetune: train the chosen files' 8-channel submodels anew in this round, from "
                              "their file's at the other rate, with the file's own weights as the teacher and as the "
                              "weights to beat")
+    parser.add_argument("--refit-head", action="store_true",
+                        help="with --finetune: fine-tune the chosen files' 8-channel submodels in this round from "
+                             "their file's weights with the head refit to the training programme by least squares, "
+                             "the file's own weights as the teacher and as the weights to beat")
     parser.add_argument("--force", action="store_true",
                         help="with --finetune: fine-tune the chosen files' 8-channel submodels in this round even "
                              "where the last recorded measure finds them within their aims (a miss found by a "
                              "measure the records do not hold yet)")
     args = parser.parse_args()
+    if args.restart and args.refit_head:
+        parser.error("--restart and --refit-head start a run from different weights: choose one")
 
     settings = Settings(args.quick)
     default_out = os.path.join(tempfile.gettempdir(), "zarvek-models-quick") if args.quick else RESOURCES
@@ -768,14 +791,16 @@ def main():
         submodels = sorted(((plan, c) for plan in chosen for c in SUBMODEL_CHANNELS),
                            key=lambda job: finetune_priority(job[0], job[1], latest, through["pre"]))
         stop_at = stopping_time(args.stop_at) if args.stop_at else None
+        restart = "warm" if args.restart else "head" if args.refit_head else None
+
         def number(plan, channels):
-            if args.restart or args.force:
+            if restart or args.force:
                 return FINETUNE_ROUND if channels == 8 or in_round(FINETUNE_ROUND, plan, channels, through) else None
             entry = records[plan.file_name]["submodels"][SUBMODEL_CHANNELS.index(channels)]
             return round_to_run(entry, plan, channels, through)
 
         work, jobs = finetune_job, [
-            (plan, c, number(plan, c), args.restart, settings, out_dir, reference_dir, work_dir, stop_at)
+            (plan, c, number(plan, c), restart, settings, out_dir, reference_dir, work_dir, stop_at)
             for plan, c in submodels]
         # A skipped submodel takes no thread: one file's played submodel gets them all.
         busy = sum(1 for plan, c, n, *_ in jobs
