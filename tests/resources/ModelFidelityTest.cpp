@@ -266,7 +266,7 @@ const FidelityCase cases[] = {
     { "DadereRurGraphiteRackAtomic96A2.json", "GraphiteRack", Width::full, 1.9, 13.7 },
     { "PureOneNormal48.json", "PureOne", Width::full, 2.3, 12.7 },
     { "DadereRurPureOneAtomic96A2.json", "PureOne", Width::full, 0.1, 7.5 },
-    { "ClassA73Normal48.json", "ClassA73", Width::full, 5.4, 41.9 },
+    { "ClassA73Normal48.json", "ClassA73", Width::full, 1.6, 42.4 },
     { "DadereRurClassA73Atomic96A2.json", "ClassA73", Width::full, 0.0, 43.4 },
     { "Vintage25Normal48.json", "Vintage25", Width::full, 5.9, 8.3 },
     { "DadereRurVintage25Atomic96A2.json", "Vintage25", Width::full, 3.0, 28.1 },
