@@ -32,8 +32,8 @@ import aliasing  # noqa: E402
 import antialias  # noqa: E402
 import fidelity  # noqa: E402
 import fidelity_loss  # noqa: E402
-import headfit  # noqa: E402
 import finetune  # noqa: E402
+import headfit  # noqa: E402
 import kinks  # noqa: E402
 import literal  # noqa: E402
 import measure  # noqa: E402
@@ -467,8 +467,8 @@ def finetune_submodel(plan, channels, start, data, settings, checkpoint, log, st
     its new entry and whether the run is finished."""
     fs = plan.rate
     dilations = a2net.dilations_for_rate(fs)
-    # A restarted or seeded run starts from other weights than the file's, which stay its
-    # teacher and the weights it must beat.
+    # A restarted, refit or seeded run starts from other weights than the file's, which
+    # stay its teacher and the weights it must beat.
     restart = start.get("restart")
     refit = start.get("refit")
     seeded = start.get("seeded")
@@ -556,7 +556,7 @@ def finetune_job(job):
     file, its engine-check vectors and its record with it (the other submodel as the
     file holds it). Past `stop_at` a job saves its state in `work_dir`, writes the
     weights it has kept so far and ends; the next run resumes it there."""
-    plan, channels, number, restart, settings, out_dir, reference_dir, work_dir, stop_at = job
+    plan, channels, number, start_kind, settings, out_dir, reference_dir, work_dir, stop_at = job
 
     def log(text, prefix="%s/%d" % (plan.stem, channels)):
         print("[%s] %s" % (prefix, text.strip()), flush=True)
@@ -587,9 +587,9 @@ def finetune_job(job):
         own = modelfile.submodel_weights(current_file(), index)[0]
         start = {"weights": own, "entry": previous, "round": number}
         linear = quietest_linear_cell(plan, channels, fidelity_records(out_dir)) if number >= FIDELITY_ROUND else None
-        if restart == "warm":
+        if start_kind == "warm":
             start.update(weights=restart_weights(plan, channels, out_dir), teacher=own, restart="warm")
-        elif restart == "head":
+        elif start_kind == "head":
             data = Data(plan, settings)
             start.update(weights=head_refit_weights(plan, channels, own, data), teacher=own, refit="head")
         else:
@@ -791,16 +791,17 @@ def main():
         submodels = sorted(((plan, c) for plan in chosen for c in SUBMODEL_CHANNELS),
                            key=lambda job: finetune_priority(job[0], job[1], latest, through["pre"]))
         stop_at = stopping_time(args.stop_at) if args.stop_at else None
-        restart = "warm" if args.restart else "head" if args.refit_head else None
+        # Where a new run of the chosen files starts other than from their own weights.
+        start_kind = "warm" if args.restart else "head" if args.refit_head else None
 
         def number(plan, channels):
-            if restart or args.force:
+            if start_kind or args.force:
                 return FINETUNE_ROUND if channels == 8 or in_round(FINETUNE_ROUND, plan, channels, through) else None
             entry = records[plan.file_name]["submodels"][SUBMODEL_CHANNELS.index(channels)]
             return round_to_run(entry, plan, channels, through)
 
         work, jobs = finetune_job, [
-            (plan, c, number(plan, c), restart, settings, out_dir, reference_dir, work_dir, stop_at)
+            (plan, c, number(plan, c), start_kind, settings, out_dir, reference_dir, work_dir, stop_at)
             for plan, c in submodels]
         # A skipped submodel takes no thread: one file's played submodel gets them all.
         busy = sum(1 for plan, c, n, *_ in jobs
