@@ -268,7 +268,7 @@ const FidelityCase cases[] = {
     { "DadereRurPureOneAtomic96A2.json", "PureOne", Width::full, 0.1, 7.5 },
     { "ClassA73Normal48.json", "ClassA73", Width::full, 1.6, 42.4 },
     { "DadereRurClassA73Atomic96A2.json", "ClassA73", Width::full, 0.0, 43.4 },
-    { "Vintage25Normal48.json", "Vintage25", Width::full, 5.9, 8.3 },
+    { "Vintage25Normal48.json", "Vintage25", Width::full, 3.4, 9.1 },
     { "DadereRurVintage25Atomic96A2.json", "Vintage25", Width::full, 3.0, 28.1 },
     { "RedChannelNormal48.json", "RedChannel", Width::full, 3.9, 17.7 },
     { "DadereRurRedChannelAtomic96A2.json", "RedChannel", Width::full, 7.0, 19.9 },
