@@ -27,17 +27,13 @@ def refit_head(net, x, target):
     """Sets `net`'s head weights to the least-squares fit of `target` from `x`, the
     network heard from silence and its output at rest taken off, as the engine and
     measure.run_network play it (so the bias, taken off with the rest, stays)."""
-    pre = net.prewarm_count
     dtype = net.head_weight.dtype
-    padded = np.concatenate([np.zeros(pre), np.asarray(x, dtype=np.float64)])
     target = np.asarray(target, dtype=np.float64)
     count = net.channels * a2net.HEAD_TAPS
     gram, moments = np.zeros((count, count)), np.zeros(count)
     with torch.no_grad():
-        rest = net.skip(torch.zeros(1, pre + 1, dtype=dtype))[0, :, -1:]
-        for start in range(0, len(x), measure.EVAL_CHUNK):
-            end = min(len(x), start + measure.EVAL_CHUNK)
-            window = torch.from_numpy(padded[start:end + pre]).to(dtype).unsqueeze(0)
+        rest = net.skip(torch.zeros(1, net.prewarm_count + 1, dtype=dtype))[0, :, -1:]
+        for start, end, window in measure.windows(net, x, dtype):
             rows = _features(net.skip(window)[0] - rest)
             gram += rows.T @ rows
             moments += rows.T @ target[start:end]

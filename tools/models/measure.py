@@ -12,17 +12,23 @@ GAIN_REFERENCE_DBFS = -40.0
 GAIN_REFERENCE_HZ = 1000.0
 
 
+def windows(net, x, dtype=torch.float32):
+    """x in chunks as a model that has heard silence before x hears it: (start, end,
+    window), the window holding every input frame that outputs start..end read."""
+    pre = net.prewarm_count
+    padded = np.concatenate([np.zeros(pre), np.asarray(x, dtype=np.float64)])
+    for start in range(0, len(x), EVAL_CHUNK):
+        end = min(len(x), start + EVAL_CHUNK)
+        yield start, end, torch.from_numpy(padded[start:end + pre]).to(dtype).unsqueeze(0)
+
+
 def run_network(net, x):
     """The network's output for x as a model that has heard silence before x, less
     its output at rest: the engine centres every model's idle output."""
-    pre = net.prewarm_count
-    padded = np.concatenate([np.zeros(pre), np.asarray(x, dtype=np.float64)])
     out = np.empty(len(x))
     with torch.no_grad():
-        rest = net(torch.zeros(1, pre + 1)).item()
-        for start in range(0, len(x), EVAL_CHUNK):
-            end = min(len(x), start + EVAL_CHUNK)
-            window = torch.from_numpy(padded[start:end + pre].astype(np.float32)).unsqueeze(0)
+        rest = net(torch.zeros(1, net.prewarm_count + 1)).item()
+        for start, end, window in windows(net, x):
             out[start:end] = net(window).squeeze(0).double().numpy()
     return out - rest
 
