@@ -103,6 +103,8 @@ def _notes(rng, n, fs):
 
 
 GENERATORS = (_sweep, _multitone, _noise, _burst_train, _notes)
+# What carries loud highs through a whole segment.
+WIDEBAND_GENERATORS = (_sweep, _noise)
 
 
 def soft_limit(x):
@@ -111,9 +113,10 @@ def soft_limit(x):
     return np.where(over, np.sign(x) * (1.0 + 0.35 * np.tanh((np.abs(x) - 1.0) / 0.35)), x)
 
 
-def programme(seconds, fs, seed, drive):
-    """A reproducible mix of segments, `seconds` long at rate fs, at the levels the
-    device is driven with (see `Drive`)."""
+def programme(seconds, fs, seed, drive, generators=GENERATORS, always_limited=False):
+    """A reproducible mix of segments of `generators`, `seconds` long at rate fs, at
+    the levels the device is driven with (see `Drive`), or every one of them driven
+    into the PRE's soft limit."""
     rng = np.random.default_rng(seed)
     total = int(seconds * fs)
     out = np.zeros(total)
@@ -123,9 +126,9 @@ def programme(seconds, fs, seed, drive):
         n = min(total - position, int(rng.uniform(*SEGMENT_SECONDS) * fs))
         if n <= 2 * fade:
             break
-        segment = GENERATORS[rng.integers(0, len(GENERATORS))](rng, n, fs)
+        segment = generators[rng.integers(0, len(generators))](rng, n, fs)
         segment /= max(np.max(np.abs(segment)), 1e-12)
-        if rng.random() < drive.limited_fraction:
+        if always_limited or rng.random() < drive.limited_fraction:
             segment = soft_limit(segment * 10.0 ** (rng.uniform(0.0, drive.limited_overdrive_db) / 20.0))
         else:
             level_db = rng.uniform(*drive.peak_range_db)

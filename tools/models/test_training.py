@@ -107,6 +107,47 @@ class RoundOrder(unittest.TestCase):
                                  "PureOneNormal48.json", "TransformerNormal48.json", "Discrete12Normal48.json"])
 
 
+class ProgrammeByRound(unittest.TestCase):
+    """From the limited-highs round a PRE run trains on its programme followed by wide-band
+    material in the limit; earlier rounds' runs resume on the programme they began with,
+    and the BUS, which has no limiter, keeps its programme."""
+
+    def test_what_each_round_trains_on(self):
+        files = {p.file_name: p for p in plans()}
+        settings = train_models.Settings(quick=True)
+        for name, added in (("PureOneNormal48.json", True), ("V600TransformerNormal48.json", False)):
+            plan = files[name]
+            before = train_models.Data(plan, settings, train_models.LIMITED_HIGHS_ROUND - 1)
+            data = train_models.Data(plan, settings, train_models.LIMITED_HIGHS_ROUND)
+            with self.subTest(name=name):
+                np.testing.assert_array_equal(data.heldout_input, before.heldout_input)
+                np.testing.assert_array_equal(data.train_input[:len(before.train_input)], before.train_input)
+                extra = data.train_input[len(before.train_input):]
+                self.assertEqual(len(extra), round(settings.limited_seconds * plan.rate) if added else 0)
+                if added:
+                    # Normalised to full scale and driven up to 9 dB into the soft limit,
+                    # which tops out at 1.35.
+                    self.assertGreaterEqual(np.max(np.abs(extra)), 1.0)
+                    self.assertLess(np.max(np.abs(extra)), 1.35)
+
+
+class WhatTheLimitedHighsRoundTakes(unittest.TestCase):
+    def test_a_played_submodel_that_still_misses_its_device(self):
+        plan = [p for p in plans() if p.file_name == "Console4KNormal48.json"][0]
+        device = {"3000 Hz -24 dBFS": [-60.0] * 3}
+        entry = {"finetune": {"round": train_models.FIDELITY_ROUND}}
+        cases = [  # (the model's THD, 2nd and 3rd, the round its 8- and 3-channel submodels run next)
+            ([-130.0] * 3, train_models.LIMITED_HIGHS_ROUND, None),  # played linearly
+            ([-61.0, -62.0, -63.0], None, None),  # within its goals
+        ]
+        for model, eight, three in cases:
+            with self.subTest(model=model):
+                measured = {"fidelity": {"device": {"Console4K 48000": device},
+                                         plan.file_name: {"8": {"3000 Hz -24 dBFS": model}}}}
+                self.assertEqual(train_models.round_to_run(entry, plan, 8, measured), eight)
+                self.assertEqual(train_models.round_to_run(entry, plan, 3, measured), three)
+
+
 class SineLossByRound(unittest.TestCase):
     """Round twenty's PRE runs draw a period per step and are chosen on the dense grid's
     tones; a run started in round nineteen resumes by its rules, and the BUS keeps its."""

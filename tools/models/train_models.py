@@ -76,7 +76,9 @@ TORCH_THREADS = 3
 # come first. From the twenty-fifth (FIDELITY_ROUND) every played submodel learns to
 # distort as its device does at every level (fidelity_loss.py), and its kept weights
 # are chosen on that first: a round takes what misses the fidelity measure's goals.
-FINETUNE_ROUND = 25
+# From the twenty-sixth (LIMITED_HIGHS_ROUND) by the same rules, the PRE's training
+# programme adds sweeps and noise driven into its limit (Settings.limited_seconds).
+FINETUNE_ROUND = 26
 # The first round whose PRE submodels train on sines of varied periods and choose their
 # kept weights on the dense grid's tones (antialias.pre_validation_points). A submodel
 # runs by the rules of the round it started in (its start in FINETUNE_STATE holds it),
@@ -84,6 +86,10 @@ FINETUNE_ROUND = 25
 VARIED_SINES_ROUND = 20
 ALIVE_RAISE_ROUND = 24
 FIDELITY_ROUND = 25
+# A random programme holds few loud highs in the limit: 4K's 48 kHz file erred 45 times
+# as much a second on them as on its training programme, and one limited sweep in its
+# held-out programme made most of its held-out error, which ruled its every later run.
+LIMITED_HIGHS_ROUND = 26
 # The validation reads a model's worst spur up to about this much quieter than the PRE
 # plays it at the same tone (Alive's sag moves, the rate converters filter, a spur
 # peaks between the validated levels): 4K's 96 kHz weights read -50.5 dBc there and
@@ -110,6 +116,10 @@ class Settings:
         self.quick = quick
         self.train_seconds = 3.0 if quick else 150.0
         self.heldout_seconds = 1.0 if quick else 30.0
+        # Wide-band material in the PRE's limit, added to the training programme from
+        # LIMITED_HIGHS_ROUND: a fifteenth of it, as much loud highs as the held-out
+        # programme holds.
+        self.limited_seconds = 0.2 if quick else 10.0
         self.batch = 2 if quick else 8
         self.frames = 1024 if quick else 8192
         self.learning_rate = 3e-3
@@ -203,12 +213,17 @@ class Settings:
 
 
 class Data:
-    """Training and held-out signals of one device at one rate."""
+    """Training and held-out signals of one device at one rate, for a run of round
+    `number` (0: the first training)."""
 
-    def __init__(self, plan, settings):
+    def __init__(self, plan, settings, number=0):
         stage = STAGES[plan.stage]
         fs = plan.rate
         self.train_input = signals.programme(settings.train_seconds, fs, plan.seed("train"), stage.drive)
+        if number >= LIMITED_HIGHS_ROUND and stage.drive.limited_fraction > 0.0:
+            limited = signals.programme(settings.limited_seconds, fs, plan.seed("train limited"), stage.drive,
+                                        signals.WIDEBAND_GENERATORS, always_limited=True)
+            self.train_input = np.concatenate([self.train_input, limited])
         self.train_target = stage(self.train_input, fs)
         self.heldout_input = signals.programme(settings.heldout_seconds, fs, plan.seed("heldout"), stage.drive)
         self.heldout_target = stage(self.heldout_input, fs)
@@ -421,7 +436,7 @@ def in_round(number, plan, channels, measured):
     measures through the PRE and the BUS, and of each file against its device."""
     if number <= 2:
         return True
-    if number == FIDELITY_ROUND:
+    if number >= FIDELITY_ROUND:
         return is_played(plan, channels) and misses_fidelity(plan, channels, measured["fidelity"])
     if channels != 8:
         return False
@@ -590,7 +605,7 @@ def finetune_job(job):
         if start_kind == "warm":
             start.update(weights=restart_weights(plan, channels, out_dir), teacher=own, restart="warm")
         elif start_kind == "head":
-            data = Data(plan, settings)
+            data = Data(plan, settings, number)
             start.update(weights=head_refit_weights(plan, channels, own, data), teacher=own, refit="head")
         else:
             start.update(seeded_start(plan, channels, own, previous, linear))
@@ -599,7 +614,7 @@ def finetune_job(job):
         os.replace(start_path + ".tmp", start_path)
     torch.manual_seed(plan.seed("torch"))
     if data is None:
-        data = Data(plan, settings)
+        data = Data(plan, settings, start.get("round", 2))
     net, entry, finished = finetune_submodel(plan, channels, start, data, settings, checkpoint, log, stop_at)
     folder = os.open(work_dir, os.O_RDONLY)
     try:
