@@ -272,7 +272,7 @@ const FidelityCase cases[] = {
     { "DadereRurVintage25Atomic96A2.json", "Vintage25", Width::full, 3.0, 28.1 },
     { "RedChannelNormal48.json", "RedChannel", Width::full, 3.9, 17.7 },
     { "DadereRurRedChannelAtomic96A2.json", "RedChannel", Width::full, 7.0, 19.9 },
-    { "Console4KNormal48.json", "Console4K", Width::full, 69.9, 73.2 },
+    { "Console4KNormal48.json", "Console4K", Width::full, 15.0, 24.0 },
     { "DadereRurConsole4KAtomic96A2.json", "Console4K", Width::full, 1.6, 66.5 },
     { "V600TransformerNormal48.json", "V600Transformer", Width::full, 4.2, 4.9 },
     { "V600TransformerNormal48.json", "V600Transformer", Width::eco, 54.2, 73.2 },
