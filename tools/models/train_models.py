@@ -117,8 +117,8 @@ class Settings:
         self.train_seconds = 3.0 if quick else 150.0
         self.heldout_seconds = 1.0 if quick else 30.0
         # Wide-band material in the PRE's limit, added to the training programme from
-        # LIMITED_HIGHS_ROUND: a fifteenth of it, as much loud highs as the held-out
-        # programme holds.
+        # LIMITED_HIGHS_ROUND: a fifteenth of it, where 4K's 48 kHz file made three
+        # quarters of its error on the whole.
         self.limited_seconds = 0.2 if quick else 10.0
         self.batch = 2 if quick else 8
         self.frames = 1024 if quick else 8192
